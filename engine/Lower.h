@@ -1,0 +1,25 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/TextRange.h"
+
+namespace mulvo {
+
+// The scanned text's UTF-8 bytes with ASCII 'A'-'Z' lower-cased, for cheap
+// case-insensitive marker searches. Offsets equal offsets into the text.
+struct Lower {
+    std::string bytes;
+    bool ascii = true;  // no byte is 0x80 or above
+
+    explicit Lower(std::string_view text);
+
+    // First occurrence of needle (compared byte for byte) at or after from.
+    std::optional<std::size_t> find(std::string_view needle, std::size_t from = 0) const;
+    bool contains(std::string_view needle) const { return find(needle, 0).has_value(); }
+    // The line holding offset: after the previous '\n' up to and including the next one.
+    TextRange line(std::size_t at) const;
+};
+
+} // namespace mulvo

@@ -1,0 +1,56 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/TextRange.h"
+
+namespace mulvo {
+
+// A compiled PCRE2 pattern (UTF, UCP, NEWLINE_ANY, JIT where available).
+// Immutable after compiling and safe to match from several threads at once;
+// every match call uses its own match data. Matching is bounded by a match
+// limit and a depth limit: a pattern that hits them counts as no match.
+class Pattern {
+public:
+    struct Options {
+        bool caseless = false;
+    };
+
+    // One match: groups[0] is the whole match; a group that did not take part is nullopt.
+    struct Match {
+        std::vector<std::optional<TextRange>> groups;
+    };
+
+    // Null when the pattern does not compile.
+    static std::unique_ptr<Pattern> compile(std::string_view regex, Options options);
+    static std::unique_ptr<Pattern> compile(std::string_view regex) { return compile(regex, Options{}); }
+    ~Pattern();
+    Pattern(const Pattern&) = delete;
+    Pattern& operator=(const Pattern&) = delete;
+
+    // Calls onMatch for each non-overlapping match in subject[from, to), left to
+    // right; offsets are into subject. Returning false from onMatch stops the walk.
+    void forEachMatch(std::string_view subject, std::size_t from, std::size_t to,
+                      const std::function<bool(const Match&)>& onMatch) const;
+    void forEachMatch(std::string_view subject, const std::function<bool(const Match&)>& onMatch) const {
+        forEachMatch(subject, 0, subject.size(), onMatch);
+    }
+    std::optional<Match> firstMatch(std::string_view subject, std::size_t from, std::size_t to) const;
+
+    std::size_t groupCount() const;
+
+private:
+    struct Impl;
+    explicit Pattern(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+// The secret's range within a match: the capture-group choice shared by rule
+// patterns and built-in provider patterns. Absent when the chosen range is empty.
+std::optional<TextRange> secretRange(const Pattern::Match& match, int group);
+
+} // namespace mulvo

@@ -1,0 +1,73 @@
+#pragma once
+#include <cstddef>
+#include <filesystem>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/KeywordAutomaton.h"
+#include "engine/SecretMatch.h"
+#include "engine/SecretRule.h"
+
+namespace mulvo {
+
+class Pattern;
+
+// Thrown when rules.json cannot be read or decoded; no partial rule set is ever built.
+class RuleFileError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The loaded rule set with its keyword automaton and lazily compiled patterns.
+//
+// Texts handed to scan() must be valid UTF-8; every position in a result is a
+// UTF-8 byte offset into the text that was passed in. A scanner may be shared by
+// several threads scanning at once.
+class SecretScanner {
+public:
+    static constexpr std::size_t maxScanBytes = 262144;
+    static constexpr std::ptrdiff_t noLimit = std::numeric_limits<std::ptrdiff_t>::max();
+
+    explicit SecretScanner(std::vector<SecretRule> rules);
+    ~SecretScanner();
+    SecretScanner(const SecretScanner&) = delete;
+    SecretScanner& operator=(const SecretScanner&) = delete;
+
+    // Reads and decodes a rules.json file; throws RuleFileError.
+    static std::unique_ptr<SecretScanner> load(const std::filesystem::path& file);
+    // Decodes the contents of a rules.json file; throws RuleFileError.
+    static std::vector<SecretRule> parseRules(std::string_view json);
+
+    std::vector<SecretMatch> scan(std::string_view text, std::ptrdiff_t limit = noLimit) const;
+    std::optional<SecretMatch> firstSecret(std::string_view text) const;
+
+    // Shannon entropy in bits per UTF-8 byte.
+    static double entropy(std::string_view s);
+    // The longest prefix of at most maxScanBytes bytes that ends between two characters.
+    static std::string_view capped(std::string_view text);
+    // The masked form shown in place of a secret.
+    static std::string mask(std::string_view secret);
+    static const std::vector<std::string>& knownPrefixes();
+
+    const std::vector<SecretRule>& rules() const { return rules_; }
+    const KeywordAutomaton& automaton() const { return automaton_; }
+
+private:
+    // The compiled pattern of a rule, or null when it does not compile.
+    const Pattern* compiledPattern(std::size_t ruleNumber) const;
+
+    std::vector<SecretRule> rules_;
+    KeywordAutomaton automaton_;
+    mutable std::mutex lock_;
+    enum class SlotState : unsigned char { untried, unusable, compiled };
+    mutable std::vector<SlotState> slotStates_;
+    mutable std::vector<std::unique_ptr<Pattern>> compiled_;
+};
+
+} // namespace mulvo

@@ -1,0 +1,31 @@
+#pragma once
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Unicode services of the engine (ICU). Every text is valid UTF-8.
+namespace mulvo::Unicode {
+
+// Number of user-perceived characters (extended grapheme clusters).
+std::size_t graphemeCount(std::string_view text);
+// The characters of the text, in order.
+std::vector<std::string_view> graphemes(std::string_view text);
+// The largest grapheme boundary at or before offset (offset is clamped to the text's size).
+std::size_t boundaryAtOrBefore(std::string_view text, std::size_t offset);
+// Full Unicode lower-casing (root locale).
+std::string lower(std::string_view text);
+// A character (one grapheme cluster) counts as upper case: a single scalar with the
+// Uppercase property, or a cased character that upper-casing leaves unchanged.
+bool isUppercase(std::string_view character);
+// A character counts as lower case: a single scalar with the Lowercase property, or a
+// cased character that lower-casing leaves unchanged.
+bool isLowercase(std::string_view character);
+// Every scalar of the character is numeric (Unicode numeric type other than none).
+bool isNumeric(std::string_view character);
+// True when the bytes are valid UTF-8.
+bool isValidUTF8(std::string_view bytes);
+// The bytes with every invalid sequence replaced by U+FFFD.
+std::string repairUTF8(std::string_view bytes);
+
+} // namespace mulvo::Unicode

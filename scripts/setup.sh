@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs every Debian 12 package that building, running and testing Mulvo needs.
+# Idempotent: packages already present are left as they are.
+set -euo pipefail
+
+packages=(
+  # toolchain and test frameworks
+  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
+  libgtest-dev libgmock-dev libbenchmark-dev hyperfine time python3 python3-yaml
+  # engine, stores, checker
+  libpcre2-dev libicu-dev libsimdjson-dev nlohmann-json3-dev libssl-dev
+  libsecret-1-dev libsqlite3-dev libseccomp-dev
+  # desktop layer
+  qt6-base-dev qt6-svg-dev qt6-qpa-plugins libxcb1-dev libxcb-xfixes0-dev libxcb-res0-dev
+  libxcb-record0-dev libxcb-xtest0-dev libxcb-keysyms1-dev libxkbcommon-dev libxkbcommon-x11-dev
+  # headless desktop for tests
+  xvfb xauth xclip xdotool x11-utils dbus dbus-x11 gnome-keyring libsecret-tools
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo_cmd=""
+  [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo_cmd apt-get update
+  $sudo_cmd apt-get install -y --no-install-recommends "${missing[@]}"
+fi
