@@ -1,0 +1,82 @@
+#define SECRET_API_SUBJECT_TO_CHANGE
+#include "platform/KeyStore.h"
+
+#include <libsecret/secret.h>
+#include <memory>
+
+namespace mulvo {
+
+namespace {
+const SecretSchema& schema() {
+    static const SecretSchema value = [] {
+        SecretSchema made{};
+        made.name = "studio.orlimont.mulvo.Key";
+        made.flags = SECRET_SCHEMA_NONE;
+        made.attributes[0] = {"service", SECRET_SCHEMA_ATTRIBUTE_STRING};
+        made.attributes[1] = {"account", SECRET_SCHEMA_ATTRIBUTE_STRING};
+        return made;
+    }();
+    return value;
+}
+
+struct HashTableFree {
+    void operator()(GHashTable* table) const { g_hash_table_unref(table); }
+};
+struct ValueFree {
+    void operator()(SecretValue* value) const { secret_value_unref(value); }
+};
+struct ErrorFree {
+    void operator()(GError* error) const { g_error_free(error); }
+};
+using Attributes = std::unique_ptr<GHashTable, HashTableFree>;
+using Value = std::unique_ptr<SecretValue, ValueFree>;
+using Error = std::unique_ptr<GError, ErrorFree>;
+
+Attributes attributes(std::string_view service, std::string_view account) {
+    Attributes table(g_hash_table_new_full(g_str_hash, g_str_equal, g_free, g_free));
+    g_hash_table_insert(table.get(), g_strdup("service"), g_strndup(service.data(), service.size()));
+    g_hash_table_insert(table.get(), g_strdup("account"), g_strndup(account.data(), account.size()));
+    return table;
+}
+
+enum class Found { item, none, unavailable };
+
+Found lookup(std::string_view service, std::string_view account, std::string* secret) {
+    GError* rawError = nullptr;
+    Value value(secret_password_lookupv_binary_sync(&schema(), attributes(service, account).get(),
+                                                     nullptr, &rawError));
+    Error error(rawError);
+    if (error) return Found::unavailable;
+    if (!value) return Found::none;
+    if (secret) {
+        gsize length = 0;
+        const gchar* data = secret_value_get(value.get(), &length);
+        secret->assign(data, length);
+    }
+    return Found::item;
+}
+} // namespace
+
+std::optional<std::string> SecretServiceKeyStore::read(std::string_view service, std::string_view account) {
+    std::string secret;
+    if (lookup(service, account, &secret) != Found::item) return std::nullopt;
+    return secret;
+}
+
+bool SecretServiceKeyStore::add(std::string_view service, std::string_view account, std::string_view label,
+                                std::string_view secret) {
+    // Storing replaces a matching item, so add only when the keyring answers
+    // that there is none.
+    if (lookup(service, account, nullptr) != Found::none) return false;
+
+    Value value(secret_value_new(secret.data(), static_cast<gssize>(secret.size()), "application/octet-stream"));
+    const std::string labelText(label);
+    GError* rawError = nullptr;
+    const gboolean stored = secret_password_storev_binary_sync(&schema(), attributes(service, account).get(),
+                                                               SECRET_COLLECTION_DEFAULT, labelText.c_str(),
+                                                               value.get(), nullptr, &rawError);
+    Error error(rawError);
+    return stored && !error;
+}
+
+} // namespace mulvo
