@@ -1,0 +1,66 @@
+// mulvo-check: answers by exit status whether a command line holds a secret.
+//   0 a secret, 1 none, 2 no answer possible.
+// Shell hooks run it for every command typed, so it does only what the answer
+// needs: no stdio streams, nothing on standard output, at most one line on
+// standard error, and the secret itself is never written anywhere.
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unistd.h>
+
+#include "checker/CommandText.h"
+#include "checker/RulesPath.h"
+#include "engine/SecretScanner.h"
+
+namespace {
+
+enum Status { secretFound = 0, noSecret = 1, noAnswer = 2 };
+
+[[noreturn]] void finish(Status status, std::string_view message = {})
+{
+    if (!message.empty()) {
+        ssize_t ignored = ::write(STDERR_FILENO, message.data(), message.size());
+        (void)ignored;
+    }
+    // Nothing is buffered and nothing needs tearing down; skipping destructors
+    // keeps the rule set's release off every command line.
+    std::_Exit(status);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    using namespace mulvo;
+    std::string text;
+    if (argc > 1) {
+        text = checker::textFromArguments(argc, argv);
+    } else {
+        checker::StandardInput input = checker::textFromStandardInput();
+        if (input.status == checker::InputStatus::notUTF8)
+            finish(noAnswer, "mulvo-check: input isn't UTF-8\n");
+        if (input.status == checker::InputStatus::unreadable)
+            finish(noAnswer);
+        text = std::move(input.text);
+    }
+
+    constexpr std::string_view noRules = "mulvo-check: can't read rules.json (set MULVO_RULES)\n";
+    std::string rules = checker::rulesPath();
+    if (rules.empty())
+        finish(noAnswer, noRules);
+    std::unique_ptr<SecretScanner> scanner;
+    try {
+        scanner = SecretScanner::load(rules);
+    } catch (...) {
+        finish(noAnswer, noRules);
+    }
+
+    try {
+        finish(scanner->firstSecret(text) ? secretFound : noSecret);
+    } catch (...) {
+        // Out of memory while scanning: the hooks let the command through.
+        finish(noAnswer);
+    }
+}

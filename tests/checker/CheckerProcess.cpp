@@ -1,0 +1,150 @@
+#include "checker/CheckerProcess.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace mulvo::test {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readAll(std::FILE* file)
+{
+    std::rewind(file);
+    std::string text;
+    char buffer[4096];
+    std::size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        text.append(buffer, got);
+    return text;
+}
+
+std::vector<std::string> childEnvironment(const std::optional<std::string>& rules)
+{
+    std::vector<std::string> env;
+    for (char** entry = environ; *entry; ++entry)
+        if (std::strncmp(*entry, "MULVO_RULES=", 12) != 0)
+            env.emplace_back(*entry);
+    if (rules)
+        env.push_back("MULVO_RULES=" + *rules);
+    return env;
+}
+
+std::vector<char*> pointers(std::vector<std::string>& strings)
+{
+    std::vector<char*> result;
+    for (std::string& s : strings)
+        result.push_back(s.data());
+    result.push_back(nullptr);
+    return result;
+}
+
+void writeAll(int fd, const std::string& data)
+{
+    std::size_t done = 0;
+    while (done < data.size()) {
+        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;  // the checker stopped reading; its status tells the rest
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+} // namespace
+
+CheckerResult runChecker(const CheckerLaunch& launch)
+{
+    // Everything the child needs is prepared before fork.
+    std::vector<std::string> argStrings{launch.argv0.value_or(launch.program.string())};
+    argStrings.insert(argStrings.end(), launch.args.begin(), launch.args.end());
+    std::vector<std::string> envStrings = childEnvironment(launch.rules);
+    std::vector<char*> argv = pointers(argStrings);
+    std::vector<char*> envp = pointers(envStrings);
+    std::string program = launch.program.string();
+    std::string folder = launch.folder.string();
+
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    int input[2];
+    if (!out || !err || ::pipe2(input, O_CLOEXEC) != 0)
+        throw std::runtime_error("can't make the checker's streams");
+    std::signal(SIGPIPE, SIG_IGN);
+
+    pid_t pid = ::fork();
+    if (pid < 0)
+        throw std::runtime_error("can't start the checker");
+    if (pid == 0) {
+        int in = launch.input ? input[0] : ::open("/dev/null", O_RDONLY);
+        if (::dup2(in, 0) < 0 || ::dup2(fileno(out), 1) < 0 || ::dup2(fileno(err), 2) < 0)
+            ::_exit(125);
+        if (!folder.empty() && ::chdir(folder.c_str()) != 0)
+            ::_exit(126);
+        ::execve(program.c_str(), argv.data(), envp.data());
+        ::_exit(127);
+    }
+    ::close(input[0]);
+    if (launch.input)
+        writeAll(input[1], *launch.input);
+    ::close(input[1]);
+
+    int wstatus = 0;
+    while (::waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
+    }
+    CheckerResult result;
+    result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+    result.out = readAll(out);
+    result.err = readAll(err);
+    std::fclose(out);
+    std::fclose(err);
+    return result;
+}
+
+TempFolder::TempFolder()
+{
+    std::string pattern = (fs::temp_directory_path() / "mulvo-check-test-XXXXXX").string();
+    if (!::mkdtemp(pattern.data()))
+        throw std::runtime_error("can't make a temporary folder");
+    path_ = pattern;
+}
+
+TempFolder::~TempFolder()
+{
+    std::error_code ignored;
+    // Give back any permission a test took away, so that everything can be removed.
+    for (auto it = fs::recursive_directory_iterator(path_, ignored); it != fs::recursive_directory_iterator();
+         it.increment(ignored))
+        if (!it->is_symlink(ignored))
+            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+    fs::remove_all(path_, ignored);
+}
+
+fs::path TempFolder::write(const fs::path& relative, const std::string& contents) const
+{
+    fs::path file = path_ / relative;
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << contents;
+    return file;
+}
+
+fs::path installChecker(const fs::path& root)
+{
+    fs::path target = root / "bin" / "mulvo-check";
+    fs::create_directories(target.parent_path());
+    fs::copy_file(MULVO_CHECK_PATH, target, fs::copy_options::overwrite_existing);
+    return target;
+}
+
+} // namespace mulvo::test

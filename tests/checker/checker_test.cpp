@@ -1,0 +1,240 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "checker/CheckerProcess.h"
+
+namespace fs = std::filesystem;
+using mulvo::test::CheckerLaunch;
+using mulvo::test::CheckerResult;
+using mulvo::test::installChecker;
+using mulvo::test::runChecker;
+using mulvo::test::TempFolder;
+
+namespace {
+
+const std::string noRulesMessage = "mulvo-check: can't read rules.json (set MULVO_RULES)\n";
+const std::string notUTF8Message = "mulvo-check: input isn't UTF-8\n";
+
+// One rule the built-in detectors know nothing of; the space form lets a secret
+// straddle two arguments.
+const std::string zorkRules = R"([{"id":"test.zork","kind":"Zork token","regex":"zork[_ ][a-z0-9]{12}",
+  "keywords":["zork"],"group":0,"source":"test"}])";
+const std::string secretLine = "echo zork_a1b2c3d4e5f6 > /dev/null";
+const std::string secretValue = "zork_a1b2c3d4e5f6";
+const std::string plainLine = "ls -la /tmp";
+
+struct Answer {
+    int status;
+    std::string err;
+    bool operator==(const Answer&) const = default;
+};
+
+void PrintTo(const Answer& a, std::ostream* os) { *os << "status " << a.status << ", stderr \"" << a.err << '"'; }
+
+// Every run is also held to the contract that nothing reaches standard output
+// and the secret is never written out.
+Answer answer(const CheckerLaunch& launch)
+{
+    CheckerResult result = runChecker(launch);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err.find(secretValue), std::string::npos);
+    return {result.status, result.err};
+}
+
+class Checker : public testing::Test {
+protected:
+    TempFolder temp;
+    std::string rulesFile = temp.write("rules.json", zorkRules).string();
+
+    CheckerLaunch withArgs(std::vector<std::string> args) const
+    {
+        CheckerLaunch launch;
+        launch.args = std::move(args);
+        launch.rules = rulesFile;
+        return launch;
+    }
+    CheckerLaunch withInput(std::string input) const
+    {
+        CheckerLaunch launch;
+        launch.input = std::move(input);
+        launch.rules = rulesFile;
+        return launch;
+    }
+};
+
+TEST_F(Checker, AnswersFromArguments)
+{
+    EXPECT_EQ(answer(withArgs({secretLine})), (Answer{0, ""}));
+    EXPECT_EQ(answer(withArgs({plainLine})), (Answer{1, ""}));
+    EXPECT_EQ(answer(withArgs({""})), (Answer{1, ""}));
+    // Arguments are the whole text: a secret waiting on standard input is not read.
+    CheckerLaunch launch = withArgs({plainLine});
+    launch.input = secretLine;
+    EXPECT_EQ(answer(launch), (Answer{1, ""}));
+}
+
+TEST_F(Checker, ArgumentsSplitOrJoinedGiveTheSameAnswer)
+{
+    struct Case {
+        std::vector<std::string> split;
+        int status;
+    };
+    const Case cases[] = {
+        {{"echo", "zork_a1b2c3d4e5f6", ">", "/dev/null"}, 0},
+        {{"zork", "a1b2c3d4e5f6"}, 0},        // joined by one space the pieces form a secret
+        {{"zork", "", "a1b2c3d4e5f6"}, 1},    // an empty argument still adds its space
+        {{"ls", "-la", "/tmp"}, 1},
+    };
+    for (const Case& c : cases) {
+        std::string joined;
+        for (const std::string& piece : c.split)
+            joined += (&piece == &c.split.front() ? "" : " ") + piece;
+        SCOPED_TRACE(joined);
+        EXPECT_EQ(answer(withArgs(c.split)), (Answer{c.status, ""}));
+        EXPECT_EQ(answer(withArgs({joined})), (Answer{c.status, ""}));
+        EXPECT_EQ(answer(withInput(joined)), (Answer{c.status, ""}));
+    }
+}
+
+TEST_F(Checker, RepairsArgumentsThatAreNotUTF8)
+{
+    EXPECT_EQ(answer(withArgs({"echo", "caf\xe9", secretValue})), (Answer{0, ""}));
+    EXPECT_EQ(answer(withArgs({"echo", "\xff\xfe", "\xe2\x82"})), (Answer{1, ""}));
+}
+
+TEST_F(Checker, AnswersFromStandardInput)
+{
+    EXPECT_EQ(answer(withInput(secretLine)), (Answer{0, ""}));
+    EXPECT_EQ(answer(withInput(plainLine + "\n")), (Answer{1, ""}));
+    EXPECT_EQ(answer(withInput("")), (Answer{1, ""}));
+    // More than a pipe holds at once, read to its end.
+    EXPECT_EQ(answer(withInput(secretLine + "\n" + std::string(300000, 'x'))), (Answer{0, ""}));
+    CheckerLaunch nothing = withArgs({});
+    EXPECT_EQ(answer(nothing), (Answer{1, ""}));  // standard input at /dev/null
+}
+
+TEST_F(Checker, RefusesStandardInputThatIsNotUTF8BeforeLookingForRules)
+{
+    const std::string inputs[] = {
+        "\xff" + secretLine, secretLine + "\xe2\x82", "\xc0\xaf", "\xed\xa0\x80", std::string(70000, 'a') + "\x80",
+    };
+    for (const std::string& input : inputs) {
+        CheckerLaunch launch = withInput(input);
+        EXPECT_EQ(answer(launch), (Answer{2, notUTF8Message}));
+        launch.rules = (temp.path() / "missing.json").string();
+        EXPECT_EQ(answer(launch), (Answer{2, notUTF8Message}));
+    }
+}
+
+TEST_F(Checker, ReportsARuleFileItCannotUse)
+{
+    const std::pair<const char*, std::string> cases[] = {
+        {"missing", (temp.path() / "missing.json").string()},
+        {"a folder", temp.path().string()},
+        {"not JSON", temp.write("broken.json", "[{\"id\":").string()},
+        {"not a list of rules", temp.write("object.json", "{}").string()},
+        {"a rule without its source",
+         temp.write("partial.json", R"([{"id":"a","kind":"b","regex":"c","keywords":["c"],"group":0}])").string()},
+    };
+    for (const auto& [what, path] : cases) {
+        SCOPED_TRACE(what);
+        CheckerLaunch launch = withArgs({secretLine});
+        launch.rules = path;
+        EXPECT_EQ(answer(launch), (Answer{2, noRulesMessage}));
+        launch = withInput(secretLine);
+        launch.rules = path;
+        EXPECT_EQ(answer(launch), (Answer{2, noRulesMessage}));
+    }
+}
+
+TEST_F(Checker, ReportsARuleFileWithoutReadPermission)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root reads files whatever their mode; a folder stands in for this case above";
+    fs::permissions(rulesFile, fs::perms::none);
+    EXPECT_EQ(answer(withArgs({secretLine})), (Answer{2, noRulesMessage}));
+}
+
+TEST_F(Checker, TakesARelativeRulePathAgainstTheCurrentFolder)
+{
+    CheckerLaunch launch = withArgs({secretLine});
+    launch.rules = "rules.json";
+    launch.folder = temp.path();
+    EXPECT_EQ(answer(launch), (Answer{0, ""}));
+}
+
+// Without MULVO_RULES (unset or empty) the checker reads share/mulvo/rules.json
+// beside its own bin/ folder.
+TEST_F(Checker, FindsTheRulesOfItsOwnInstall)
+{
+    for (const std::optional<std::string>& rules : {std::optional<std::string>{}, std::optional<std::string>{""}}) {
+        TempFolder install;
+        CheckerLaunch launch = withArgs({secretLine});
+        launch.rules = rules;
+        launch.program = installChecker(install.path());
+        EXPECT_EQ(answer(launch), (Answer{2, noRulesMessage}));
+        install.write("share/mulvo/rules.json", zorkRules);
+        EXPECT_EQ(answer(launch), (Answer{0, ""}));
+        launch.args = {plainLine};
+        EXPECT_EQ(answer(launch), (Answer{1, ""}));
+    }
+}
+
+TEST_F(Checker, FindsTheStagedRulesFromTheBuildTree)
+{
+    CheckerLaunch launch;
+    launch.args = {plainLine};
+    EXPECT_EQ(answer(launch), (Answer{1, ""}));
+}
+
+TEST_F(Checker, FindsItsRulesThroughASymbolicLink)
+{
+    fs::path program = installChecker(temp.path() / "install");
+    temp.write("install/share/mulvo/rules.json", zorkRules);
+    fs::create_directories(temp.path() / "elsewhere" / "bin");
+    fs::path link = temp.path() / "elsewhere" / "bin" / "mulvo-check";
+    fs::create_symlink(program, link);
+
+    CheckerLaunch launch = withArgs({secretLine});
+    launch.rules.reset();
+    launch.program = link;
+    EXPECT_EQ(answer(launch), (Answer{0, ""}));
+}
+
+// Started by its bare name from a folder that someone else controls, the checker
+// still reads the rules of its own install, never files planted near that folder.
+TEST_F(Checker, IgnoresRulesPlantedAroundTheCurrentFolder)
+{
+    const std::string quuxRules = R"([{"id":"test.quux","kind":"Quux","regex":"quux_[a-z]+",
+      "keywords":["quux"],"group":0,"source":"planted"}])";
+    const std::string quuxLine = "echo quux_hello";
+    fs::path program = installChecker(temp.path() / "install");
+    temp.write("planted/share/mulvo/rules.json", quuxRules);
+    temp.write("planted/bin/rules.json", quuxRules);
+    temp.write("planted/bin/share/mulvo/rules.json", quuxRules);
+
+    CheckerLaunch launch;
+    launch.args = {quuxLine};
+    launch.program = program;
+    launch.argv0 = "mulvo-check";
+    launch.folder = temp.path() / "planted" / "bin";
+    EXPECT_EQ(answer(launch), (Answer{2, noRulesMessage}));
+    temp.write("install/share/mulvo/rules.json", "[]");
+    EXPECT_EQ(answer(launch), (Answer{1, ""}));
+    // The planted rule does find the line when named on purpose.
+    launch.rules = (temp.path() / "planted" / "bin" / "rules.json").string();
+    EXPECT_EQ(answer(launch), (Answer{0, ""}));
+}
+
+TEST_F(Checker, ReadsTheRuleFileAfreshOnEveryRun)
+{
+    EXPECT_EQ(answer(withArgs({secretLine})), (Answer{0, ""}));
+    temp.write("rules.json", "[]");
+    EXPECT_EQ(answer(withArgs({secretLine})), (Answer{1, ""}));
+}
+
+} // namespace
