@@ -11,7 +11,7 @@ packages=(
   libpcre2-dev libicu-dev libsimdjson-dev nlohmann-json3-dev libssl-dev
   libsecret-1-dev libsqlite3-dev libseccomp-dev
   # desktop layer
-  qt6-base-dev qt6-svg-dev qt6-qpa-plugins libxcb1-dev libxcb-xfixes0-dev libxcb-res0-dev
+  qt6-base-dev qt6-svg-dev qt6-qpa-plugins qt6-image-formats-plugins libxcb1-dev libxcb-xfixes0-dev libxcb-res0-dev
   libxcb-record0-dev libxcb-xtest0-dev libxcb-keysyms1-dev libxkbcommon-dev libxkbcommon-x11-dev
   # headless desktop for tests
   xvfb xauth xclip xdotool x11-utils dbus dbus-x11 gnome-keyring libsecret-tools
