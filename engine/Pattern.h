@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -10,12 +11,30 @@
 
 namespace mulvo {
 
-// A compiled PCRE2 pattern (UTF, UCP, NEWLINE_ANY, JIT where available).
-// Immutable after compiling and safe to match from several threads at once;
-// every match call uses its own match data. Matching is bounded by a match
-// limit and a depth limit: a pattern that hits them counts as no match.
+// A compiled PCRE2 pattern (UTF, UCP, NEWLINE_ANY, JIT where available; no
+// multiline, so ^ and $ anchor the whole subject). Immutable after compiling and
+// safe to match from several threads at once; every match walk uses its own match
+// data. Matching is bounded by a match limit and a depth limit (and the JIT
+// stack): a walk that hits one ends there, as if nothing further matched.
+// Subjects must be valid UTF-8; an invalid one matches nothing.
 class Pattern {
 public:
+    static constexpr std::uint32_t matchLimit = 10'000'000;
+    static constexpr std::uint32_t depthLimit = 100'000;
+
+    // While alive, matches on this thread over subjects inside `text` skip PCRE2's
+    // own UTF-8 check: the caller has checked the text once.
+    class CheckedText {
+    public:
+        explicit CheckedText(std::string_view text);
+        ~CheckedText();
+        CheckedText(const CheckedText&) = delete;
+        CheckedText& operator=(const CheckedText&) = delete;
+
+    private:
+        std::string_view previous_;
+    };
+
     struct Options {
         bool caseless = false;
     };

@@ -16,6 +16,7 @@
 
 namespace mulvo {
 
+class Found;
 class Pattern;
 
 // Thrown when rules.json cannot be read or decoded; no partial rule set is ever built.
@@ -27,8 +28,10 @@ public:
 // The loaded rule set with its keyword automaton and lazily compiled patterns.
 //
 // Texts handed to scan() must be valid UTF-8; every position in a result is a
-// UTF-8 byte offset into the text that was passed in. A scanner may be shared by
-// several threads scanning at once.
+// UTF-8 byte offset into the text that was passed in. (A text that is not valid
+// UTF-8 is scanned with each byte of its bad sequences read as '?', and values
+// are taken from that reading.) A scanner may be shared by several threads
+// scanning at once.
 class SecretScanner {
 public:
     static constexpr std::size_t maxScanBytes = 262144;
@@ -61,6 +64,8 @@ public:
 private:
     // The compiled pattern of a rule, or null when it does not compile.
     const Pattern* compiledPattern(std::size_t ruleNumber) const;
+    // Phase 1 for one marked rule.
+    void runRule(std::size_t ruleNumber, std::string_view cut, Found& found) const;
 
     std::vector<SecretRule> rules_;
     KeywordAutomaton automaton_;

@@ -27,5 +27,8 @@ bool isNumeric(std::string_view character);
 bool isValidUTF8(std::string_view bytes);
 // The bytes with every invalid sequence replaced by U+FFFD.
 std::string repairUTF8(std::string_view bytes);
+// The bytes with every byte of an invalid sequence replaced by '?': valid UTF-8
+// with the same length, so byte offsets still address the original.
+std::string blankInvalidUTF8(std::string_view bytes);
 
 } // namespace mulvo::Unicode

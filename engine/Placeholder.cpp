@@ -1,0 +1,105 @@
+#include "engine/Placeholder.h"
+
+#include <algorithm>
+#include <array>
+#include <set>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/Unicode.h"
+
+namespace mulvo::Placeholder {
+namespace {
+
+const std::unordered_set<std::string_view>& words() {
+    static const std::unordered_set<std::string_view> set{
+        "password", "passwd", "secret", "token", "changeme", "change_me", "change-me", "example",
+        "placeholder", "redacted", "dummy", "sample", "test", "testing", "none", "null", "nil",
+        "undefined", "true", "false", "string", "required", "optional", "todo", "fixme",
+        "replace_me", "replaceme", "mypassword", "yourpassword", "your_password", "your-password",
+        "secretkey", "apikey", "api_key", "mysecret", "password123", "admin", "root", "guest",
+        "default", "hidden", "masked", "empty", "value", "notasecret", "not-a-secret", "foobar",
+        "letmein", "qwerty", "123456", "12345678", "abcdef", "abcdefgh", "xxxxxx", "******"};
+    return set;
+}
+
+constexpr std::array<std::string_view, 19> fragments{
+    "xxxx", "****", "\u2022\u2022\u2022\u2022", "....", "your", "example", "placeholder",
+    "redacted", "insert", "replace", "changeme", "dummy", "<", ">", "{{", "}}", "${", "fake",
+    "sample"};
+
+bool isTrimmed(std::string_view character) {
+    return character == "\"" || character == "'" || character == "`" || character == " " ||
+           character == "\t";
+}
+
+bool isASCII(std::string_view text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// The characters of the value without the quotes and blanks around it.
+std::vector<std::string_view> trimmedCharacters(std::string_view value) {
+    std::vector<std::string_view> characters = Unicode::graphemes(value);
+    auto first = std::find_if_not(characters.begin(), characters.end(), isTrimmed);
+    auto last = std::find_if_not(characters.rbegin(), std::make_reverse_iterator(first), isTrimmed);
+    return {first, last.base()};
+}
+
+std::size_t distinctCharacters(std::string_view text) {
+    if (isASCII(text)) {
+        std::array<bool, 128> seen{};
+        std::size_t count = 0;
+        bool carriageReturn = false;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            // CR LF is one character of its own.
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+                if (!carriageReturn) ++count;
+                carriageReturn = true;
+                ++i;
+                continue;
+            }
+            auto& flag = seen[static_cast<unsigned char>(text[i])];
+            if (!flag) ++count;
+            flag = true;
+        }
+        return count;
+    }
+    const std::vector<std::string_view> characters = Unicode::graphemes(text);
+    return std::set<std::string_view>(characters.begin(), characters.end()).size();
+}
+
+bool isConstantName(const std::vector<std::string_view>& characters) {
+    bool underscore = false;
+    for (std::string_view character : characters) {
+        if (character == "_") underscore = true;
+        else if (!Unicode::isUppercase(character)) return false;
+    }
+    return underscore;
+}
+
+} // namespace
+
+bool matches(std::string_view value) {
+    const std::vector<std::string_view> characters = trimmedCharacters(value);
+    if (characters.empty()) return true;
+    const std::size_t start = static_cast<std::size_t>(characters.front().data() - value.data());
+    const std::size_t end =
+        static_cast<std::size_t>(characters.back().data() + characters.back().size() - value.data());
+    const std::string_view trimmed = value.substr(start, end - start);
+
+    const std::string lowered = Unicode::lower(trimmed);
+    if (words().contains(lowered)) return true;
+    if (std::string_view("$%<{@#").find(trimmed.front()) != std::string_view::npos &&
+        characters.front().size() == 1)
+        return true;
+    if (trimmed.starts_with("ENC[") || trimmed.starts_with("vault:") || trimmed.starts_with("op://"))
+        return true;
+    for (std::string_view fragment : fragments)
+        if (lowered.find(fragment) != std::string::npos) return true;
+    if (distinctCharacters(lowered) < 3) return true;
+    return isConstantName(characters);
+}
+
+} // namespace mulvo::Placeholder

@@ -1,0 +1,107 @@
+#include "engine/SecretScanner.h"
+
+#include <simdjson.h>
+
+#include "engine/Builtins.h"
+#include "engine/Found.h"
+#include "engine/Lower.h"
+#include "engine/Pattern.h"
+#include "engine/Placeholder.h"
+#include "engine/Unicode.h"
+
+namespace mulvo {
+
+namespace {
+
+KeywordAutomaton automatonFor(const std::vector<SecretRule>& rules) {
+    std::vector<std::pair<std::string, std::int32_t>> words;
+    for (std::size_t number = 0; number < rules.size(); ++number) {
+        for (const std::string& keyword : rules[number].keywords) {
+            if (!keyword.empty()) words.emplace_back(keyword, static_cast<std::int32_t>(number));
+        }
+    }
+    return KeywordAutomaton(words);
+}
+
+} // namespace
+
+SecretScanner::SecretScanner(std::vector<SecretRule> rules)
+    : rules_(std::move(rules)),
+      automaton_(automatonFor(rules_)),
+      slotStates_(rules_.size(), SlotState::untried),
+      compiled_(rules_.size()) {}
+
+SecretScanner::~SecretScanner() = default;
+
+const Pattern* SecretScanner::compiledPattern(std::size_t ruleNumber) const {
+    std::lock_guard guard(lock_);
+    SlotState& state = slotStates_[ruleNumber];
+    if (state == SlotState::untried) {
+        compiled_[ruleNumber] = Pattern::compile(rules_[ruleNumber].regex);
+        state = compiled_[ruleNumber] ? SlotState::compiled : SlotState::unusable;
+    }
+    return compiled_[ruleNumber].get();
+}
+
+std::string_view SecretScanner::capped(std::string_view text) {
+    if (text.size() <= maxScanBytes) return text;
+    return text.substr(0, Unicode::boundaryAtOrBefore(text, maxScanBytes));
+}
+
+std::vector<SecretMatch> SecretScanner::scan(std::string_view text, std::ptrdiff_t limit) const {
+    if (limit < 1 || text.empty()) return {};
+
+    // Offsets are UTF-8 offsets into the caller's text. A text that is not valid
+    // UTF-8 is scanned with each byte of its bad sequences read as '?', so the
+    // offsets still hold and matching stays well-defined.
+    std::string blanked;
+    if (!simdjson::validate_utf8(text.data(), text.size())) {
+        blanked = Unicode::blankInvalidUTF8(text);
+        text = blanked;
+    }
+    const std::string_view cut = capped(text);
+    const Pattern::CheckedText checked(cut);
+
+    Found found(text);
+    std::vector<bool> flags(rules_.size(), false);
+    automaton_.mark(cut, flags);
+    for (std::size_t number = 0; number < rules_.size(); ++number) {
+        if (flags[number]) runRule(number, cut, found);
+    }
+
+    const auto below = [&] { return static_cast<std::ptrdiff_t>(found.count()) < limit; };
+    if (!below()) return found.result(limit);
+    const Lower lower(cut);
+    Builtins::extras(cut, lower, found);
+    Builtins::privateKeys(cut, lower, found);
+    Builtins::puttyKeys(cut, lower, found);
+    Builtins::jwts(cut, lower, found);
+    Builtins::urlPasswords(cut, lower, found);
+    Builtins::authHeaders(cut, lower, found);
+    if (below()) Builtins::assignments(cut, lower, found);
+    if (below()) Builtins::highEntropy(cut, lower, found);
+    return found.result(limit);
+}
+
+void SecretScanner::runRule(std::size_t number, std::string_view cut, Found& found) const {
+    const Pattern* pattern = compiledPattern(number);
+    if (!pattern) return;
+    const SecretRule& rule = rules_[number];
+    pattern->forEachMatch(cut, [&](const Pattern::Match& match) {
+        const std::optional<TextRange> range = secretRange(match, rule.group);
+        if (!range) return true;
+        const std::string_view value = cut.substr(range->start, range->size());
+        if (rule.minEntropy && !(entropy(value) > *rule.minEntropy)) return true;
+        if (Placeholder::matches(value)) return true;
+        found.add(rule.kind, rule.id, *range, 0);
+        return true;
+    });
+}
+
+std::optional<SecretMatch> SecretScanner::firstSecret(std::string_view text) const {
+    std::vector<SecretMatch> matches = scan(text, 1);
+    if (matches.empty()) return std::nullopt;
+    return std::move(matches.front());
+}
+
+} // namespace mulvo

@@ -1,0 +1,210 @@
+#include "engine/Unicode.h"
+
+#include <memory>
+
+#include <unicode/brkiter.h>
+#include <unicode/locid.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+#include <unicode/utext.h>
+#include <unicode/utf8.h>
+
+namespace mulvo::Unicode {
+namespace {
+
+bool isASCII(std::string_view text) {
+    for (unsigned char byte : text)
+        if (byte >= 0x80) return false;
+    return true;
+}
+
+// Making a break iterator is costly; each thread keeps one for its lifetime.
+icu::BreakIterator* characterIterator() {
+    thread_local std::unique_ptr<icu::BreakIterator> iterator = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::BreakIterator> made(
+            icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+        return U_SUCCESS(status) ? std::move(made) : nullptr;
+    }();
+    return iterator.get();
+}
+
+// The character iterator set over a UTF-8 text; its indices are byte offsets.
+class Characters {
+public:
+    explicit Characters(std::string_view text) : iterator_(characterIterator()) {
+        UErrorCode status = U_ZERO_ERROR;
+        utext_openUTF8(&utext_, text.data(), static_cast<int64_t>(text.size()), &status);
+        if (iterator_ && U_SUCCESS(status)) iterator_->setText(&utext_, status);
+        if (U_FAILURE(status)) iterator_ = nullptr;
+    }
+    ~Characters() { utext_close(&utext_); }
+    Characters(const Characters&) = delete;
+    Characters& operator=(const Characters&) = delete;
+
+    icu::BreakIterator* operator->() const { return iterator_; }
+    explicit operator bool() const { return iterator_ != nullptr; }
+
+private:
+    UText utext_ = UTEXT_INITIALIZER;
+    icu::BreakIterator* iterator_;
+};
+
+icu::UnicodeString fromUTF8(std::string_view text) {
+    return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+}
+
+std::string toUTF8(const icu::UnicodeString& text) {
+    std::string out;
+    text.toUTF8String(out);
+    return out;
+}
+
+// Swift-like character casing: a single scalar decides by its property; otherwise
+// a cased character that the mapping towards the other case leaves unchanged.
+bool hasCase(std::string_view character, UProperty property, bool upper) {
+    const icu::UnicodeString chars = fromUTF8(character);
+    if (chars.isEmpty()) return false;
+    const UChar32 first = chars.char32At(0);
+    const bool single = chars.countChar32() == 1;
+    if (single && u_hasBinaryProperty(first, property)) return true;
+    icu::UnicodeString same = chars;
+    icu::UnicodeString other = chars;
+    if (upper) {
+        same.toUpper(icu::Locale::getRoot());
+        other.toLower(icu::Locale::getRoot());
+    } else {
+        same.toLower(icu::Locale::getRoot());
+        other.toUpper(icu::Locale::getRoot());
+    }
+    if (same != chars) return false;
+    const bool cased = (single && u_hasBinaryProperty(first, UCHAR_CASED)) || other != chars;
+    return cased;
+}
+
+} // namespace
+
+std::size_t graphemeCount(std::string_view text) {
+    if (isASCII(text)) {
+        // Only CR LF joins two ASCII scalars into one character.
+        std::size_t count = text.size();
+        for (std::size_t i = 0; i + 1 < text.size(); ++i)
+            if (text[i] == '\r' && text[i + 1] == '\n') --count;
+        return count;
+    }
+    return graphemes(text).size();
+}
+
+std::vector<std::string_view> graphemes(std::string_view text) {
+    std::vector<std::string_view> out;
+    if (text.empty()) return out;
+    if (isASCII(text)) {
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const bool crlf = text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n';
+            out.push_back(text.substr(i, crlf ? 2 : 1));
+            if (crlf) ++i;
+        }
+        return out;
+    }
+    Characters characters(text);
+    if (!characters) {
+        out.push_back(text);
+        return out;
+    }
+    int32_t start = characters->first();
+    for (int32_t end = characters->next(); end != icu::BreakIterator::DONE; end = characters->next()) {
+        out.push_back(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)));
+        start = end;
+    }
+    return out;
+}
+
+std::size_t boundaryAtOrBefore(std::string_view text, std::size_t offset) {
+    if (offset >= text.size()) return text.size();
+    // A position inside a scalar is never a boundary: go back to the scalar's start.
+    while (offset > 0 && (static_cast<unsigned char>(text[offset]) & 0xC0) == 0x80) --offset;
+    if (offset == 0) return 0;
+    Characters characters(text);
+    if (!characters) return offset;
+    const auto at = static_cast<int32_t>(offset);
+    if (characters->isBoundary(at)) return offset;
+    const int32_t before = characters->preceding(at);
+    return before == icu::BreakIterator::DONE ? 0 : static_cast<std::size_t>(before);
+}
+
+std::string lower(std::string_view text) {
+    if (isASCII(text)) {
+        std::string out(text);
+        for (char& c : out)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 0x20);
+        return out;
+    }
+    icu::UnicodeString chars = fromUTF8(text);
+    chars.toLower(icu::Locale::getRoot());
+    return toUTF8(chars);
+}
+
+bool isUppercase(std::string_view character) {
+    if (character.size() == 1 && static_cast<unsigned char>(character[0]) < 0x80)
+        return character[0] >= 'A' && character[0] <= 'Z';
+    return hasCase(character, UCHAR_UPPERCASE, true);
+}
+
+bool isLowercase(std::string_view character) {
+    if (character.size() == 1 && static_cast<unsigned char>(character[0]) < 0x80)
+        return character[0] >= 'a' && character[0] <= 'z';
+    return hasCase(character, UCHAR_LOWERCASE, false);
+}
+
+bool isNumeric(std::string_view character) {
+    if (character.empty()) return false;
+    std::size_t i = 0;
+    while (i < character.size()) {
+        UChar32 c;
+        U8_NEXT(character.data(), i, character.size(), c);
+        if (c < 0 || u_getIntPropertyValue(c, UCHAR_NUMERIC_TYPE) == U_NT_NONE) return false;
+    }
+    return true;
+}
+
+bool isValidUTF8(std::string_view bytes) {
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        UChar32 c;
+        U8_NEXT(bytes.data(), i, bytes.size(), c);
+        if (c < 0) return false;
+    }
+    return true;
+}
+
+std::string repairUTF8(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const std::size_t start = i;
+        UChar32 c;
+        U8_NEXT(bytes.data(), i, bytes.size(), c);
+        if (c < 0) out += "\xEF\xBF\xBD";
+        else out.append(bytes.substr(start, i - start));
+    }
+    return out;
+}
+
+std::string blankInvalidUTF8(std::string_view bytes) {
+    std::string out(bytes);
+    std::size_t i = 0;
+    while (i < out.size()) {
+        const std::size_t start = i;
+        UChar32 c;
+        U8_NEXT(out.data(), i, out.size(), c);
+        if (c < 0) out.replace(start, i - start, i - start, '?');
+    }
+    return out;
+}
+
+} // namespace mulvo::Unicode
