@@ -1,0 +1,81 @@
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "engine/Unicode.h"
+#include "engine/builtins/Detect.h"
+
+namespace mulvo::Builtins {
+namespace {
+
+template <std::size_t N>
+bool among(const std::array<std::string_view, N>& words, std::string_view word) {
+    return std::find(words.begin(), words.end(), word) != words.end();
+}
+
+// Words after the one that says what a name holds: API_KEY_PROD, DB_PASSWORD_OLD.
+constexpr std::array<std::string_view, 23> qualifiers = {
+    "base", "value", "b64", "base64", "hex", "raw", "str", "prod", "production", "dev", "staging", "stage",
+    "test", "live", "local", "main", "primary", "secondary", "old", "new", "enc", "plain", "plaintext"};
+constexpr std::array<std::string_view, 6> passwordWords = {"password", "passwd", "pwd", "pass", "passphrase", "pw"};
+constexpr std::array<std::string_view, 2> secretWords = {"secret", "secrets"};
+constexpr std::array<std::string_view, 2> tokenWords = {"token", "tokens"};
+constexpr std::array<std::string_view, 3> credentialWords = {"credential", "credentials", "creds"};
+constexpr std::array<std::string_view, 14> apiKeyWords = {
+    "apikey", "accesskey", "secretkey", "privatekey", "masterkey", "signingkey", "encryptionkey",
+    "clientkey", "authkey", "licensekey", "appkey", "serverkey", "adminkey", "writekey"};
+// Publishable keys are meant to be seen.
+constexpr std::array<std::string_view, 3> publicWords = {"public", "publishable", "pub"};
+
+bool allNumeric(std::string_view word) {
+    for (std::string_view character : Unicode::graphemes(word))
+        if (!Unicode::isNumeric(character)) return false;
+    return true;
+}
+
+std::optional<std::string> kindOfWord(std::string_view word) {
+    if (among(passwordWords, word) || word.ends_with("password")) return "Password";
+    if (among(secretWords, word) || word.ends_with("secret")) return "Secret";
+    if (among(tokenWords, word) || word.ends_with("token")) return "Token";
+    if (among(credentialWords, word)) return "Credentials";
+    if (among(apiKeyWords, word) || word == "key") return "API key";
+    return std::nullopt;
+}
+
+} // namespace
+
+std::vector<std::string> splitName(std::string_view name) {
+    std::vector<std::string> words;
+    std::string current;
+    bool previousLower = false;
+    const auto finish = [&] {
+        if (!current.empty()) words.push_back(Unicode::lower(current));
+        current.clear();
+    };
+    for (std::string_view character : Unicode::graphemes(name)) {
+        if (character == "_" || character == "-" || character == "." || character == " ") {
+            finish();
+            previousLower = false;
+            continue;
+        }
+        const bool upper = Unicode::isUppercase(character);
+        if (upper && previousLower) finish();
+        current.append(character);
+        previousLower = !upper && Unicode::isLowercase(character);
+    }
+    finish();
+    return words;
+}
+
+std::optional<std::string> secretWord(std::string_view name) {
+    const std::vector<std::string> words = splitName(name);
+    if (words.empty()) return std::nullopt;
+    for (const std::string& word : words)
+        if (among(publicWords, word)) return std::nullopt;
+    if (std::optional<std::string> kind = kindOfWord(words.back())) return kind;
+    const std::string& last = words.back();
+    if (words.size() >= 2 && (among(qualifiers, last) || allNumeric(last))) return kindOfWord(words[words.size() - 2]);
+    return std::nullopt;
+}
+
+} // namespace mulvo::Builtins

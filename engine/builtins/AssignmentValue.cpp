@@ -1,0 +1,72 @@
+#include <memory>
+#include <string>
+
+#include "engine/Placeholder.h"
+#include "engine/SecretScanner.h"
+#include "engine/Unicode.h"
+#include "engine/builtins/Detect.h"
+
+namespace mulvo::Builtins {
+namespace {
+
+const Pattern* dottedName() {
+    static const std::unique_ptr<Pattern> pattern =
+        Pattern::compile(R"(^\$?[A-Za-z_][A-Za-z0-9_]*[?!]?(\.[A-Za-z_][A-Za-z0-9_]*[?!]?)+$)");
+    return pattern.get();
+}
+
+bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+
+bool looksLikePathOrCall(std::string_view value) {
+    for (std::string_view start : {"/", "~", "./", "../", "\\"})
+        if (value.starts_with(start)) return true;
+    return contains(value, "://") || contains(value, "(") || contains(value, "[") || value.ends_with(")");
+}
+
+// A run of letters (a word, an identifier) counts only when long and random.
+bool passesIdentifierTest(std::string_view value, const std::vector<std::string_view>& characters) {
+    bool anyNumeric = false;
+    for (std::string_view character : characters) anyNumeric = anyNumeric || Unicode::isNumeric(character);
+    if (anyNumeric) return true;
+    std::size_t count = characters.size();
+    std::string_view v = value;
+    if (v.ends_with('?') || v.ends_with('!')) {
+        v.remove_suffix(1);
+        --count;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string_view c = characters[i];
+        if (!(c == "_" || c == "." || c == "-" || isLetter(c))) return true;
+    }
+    return count >= 20 && SecretScanner::entropy(v) >= 3.8 && !contains(v, ".") && wordFraction(v) < 0.65;
+}
+
+} // namespace
+
+// The tests form one conjunction; the cheap byte tests run first.
+bool isValue(std::string_view value, std::string_view name, bool quoted, bool flag, std::string_view kind) {
+    if (contains(value, " ") || contains(value, "\t") || looksLikePathOrCall(value)) return false;
+    const std::size_t count = Unicode::graphemeCount(value);
+    if (count < 6 || count > 256) return false;
+    const bool password = kind == "Password";
+    if (!password && (count < 8 || SecretScanner::entropy(value) < 3.0)) return false;
+    const std::string lowered = Unicode::lower(value);
+    if (lowered.ends_with(".pem") || lowered.ends_with(".key") || lowered.ends_with(".json")) return false;
+    if (lowered == Unicode::lower(name)) return false;
+
+    const std::vector<std::string_view> characters = Unicode::graphemes(value);
+    bool letterOrNumber = false;
+    bool allNumeric = true;
+    for (std::string_view character : characters) {
+        letterOrNumber = letterOrNumber || isLetterOrNumber(character);
+        allNumeric = allNumeric && Unicode::isNumeric(character);
+    }
+    if (!letterOrNumber || (allNumeric && count < 8)) return false;
+    if (!passesIdentifierTest(value, characters)) return false;
+    const Pattern* dotted = dottedName();
+    if (dotted && dotted->firstMatch(value, 0, value.size()) && !(flag || (quoted && password))) return false;
+    if (Placeholder::matches(value)) return false;
+    return password || wordFraction(value) < 0.65;
+}
+
+} // namespace mulvo::Builtins

@@ -1,0 +1,138 @@
+#include <array>
+#include <string>
+#include <vector>
+
+#include "engine/Builtins.h"
+#include "engine/builtins/Detect.h"
+
+namespace mulvo::Builtins {
+namespace {
+
+constexpr std::array<std::string_view, 6> assignmentWords = {"key", "secret", "token", "pass", "pw", "cred"};
+constexpr std::size_t maxNameBytesBefore = 64;
+constexpr std::size_t maxNameBytes = 80;
+constexpr std::size_t maxValueBytes = 256;
+constexpr std::size_t maxQuoteDistance = 258;
+
+bool isNameByte(unsigned char c) {
+    return isAsciiLower(c) || isAsciiDigit(c) || c == '-' || c == '.' || c == '_';
+}
+bool isBlank(unsigned char c) { return c == ' ' || c == '\t'; }
+
+struct Name {
+    std::size_t start;  // after any leading hyphens
+    std::size_t end;
+    bool flag;          // a command-line option: one or two hyphens
+    bool reachesEnd;    // the name runs to the end of the text
+};
+
+struct Value {
+    std::size_t start;
+    std::size_t end;
+    bool quoted;
+};
+
+// The name around the keyword at k, unless it is no assignable name.
+std::optional<Name> nameAround(const Lower& lower, std::size_t k, std::size_t wordLength,
+                               std::vector<bool>& examined) {
+    const std::string_view bytes = lower.bytes;
+    const std::size_t n = bytes.size();
+    std::size_t s = k;
+    while (s > 0 && k - s < maxNameBytesBefore && isNameByte(static_cast<unsigned char>(bytes[s - 1]))) --s;
+    std::size_t e = k + wordLength;
+    while (e < n && e < s + maxNameBytes && isNameByte(static_cast<unsigned char>(bytes[e]))) ++e;
+    if (examined[s]) return std::nullopt;
+    examined[s] = true;
+    if (s > 0 && bytes[s - 1] == '$') return std::nullopt;  // a variable reference
+    std::size_t hyphens = 0;
+    while (s + hyphens < e && bytes[s + hyphens] == '-') ++hyphens;
+    if (s + hyphens == e || hyphens > 2) return std::nullopt;
+    if (isAsciiDigit(static_cast<unsigned char>(bytes[s + hyphens]))) return std::nullopt;
+    const bool flag = hyphens > 0;
+    if (flag && s > 0 && bytes[s - 1] != '\t' && bytes[s - 1] != '\n' && bytes[s - 1] != ' ') return std::nullopt;
+    return Name{s + hyphens, e, flag, e >= n};
+}
+
+// Where the value starts after the operator (=, :, :=, =>, ?=; a blank or = for options).
+std::optional<std::size_t> valueStart(std::string_view bytes, const Name& name) {
+    const std::size_t n = bytes.size();
+    std::size_t p = name.end;
+    if (!name.reachesEnd && !name.flag && (bytes[p] == '"' || bytes[p] == '\'')) ++p;  // quoted keys (JSON)
+    if (p >= n) return std::nullopt;
+    std::size_t q = p;
+    while (q < n && isBlank(static_cast<unsigned char>(bytes[q]))) ++q;
+    if (q >= n) return std::nullopt;
+    const auto next = [&](std::size_t offset) { return q + offset < n ? bytes[q + offset] : '\0'; };
+    if (name.flag) {
+        if (bytes[q] == '=') return q + 1;
+        if (q > p) return q;
+        return std::nullopt;
+    }
+    switch (bytes[q]) {
+    case '=':
+        return next(1) == '>' ? q + 2 : q + 1;
+    case ':':
+        if (next(1) == '=') return q + 2;
+        if (next(1) == '/' && next(2) == '/') return std::nullopt;  // an address, not an assignment
+        return q + 1;
+    case '?':
+        if (next(1) == '=') return q + 2;
+        return std::nullopt;
+    default:
+        return std::nullopt;
+    }
+}
+
+bool endsUnquotedValue(unsigned char c, bool flag) {
+    if (c < 0x21 || c == '"' || c == '\'' || c == ';' || c == '`') return true;
+    if (flag) return c == '&' || c == '|';
+    return c == ')' || c == ',' || c == '<' || c == '>' || c == ']' || c == '}';
+}
+
+std::optional<Value> valueAt(std::string_view text, std::size_t from, bool flag) {
+    const std::size_t n = text.size();
+    while (from < n && isBlank(static_cast<unsigned char>(text[from]))) ++from;
+    if (from >= n) return std::nullopt;
+    const char c = text[from];
+    if (c == '"' || c == '\'' || (!flag && c == '`')) {
+        const std::size_t limit = std::min(n, from + 1 + maxQuoteDistance);
+        for (std::size_t i = from + 1; i < limit; ++i) {
+            if (text[i] == '\n' || text[i] == '\r') return std::nullopt;
+            if (text[i] != c) continue;
+            if (i == from + 1) return std::nullopt;
+            return Value{from + 1, i, true};
+        }
+        return std::nullopt;
+    }
+    std::size_t end = from;
+    while (end < n && end - from < maxValueBytes && !endsUnquotedValue(static_cast<unsigned char>(text[end]), flag))
+        ++end;
+    // A cut value ends between two scalars.
+    while (end > from && end < n && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    if (end == from) return std::nullopt;
+    return Value{from, end, false};
+}
+
+} // namespace
+
+void assignments(std::string_view text, const Lower& lower, Found& found) {
+    std::vector<bool> examined(lower.bytes.size() + 1, false);
+    for (std::string_view word : assignmentWords) {
+        for (std::optional<std::size_t> k = lower.find(word, 0); k; k = lower.find(word, *k + word.size())) {
+            const std::optional<Name> name = nameAround(lower, *k, word.size(), examined);
+            if (!name) continue;
+            const std::string_view nameText = text.substr(name->start, name->end - name->start);
+            const std::optional<std::string> kind = secretWord(nameText);
+            if (!kind) continue;
+            const std::optional<std::size_t> start = valueStart(lower.bytes, *name);
+            if (!start) continue;
+            const std::optional<Value> value = valueAt(text, *start, name->flag);
+            if (!value) continue;
+            const std::optional<TextRange> range = utf8Range(value->start, value->end, text);
+            if (!range || !isValue(slice(text, *range), nameText, value->quoted, name->flag, *kind)) continue;
+            found.add(*kind, name->flag ? "mulvo.flag" : "mulvo.assignment", *range, 2);
+        }
+    }
+}
+
+} // namespace mulvo::Builtins

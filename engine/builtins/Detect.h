@@ -1,0 +1,52 @@
+#pragma once
+#include <functional>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/Lower.h"
+#include "engine/Pattern.h"
+#include "engine/TextRange.h"
+
+// What the built-in detectors share, and the pieces of them that are worth
+// testing on their own.
+namespace mulvo::Builtins {
+
+// The byte range [start, end) of text as a candidate range: absent unless it is
+// non-empty, inside the text and starts and ends between UTF-8 scalars.
+std::optional<TextRange> utf8Range(std::size_t start, std::size_t end, std::string_view text);
+
+inline std::string_view slice(std::string_view text, TextRange range) {
+    return text.substr(range.start, range.size());
+}
+
+inline bool isAsciiLetter(unsigned char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
+inline bool isAsciiDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+inline bool isAsciiUpper(unsigned char c) { return c >= 'A' && c <= 'Z'; }
+inline bool isAsciiLower(unsigned char c) { return c >= 'a' && c <= 'z'; }
+
+// Letter (alphabetic first scalar) or number (numeric scalars), for one character.
+bool isLetterOrNumber(std::string_view character);
+bool isLetter(std::string_view character);
+
+// Decodes base64url (padding added as needed); absent when the text is not base64.
+std::optional<std::string> decodeBase64Url(std::string_view text);
+
+// Runs pattern only over the merged line windows that hold one of the lower-case
+// markers (plus `extraLines` following lines), matching with transparent bounds.
+void eachInLines(const Pattern& pattern, std::string_view text, const Lower& lower,
+                 std::initializer_list<std::string_view> markers, int extraLines,
+                 const std::function<void(const Pattern::Match&)>& onMatch);
+
+// Assignments and flags.
+std::vector<std::string> splitName(std::string_view name);
+std::optional<std::string> secretWord(std::string_view name);
+bool isValue(std::string_view value, std::string_view name, bool quoted, bool flag, std::string_view kind);
+
+// High-entropy tokens.
+bool looksRandom(std::string_view token);
+double wordFraction(std::string_view text);
+
+} // namespace mulvo::Builtins

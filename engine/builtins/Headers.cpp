@@ -1,0 +1,86 @@
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "engine/Builtins.h"
+#include "engine/Placeholder.h"
+#include "engine/SecretScanner.h"
+#include "engine/builtins/Detect.h"
+
+namespace mulvo::Builtins {
+namespace {
+
+const Pattern* authorizationPattern() {
+    static const std::unique_ptr<Pattern> pattern = Pattern::compile(
+        R"(\b(?:proxy-)?authorization["']?\s*[:=]\s*["']?(?:bearer|basic|token|bot|digest|apikey|sso-key|ghtoken)\s+([A-Za-z0-9._~+/:=-]{8,}))",
+        Pattern::Options{.caseless = true});
+    return pattern.get();
+}
+
+const Pattern* apiKeyHeaderPattern() {
+    static const std::unique_ptr<Pattern> pattern = Pattern::compile(
+        R"(\b(?:x-api-key|api-key|x-auth-token|x-access-token|private-token|x-vault-token|x-goog-api-key|ocp-apim-subscription-key|x-figma-token|x-shopify-access-token)["']?\s*:\s*["']?([A-Za-z0-9._~+/=-]{12,}))",
+        Pattern::Options{.caseless = true});
+    return pattern.get();
+}
+
+// Adds group 1 of each header match whose value is no placeholder and random enough.
+void addHeaderValues(const Pattern* pattern, std::string_view text, const Lower& lower,
+                     std::initializer_list<std::string_view> markers, int extraLines, double minimumEntropy,
+                     std::string_view kind, std::string_view id, Found& found) {
+    if (!pattern) return;
+    eachInLines(*pattern, text, lower, markers, extraLines, [&](const Pattern::Match& match) {
+        if (match.groups.size() < 2 || !match.groups[1]) return;
+        const std::optional<TextRange> range = utf8Range(match.groups[1]->start, match.groups[1]->end, text);
+        if (!range) return;
+        const std::string_view value = slice(text, *range);
+        if (Placeholder::matches(value) || SecretScanner::entropy(value) < minimumEntropy) return;
+        found.add(kind, id, *range, 1);
+    });
+}
+
+} // namespace
+
+void eachInLines(const Pattern& pattern, std::string_view text, const Lower& lower,
+                 std::initializer_list<std::string_view> markers, int extraLines,
+                 const std::function<void(const Pattern::Match&)>& onMatch) {
+    const std::size_t n = lower.bytes.size();
+    std::vector<TextRange> windows;
+    for (std::string_view marker : markers) {
+        std::size_t position = 0;
+        while (position < n) {
+            const std::optional<std::size_t> hit = lower.find(marker, position);
+            if (!hit) break;
+            TextRange window = lower.line(*hit);
+            for (int extra = 0; extra < extraLines && window.end < n; ++extra) window.end = lower.line(window.end).end;
+            windows.push_back(window);
+            position = window.end;
+        }
+    }
+    std::stable_sort(windows.begin(), windows.end(),
+                     [](const TextRange& a, const TextRange& b) { return a.start < b.start; });
+    std::vector<TextRange> merged;
+    for (const TextRange& window : windows) {
+        if (merged.empty() || window.start > merged.back().end)
+            merged.push_back(window);
+        else
+            merged.back().end = std::max(merged.back().end, window.end);
+    }
+    for (const TextRange& window : merged) {
+        pattern.forEachMatch(text, window.start, window.end, [&](const Pattern::Match& match) {
+            onMatch(match);
+            return true;
+        });
+    }
+}
+
+void authHeaders(std::string_view text, const Lower& lower, Found& found) {
+    if (lower.contains("authorization"))
+        addHeaderValues(authorizationPattern(), text, lower, {"authorization"}, 1, 2.5, "Authorization header",
+                        "mulvo.authorization", found);
+    if (lower.contains("api-key") || lower.contains("-token") || lower.contains("subscription-key"))
+        addHeaderValues(apiKeyHeaderPattern(), text, lower, {"api-key", "-token", "subscription-key"}, 0, 3.0,
+                        "API key", "mulvo.api-key-header", found);
+}
+
+} // namespace mulvo::Builtins

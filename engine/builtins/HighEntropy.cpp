@@ -1,0 +1,203 @@
+#include <array>
+#include <string>
+#include <vector>
+
+#include "engine/Builtins.h"
+#include "engine/SecretScanner.h"
+#include "engine/builtins/Detect.h"
+
+namespace mulvo::Builtins {
+namespace {
+
+constexpr std::size_t minTokenBytes = 24;
+constexpr std::size_t maxTokenBytes = 512;
+constexpr std::size_t contextBytes = 48;  // how far back "verif" and "public" reach
+
+bool isDelimiter(unsigned char c) {
+    return c == '\t' || c == '\n' || c == '\r' || c == ' ' || c == '"' || c == '\'' || c == '(' || c == ')' ||
+           c == '<' || c == '>' || c == '`';
+}
+
+bool isTokenByte(unsigned char c) {
+    return isAsciiLetter(c) || isAsciiDigit(c) || c == '+' || c == '-' || c == '.' || c == '/' || c == '_' ||
+           c == '~';
+}
+
+bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+
+// Runs of 24 to 512 token bytes, in chunks that are no address, data URL or base64 payload.
+std::vector<TextRange> candidates(const Lower& lower) {
+    const std::string_view bytes = lower.bytes;
+    const std::size_t n = bytes.size();
+    std::vector<TextRange> found;
+    std::size_t i = 0;
+    while (i < n) {
+        while (i < n && isDelimiter(static_cast<unsigned char>(bytes[i]))) ++i;
+        const std::size_t chunkStart = i;
+        while (i < n && !isDelimiter(static_cast<unsigned char>(bytes[i]))) ++i;
+        const std::string_view chunk = bytes.substr(chunkStart, i - chunkStart);
+        if (chunk.size() < minTokenBytes || contains(chunk, "://") || contains(chunk, "data:") ||
+            contains(chunk, "base64,"))
+            continue;
+        std::size_t j = 0;
+        while (j < chunk.size()) {
+            while (j < chunk.size() && !isTokenByte(static_cast<unsigned char>(chunk[j]))) ++j;
+            const std::size_t runStart = j;
+            while (j < chunk.size() && isTokenByte(static_cast<unsigned char>(chunk[j]))) ++j;
+            const std::size_t length = j - runStart;
+            if (length >= minTokenBytes && length <= maxTokenBytes)
+                found.push_back(TextRange{chunkStart + runStart, chunkStart + j});
+        }
+    }
+    return found;
+}
+
+// PEM blocks, from a begin line to just after the next end marker (or the text's end).
+std::vector<TextRange> keyBlocks(const Lower& lower) {
+    std::vector<TextRange> blocks;
+    std::optional<std::size_t> begin = lower.find("-----begin", 0);
+    while (begin) {
+        const std::optional<std::size_t> end = lower.find("-----end", *begin + 10);
+        const std::size_t blockEnd = end ? *end + 8 : lower.bytes.size();
+        blocks.push_back(TextRange{*begin, blockEnd});
+        begin = lower.find("-----begin", blockEnd);
+    }
+    return blocks;
+}
+
+// Whether needle starts anywhere in [from, before): only that stretch is searched,
+// so many candidates cost no more than their own neighbourhoods.
+bool startsBetween(const Lower& lower, std::string_view needle, std::size_t from, std::size_t before) {
+    const std::size_t end = std::min(lower.bytes.size(), before + needle.size() - 1);
+    if (end <= from) return false;
+    return contains(std::string_view(lower.bytes).substr(from, end - from), needle);
+}
+
+bool startsWithHashPrefix(std::string_view token) {
+    std::string head(token.substr(0, 7));
+    for (char& c : head)
+        if (isAsciiUpper(static_cast<unsigned char>(c))) c = static_cast<char>(c + 0x20);
+    for (std::string_view prefix : {"sha1-", "sha256-", "sha384-", "sha512-", "md5-"})
+        if (head.starts_with(prefix)) return true;
+    return false;
+}
+
+// "abc_..." and the like: a short lower-case prefix names a provider's format.
+bool hasLowerCasePrefix(std::string_view token) {
+    const std::size_t underscore = token.find('_');
+    if (underscore == std::string_view::npos || underscore < 2 || underscore > 10) return false;
+    for (std::size_t i = 0; i < underscore; ++i)
+        if (!isAsciiLower(static_cast<unsigned char>(token[i]))) return false;
+    return true;
+}
+
+bool isWordLike(std::string_view segment) {
+    if (segment.size() < 2) return false;
+    bool upper = false;
+    for (unsigned char c : segment) {
+        if (!(isAsciiLetter(c) || c == '-' || c == '_')) return false;
+        upper = upper || isAsciiUpper(c);
+    }
+    return !upper || wordFraction(segment) >= 0.65;
+}
+
+// Paths and dotted names: most of their segments read as words.
+bool isPathOrDottedName(std::string_view token) {
+    if (token.find_first_of("./") == std::string_view::npos) return false;
+    std::size_t segments = 0;
+    std::size_t wordLike = 0;
+    std::size_t i = 0;
+    while (i <= token.size()) {
+        const std::size_t stop = std::min(token.find_first_of("./", i), token.size());
+        if (stop > i) {
+            ++segments;
+            if (isWordLike(token.substr(i, stop - i))) ++wordLike;
+        }
+        i = stop + 1;
+    }
+    return wordLike >= 1 && segments <= 2 * wordLike;
+}
+
+std::size_t caseFlips(std::string_view token) {
+    std::size_t flips = 0;
+    for (std::size_t i = 1; i < token.size(); ++i) {
+        const auto a = static_cast<unsigned char>(token[i - 1]);
+        const auto b = static_cast<unsigned char>(token[i]);
+        if ((isAsciiUpper(a) && isAsciiLower(b)) || (isAsciiLower(a) && isAsciiUpper(b))) ++flips;
+    }
+    return flips;
+}
+
+std::size_t classRuns(std::string_view token) {
+    enum Class { digit, upper, lower, other };
+    const auto classOf = [](unsigned char c) {
+        return isAsciiDigit(c) ? digit : isAsciiUpper(c) ? upper : isAsciiLower(c) ? lower : other;
+    };
+    std::size_t runs = 1;
+    for (std::size_t i = 1; i < token.size(); ++i) {
+        const Class previous = classOf(static_cast<unsigned char>(token[i - 1]));
+        const Class current = classOf(static_cast<unsigned char>(token[i]));
+        if (current != previous && !(current == lower && previous == upper)) ++runs;
+    }
+    return runs;
+}
+
+} // namespace
+
+double wordFraction(std::string_view text) {
+    std::size_t letters = 0;
+    std::size_t wordLetters = 0;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (!isAsciiLetter(static_cast<unsigned char>(text[i]))) {
+            ++i;
+            continue;
+        }
+        const bool capital = isAsciiUpper(static_cast<unsigned char>(text[i]));
+        const std::size_t start = i++;
+        while (i < text.size() && isAsciiLower(static_cast<unsigned char>(text[i]))) ++i;
+        const std::size_t length = i - start;
+        letters += length;
+        if (length - (capital ? 1 : 0) > 2) wordLetters += length;
+    }
+    return letters == 0 ? 0.0 : static_cast<double>(wordLetters) / static_cast<double>(letters);
+}
+
+bool looksRandom(std::string_view token) {
+    if (token.empty()) return false;
+    std::size_t upper = 0, lower = 0, digits = 0, hex = 0;
+    for (unsigned char c : token) {
+        upper += isAsciiUpper(c);
+        lower += isAsciiLower(c);
+        digits += isAsciiDigit(c);
+        hex += isAsciiDigit(c) || ((c | 0x20) >= 'a' && (c | 0x20) <= 'f');
+    }
+    if (upper == 0 || lower == 0 || digits == 0) return false;
+    if (hex == upper + lower + digits) return false;  // hashes and hexadecimal identifiers
+    if (startsWithHashPrefix(token)) return false;    // integrity attributes
+    if (token[0] == '/' || token[0] == '~' || token[0] == '.' || token[0] == '-') return false;
+    if (token.starts_with("AAAA")) return false;
+    if (token.size() == 46 && token.starts_with("Qm")) return false;  // IPFS content identifiers
+    if (hasLowerCasePrefix(token) || isPathOrDottedName(token)) return false;
+    if (SecretScanner::entropy(token) < 4.0) return false;
+    // The XMP packet wrapper's published identifier.
+    if (token == "W5M0MpCehiHzreSzNTczkc9d") return false;
+    if (wordFraction(token) >= 0.65 || caseFlips(token) < 3) return false;
+    return static_cast<double>(upper + lower + digits) / static_cast<double>(classRuns(token)) < 3.5;
+}
+
+void highEntropy(std::string_view text, const Lower& lower, Found& found) {
+    const std::vector<TextRange> tokens = candidates(lower);
+    if (tokens.empty()) return;
+    const std::vector<TextRange> blocks = keyBlocks(lower);
+    std::size_t block = 0;
+    for (const TextRange& token : tokens) {
+        while (block < blocks.size() && blocks[block].end <= token.start) ++block;
+        if (block < blocks.size() && blocks[block].start <= token.start && token.end <= blocks[block].end) continue;
+        const std::size_t w = token.start >= contextBytes ? token.start - contextBytes : 0;
+        if (startsBetween(lower, "verif", w, token.start) || startsBetween(lower, "public", w, token.start)) continue;
+        if (looksRandom(slice(text, token))) found.add("Possible secret", "mulvo.entropy", token, 3);
+    }
+}
+
+} // namespace mulvo::Builtins

@@ -1,0 +1,43 @@
+#include <memory>
+#include <string>
+
+#include <simdjson.h>
+
+#include "engine/Builtins.h"
+#include "engine/builtins/Detect.h"
+
+namespace mulvo::Builtins {
+namespace {
+
+const Pattern* jwtPattern() {
+    static const std::unique_ptr<Pattern> pattern = Pattern::compile(
+        R"((?<![A-Za-z0-9_-])eyJ[A-Za-z0-9_-]{10,}\.[A-Za-z0-9_-]{10,}\.[A-Za-z0-9_-]{16,})");
+    return pattern.get();
+}
+
+// A token counts only when its header is a JSON object that names an algorithm.
+bool headerNamesAlgorithm(std::string_view token) {
+    const std::optional<std::string> header = decodeBase64Url(token.substr(0, token.find('.')));
+    if (!header) return false;
+    simdjson::dom::parser parser;
+    simdjson::dom::object object;
+    if (parser.parse(*header).get(object) != simdjson::SUCCESS) return false;
+    simdjson::dom::element algorithm;
+    return object.at_key("alg").get(algorithm) == simdjson::SUCCESS;
+}
+
+} // namespace
+
+void jwts(std::string_view text, const Lower& lower, Found& found) {
+    const Pattern* pattern = jwtPattern();
+    if (!pattern || !lower.contains("eyj")) return;
+    pattern->forEachMatch(text, [&](const Pattern::Match& match) {
+        const std::optional<TextRange>& whole = match.groups[0];
+        if (!whole) return true;
+        const std::optional<TextRange> range = utf8Range(whole->start, whole->end, text);
+        if (range && headerNamesAlgorithm(slice(text, *range))) found.add("JWT", "mulvo.jwt", *range, 1);
+        return true;
+    });
+}
+
+} // namespace mulvo::Builtins

@@ -1,0 +1,105 @@
+#include <string>
+#include <unordered_set>
+
+#include "engine/Builtins.h"
+#include "engine/Placeholder.h"
+#include "engine/Unicode.h"
+#include "engine/builtins/Detect.h"
+
+namespace mulvo::Builtins {
+namespace {
+
+const std::unordered_set<std::string_view>& databaseSchemes() {
+    static const std::unordered_set<std::string_view> schemes = {
+        "postgres", "postgresql", "mysql", "mariadb", "mongodb", "mongodb+srv", "redis", "rediss",
+        "amqp", "amqps", "mssql", "sqlserver", "oracle", "clickhouse", "cockroachdb", "couchdb",
+        "neo4j", "neo4j+s", "bolt", "cassandra", "memcached", "nats", "kafka", "postgis",
+        "timescale", "snowflake", "db2", "jdbc:postgresql", "jdbc:mysql", "jdbc:sqlserver",
+        "jdbc:oracle", "jdbc:mariadb"};
+    return schemes;
+}
+
+const std::unordered_set<std::string_view>& webSchemes() {
+    static const std::unordered_set<std::string_view> schemes = {
+        "http", "https", "ftp", "ftps", "sftp", "smtp", "smtps", "imap", "imaps", "ldap",
+        "ldaps", "ssh", "git", "git+https", "git+ssh", "svn", "socks5", "ws", "wss"};
+    return schemes;
+}
+
+bool isSchemeByte(unsigned char c) {
+    return isAsciiLower(c) || isAsciiDigit(c) || c == '+' || c == '-' || c == '.';
+}
+
+// Bytes that end an authority before any "@" could make it a user and password.
+bool endsAuthority(unsigned char c) {
+    return c < 0x21 || c == '"' || c == '\'' || c == '#' || c == '/' || c == '<' || c == '>' || c == '?';
+}
+
+enum class Table { none, database, web };
+
+// The table of the scheme that ends just before the "://" at colon.
+Table schemeTable(const Lower& lower, std::size_t colon) {
+    const std::string_view bytes = lower.bytes;
+    constexpr std::size_t maxSchemeBytes = 21;
+    std::size_t start = colon;
+    while (start > 0 && colon - start < maxSchemeBytes && isSchemeByte(static_cast<unsigned char>(bytes[start - 1])))
+        --start;
+    if (start >= 5 && bytes.substr(start - 5, 5) == "jdbc:") start -= 5;
+    if (colon - start < 2 || !isAsciiLetter(static_cast<unsigned char>(bytes[start]))) return Table::none;
+    const std::string_view scheme = bytes.substr(start, colon - start);
+    if (databaseSchemes().contains(scheme)) return Table::database;
+    if (webSchemes().contains(scheme)) return Table::web;
+    return Table::none;
+}
+
+struct Credentials {
+    std::size_t colon;  // between user and password
+    std::size_t at;     // the "@" after the password
+};
+
+// The user and password of the authority starting at `from`, when it has both.
+std::optional<Credentials> credentials(const Lower& lower, std::size_t from) {
+    const std::string_view bytes = lower.bytes;
+    std::optional<std::size_t> colon;
+    for (std::size_t i = from; i < bytes.size(); ++i) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        if (endsAuthority(c)) return std::nullopt;
+        if (c == ':' && !colon) colon = i;
+        if (c != '@') continue;
+        if (!colon || *colon == from || i - *colon < 2) return std::nullopt;
+        if (i + 1 >= bytes.size() || endsAuthority(static_cast<unsigned char>(bytes[i + 1]))) return std::nullopt;
+        return Credentials{*colon, i};
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+void urlPasswords(std::string_view text, const Lower& lower, Found& found) {
+    if (!lower.contains("@")) return;
+    const std::size_t n = lower.bytes.size();
+    std::size_t p = 0;
+    while (p < n) {
+        const std::optional<std::size_t> separator = lower.find("://", p);
+        if (!separator) return;
+        const std::size_t a = *separator + 3;
+        // Every path that finds nothing moves on past this "://", so the walk always ends.
+        p = a;
+        const Table table = schemeTable(lower, *separator);
+        if (table == Table::none || a >= n) continue;
+        const std::optional<Credentials> parts = credentials(lower, a);
+        if (!parts) continue;
+        const std::string user = Unicode::repairUTF8(text.substr(a, parts->colon - a));
+        const std::string password = Unicode::repairUTF8(text.substr(parts->colon + 1, parts->at - parts->colon - 1));
+        if (user == password || Unicode::graphemeCount(password) < 3 || Placeholder::matches(password)) continue;
+        const std::optional<TextRange> range = utf8Range(parts->colon + 1, parts->at, text);
+        if (!range) continue;
+        if (table == Table::database)
+            found.add("Database URL", "mulvo.database-url", *range, 1);
+        else
+            found.add("Password in URL", "mulvo.url-password", *range, 1);
+        p = parts->at;
+    }
+}
+
+} // namespace mulvo::Builtins
