@@ -1,0 +1,217 @@
+#!/usr/bin/python3
+"""Builds the shipped rule set from the upstream rule data.
+
+    tools/convert_rules.py [UPSTREAM_DIR]
+
+UPSTREAM_DIR (default ../shared/rules-upstream beside the repository) holds
+gitleaks/gitleaks.toml and noseyparker/{rules,rulesets}/*.yml with their
+licences. Writes, deterministically:
+    resources/rules.json          the rules, one per line, in upstream order
+    resources/Licences/*          the upstream licences and NOTICE
+    tests/rules/examples.json     Nosey Parker's examples, for the rule-set tests
+and prints the rules it left out, with the reason.
+"""
+
+import argparse
+import json
+import re
+import shutil
+import sys
+import tomllib
+from pathlib import Path
+
+import yaml
+
+from rule_keywords import Unsupported, parse, required_keywords
+from rule_kinds import gitleaks_kind, noseyparker_kind
+
+REPO = Path(__file__).resolve().parent.parent
+
+# Nosey Parker rulesets that are shipped. np.assets and np.hashes find public
+# identifiers and password hashes, which are not secrets to hush.
+NP_RULESETS = ["default"]
+
+# gitleaks entropy is Shannon entropy per rune, and a finding passes when it is
+# at least the threshold; ours is per UTF-8 byte and must be strictly greater.
+# For an ASCII secret (what every thresholded gitleaks pattern is built to
+# catch) runes and bytes are the same, so the per-byte value equals the
+# per-rune one and only the comparison differs: lowering the threshold by far
+# less than the gap between two entropies a secret of realistic length can have
+# lets exactly the strings at the threshold pass too, and also absorbs the
+# last-bit difference between two summation orders.
+ENTROPY_NUDGE = 1e-9
+
+# gitleaks reports the first non-empty group when a rule names none; that is
+# what a negative group means to the scanner.
+FIRST_NON_EMPTY_GROUP = -1
+
+# gitleaks rules whose groups only tag alternatives: the secret is the whole match.
+GITLEAKS_GROUP = {"jwt-base64": 0}
+
+# Nosey Parker rules with several groups: which one holds the secret. Every such
+# rule must be listed, so a new upstream rule fails loudly instead of guessing.
+NP_GROUP = {
+    "np.auth0.1": 3,         # domain, client id, client secret
+    "np.aws.6": 2,           # access key id, secret access key
+    "np.azure.1": 2,         # account name, account key
+    "np.azure.2": 3,         # endpoint, id, secret
+    "np.blynk.8": 2,         # client id, client secret
+    "np.blynk.9": 2,
+    "np.generic.3": 2,       # username, password
+    "np.generic.4": 2,
+    "np.generic.7": 2,
+    "np.generic.8": 3,       # path, username, password
+    "np.generic.9": 2,       # setting name, value
+    "np.generic.10": 2,
+    "np.generic.13": 2,
+    "np.generic.14": 2,
+    "np.gitalk.1": 2,        # client id, client secret
+    "np.google.6": 2,        # client id, client secret
+    "np.gradle.1": 2,        # username, password
+    "np.kubernetes.2": 2,    # token id, token secret
+    "np.mongodb.1": 2,
+    "np.netrc.1": 3,         # machine, login, password
+    "np.odbc.1": 2,
+    "np.phpmailer.1": 3,     # host, username, password
+    "np.postgres.1": 2,
+    "np.psexec.1": 2,
+    "np.vmware.1": 2,
+}
+
+NAMED_GROUP = re.compile(r"(?<!\\)\(\?P<")
+
+
+def pcre2_regex(pattern):
+    """The pattern in the syntax PCRE2 reads; the upstream dialects differ only in
+    the spelling of named groups."""
+    return NAMED_GROUP.sub("(?<", pattern)
+
+
+def default_group(groups):
+    return 0 if groups == 0 else 1 if groups == 1 else FIRST_NON_EMPTY_GROUP
+
+
+def make_rule(rule_id, kind, regex, keywords, group, min_entropy, source):
+    rule = {"id": rule_id, "kind": kind, "regex": regex, "keywords": keywords, "group": group}
+    if min_entropy is not None:
+        rule["minEntropy"] = min_entropy
+    rule["source"] = source
+    return rule
+
+
+def gitleaks_rules(root, left_out):
+    config = tomllib.loads((root / "gitleaks" / "gitleaks.toml").read_text(encoding="utf-8"))
+    rules = []
+    for up in config["rules"]:
+        rule_id = up["id"]
+        if "regex" not in up:
+            left_out.append((f"gitleaks.{rule_id}", "matches file paths only, has no pattern"))
+            continue
+        regex = pcre2_regex(up["regex"])
+        parsed = parse(regex)
+        if "secretGroup" in up:
+            group = up["secretGroup"]
+        else:
+            group = GITLEAKS_GROUP.get(rule_id, default_group(parsed.groups))
+        keywords = sorted({k.lower() for k in up.get("keywords", []) if k})
+        if not keywords:
+            left_out.append((f"gitleaks.{rule_id}", "no keyword"))
+            continue
+        entropy = up.get("entropy")
+        min_entropy = None if entropy is None else round(entropy - ENTROPY_NUDGE, 12)
+        rules.append(make_rule(f"gitleaks.{rule_id}", gitleaks_kind(rule_id), regex,
+                               keywords, group, min_entropy, "gitleaks"))
+    return rules
+
+
+def noseyparker_rules(root, left_out):
+    wanted = set()
+    for path in sorted((root / "noseyparker" / "rulesets").glob("*.yml")):
+        for ruleset in yaml.safe_load(path.read_text(encoding="utf-8"))["rulesets"]:
+            if ruleset["id"] in NP_RULESETS:
+                wanted.update(ruleset["include_rule_ids"])
+    rules, examples = [], []
+    for path in sorted((root / "noseyparker" / "rules").glob("*.yml")):
+        for up in yaml.safe_load(path.read_text(encoding="utf-8"))["rules"]:
+            rule_id = up["id"]
+            if rule_id not in wanted:
+                continue
+            regex = pcre2_regex(up["pattern"])
+            try:
+                parsed = parse(regex)
+            except Unsupported as error:
+                left_out.append((rule_id, f"pattern not understood: {error}"))
+                continue
+            if parsed.class_space_in_extended:
+                raise SystemExit(f"{rule_id}: whitespace or '#' inside a class under (?x) "
+                                 "means different things to Rust and PCRE2")
+            if (parsed.groups > 1) != (rule_id in NP_GROUP):
+                raise SystemExit(f"{rule_id}: {parsed.groups} groups; NP_GROUP must list "
+                                 "exactly the rules with several")
+            group = NP_GROUP.get(rule_id, default_group(parsed.groups))
+            keywords = required_keywords(parsed.tree)
+            if not keywords:
+                left_out.append((rule_id, "no keyword derivable"))
+                continue
+            rules.append(make_rule(rule_id, noseyparker_kind(rule_id, up["name"]), regex,
+                                   keywords, group, None, "noseyparker"))
+            negatives = (up.get("negative_examples") or []) + (up.get("non_examples") or [])
+            examples.append({"id": rule_id, "examples": up.get("examples") or [],
+                             "negative_examples": negatives})
+    missing = wanted - {r["id"] for r in rules} - {rid for rid, _ in left_out}
+    if missing:
+        raise SystemExit(f"ruleset names unknown rules: {sorted(missing)}")
+    return rules, examples
+
+
+def json_lines(items):
+    """A JSON array with one compact object per line: diffs stay readable."""
+    lines = [json.dumps(item, ensure_ascii=False, separators=(", ", ": ")) for item in items]
+    return "[\n" + ",\n".join(lines) + "\n]\n"
+
+
+def write(path, text):
+    path.parent.mkdir(parents=True, exist_ok=True)
+    tmp = path.with_name(path.name + ".tmp")
+    tmp.write_text(text, encoding="utf-8")
+    tmp.replace(path)
+
+
+LICENCES = {
+    "gitleaks/LICENSE": "gitleaks-LICENSE.txt",
+    "noseyparker/LICENSE": "noseyparker-LICENSE.txt",
+    "noseyparker/NOTICE": "noseyparker-NOTICE.txt",
+}
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("upstream", nargs="?", type=Path,
+                    default=REPO.parent / "shared" / "rules-upstream")
+    root = ap.parse_args().upstream
+
+    left_out = []
+    rules = gitleaks_rules(root, left_out)
+    np_rules, examples = noseyparker_rules(root, left_out)
+    rules += np_rules
+
+    ids = [r["id"] for r in rules]
+    duplicates = {i for i in ids if ids.count(i) > 1}
+    if duplicates:
+        raise SystemExit(f"duplicate rule ids: {sorted(duplicates)}")
+
+    write(REPO / "resources" / "rules.json", json_lines(rules))
+    write(REPO / "tests" / "rules" / "examples.json", json_lines(examples))
+    for src, dst in LICENCES.items():
+        target = REPO / "resources" / "Licences" / dst
+        target.parent.mkdir(parents=True, exist_ok=True)
+        shutil.copyfile(root / src, target)
+
+    print(f"gitleaks: {len(rules) - len(np_rules)} rules; noseyparker: {len(np_rules)} rules")
+    for rule_id, reason in left_out:
+        print(f"left out {rule_id}: {reason}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
