@@ -1,0 +1,189 @@
+#include "store/ClipJson.h"
+
+#include "store/Base64.h"
+
+#include <cmath>
+
+namespace mulvo::ClipJson {
+
+using nlohmann::json;
+
+namespace {
+const json& required(const json& object, const char* name) {
+    const auto found = object.find(name);
+    if (found == object.end()) throw DecodeError(std::string("missing member ") + name);
+    return *found;
+}
+
+// Absent and null read as nothing; any other value must have the right type.
+const json* optional(const json& object, const char* name) {
+    const auto found = object.find(name);
+    return found == object.end() || found->is_null() ? nullptr : &*found;
+}
+
+void requireObject(const json& value, const char* what) {
+    if (!value.is_object()) throw DecodeError(std::string(what) + " is not an object");
+}
+
+std::string string(const json& value, const char* name) {
+    if (!value.is_string()) throw DecodeError(std::string(name) + " is not a string");
+    return value.get<std::string>();
+}
+
+bool boolean(const json& value, const char* name) {
+    if (!value.is_boolean()) throw DecodeError(std::string(name) + " is not a boolean");
+    return value.get<bool>();
+}
+
+Date date(const json& value, const char* name) {
+    if (!value.is_number()) throw DecodeError(std::string(name) + " is not a number");
+    return dateFromSeconds(value.get<double>());
+}
+
+std::int64_t integer(const json& value, const char* name) {
+    if (value.is_number_integer()) {
+        if (value.is_number_unsigned() && value.get<std::uint64_t>() > INT64_MAX)
+            throw DecodeError(std::string(name) + " is out of range");
+        return value.get<std::int64_t>();
+    }
+    if (value.is_number_float()) {
+        const double d = value.get<double>();
+        if (std::trunc(d) == d && d >= -9.2e18 && d <= 9.2e18) return static_cast<std::int64_t>(d);
+    }
+    throw DecodeError(std::string(name) + " is not an integer");
+}
+
+std::optional<std::string> optionalString(const json& object, const char* name) {
+    if (const json* value = optional(object, name)) return string(*value, name);
+    return std::nullopt;
+}
+
+bool optionalBoolean(const json& object, const char* name) {
+    const json* value = optional(object, name);
+    return value && boolean(*value, name);
+}
+
+void putIfPresent(json& object, const char* name, const std::optional<std::string>& value) {
+    if (value) object[name] = *value;
+}
+} // namespace
+
+json encode(const AppRef& app) {
+    json object = {{"name", app.name}};
+    putIfPresent(object, "bundleID", app.bundleID);
+    return object;
+}
+
+json encode(const Clip::Reading& reading) {
+    return {{"app", encode(reading.app)},
+            {"date", secondsSince1970(reading.date)},
+            {"ignoredMarker", reading.ignoredMarker}};
+}
+
+json encodeWithoutImage(const Clip& clip) {
+    json object = {{"id", clip.id.string()},
+                   {"date", secondsSince1970(clip.date)},
+                   {"kind", kindName(clip.kind)}};
+    putIfPresent(object, "text", clip.text);
+    putIfPresent(object, "secretKind", clip.secretKind);
+    putIfPresent(object, "masked", clip.masked);
+    if (clip.source) object["source"] = encode(*clip.source);
+    object["pinned"] = clip.pinned;
+    json readers = json::array();
+    for (const Clip::Reading& reading : clip.readers) readers.push_back(encode(reading));
+    object["readers"] = std::move(readers);
+    object["cleared"] = clip.cleared;
+    object["pastes"] = clip.pastes;
+    object["mixed"] = clip.mixed;
+    object["once"] = clip.once;
+    putIfPresent(object, "fingerprint", clip.fingerprint);
+    return object;
+}
+
+AppRef decodeApp(const json& value) {
+    requireObject(value, "app");
+    return {string(required(value, "name"), "name"), optionalString(value, "bundleID")};
+}
+
+Clip::Reading decodeReading(const json& value) {
+    requireObject(value, "reading");
+    return {decodeApp(required(value, "app")), date(required(value, "date"), "date"),
+            boolean(required(value, "ignoredMarker"), "ignoredMarker")};
+}
+
+Clip decodeClip(const json& value) {
+    requireObject(value, "clip");
+    Clip clip;
+    const std::optional<Uuid> id = Uuid::parse(string(required(value, "id"), "id"));
+    if (!id) throw DecodeError("id is not a UUID");
+    clip.id = *id;
+    clip.date = date(required(value, "date"), "date");
+    const std::optional<ClipKind> kind = kindNamed(string(required(value, "kind"), "kind"));
+    if (!kind) throw DecodeError("unknown kind");
+    clip.kind = *kind;
+    clip.text = optionalString(value, "text");
+    if (const json* image = optional(value, "image")) {
+        if (!image->is_string()) throw DecodeError("image is not a string");
+        std::optional<std::string> bytes = Base64::decode(image->get_ref<const std::string&>());
+        if (!bytes) throw DecodeError("image is not base64");
+        clip.image = SharedBytes(std::move(*bytes));
+    }
+    clip.secretKind = optionalString(value, "secretKind");
+    clip.masked = optionalString(value, "masked");
+    if (const json* source = optional(value, "source")) clip.source = decodeApp(*source);
+    clip.pinned = optionalBoolean(value, "pinned");
+    if (const json* readers = optional(value, "readers")) {
+        if (!readers->is_array()) throw DecodeError("readers is not an array");
+        for (const json& reading : *readers) clip.readers.push_back(decodeReading(reading));
+    }
+    clip.cleared = optionalBoolean(value, "cleared");
+    if (const json* pastes = optional(value, "pastes")) clip.pastes = integer(*pastes, "pastes");
+    clip.mixed = optionalBoolean(value, "mixed");
+    clip.once = optionalBoolean(value, "once");
+    clip.fingerprint = optionalString(value, "fingerprint");
+    return clip;
+}
+
+std::string encodeList(const std::vector<Clip>& clips) {
+    std::size_t imageBytes = 0;
+    for (const Clip& clip : clips)
+        if (clip.image) imageBytes += clip.image->size();
+    std::string out;
+    out.reserve(imageBytes / 3 * 4 + clips.size() * 256 + 16);
+    out += '[';
+    for (std::size_t i = 0; i < clips.size(); ++i) {
+        if (i > 0) out += ',';
+        const Clip& clip = clips[i];
+        const std::size_t start = out.size();
+        out += encodeWithoutImage(clip).dump(-1, ' ', false, json::error_handler_t::replace);
+        if (clip.image) {
+            // Replace the closing brace by the image member.
+            out.resize(out.size() - 1);
+            out += out.size() - start > 1 ? ",\"image\":\"" : "\"image\":\"";
+            Base64::append(out, clip.image->view());
+            out += "\"}";
+        }
+    }
+    out += ']';
+    return out;
+}
+
+std::optional<DecodedList> decodeList(std::string_view text) {
+    json array = json::parse(text, nullptr, /*allow_exceptions=*/false);
+    if (!array.is_array()) return std::nullopt;
+    DecodedList decoded;
+    decoded.clips.reserve(array.size());
+    for (json& record : array) {
+        try {
+            decoded.clips.push_back(decodeClip(record));
+        } catch (const DecodeError&) {
+            ++decoded.dropped;
+        } catch (const json::exception&) {
+            ++decoded.dropped;
+        }
+        record = nullptr; // frees the record's text (an image's base64) at once
+    }
+    return decoded;
+}
+
+} // namespace mulvo::ClipJson
