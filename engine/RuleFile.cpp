@@ -17,6 +17,17 @@ namespace od = simdjson::ondemand;
 
 [[noreturn]] void fail(const std::string& message) { throw RuleFileError(message); }
 
+[[noreturn]] void malformed(const std::string& where, simdjson::error_code error) {
+    fail(where + "not valid JSON: " + simdjson::error_message(error));
+}
+
+// True for a value of the wrong type; any other error means the JSON itself is broken.
+bool wrongTypeOr(const std::string& where, simdjson::error_code error) {
+    if (error == simdjson::SUCCESS) return false;
+    if (error != simdjson::INCORRECT_TYPE) malformed(where, error);
+    return true;
+}
+
 // Decodes one rule object, key by key; `where` names the rule in messages.
 class RuleReader {
 public:
@@ -24,10 +35,10 @@ public:
 
     SecretRule read(od::value element) {
         od::object object;
-        if (element.get_object().get(object)) fail(where_ + "is not an object");
+        if (wrongTypeOr(where_, element.get_object().get(object))) fail(where_ + "is not an object");
         for (auto field : object) {
             std::string_view key;
-            if (field.unescaped_key().get(key)) fail(where_ + "has a malformed key");
+            if (auto error = field.unescaped_key().get(key)) malformed(where_, error);
             od::value value = field.value();
             if (key == "id") rule_.id = string(value, key, seen_.id);
             else if (key == "kind") rule_.kind = string(value, key, seen_.kind);
@@ -67,7 +78,7 @@ private:
     std::string string(od::value& value, std::string_view key, bool& seen) const {
         notNull(value, key);
         std::string_view text;
-        if (value.get_string().get(text)) wrongType(key, "a string");
+        if (wrongTypeOr(where_, value.get_string().get(text))) wrongType(key, "a string");
         seen = true;
         return std::string(text);
     }
@@ -75,11 +86,11 @@ private:
     std::vector<std::string> keywords(od::value& value) {
         notNull(value, "keywords");
         od::array array;
-        if (value.get_array().get(array)) wrongType("keywords", "an array of strings");
+        if (wrongTypeOr(where_, value.get_array().get(array))) wrongType("keywords", "an array of strings");
         std::vector<std::string> out;
         for (auto item : array) {
             std::string_view text;
-            if (item.get_string().get(text)) wrongType("keywords", "an array of strings");
+            if (wrongTypeOr(where_, item.get_string().get(text))) wrongType("keywords", "an array of strings");
             out.emplace_back(text);
         }
         seen_.keywords = true;
@@ -89,7 +100,7 @@ private:
     int group(od::value& value) {
         notNull(value, "group");
         std::int64_t number = 0;
-        if (value.get_int64().get(number)) wrongType("group", "an integer");
+        if (wrongTypeOr(where_, value.get_int64().get(number))) wrongType("group", "an integer");
         if (number < std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max())
             fail(where_ + "\"group\" is out of range");
         seen_.group = true;
@@ -99,7 +110,7 @@ private:
     std::optional<double> minEntropy(od::value& value) const {
         if (value.is_null()) return std::nullopt;
         double number = 0;
-        if (value.get_double().get(number)) wrongType("minEntropy", "a number");
+        if (wrongTypeOr(where_, value.get_double().get(number))) wrongType("minEntropy", "a number");
         return number;
     }
 
@@ -117,18 +128,18 @@ std::vector<SecretRule> SecretScanner::parseRules(std::string_view json) {
     try {
         od::document document = parser.iterate(padded);
         od::array array;
-        if (document.get_array().get(array)) fail("the top level is not an array");
+        if (wrongTypeOr("", document.get_array().get(array))) fail("the top level is not an array");
         std::size_t index = 0;
         for (auto element : array) {
             od::value value;
-            if (element.get(value)) fail("rule " + std::to_string(index) + ": malformed JSON");
+            if (auto error = element.get(value)) malformed("rule " + std::to_string(index) + ": ", error);
             rules.push_back(RuleReader(index).read(value));
             ++index;
         }
         // Past the last token there is no location left to report.
         if (!document.current_location().error()) fail("unexpected content after the array");
     } catch (const simdjson::simdjson_error& error) {
-        fail(std::string("not valid JSON: ") + error.what());
+        malformed("", error.error());
     }
     return rules;
 }

@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+
+#include "engine/KeywordAutomaton.h"
+
+using mulvo::KeywordAutomaton;
+
+namespace {
+
+std::vector<bool> marked(const KeywordAutomaton& automaton, std::string_view text, std::size_t rules) {
+    std::vector<bool> flags(rules, false);
+    automaton.mark(text, flags);
+    return flags;
+}
+
+} // namespace
+
+TEST(KeywordAutomaton, EmptyWordListHasOnlyTheRoot) {
+    const KeywordAutomaton automaton(std::vector<std::pair<std::string, std::int32_t>>{});
+    EXPECT_EQ(automaton.stateCount(), 1u);
+    EXPECT_EQ(automaton.classes, 1);
+    EXPECT_EQ(marked(automaton, "anything at all", 1), std::vector<bool>{false});
+}
+
+TEST(KeywordAutomaton, MarksRulesWhoseKeywordsOccur) {
+    // rule 0: "ghp_", rule 1: "ghp_" and "token", rule 2: "hpx", rule 3: "é" (non-ASCII)
+    const KeywordAutomaton automaton({{"ghp_", 0}, {"ghp_", 1}, {"token", 1}, {"hpx", 2}, {"\xC3\xA9", 3}});
+    struct Case {
+        std::string_view text;
+        std::vector<bool> expected;
+    };
+    const Case cases[] = {
+        {"", {false, false, false, false}},
+        {"nothing here", {false, false, false, false}},
+        {"GHP_abc", {true, true, false, false}},       // ASCII letters fold
+        {"x GhP_ y", {true, true, false, false}},
+        {"mytokens", {false, true, false, false}},     // substring of a longer word
+        {"ghpx", {false, false, true, false}},         // found through a failure link
+        {"gghp_", {true, true, false, false}},
+        {"caf\xC3\xA9", {false, false, false, true}},  // exact bytes
+        {"CAF\xC3\x89", {false, false, false, false}}, // É is not folded
+        {"ghp", {false, false, false, false}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(marked(automaton, c.text, 4), c.expected) << c.text;
+}
+
+TEST(KeywordAutomaton, FlagsAreNeverCleared) {
+    const KeywordAutomaton automaton({{"abc", 0}});
+    std::vector<bool> flags{true, true};
+    automaton.mark("zzz", flags);
+    EXPECT_EQ(flags, (std::vector<bool>{true, true}));
+}
+
+TEST(KeywordAutomaton, UpperCaseKeywordLetterNeedsItsLowerCaseInSomeKeyword) {
+    // 'K' folds to the class of 'k'; "Key" works only because "k" occurs in "kx".
+    const KeywordAutomaton withLower({{"Key", 0}, {"kx", 1}});
+    EXPECT_TRUE(marked(withLower, "KEY", 2)[0]);
+    EXPECT_TRUE(marked(withLower, "key", 2)[0]);
+    const KeywordAutomaton withoutLower({{"Zed", 0}});
+    EXPECT_FALSE(marked(withoutLower, "Zed", 1)[0]);
+    EXPECT_FALSE(marked(withoutLower, "zed", 1)[0]);
+}
+
+TEST(KeywordAutomaton, ClassesStopAt255) {
+    // 255 distinct byte values cannot all have classes; a word using the last never matches.
+    std::vector<std::pair<std::string, std::int32_t>> words;
+    for (int b = 1; b < 256; ++b) words.emplace_back(std::string(1, static_cast<char>(b)), b);
+    const KeywordAutomaton automaton(words);
+    EXPECT_EQ(automaton.classes, 255);
+    std::vector<bool> flags(256, false);
+    automaton.mark(std::string(1, static_cast<char>(1)), flags);
+    EXPECT_TRUE(flags[1]);
+    automaton.mark(std::string(1, static_cast<char>(255)), flags);
+    EXPECT_FALSE(flags[255]);
+}

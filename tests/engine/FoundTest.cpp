@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include "engine/Found.h"
+
+using mulvo::Found;
+using mulvo::TextRange;
+
+namespace {
+
+std::vector<std::string> ids(const Found& found) {
+    std::vector<std::string> out;
+    for (const auto& item : found.items()) out.push_back(item.id);
+    return out;
+}
+
+const std::string text = "0123456789abcdefghijklmnopqrstuvwxyz";
+
+} // namespace
+
+TEST(Found, LowerPriorityNumberWinsWhateverTheLength) {
+    Found found(text);
+    found.add("k", "structural", {0, 20}, 1);
+    found.add("k", "rule", {5, 8}, 0);
+    found.add("k", "entropy", {0, 30}, 3);
+    EXPECT_EQ(ids(found), (std::vector<std::string>{"rule"}));
+}
+
+TEST(Found, SamePriorityLongerWinsAndTiesKeepTheFirst) {
+    Found found(text);
+    found.add("k", "first", {0, 5}, 2);
+    found.add("k", "tie", {3, 8}, 2);
+    EXPECT_EQ(ids(found), (std::vector<std::string>{"first"}));
+    found.add("k", "longer", {2, 9}, 2);
+    EXPECT_EQ(ids(found), (std::vector<std::string>{"longer"}));
+    // Touching ranges and empty ranges overlap nothing.
+    found.add("k", "touching", {9, 12}, 0);
+    found.add("k", "empty", {4, 4}, 0);
+    EXPECT_EQ(ids(found), (std::vector<std::string>{"longer", "touching", "empty"}));
+}
+
+TEST(Found, LengthCountsCharactersNotBytes) {
+    // "e" + combining acute, three times: 9 bytes, 3 characters; then 4 ASCII letters.
+    const std::string accented = "e\xCC\x81" "e\xCC\x81" "e\xCC\x81" "abcd";
+    Found found(accented);
+    found.add("k", "bytes", {0, 9}, 1);
+    found.add("k", "chars", {6, 13}, 1);  // 1 + 4 = 5 characters beat 3
+    EXPECT_EQ(ids(found), (std::vector<std::string>{"chars"}));
+}
+
+TEST(Found, CandidateThatLosesRemovesNothing) {
+    // The candidate beats "weak" (priority 3) but loses to "strong" (priority 0):
+    // both held items must survive.
+    Found found(text);
+    found.add("k", "weak", {0, 4}, 3);
+    found.add("k", "strong", {6, 10}, 0);
+    found.add("k", "candidate", {2, 8}, 1);
+    EXPECT_EQ(ids(found), (std::vector<std::string>{"weak", "strong"}));
+    // A candidate that beats every overlapping item replaces them all.
+    found.add("k", "winner", {1, 12}, 0);
+    EXPECT_EQ(ids(found), (std::vector<std::string>{"winner"}));
+}
+
+TEST(Found, ResultSortsByStartAndCutsToTheLimit) {
+    Found found(text);
+    found.add("Late", "b", {20, 24}, 0);
+    found.add("Early", "a", {2, 6}, 3);
+    found.add("Middle", "c", {10, 12}, 1);
+    const auto all = found.result(10);
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[0].kind, "Early");
+    EXPECT_EQ(all[0].ruleID, "a");
+    EXPECT_EQ(all[0].value, "2345");
+    EXPECT_EQ(all[2].range, (TextRange{20, 24}));
+    const auto one = found.result(1);
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_EQ(one[0].ruleID, "a");
+    EXPECT_TRUE(found.result(0).empty());
+}

@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include "engine/Pattern.h"
+
+using mulvo::Pattern;
+using mulvo::TextRange;
+
+namespace {
+
+std::vector<TextRange> wholeMatches(const Pattern& pattern, std::string_view subject) {
+    std::vector<TextRange> out;
+    pattern.forEachMatch(subject, [&](const Pattern::Match& match) {
+        out.push_back(*match.groups[0]);
+        return true;
+    });
+    return out;
+}
+
+std::unique_ptr<Pattern> compiled(std::string_view regex) {
+    auto pattern = Pattern::compile(regex);
+    EXPECT_TRUE(pattern) << regex;
+    return pattern;
+}
+
+} // namespace
+
+TEST(Pattern, RefusesWhatDoesNotCompile) {
+    EXPECT_EQ(Pattern::compile("(unclosed"), nullptr);
+    EXPECT_EQ(Pattern::compile("a{2,1}"), nullptr);
+}
+
+TEST(Pattern, EmptyMatchesAdvanceByOneCharacter) {
+    using R = std::vector<TextRange>;
+    EXPECT_EQ(wholeMatches(*compiled("x*"), "axxb"), (R{{0, 0}, {1, 3}, {3, 3}, {4, 4}}));
+    // A multi-byte scalar and a CR LF pair are stepped over whole.
+    EXPECT_EQ(wholeMatches(*compiled(""), "\xC3\xA9"), (R{{0, 0}, {2, 2}}));
+    EXPECT_EQ(wholeMatches(*compiled(""), "\r\n"), (R{{0, 0}, {2, 2}}));
+}
+
+TEST(Pattern, AnchorsTheWholeTextAndKeepsDotOnOneLine) {
+    using R = std::vector<TextRange>;
+    EXPECT_TRUE(wholeMatches(*compiled("^b"), "a\nb").empty());
+    EXPECT_EQ(wholeMatches(*compiled("a$"), "b\na"), (R{{2, 3}}));
+    EXPECT_TRUE(wholeMatches(*compiled("a.b"), "a\rb").empty());  // any newline, CR included
+    EXPECT_EQ(wholeMatches(*compiled("\\w+"), "\xC3\xA9t\xC3\xA9 x"), (R{{0, 5}, {6, 7}}));  // UCP
+}
+
+TEST(Pattern, OffsetsAreUTF8BytesAndGroupsThatDidNotTakePartAreAbsent) {
+    const auto pattern = compiled("(a)|(\xE2\x82\xAC+)");
+    std::vector<Pattern::Match> matches;
+    pattern->forEachMatch("x\xE2\x82\xAC\xE2\x82\xAC a", [&](const Pattern::Match& m) {
+        matches.push_back(m);
+        return true;
+    });
+    ASSERT_EQ(matches.size(), 2u);
+    EXPECT_FALSE(matches[0].groups[1]);
+    EXPECT_EQ(matches[0].groups[2], (TextRange{1, 7}));
+    EXPECT_EQ(matches[1].groups[1], (TextRange{8, 9}));
+    EXPECT_FALSE(matches[1].groups[2]);
+    EXPECT_EQ(pattern->groupCount(), 2u);
+}
+
+TEST(Pattern, BoundedWalkAndEarlyStop) {
+    const auto pattern = compiled("\\d");
+    const std::string subject = "1a2b3c4";
+    std::vector<TextRange> seen;
+    pattern->forEachMatch(subject, 1, 5, [&](const Pattern::Match& m) {
+        seen.push_back(*m.groups[0]);
+        return seen.size() < 5;
+    });
+    EXPECT_EQ(seen, (std::vector<TextRange>{{2, 3}, {4, 5}}));
+    EXPECT_EQ(pattern->firstMatch(subject, 3, subject.size())->groups[0], (TextRange{4, 5}));
+    EXPECT_FALSE(pattern->firstMatch(subject, 7, 7));
+}
+
+TEST(Pattern, InvalidUTF8MatchesNothing) {
+    EXPECT_TRUE(wholeMatches(*compiled("a"), "a\xFF" "a").empty());
+}
+
+TEST(Pattern, CatastrophicBacktrackingHitsTheLimitAndCountsAsNoMatch) {
+    const std::string subject = std::string(5000, 'a') + "b";
+    for (const char* regex : {"(a+)+$", "(a|aa)+$", "(?:a*)*b$x"}) {
+        EXPECT_TRUE(wholeMatches(*compiled(regex), subject).empty()) << regex;
+    }
+    // The same pattern still works where it can.
+    EXPECT_EQ(wholeMatches(*compiled("(a+)+$"), "aaa").size(), 1u);
+}
