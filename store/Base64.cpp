@@ -45,7 +45,6 @@ std::optional<std::string> decode(std::string_view text) {
 std::optional<std::string> decodeUrl(std::string_view text) {
     std::string standard(text);
     for (char& c : standard) {
-        if (c == '+' || c == '/') return std::nullopt;
         if (c == '-') c = '+';
         else if (c == '_') c = '/';
     }

@@ -1,0 +1,100 @@
+#include "store/ClipLog.h"
+
+#include "platform/LogSink.h"
+#include "store/AtomicFile.h"
+#include "store/ClipJson.h"
+#include "store/SealedBox.h"
+#include "store/TextEquivalence.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace mulvo {
+
+namespace {
+bool sameContent(const Clip& a, const Clip& b) {
+    if (a.kind != b.kind) return false;
+    if (a.kind == ClipKind::image) return a.image == b.image;
+    return a.text && b.text && TextEquivalence::canonicallyEqual(*a.text, *b.text);
+}
+
+double periodSeconds(Keep keep) {
+    return KeepPeriod::seconds(keep).value_or(std::numeric_limits<double>::infinity());
+}
+} // namespace
+
+ClipLog::ClipLog(std::filesystem::path file, const SealKey& key, StorePolicy policy)
+    : clips_(read(file, key).value_or(std::vector<Clip>{})), file_(std::move(file)), writer_(file_, key, policy) {}
+
+std::optional<std::vector<Clip>> ClipLog::read(const std::filesystem::path& file, const SealKey& key) {
+    std::optional<std::string> plaintext;
+    if (std::optional<std::string> box = AtomicFile::read(file)) plaintext = SealedBox::open(*box, key);
+    if (!plaintext) return std::nullopt;
+    std::optional<ClipJson::DecodedList> decoded = ClipJson::decodeList(*plaintext);
+    plaintext.reset();
+    if (!decoded) return std::nullopt;
+    if (decoded->dropped > 0)
+        Log::appError("The history held " + std::to_string(decoded->dropped) +
+                      " unreadable record(s); they were left out");
+    return std::move(decoded->clips);
+}
+
+std::optional<Clip> ClipLog::add(Clip clip) {
+    if (clip.image && clip.image->size() > maxImageBytes) return std::nullopt;
+    const auto earlier = std::find_if(clips_.begin(), clips_.end(),
+                                      [&](const Clip& other) { return sameContent(other, clip); });
+    if (earlier != clips_.end()) {
+        clip.pinned = earlier->pinned;
+        clip.pastes = earlier->pastes;
+        clips_.erase(earlier);
+    }
+    clips_.insert(clips_.begin(), std::move(clip));
+    trim();
+    return clips_.front();
+}
+
+void ClipLog::trim() {
+    if (clips_.size() <= maxItems) return;
+    std::size_t surplus = clips_.size() - maxItems;
+    const Uuid newest = clips_.front().id;
+    std::vector<bool> goes(clips_.size(), false);
+    for (std::size_t i = clips_.size(); i-- > 1 && surplus > 0;) {
+        if (clips_[i].pinned || clips_[i].id == newest) continue;
+        goes[i] = true;
+        --surplus;
+    }
+    std::size_t index = 0;
+    std::erase_if(clips_, [&](const Clip&) { return goes[index++]; });
+}
+
+void ClipLog::update(const Uuid& id, const std::function<void(Clip&)>& change) {
+    const auto found = std::find_if(clips_.begin(), clips_.end(), [&](const Clip& clip) { return clip.id == id; });
+    if (found != clips_.end()) change(*found);
+}
+
+void ClipLog::remove(const Uuid& id) {
+    std::erase_if(clips_, [&](const Clip& clip) { return clip.id == id; });
+}
+
+void ClipLog::removeAll(bool keepPinned) {
+    std::erase_if(clips_, [&](const Clip& clip) { return !keepPinned || !clip.pinned; });
+}
+
+void ClipLog::expire(Keep keep, Keep keepSecrets, Date now) {
+    const double ordinary = periodSeconds(keep);
+    const double secret = std::min(ordinary, periodSeconds(keepSecrets));
+    std::erase_if(clips_, [&](const Clip& clip) {
+        if (clip.pinned) return false;
+        const double age = (now - clip.date).count();
+        return age > (clip.isSecret() ? secret : ordinary);
+    });
+}
+
+void ClipLog::save() {
+    ++generation_;
+    writer_.submit(clips_, generation_);
+}
+
+void ClipLog::flush() { writer_.flush(); }
+
+} // namespace mulvo

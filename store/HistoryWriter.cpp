@@ -1,0 +1,80 @@
+#include "store/HistoryWriter.h"
+
+#include "platform/LogSink.h"
+#include "store/AtomicFile.h"
+#include "store/ClipJson.h"
+#include "store/SealedBox.h"
+
+namespace mulvo {
+
+HistoryWriter::HistoryWriter(std::filesystem::path file, const SealKey& key, StorePolicy policy)
+    : file_(std::move(file)), key_(key),
+      keepFileOnDisk_(policy == StorePolicy::keepExisting && std::filesystem::exists(file_)),
+      thread_([this] { run(); }) {}
+
+HistoryWriter::~HistoryWriter() {
+    {
+        std::lock_guard guard(queueLock_);
+        stopping_ = true;
+    }
+    queueChanged_.notify_all();
+    thread_.join();
+}
+
+void HistoryWriter::submit(std::vector<Clip> snapshot, std::uint64_t generation) {
+    {
+        std::lock_guard guard(queueLock_);
+        queue_.push_back({std::move(snapshot), generation});
+    }
+    queueChanged_.notify_all();
+}
+
+void HistoryWriter::flush() {
+    std::unique_lock guard(queueLock_);
+    queueChanged_.wait(guard, [this] { return queue_.empty() && !busy_; });
+}
+
+void HistoryWriter::run() {
+    std::unique_lock guard(queueLock_);
+    for (;;) {
+        queueChanged_.wait(guard, [this] { return stopping_ || !queue_.empty(); });
+        if (queue_.empty()) return; // stopping, and nothing left to write
+        Task task = std::move(queue_.front());
+        queue_.pop_front();
+        busy_ = true;
+        guard.unlock();
+        handle(task);
+        task.clips.clear(); // release the snapshot before flush() returns
+        guard.lock();
+        busy_ = false;
+        queueChanged_.notify_all();
+    }
+}
+
+void HistoryWriter::handle(const Task& task) {
+    std::string box;
+    try {
+        box = SealedBox::seal(ClipJson::encodeList(task.clips), key_);
+    } catch (const std::exception&) {
+        Log::appError("The history couldn't be sealed; this save was dropped");
+        return;
+    }
+    writeSealed(box, task.generation);
+}
+
+void HistoryWriter::writeSealed(const std::string& box, std::uint64_t generation) {
+    std::lock_guard guard(writeLock_);
+    if (written_ >= generation) return;
+    written_ = generation;
+    if (keepFileOnDisk_) {
+        if (!toldKeptInMemory_)
+            Log::app("The history key isn't stored, so the history stays in memory and its file is left as it was");
+        toldKeptInMemory_ = true;
+        return;
+    }
+    std::error_code ignored;
+    std::filesystem::create_directories(file_.parent_path(), ignored);
+    if (!AtomicFile::write(file_, box, 0600)) Log::appError("The history couldn't be written to its file");
+}
+
+} // namespace mulvo

@@ -1,0 +1,60 @@
+#pragma once
+#include "store/Clip.h"
+#include "store/HistoryKey.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace mulvo {
+
+// The history's background writer: one thread that seals and writes whole
+// snapshots in the order they were handed over, never an older generation
+// over a newer one.
+class HistoryWriter {
+public:
+    HistoryWriter(std::filesystem::path file, const SealKey& key, StorePolicy policy);
+    // Finishes the snapshots already handed over, then stops.
+    ~HistoryWriter();
+    HistoryWriter(const HistoryWriter&) = delete;
+    HistoryWriter& operator=(const HistoryWriter&) = delete;
+
+    // Queues a snapshot and returns at once. Images are shared, not copied.
+    void submit(std::vector<Clip> snapshot, std::uint64_t generation);
+    // Returns once every snapshot submitted before the call has been handled.
+    void flush();
+
+private:
+    struct Task {
+        std::vector<Clip> clips;
+        std::uint64_t generation;
+    };
+
+    void run();
+    void handle(const Task& task);
+    void writeSealed(const std::string& box, std::uint64_t generation);
+
+    const std::filesystem::path file_;
+    const SealKey key_;
+    // A key for this run only must not replace a file sealed under an earlier
+    // run's key: that file is the only copy of the user's history.
+    const bool keepFileOnDisk_;
+
+    std::mutex queueLock_;
+    std::condition_variable queueChanged_;
+    std::deque<Task> queue_;
+    bool busy_ = false;
+    bool stopping_ = false;
+
+    std::mutex writeLock_; // guards written_ and the file
+    std::uint64_t written_ = 0;
+    bool toldKeptInMemory_ = false;
+
+    std::thread thread_;
+};
+
+} // namespace mulvo
