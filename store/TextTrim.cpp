@@ -1,0 +1,69 @@
+#include "store/TextTrim.h"
+
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+namespace mulvo::TextTrim {
+
+namespace {
+
+bool isLineBreak(UChar32 c) {
+    return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
+}
+
+bool isBlank(UChar32 c) { return c == 0x09 || u_charType(c) == U_SPACE_SEPARATOR; }
+
+bool isSpaceOrLineBreak(UChar32 c) {
+    return isBlank(c) || isLineBreak(c) || u_charType(c) == U_LINE_SEPARATOR ||
+           u_charType(c) == U_PARAGRAPH_SEPARATOR;
+}
+
+template <typename Predicate>
+std::string_view trim(std::string_view text, Predicate strip) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
+    int32_t start = 0;
+    while (start < length) {
+        int32_t next = start;
+        UChar32 c;
+        U8_NEXT(bytes, next, length, c);
+        if (c < 0 || !strip(c)) break;
+        start = next;
+    }
+    int32_t end = length;
+    while (end > start) {
+        int32_t previous = end;
+        UChar32 c;
+        U8_PREV(bytes, start, previous, c);
+        if (c < 0 || !strip(c)) break;
+        end = previous;
+    }
+    return text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
+}
+
+} // namespace
+
+std::string_view spaceAndLineBreaks(std::string_view text) { return trim(text, isSpaceOrLineBreak); }
+
+std::string_view blanks(std::string_view text) { return trim(text, isBlank); }
+
+std::vector<std::string_view> nonEmptyLines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
+    int32_t lineStart = 0;
+    int32_t at = 0;
+    while (at < length) {
+        const int32_t here = at;
+        UChar32 c;
+        U8_NEXT(bytes, at, length, c);
+        if (c >= 0 && isLineBreak(c)) {
+            if (here > lineStart) lines.push_back(text.substr(lineStart, here - lineStart));
+            lineStart = at;
+        }
+    }
+    if (length > lineStart) lines.push_back(text.substr(lineStart));
+    return lines;
+}
+
+} // namespace mulvo::TextTrim
