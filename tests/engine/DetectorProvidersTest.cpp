@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include "engine/SecretMatch.h"
+#include "tests/engine/DetectorSupport.h"
+
+using namespace detectors;
+
+namespace {
+
+struct Expected {
+    std::string name;
+    std::string text;
+    std::string id;     // empty: nothing at all
+    std::string value;  // the reported secret
+};
+
+void expectFinds(const Expected& c) {
+    const auto found = scan(c.text);
+    if (c.id.empty()) {
+        EXPECT_TRUE(found.empty()) << c.name << ": " << (found.empty() ? "" : found[0].ruleID);
+        return;
+    }
+    ASSERT_EQ(found.size(), 1u) << c.name;
+    EXPECT_EQ(found[0].ruleID, c.id) << c.name;
+    EXPECT_EQ(found[0].value, c.value) << c.name;
+}
+
+const std::string hex32 = repeat("0123456789abcdef", 2);
+
+} // namespace
+
+TEST(ProviderPatterns, FindEachProviderAndItsSecretPart) {
+    const std::string webhookToken = repeat("Fake_Token-", 6) + "ab";  // 68 characters
+    const std::string webhook = "https://discord.com/api/webhooks/123456789012345678/" + webhookToken;
+    const std::string dsn = "https://" + hex32 + "@o12.ingest." + "sentry.io/4501";
+    const std::string supabase = std::string("sbp") + "_" + repeat("0a1b2c3d4e", 4);
+    const std::string supabaseSecret = std::string("sb_") + "secret_" + repeat("FakeKey0", 4);
+    const std::string netlify = std::string("nfp") + "_" + repeat("Fake0", 8);
+    const std::string fcm = std::string("AAAA") + "Fake123:" + "APA91b" + repeat("Fake_Key-", 13);
+    const std::string whsec = std::string("whsec") + "_" + repeat("Fake+Key/", 4);
+    const std::string notion = std::string("secret") + "_" + repeat("Fake0", 8) + "abc";
+    const std::string botToken = std::string("MTExMTExMTExMTExMTExMTEx") + ".FakeAb." + repeat("FakeSig", 4);
+    const Expected cases[] = {
+        {"discord webhook", "hook: " + webhook, "mulvo.discord-webhook", webhookToken},
+        {"discord webhook, older domain", "https://canary.discordapp.com/api/webhooks/123456789012345678/" + webhookToken,
+         "mulvo.discord-webhook", webhookToken},
+        {"discord bot token", "bot " + botToken, "mulvo.discord-bot", botToken},
+        {"discord-shaped token without a user id", "bot MzzzzzzzzzzzzzzzzzzzzzzZ.FakeAb." + repeat("FakeSig", 4), "",
+         ""},
+        {"sentry DSN reports the whole address", "SENTRY: " + dsn, "mulvo.sentry-dsn", dsn},
+        {"supabase token", "use " + supabase + " now", "mulvo.supabase-pat", supabase},
+        {"supabase secret key", supabaseSecret, "mulvo.supabase-secret", supabaseSecret},
+        {"netlify token", netlify, "mulvo.netlify-pat", netlify},
+        {"firebase key", fcm, "mulvo.fcm", fcm},
+        {"stripe webhook secret", whsec, "mulvo.stripe-whsec", whsec},
+        {"notion token", notion, "mulvo.notion-secret", notion},
+        {"notion-shaped token one short", notion.substr(0, notion.size() - 1), "", ""},
+    };
+    for (const Expected& c : cases) expectFinds(c);
+}
+
+TEST(PrivateKeyBlocks, NeedFortyLettersOrDigitsInTheBody) {
+    const auto block = [](std::string_view type, const std::string& body) {
+        return "-----BEGIN " + std::string(type) + "-----\n" + body + "\n-----END " + std::string(type) + "-----";
+    };
+    const std::string body39 = repeat("Ab1+/", 13);  // 39 letters and digits
+    const std::string body40 = body39 + "z";
+    const std::string encrypted = "Proc-Type: 4,ENCRYPTED\nDEK-Info: AES-128-CBC,0011\n\n" + body39;
+    const std::string escaped = "\"-----BEGIN PRIVATE KEY-----\\n" + body40 + "\\n-----END PRIVATE KEY-----\"";
+    const std::string unfinished = "key:\n-----BEGIN OPENSSH PRIVATE KEY-----\n" + body40 + "\nmore";
+    const Expected cases[] = {
+        {"39 letters and digits", block("RSA PRIVATE KEY", body39), "", ""},
+        {"40 letters and digits", block("RSA PRIVATE KEY", body40), "mulvo.private-key",
+         block("RSA PRIVATE KEY", body40)},
+        {"header lines do not count", block("RSA PRIVATE KEY", encrypted), "", ""},
+        {"escaped line breaks", escaped, "mulvo.private-key", escaped.substr(1, escaped.size() - 2)},
+        {"no end line runs to the end", unfinished, "mulvo.private-key", unfinished.substr(5)},
+        {"PGP form", block("PGP PRIVATE KEY BLOCK", body40), "mulvo.private-key",
+         block("PGP PRIVATE KEY BLOCK", body40)},
+        {"public key", block("PUBLIC KEY", body40), "", ""},
+        {"certificate", block("CERTIFICATE", body40), "", ""},
+    };
+    for (const Expected& c : cases) expectFinds(c);
+}
+
+TEST(PrivateKeyBlocks, PuttyKeyFileFromHeaderToPrivateLines) {
+    const std::string privateLines = repeat("AAAAIFakeKeyFake", 4);
+    for (std::string_view eol : {"\n", "\r\n"}) {
+        const std::string file = std::string("PuTTY-User-Key-File-3: ssh-ed25519") + eol.data() +
+                                 "Encryption: none" + eol.data() + "Comment: fake" + eol.data() + "Public-Lines: 1" +
+                                 eol.data() + "AAAAC3NzaC1lZDI1NTE5" + eol.data() + "Private-Lines: 1" + eol.data() +
+                                 privateLines + eol.data() + "Private-MAC: 00ff" + eol.data();
+        const auto found = scan("saved:\n" + file);
+        ASSERT_EQ(found.size(), 1u) << "line ends " << eol.size();
+        EXPECT_EQ(found[0].ruleID, "mulvo.putty-key");
+        EXPECT_EQ(found[0].range.start, 7u);
+        EXPECT_NE(found[0].value.find(privateLines), std::string::npos);
+    }
+}
+
+TEST(JsonWebTokens, NeedAHeaderThatNamesAnAlgorithm) {
+    const std::string payload = ".eyJzdWIiOiJmYWtlLXVzZXIifQ." + repeat("FakeSignature", 2);
+    const std::string withAlg = std::string("eyJhbGciOiJub25lIiwidHlwIjoiSldUIn0") + payload;
+    const auto idsOf = [](const std::string& token) { return ids("Bearer: " + token + "\n"); };
+    EXPECT_EQ(idsOf(withAlg), std::vector<std::string>{"mulvo.jwt"});
+    EXPECT_EQ(scan(withAlg)[0].value, withAlg);
+    for (const std::string& header : {std::string("eyJ0eXAiOiJKV1QifQ"),                  // {"typ":"JWT"}
+                                      std::string("eyJhbGciOiJub25lIiwidHlwIjoiSldUIn"),    // cut JSON
+                                      std::string("eyJhbGciOiJub25lIiwidHlwIjoiSldUIn0xy")}) {  // not base64
+        for (const std::string& id : idsOf(header + payload)) EXPECT_NE(id, "mulvo.jwt") << header;
+    }
+}

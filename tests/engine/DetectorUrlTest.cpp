@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include "tests/engine/DetectorSupport.h"
+
+using namespace detectors;
+
+namespace {
+
+struct Case {
+    std::string text;
+    std::string id;  // empty: nothing
+    std::string value;
+};
+
+void expectAll(const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+        const auto found = scan(c.text);
+        if (c.id.empty()) {
+            EXPECT_TRUE(found.empty()) << c.text;
+            continue;
+        }
+        ASSERT_EQ(found.size(), 1u) << c.text;
+        EXPECT_EQ(found[0].ruleID, c.id) << c.text;
+        EXPECT_EQ(found[0].value, c.value) << c.text;
+        EXPECT_EQ(c.text.substr(found[0].range.start, found[0].range.size()), c.value) << c.text;
+    }
+}
+
+} // namespace
+
+TEST(UrlPasswords, ReportOnlyThePasswordOfKnownSchemes) {
+    expectAll({
+        {"postgres://admin:Fak3Pa55@db.example.com:5432/app", "mulvo.database-url", "Fak3Pa55"},
+        {"see https://admin:Fak3Pa55@example.com/x", "mulvo.url-password", "Fak3Pa55"},
+        {"PostgreSQL://admin:Fak3Pa55@db", "mulvo.database-url", "Fak3Pa55"},
+        {"HTTPS://admin:Fak3Pa55@example.com", "mulvo.url-password", "Fak3Pa55"},
+        {"jdbc:mysql://admin:Fak3Pa55@db:3306/x", "mulvo.database-url", "Fak3Pa55"},
+        {"JDBC:MySQL://admin:Fak3Pa55@db", "mulvo.database-url", "Fak3Pa55"},
+        {"mongodb+srv://admin:Fak3Pa55@cluster0", "mulvo.database-url", "Fak3Pa55"},
+        {"https://admin:p%40ss%21word@example.com", "mulvo.url-password", "p%40ss%21word"},
+        {"postgres://abc:abc@db", "", ""},             // user equal to password
+        {"postgres://admin:ab@db", "", ""},            // password too short
+        {"postgres://:Fak3Pa55@db", "", ""},           // empty user
+        {"postgres://admin@db", "", ""},               // no password
+        {"postgres://admin:Fak3Pa55@/db", "", ""},     // no host after "@"
+        {"https://admin:password@example.com", "", ""},  // placeholder
+        {"foo://admin:Fak3Pa55@example.com", "", ""},  // unknown scheme
+        {"xxxxxxxxxxxxxpostgresql://admin:Fak3Pa55@db", "", ""},  // scheme run longer than 21
+        {"https://example.com/a:b@c", "", ""},         // "@" only after the path starts
+    });
+}
+
+TEST(UrlPasswords, MalformedAddressesDoNotStopTheWalk) {
+    // Each of these stops inside the authority or drops its finding; the walk goes on.
+    const std::string text = repeat("postgres://admin@db ", 200) + repeat("https://abc:abc@x ", 200) +
+                             repeat("a://b:c@", 200) + "\nredis://cache:Fak3Pa55@localhost";
+    const auto found = scan(text);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].ruleID, "mulvo.database-url");
+    EXPECT_EQ(found[0].value, "Fak3Pa55");
+}
+
+TEST(UrlPasswords, FindEveryAddressInAText) {
+    const auto found = scan("a=mysql://root1:Fak3Pa55@h1 b=https://bob:0therPa55@h2");
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[0].value, "Fak3Pa55");
+    EXPECT_EQ(found[1].value, "0therPa55");
+}
+
+TEST(Headers, AuthorizationNeedsEntropyOfTwoAndAHalf) {
+    // "aabbcdef" has exactly 2.5 bits per byte, "aaabbcde" about 2.16.
+    expectAll({
+        {"Authorization: Bearer aabbcdef", "mulvo.authorization", "aabbcdef"},
+        {"Authorization: Bearer aaabbcde", "", ""},
+        {"proxy-authorization: basic " + random12, "mulvo.authorization", random12},
+        {"curl -H 'AUTHORIZATION: Token " + random12 + "'", "mulvo.authorization", random12},
+        {"headers = {\"authorization\": \"Bearer " + random12 + "\"}", "mulvo.authorization", random12},
+        {"Authorization:\nBearer " + random12 + "\n", "mulvo.authorization", random12},  // value on the next line
+        {"Authorization: Bearer placeholder", "", ""},
+    });
+}
+
+TEST(Headers, ApiKeyHeadersNeedTwelveCharactersAndEntropyOfThree) {
+    // "a1b2c3d4a1b2c3d4" has exactly 3.0 bits per byte, "aaaabbcc11223344" 2.75.
+    expectAll({
+        {"X-API-Key: a1b2c3d4a1b2c3d4", "mulvo.api-key-header", "a1b2c3d4a1b2c3d4"},
+        {"X-API-Key: aaaabbcc11223344", "", ""},
+        {"x-api-key: a1b2c3d4e5f", "mulvo.assignment", "a1b2c3d4e5f"},  // eleven: only an assignment
+        {"-H \"Private-Token: " + random12 + "\"", "mulvo.api-key-header", random12},
+        {"Ocp-Apim-Subscription-Key: " + random12, "mulvo.api-key-header", random12},
+        {"X-Vault-Token:\n" + random12, "", ""},  // no extra line for these headers
+    });
+}
