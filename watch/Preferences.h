@@ -66,7 +66,7 @@ public:
     void editCarefulApps(const ListEdit& edit);
     void editIgnoredApps(const ListEdit& edit);
 
-signals:
+Q_SIGNALS:
     void clearAfterChanged();
     void keepChanged();
     void keepSecretsChanged();
