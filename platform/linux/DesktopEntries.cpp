@@ -1,0 +1,189 @@
+#include "platform/linux/DesktopEntries.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+namespace mulvo {
+
+namespace {
+std::string env(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+std::vector<std::string> split(std::string_view text, char separator) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t end = std::min(text.find(separator, start), text.size());
+        if (end > start) parts.emplace_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return parts;
+}
+
+// The locale's names for localised keys, most specific first: "de_DE", "de".
+std::vector<std::string> localeKeys(std::string_view locale) {
+    std::string base(locale.substr(0, locale.find_first_of(".@")));
+    std::vector<std::string> keys;
+    if (base.empty() || base == "C" || base == "POSIX") return keys;
+    keys.push_back(base);
+    if (const auto underscore = base.find('_'); underscore != std::string::npos) keys.push_back(base.substr(0, underscore));
+    return keys;
+}
+
+// The first word of an Exec line, skipping an `env VAR=value` prefix.
+std::string execProgram(std::string_view exec) {
+    std::vector<std::string> words;
+    std::string word;
+    bool quoted = false, inWord = false;
+    for (std::size_t i = 0; i < exec.size(); ++i) {
+        const char c = exec[i];
+        if (c == '"') {
+            quoted = !quoted;
+            inWord = true;
+        } else if (c == '\\' && quoted && i + 1 < exec.size()) {
+            word += exec[++i];
+        } else if (c == ' ' && !quoted) {
+            if (inWord) words.push_back(std::move(word));
+            word.clear();
+            inWord = false;
+        } else {
+            word += c;
+            inWord = true;
+        }
+    }
+    if (inWord) words.push_back(std::move(word));
+    std::size_t i = 0;
+    if (i < words.size() && std::filesystem::path(words[i]).filename() == "env") {
+        ++i;
+        while (i < words.size() && (words[i].find('=') != std::string::npos || words[i].starts_with('-'))) ++i;
+    }
+    return i < words.size() ? words[i] : std::string();
+}
+
+std::string resolveProgram(const std::string& program) {
+    if (program.empty()) return program;
+    std::filesystem::path found;
+    if (program.find('/') != std::string::npos) {
+        found = program;
+    } else {
+        for (const std::string& folder : split(env("PATH"), ':')) {
+            std::error_code error;
+            if (std::filesystem::exists(std::filesystem::path(folder) / program, error)) {
+                found = std::filesystem::path(folder) / program;
+                break;
+            }
+        }
+        if (found.empty()) return program;
+    }
+    std::error_code error;
+    const auto canonical = std::filesystem::canonical(found, error);
+    return error ? found.string() : canonical.string();
+}
+} // namespace
+
+std::optional<DesktopEntry> DesktopEntries::parse(std::string_view text, std::string id, std::string_view locale) {
+    std::map<std::string, std::string, std::less<>> keys;
+    bool inMain = false;
+    std::istringstream lines{std::string(text)};
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line.front() == '#') continue;
+        if (line.front() == '[') {
+            inMain = line == "[Desktop Entry]";
+            continue;
+        }
+        if (!inMain) continue;
+        const auto equals = line.find('=');
+        if (equals == std::string::npos) continue;
+        std::string key = line.substr(0, equals), value = line.substr(equals + 1);
+        while (!key.empty() && key.back() == ' ') key.pop_back();
+        while (!value.empty() && value.front() == ' ') value.erase(value.begin());
+        keys.emplace(std::move(key), std::move(value));
+    }
+    auto value = [&keys](std::string_view key) {
+        auto it = keys.find(key);
+        return it == keys.end() ? std::string() : it->second;
+    };
+    if (value("Type") != "Application" || value("Hidden") == "true") return std::nullopt;
+
+    DesktopEntry entry;
+    entry.id = std::move(id);
+    entry.name = value("Name");
+    for (const std::string& key : localeKeys(locale))
+        if (auto localised = value("Name[" + key + "]"); !localised.empty()) {
+            entry.name = localised;
+            break;
+        }
+    entry.program = resolveProgram(execProgram(value("Exec")));
+    entry.startupWMClass = value("StartupWMClass");
+    entry.noDisplay = value("NoDisplay") == "true";
+    return entry;
+}
+
+std::vector<std::filesystem::path> DesktopEntries::folders() {
+    std::vector<std::filesystem::path> found;
+    std::string dataHome = env("XDG_DATA_HOME");
+    if (dataHome.empty() || dataHome.front() != '/') dataHome = env("HOME") + "/.local/share";
+    found.push_back(std::filesystem::path(dataHome) / "applications");
+    std::string dataDirs = env("XDG_DATA_DIRS");
+    if (dataDirs.empty()) dataDirs = "/usr/local/share:/usr/share";
+    for (const std::string& folder : split(dataDirs, ':'))
+        if (folder.front() == '/') found.push_back(std::filesystem::path(folder) / "applications");
+    return found;
+}
+
+void DesktopEntries::refresh() {
+    const auto searched = folders();
+    std::map<std::filesystem::path, std::filesystem::file_time_type> stamps;
+    for (const auto& folder : searched) {
+        std::error_code error;
+        const auto stamp = std::filesystem::last_write_time(folder, error);
+        if (!error) stamps.emplace(folder, stamp);
+    }
+    if (loaded_ && stamps == stamps_) return;
+    loaded_ = true;
+    stamps_ = std::move(stamps);
+    entries_.clear();
+
+    std::string locale = env("LC_ALL");
+    if (locale.empty()) locale = env("LC_MESSAGES");
+    if (locale.empty()) locale = env("LANG");
+    std::set<std::string> seen;
+    for (const auto& folder : searched) {
+        std::error_code error;
+        std::vector<std::filesystem::path> files;
+        for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
+             !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error))
+            if (it->path().extension() == ".desktop") files.push_back(it->path());
+        std::sort(files.begin(), files.end());
+        for (const auto& file : files) {
+            std::string id = file.lexically_relative(folder).replace_extension().string();
+            std::replace(id.begin(), id.end(), '/', '-');
+            if (!seen.insert(id).second) continue;
+            std::ifstream in(file);
+            std::stringstream text;
+            text << in.rdbuf();
+            if (auto entry = parse(text.str(), id, locale)) entries_.push_back(std::move(*entry));
+        }
+    }
+    // Visible entries first, so a helper entry of the same program loses.
+    std::stable_partition(entries_.begin(), entries_.end(), [](const DesktopEntry& e) { return !e.noDisplay; });
+}
+
+const std::vector<DesktopEntry>& DesktopEntries::all() {
+    refresh();
+    return entries_;
+}
+
+const DesktopEntry* DesktopEntries::byID(std::string_view id) {
+    for (const DesktopEntry& entry : all())
+        if (entry.id == id) return &entry;
+    return nullptr;
+}
+
+} // namespace mulvo

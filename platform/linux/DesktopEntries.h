@@ -1,0 +1,41 @@
+#pragma once
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace mulvo {
+
+// What a desktop entry (.desktop file) says about an application.
+struct DesktopEntry {
+    std::string id;             // file path under applications/, '/' as '-', without ".desktop"
+    std::string name;           // localised for the current locale when the entry has it
+    std::string program;        // the Exec program, resolved through PATH and symlinks when found
+    std::string startupWMClass; // may be empty
+    bool noDisplay = false;
+};
+
+// The application entries of the XDG data folders, in precedence order
+// ($XDG_DATA_HOME first, then $XDG_DATA_DIRS), the first entry of an id winning.
+// The index is rebuilt when one of the folders changed.
+class DesktopEntries {
+public:
+    const std::vector<DesktopEntry>& all();
+    const DesktopEntry* byID(std::string_view id);
+
+    // Parses one entry; absent when it is not a visible application entry.
+    static std::optional<DesktopEntry> parse(std::string_view text, std::string id, std::string_view locale);
+    // The folders searched, in precedence order.
+    static std::vector<std::filesystem::path> folders();
+
+private:
+    void refresh();
+
+    std::vector<DesktopEntry> entries_;
+    std::map<std::filesystem::path, std::filesystem::file_time_type> stamps_;
+    bool loaded_ = false;
+};
+
+} // namespace mulvo

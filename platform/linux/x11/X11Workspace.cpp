@@ -1,0 +1,45 @@
+#include "platform/linux/x11/X11Workspace.h"
+
+#include "platform/LogSink.h"
+
+namespace mulvo {
+
+X11Workspace::X11Workspace() {
+    if (!x_.ok()) Log::appError("The workspace couldn't connect to the X server");
+}
+
+std::optional<WindowClass> X11Workspace::windowClass(xcb_window_t window) {
+    // WM_CLASS is two NUL-terminated strings: instance, then class.
+    const auto value = x_.property(window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING);
+    if (!value || value->empty()) return std::nullopt;
+    const auto end = value->find('\0');
+    WindowClass names;
+    names.instance = value->substr(0, end);
+    if (end != std::string::npos) {
+        const auto rest = value->substr(end + 1);
+        names.className = rest.substr(0, rest.find('\0'));
+    }
+    return names;
+}
+
+std::optional<RunningApp> X11Workspace::frontmostApp() {
+    if (!x_.ok()) return std::nullopt;
+    const auto active = x_.cardinal(x_.root(), x_.atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW);
+    if (!active || *active == XCB_NONE) return std::nullopt;
+    auto pid = x_.clientPid(*active);
+    if (!pid) {
+        if (const auto wmPid = x_.cardinal(*active, x_.atom("_NET_WM_PID"), XCB_ATOM_CARDINAL))
+            pid = static_cast<pid_t>(*wmPid);
+    }
+    if (!pid) return std::nullopt;
+    return apps_.describe(*pid, windowClass(*active));
+}
+
+std::optional<RunningApp> X11Workspace::app(pid_t pid) { return apps_.describe(pid); }
+
+std::optional<pid_t> X11Workspace::clipboardOwnerPid() {
+    if (!x_.ok()) return std::nullopt;
+    return x_.clientPid(x_.selectionOwner(x_.atom("CLIPBOARD")));
+}
+
+} // namespace mulvo

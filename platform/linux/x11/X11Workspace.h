@@ -1,0 +1,25 @@
+#pragma once
+#include "platform/Workspace.h"
+#include "platform/linux/ProcessApps.h"
+#include "platform/linux/x11/XcbConnection.h"
+
+namespace mulvo {
+
+// The active window from _NET_ACTIVE_WINDOW, its process from the X-Resource
+// extension (_NET_WM_PID as a fallback), the app from /proc and desktop entries.
+class X11Workspace final : public Workspace {
+public:
+    X11Workspace();
+
+    std::optional<RunningApp> frontmostApp() override;
+    std::optional<RunningApp> app(pid_t pid) override;
+    std::optional<pid_t> clipboardOwnerPid() override;
+
+private:
+    std::optional<WindowClass> windowClass(xcb_window_t window);
+
+    XcbConnection x_;
+    ProcessApps apps_;
+};
+
+} // namespace mulvo

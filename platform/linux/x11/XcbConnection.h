@@ -1,0 +1,41 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+#include <vector>
+
+#include <xcb/xcb.h>
+
+namespace mulvo {
+
+// A connection of our own to the X server, beside Qt's, for what Qt does not
+// expose: selection-owner events, window properties, client process ids.
+class XcbConnection {
+public:
+    // Connects to $DISPLAY; check ok() before use.
+    XcbConnection();
+    ~XcbConnection();
+    XcbConnection(const XcbConnection&) = delete;
+    XcbConnection& operator=(const XcbConnection&) = delete;
+
+    bool ok() const { return connection_ != nullptr; }
+    xcb_connection_t* get() const { return connection_; }
+    xcb_window_t root() const { return root_; }
+
+    xcb_atom_t atom(std::string_view name);
+    // The process of the client that created `window` (X-Resource extension).
+    std::optional<pid_t> clientPid(xcb_window_t window);
+    // The current owner of a selection, or XCB_NONE.
+    xcb_window_t selectionOwner(xcb_atom_t selection);
+    // A property's raw bytes, or absent when the window has no such property.
+    std::optional<std::string> property(xcb_window_t window, xcb_atom_t name, xcb_atom_t type);
+    // The first 32-bit value of a property (window ids, pids).
+    std::optional<std::uint32_t> cardinal(xcb_window_t window, xcb_atom_t name, xcb_atom_t type);
+
+private:
+    xcb_connection_t* connection_ = nullptr;
+    xcb_window_t root_ = XCB_NONE;
+};
+
+} // namespace mulvo
