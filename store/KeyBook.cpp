@@ -1,0 +1,104 @@
+#include "store/KeyBook.h"
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+#include <system_error>
+
+#include "platform/LogSink.h"
+#include "store/AtomicFile.h"
+#include "store/Hmac.h"
+
+namespace mulvo {
+
+namespace {
+
+constexpr double lastSeenWindowSeconds = 2592000; // 30 days: keys unseen for longer are out of use
+
+double secondsBetween(Date from, Date to) { return (to - from).count(); }
+
+} // namespace
+
+KeyBook::KeyBook(std::filesystem::path file, const SealKey& key, StorePolicy policy)
+    : file_(std::move(file)), key_(key) {
+    std::error_code error;
+    const bool fileThere = std::filesystem::exists(file_, error) || error;
+    mayWrite_ = policy == StorePolicy::replaceExisting || !fileThere;
+
+    const auto box = AtomicFile::read(file_);
+    if (!box) return;
+    const auto json = SealedBox::open(*box, key_);
+    if (!json) return;
+    if (auto decoded = decode(*json)) prints_ = std::move(*decoded);
+}
+
+std::string KeyBook::fingerprint(std::string_view secret) const {
+    return Hmac::sha256Hex(std::string_view(reinterpret_cast<const char*>(key_.data()), key_.size()), secret);
+}
+
+KeyPrint KeyBook::saw(std::string_view secret, std::string_view kind, std::string_view masked,
+                      Date at) {
+    const std::string print = fingerprint(secret);
+    const auto found = std::find_if(prints_.begin(), prints_.end(),
+                                    [&](const KeyPrint& p) { return p.fingerprint == print; });
+    if (found != prints_.end()) {
+        found->lastSeen = at;
+        ++found->times;
+        return *found;
+    }
+    prints_.push_back(KeyPrint{print, std::string(kind), std::string(masked), at, at, 1, false});
+    return prints_.back();
+}
+
+void KeyBook::markChanged(std::string_view fingerprint) {
+    const auto found = std::find_if(prints_.begin(), prints_.end(),
+                                    [&](const KeyPrint& p) { return p.fingerprint == fingerprint; });
+    if (found != prints_.end()) found->changed = true;
+}
+
+std::vector<KeyPrint> KeyBook::old(int days, Date now) const {
+    const double limit = static_cast<double>(days) * 86400.0;
+    std::vector<KeyPrint> kept;
+    for (const KeyPrint& print : prints_) {
+        if (print.changed) continue;
+        if (secondsBetween(print.firstSeen, now) > limit && secondsBetween(print.lastSeen, now) < lastSeenWindowSeconds)
+            kept.push_back(print);
+    }
+    std::stable_sort(kept.begin(), kept.end(),
+                     [](const KeyPrint& a, const KeyPrint& b) { return a.firstSeen < b.firstSeen; });
+    return kept;
+}
+
+bool KeyBook::save() {
+    if (!mayWrite_) {
+        if (!toldKeptInMemory_)
+            Log::appError("The key book is kept in memory only: its key is not stored and the file on disk stays as it is");
+        toldKeptInMemory_ = true;
+        return false;
+    }
+    const std::string box = SealedBox::seal(encode(prints_), key_);
+    std::error_code ignored;
+    std::filesystem::create_directories(file_.parent_path(), ignored);
+    if (!AtomicFile::write(file_, box, 0600)) {
+        Log::appError("The key book couldn't be saved to " + file_.string());
+        return false;
+    }
+    return true;
+}
+
+std::optional<std::vector<KeyPrint>> KeyBook::decode(std::string_view json) {
+    const auto array = nlohmann::json::parse(json, nullptr, /*allow_exceptions=*/false);
+    if (!array.is_array()) return std::nullopt;
+    std::vector<KeyPrint> prints;
+    prints.reserve(array.size());
+    for (const auto& record : array)
+        if (auto print = KeyPrint::fromJson(record)) prints.push_back(std::move(*print));
+    return prints;
+}
+
+std::string KeyBook::encode(const std::vector<KeyPrint>& prints) {
+    nlohmann::ordered_json array = nlohmann::ordered_json::array();
+    for (const KeyPrint& print : prints) array.push_back(print.toJson());
+    return array.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+} // namespace mulvo

@@ -1,0 +1,55 @@
+#pragma once
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "store/KeyPrint.h"
+#include "store/HistoryKey.h"
+#include "store/SealedBox.h"
+
+namespace mulvo {
+
+// Every key the program has seen, remembered by keyed fingerprint only, stored
+// as one sealed box over a JSON array. Not thread-safe: the main thread owns it.
+class KeyBook {
+public:
+    // The file name of the book in the storage folder.
+    static constexpr const char* fileName = "keys.sealed";
+
+    // Loads the book from `file`; a missing or unreadable file gives an empty
+    // book, and a record that cannot be decoded is dropped. Under keepExisting
+    // (a key for this run only) the book never overwrites a file that was on
+    // disk when it was loaded, and works in memory.
+    KeyBook(std::filesystem::path file, const SealKey& key, StorePolicy policy);
+
+    const std::vector<KeyPrint>& prints() const { return prints_; }
+    const std::filesystem::path& file() const { return file_; }
+
+    // HMAC-SHA256 of the secret's UTF-8 bytes under the book's key, 64 hex digits.
+    std::string fingerprint(std::string_view secret) const;
+    // Records one sighting and returns the print as it now stands. Does not save.
+    KeyPrint saw(std::string_view secret, std::string_view kind, std::string_view masked, Date at);
+    // Marks the print with this fingerprint as changed; unknown fingerprints are ignored. Does not save.
+    void markChanged(std::string_view fingerprint);
+    // Unchanged keys first seen more than `days` days before `now` and seen in the
+    // last 30 days, earliest first.
+    std::vector<KeyPrint> old(int days, Date now) const;
+    // Writes the whole book, sealed, atomically with mode 0600. False, and logged,
+    // when it could not be written or may not replace the file there.
+    bool save();
+
+    // Decodes a book's plaintext, dropping records that do not decode; absent when
+    // it is not a JSON array.
+    static std::optional<std::vector<KeyPrint>> decode(std::string_view json);
+    static std::string encode(const std::vector<KeyPrint>& prints);
+
+private:
+    std::vector<KeyPrint> prints_;
+    std::filesystem::path file_;
+    SealKey key_;
+    bool mayWrite_;
+    bool toldKeptInMemory_ = false;
+};
+
+} // namespace mulvo
