@@ -7,7 +7,7 @@
 
 namespace mulvo {
 
-// Captures log lines while alive.
+// Captures log lines while alive; safe to write from the history writer thread.
 class CaptureLog final : public LogSink {
 public:
     struct Line {
