@@ -72,10 +72,17 @@ NP_GROUP = {
     "np.mongodb.1": 2,
     "np.netrc.1": 3,         # machine, login, password
     "np.odbc.1": 2,
-    "np.phpmailer.1": 3,     # host, username, password
     "np.postgres.1": 2,
     "np.psexec.1": 2,
     "np.vmware.1": 2,
+}
+
+# Rules that cannot run as written. PCRE2 backtracks, where the upstream engines
+# run automata: nested unbounded repeats can take it past its match limit on
+# ordinary text, and the rule would then find nothing while costing the most.
+NOT_RUNNABLE = {
+    "np.phpmailer.1": "(?: \\s* .* \\s* ){0,3} between the lines backtracks past "
+                      "PCRE2's match limit on upstream's own examples",
 }
 
 NAMED_GROUP = re.compile(r"(?<!\\)\(\?P<")
@@ -135,6 +142,9 @@ def noseyparker_rules(root, left_out):
         for up in yaml.safe_load(path.read_text(encoding="utf-8"))["rules"]:
             rule_id = up["id"]
             if rule_id not in wanted:
+                continue
+            if rule_id in NOT_RUNNABLE:
+                left_out.append((rule_id, NOT_RUNNABLE[rule_id]))
                 continue
             regex = pcre2_regex(up["pattern"])
             try:

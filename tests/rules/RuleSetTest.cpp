@@ -1,0 +1,230 @@
+// The shipped rules.json: every rule is usable by the engine, and Nosey Parker's
+// own examples behave as upstream says they should.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/Pattern.h"
+#include "engine/Placeholder.h"
+#include "engine/SecretScanner.h"
+
+namespace mulvo {
+namespace {
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+std::filesystem::path rulesFile() {
+    const std::filesystem::path staged = MULVO_STAGE_DIR "/share/mulvo/rules.json";
+    return std::filesystem::exists(staged) ? staged : MULVO_SOURCE_DIR "/resources/rules.json";
+}
+
+const std::vector<SecretRule>& shippedRules() {
+    static const std::vector<SecretRule> rules = SecretScanner::parseRules(readFile(rulesFile()));
+    return rules;
+}
+
+const SecretScanner& scanner() {
+    static const SecretScanner instance(shippedRules());
+    return instance;
+}
+
+struct Examples {
+    std::string ruleID;
+    std::vector<std::string> positive;
+    std::vector<std::string> negative;
+};
+
+const std::vector<Examples>& upstreamExamples() {
+    static const std::vector<Examples> all = [] {
+        std::vector<Examples> out;
+        const auto doc = nlohmann::json::parse(readFile(MULVO_SOURCE_DIR "/tests/rules/examples.json"));
+        for (const auto& entry : doc) {
+            out.push_back({entry.at("id").get<std::string>(),
+                           entry.at("examples").get<std::vector<std::string>>(),
+                           entry.at("negative_examples").get<std::vector<std::string>>()});
+        }
+        return out;
+    }();
+    return all;
+}
+
+const SecretRule* ruleWithID(const std::string& id) {
+    for (const SecretRule& rule : shippedRules()) {
+        if (rule.id == id) return &rule;
+    }
+    return nullptr;
+}
+
+bool hasUpperASCII(const std::string& s) {
+    return std::any_of(s.begin(), s.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+}
+
+std::string lowerASCII(std::string s) {
+    for (char& c : s) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return s;
+}
+
+// Upstream examples whose secret is a dummy by design: the placeholder test drops
+// the value its own rule finds, and no other detector reports the text.
+struct KnownMiss {
+    std::string ruleID;
+    std::vector<std::size_t> examples;
+    const char* reason;
+};
+const std::vector<KnownMiss>& knownMisses() {
+    static const std::vector<KnownMiss> misses = {
+        {"np.aws.2", {0, 1}, "one letter repeated"},
+        {"np.generic.4", {2}, "'######', one character repeated"},
+        {"np.generic.4", {4}, "'mypassword', a listed word"},
+        {"np.generic.5", {9}, "'YOURPASSWROD' holds 'your'"},
+        {"np.generic.8", {0}, "'secret', a listed word"},
+        {"np.generic.13", {0}, "'admin', a listed word"},
+        {"np.google.3", {0}, "fewer than three distinct characters"},
+        {"np.gradle.1", {0, 2, 3}, "'password', a listed word"},
+        {"np.gradle.1", {1}, "'SOME_PASSWORD', a name in capitals"},
+        {"np.jwt.2", {2}, "holds '>', a template fragment"},
+        {"np.jwt.3", {2}, "holds '>', a template fragment"},
+        {"np.odbc.1", {2, 3}, "'secret', a listed word"},
+        {"np.odbc.1", {4, 5, 6}, "'myPassword', a listed word"},
+        {"np.odbc.1", {8}, "'#{...}', a template"},
+        {"np.okta.1", {0}, "fewer than three distinct characters"},
+        {"np.postgres.1", {0, 1, 2, 3, 4, 5, 7, 8}, "'secret', a listed word"},
+        {"np.psexec.1", {2}, "'$Password', a variable"},
+        {"np.psexec.1", {3}, "'%nothing%', a variable"},
+        {"np.psexec.1", {4}, "'PASSWORD', a listed word"},
+        {"np.reactapp.1", {0}, "'guest', a listed word"},
+        {"np.slack.2", {2}, "holds 'xxxx'"},
+        {"np.tavily.1", {2}, "holds 'xxxx'"},
+        {"np.vmware.1", {1, 2}, "a '$' variable"},
+    };
+    return misses;
+}
+
+bool isKnownMiss(const std::string& ruleID, std::size_t index) {
+    return std::any_of(knownMisses().begin(), knownMisses().end(), [&](const KnownMiss& m) {
+        return m.ruleID == ruleID && std::find(m.examples.begin(), m.examples.end(), index) != m.examples.end();
+    });
+}
+
+TEST(RuleSet, LoadsWithRulesFromBothSources) {
+    std::map<std::string, int> perSource;
+    for (const SecretRule& rule : shippedRules()) ++perSource[rule.source];
+    EXPECT_EQ(perSource.size(), 2u);
+    EXPECT_GT(perSource["gitleaks"], 200);
+    EXPECT_GT(perSource["noseyparker"], 150);
+}
+
+TEST(RuleSet, EveryRuleIsWellFormed) {
+    std::set<std::string> ids;
+    for (const SecretRule& rule : shippedRules()) {
+        SCOPED_TRACE(rule.id);
+        EXPECT_TRUE(ids.insert(rule.id).second) << "duplicate id";
+        EXPECT_FALSE(rule.keywords.empty());
+        for (const std::string& keyword : rule.keywords) {
+            EXPECT_FALSE(keyword.empty());
+            EXPECT_FALSE(hasUpperASCII(keyword)) << keyword;
+        }
+        // Kinds are shown to users and become placeholders such as <GITHUB_TOKEN>.
+        EXPECT_FALSE(rule.kind.empty());
+        EXPECT_EQ(rule.kind.find_first_of("()_"), std::string::npos) << rule.kind;
+        EXPECT_EQ(rule.kind.find(rule.source), std::string::npos) << rule.kind;
+
+        const auto pattern = Pattern::compile(rule.regex);
+        ASSERT_NE(pattern, nullptr) << "does not compile: " << rule.regex;
+        EXPECT_LE(rule.group, static_cast<int>(pattern->groupCount()));
+        EXPECT_GE(rule.group, -1);
+        if (rule.minEntropy) {
+            EXPECT_GT(*rule.minEntropy, 0.0);
+            EXPECT_LT(*rule.minEntropy, 8.0);
+        }
+    }
+}
+
+// A keyword is a prefilter: every match of the pattern must contain one, or the
+// rule silently misses secrets. Checked on every match of the upstream examples.
+TEST(RuleSet, EveryExampleMatchHoldsAKeyword) {
+    for (const Examples& examples : upstreamExamples()) {
+        const SecretRule* rule = ruleWithID(examples.ruleID);
+        ASSERT_NE(rule, nullptr) << examples.ruleID;
+        const auto pattern = Pattern::compile(rule->regex);
+        ASSERT_NE(pattern, nullptr);
+        for (const std::string& text : examples.positive) {
+            SCOPED_TRACE(rule->id + " on: " + text);
+            bool matched = false;
+            pattern->forEachMatch(text, [&](const Pattern::Match& match) {
+                matched = true;
+                const TextRange whole = *match.groups[0];
+                const std::string found = lowerASCII(text.substr(whole.start, whole.size()));
+                EXPECT_TRUE(std::any_of(rule->keywords.begin(), rule->keywords.end(),
+                                        [&](const std::string& k) { return found.find(k) != std::string::npos; }))
+                    << "match holds no keyword: " << found;
+                return true;
+            });
+            EXPECT_TRUE(matched) << "the rule's own pattern does not match its example";
+        }
+    }
+}
+
+TEST(RuleSet, EveryUpstreamExampleIsFound) {
+    for (const Examples& examples : upstreamExamples()) {
+        for (std::size_t i = 0; i < examples.positive.size(); ++i) {
+            if (isKnownMiss(examples.ruleID, i)) continue;
+            EXPECT_FALSE(scanner().scan(examples.positive[i]).empty())
+                << examples.ruleID << " example " << i << " not found: " << examples.positive[i];
+        }
+    }
+}
+
+TEST(RuleSet, KnownMissesAreDummiesToTheirRule) {
+    // Keeps the list honest: each entry is still missed, and for the stated reason.
+    for (const KnownMiss& miss : knownMisses()) {
+        const SecretRule* rule = ruleWithID(miss.ruleID);
+        ASSERT_NE(rule, nullptr) << miss.ruleID;
+        const auto pattern = Pattern::compile(rule->regex);
+        const auto& all = upstreamExamples();
+        const auto it = std::find_if(all.begin(), all.end(), [&](const Examples& e) { return e.ruleID == miss.ruleID; });
+        ASSERT_NE(it, all.end());
+        for (std::size_t index : miss.examples) {
+            ASSERT_LT(index, it->positive.size());
+            const std::string& text = it->positive[index];
+            SCOPED_TRACE(miss.ruleID + " example " + std::to_string(index) + ": " + miss.reason);
+            EXPECT_TRUE(scanner().scan(text).empty()) << "found now: take it off the list";
+            const auto match = pattern->firstMatch(text, 0, text.size());
+            ASSERT_TRUE(match.has_value());
+            const auto range = secretRange(*match, rule->group);
+            ASSERT_TRUE(range.has_value());
+            EXPECT_TRUE(Placeholder::matches(std::string_view(text).substr(range->start, range->size())));
+        }
+    }
+}
+
+TEST(RuleSet, NoNegativeExampleIsFoundByItsRule) {
+    // A scanner of that rule alone, so that no other rule's overlapping match hides it.
+    for (const Examples& examples : upstreamExamples()) {
+        const SecretScanner alone({*ruleWithID(examples.ruleID)});
+        for (const std::string& text : examples.negative) {
+            for (const SecretMatch& match : alone.scan(text)) {
+                EXPECT_NE(match.ruleID, examples.ruleID) << "found " << match.value << " in: " << text;
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace mulvo
