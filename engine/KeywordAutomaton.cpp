@@ -69,17 +69,35 @@ KeywordAutomaton::KeywordAutomaton(const std::vector<std::pair<std::string, std:
     }
     // Class 0 always leads back to the root.
     for (std::size_t s = 0; s < states; ++s) next[s * width] = 0;
+
+    steps.resize(next.size());
+    for (std::size_t i = 0; i < next.size(); ++i) {
+        const auto target = static_cast<std::size_t>(next[i]);
+        steps[i] = static_cast<std::uint32_t>(target * width * 2 + (outputs[target].empty() ? 0 : 1));
+    }
 }
 
 void KeywordAutomaton::mark(std::string_view bytes, std::vector<bool>& flags) const {
-    if (bytes.empty() || next.empty()) return;
+    std::vector<std::int32_t> newlyMarked;
+    mark(bytes, flags, newlyMarked);
+}
+
+void KeywordAutomaton::mark(std::string_view bytes, std::vector<bool>& flags,
+                            std::vector<std::int32_t>& newlyMarked) const {
+    if (bytes.empty() || steps.empty()) return;
     const auto width = static_cast<std::size_t>(classes);
-    std::size_t state = 0;
+    const std::uint32_t* table = steps.data();
+    std::size_t row = 0;
     for (unsigned char byte : bytes) {
-        state = static_cast<std::size_t>(next[state * width + byteClass[byte]]);
-        if (state == 0) continue;
-        for (std::int32_t rule : outputs[state]) {
-            if (static_cast<std::size_t>(rule) < flags.size()) flags[static_cast<std::size_t>(rule)] = true;
+        const std::uint32_t step = table[row + byteClass[byte]];
+        row = step >> 1;
+        if ((step & 1) == 0) continue;
+        for (std::int32_t rule : outputs[row / width]) {
+            const auto number = static_cast<std::size_t>(rule);
+            if (number < flags.size() && !flags[number]) {
+                flags[number] = true;
+                newlyMarked.push_back(rule);
+            }
         }
     }
 }

@@ -15,6 +15,10 @@ struct KeywordAutomaton {
     int classes = 1;
     std::vector<std::int32_t> next;                  // states x classes, row by row
     std::vector<std::vector<std::int32_t>> outputs;  // rule numbers per state
+    // The walk's own form of `next`: each entry is the target's row offset times two,
+    // plus one when the target has outputs, so a step needs no multiply and no
+    // look at `outputs`.
+    std::vector<std::uint32_t> steps;
 
     KeywordAutomaton() = default;
     explicit KeywordAutomaton(const std::vector<std::pair<std::string, std::int32_t>>& words);
@@ -22,6 +26,9 @@ struct KeywordAutomaton {
     std::size_t stateCount() const { return outputs.size(); }
     // Sets flags[rule] for every rule whose keyword occurs in bytes; never clears a flag.
     void mark(std::string_view bytes, std::vector<bool>& flags) const;
+    // The same walk; also appends to `newlyMarked` each rule whose flag it set, so a
+    // caller can visit the few marked rules without looking at every flag.
+    void mark(std::string_view bytes, std::vector<bool>& flags, std::vector<std::int32_t>& newlyMarked) const;
 };
 
 } // namespace mulvo

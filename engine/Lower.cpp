@@ -1,5 +1,7 @@
 #include "engine/Lower.h"
 
+#include <cstring>
+
 namespace mulvo {
 
 Lower::Lower(std::string_view text) : bytes(text) {
@@ -13,9 +15,21 @@ Lower::Lower(std::string_view text) : bytes(text) {
 
 std::optional<std::size_t> Lower::find(std::string_view needle, std::size_t from) const {
     if (from >= bytes.size()) return std::nullopt;
-    const std::size_t at = std::string_view(bytes).find(needle, from);
-    if (at == std::string_view::npos) return std::nullopt;
-    return at;
+    if (needle.empty()) return from;
+    if (needle.size() > bytes.size() - from) return std::nullopt;
+    // memchr on the first byte, then an inline compare: the texts are mostly short
+    // and the markers a few bytes long, where library calls cost more than the work.
+    const char* begin = bytes.data();
+    const char* last = begin + (bytes.size() - needle.size());
+    const char first = needle[0];
+    for (const char* at = begin + from; at <= last; ++at) {
+        at = static_cast<const char*>(std::memchr(at, first, static_cast<std::size_t>(last - at) + 1));
+        if (at == nullptr) break;
+        std::size_t i = 1;
+        while (i < needle.size() && at[i] == needle[i]) ++i;
+        if (i == needle.size()) return static_cast<std::size_t>(at - begin);
+    }
+    return std::nullopt;
 }
 
 TextRange Lower::line(std::size_t at) const {

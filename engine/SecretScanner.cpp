@@ -1,5 +1,7 @@
 #include "engine/SecretScanner.h"
 
+#include <algorithm>
+
 #include <simdjson.h>
 
 #include "engine/Builtins.h"
@@ -64,10 +66,10 @@ std::vector<SecretMatch> SecretScanner::scan(std::string_view text, std::ptrdiff
 
     Found found(text);
     std::vector<bool> flags(rules_.size(), false);
-    automaton_.mark(cut, flags);
-    for (std::size_t number = 0; number < rules_.size(); ++number) {
-        if (flags[number]) runRule(number, cut, found);
-    }
+    std::vector<std::int32_t> marked;
+    automaton_.mark(cut, flags, marked);
+    std::sort(marked.begin(), marked.end());  // phase 1 runs in rule order
+    for (std::int32_t number : marked) runRule(static_cast<std::size_t>(number), cut, found);
 
     const auto below = [&] { return static_cast<std::ptrdiff_t>(found.count()) < limit; };
     if (!below()) return found.result(limit);
