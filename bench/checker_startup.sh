@@ -44,9 +44,9 @@ PY
 echo "peak memory (maximum resident set):"
 for run in nothing plain secret; do
   case $run in
-    nothing) kb=$( { /usr/bin/time -f %M "$work/nothing"; } 2>&1 >/dev/null) ;;
-    plain)   kb=$( { /usr/bin/time -f %M "$checker" "$plain"; } 2>&1 >/dev/null) ;;
-    secret)  kb=$( { /usr/bin/time -f %M "$checker" "$secret"; } 2>&1 >/dev/null) ;;
+    nothing) kb=$( { /usr/bin/time -f %M "$work/nothing"; } 2>&1 >/dev/null || true) ;;
+    plain)   kb=$( { /usr/bin/time -f %M "$checker" "$plain"; } 2>&1 >/dev/null || true) ;;
+    secret)  kb=$( { /usr/bin/time -f %M "$checker" "$secret"; } 2>&1 >/dev/null || true) ;;
   esac
   kb=${kb##*$'\n'}
   awk -v n="$run" -v kb="$kb" 'BEGIN { printf "%-8s %6.2f MB\n", n, kb / 1024 }'

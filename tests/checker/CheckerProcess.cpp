@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
@@ -112,28 +111,8 @@ CheckerResult runChecker(const CheckerLaunch& launch)
     return result;
 }
 
-TempFolder::TempFolder()
+fs::path writeFile(const fs::path& file, const std::string& contents)
 {
-    std::string pattern = (fs::temp_directory_path() / "mulvo-check-test-XXXXXX").string();
-    if (!::mkdtemp(pattern.data()))
-        throw std::runtime_error("can't make a temporary folder");
-    path_ = pattern;
-}
-
-TempFolder::~TempFolder()
-{
-    std::error_code ignored;
-    // Give back any permission a test took away, so that everything can be removed.
-    for (auto it = fs::recursive_directory_iterator(path_, ignored); it != fs::recursive_directory_iterator();
-         it.increment(ignored))
-        if (!it->is_symlink(ignored))
-            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
-    fs::remove_all(path_, ignored);
-}
-
-fs::path TempFolder::write(const fs::path& relative, const std::string& contents) const
-{
-    fs::path file = path_ / relative;
     fs::create_directories(file.parent_path());
     std::ofstream(file, std::ios::binary) << contents;
     return file;

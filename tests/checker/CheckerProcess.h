@@ -24,19 +24,8 @@ struct CheckerResult {
 
 CheckerResult runChecker(const CheckerLaunch& launch);
 
-// A fresh folder under the temporary directory, removed with its contents on destruction.
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path write(const std::filesystem::path& relative, const std::string& contents) const;
-
-private:
-    std::filesystem::path path_;
-};
+// Writes a file, making its folders first; returns its path.
+std::filesystem::path writeFile(const std::filesystem::path& file, const std::string& contents);
 
 // Copies the checker to <root>/bin/mulvo-check, as installed, and returns that path.
 std::filesystem::path installChecker(const std::filesystem::path& root);

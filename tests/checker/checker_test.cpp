@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "checker/CheckerProcess.h"
+#include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
 using mulvo::test::CheckerLaunch;
@@ -13,6 +14,7 @@ using mulvo::test::CheckerResult;
 using mulvo::test::installChecker;
 using mulvo::test::runChecker;
 using mulvo::test::TempFolder;
+using mulvo::test::writeFile;
 
 namespace {
 
@@ -48,7 +50,7 @@ Answer answer(const CheckerLaunch& launch)
 class Checker : public testing::Test {
 protected:
     TempFolder temp;
-    std::string rulesFile = temp.write("rules.json", zorkRules).string();
+    std::string rulesFile = writeFile(temp.path() / "rules.json", zorkRules).string();
 
     CheckerLaunch withArgs(std::vector<std::string> args) const
     {
@@ -135,10 +137,10 @@ TEST_F(Checker, ReportsARuleFileItCannotUse)
     const std::pair<const char*, std::string> cases[] = {
         {"missing", (temp.path() / "missing.json").string()},
         {"a folder", temp.path().string()},
-        {"not JSON", temp.write("broken.json", "[{\"id\":").string()},
-        {"not a list of rules", temp.write("object.json", "{}").string()},
+        {"not JSON", writeFile(temp.path() / "broken.json", "[{\"id\":").string()},
+        {"not a list of rules", writeFile(temp.path() / "object.json", "{}").string()},
         {"a rule without its source",
-         temp.write("partial.json", R"([{"id":"a","kind":"b","regex":"c","keywords":["c"],"group":0}])").string()},
+         writeFile(temp.path() / "partial.json", R"([{"id":"a","kind":"b","regex":"c","keywords":["c"],"group":0}])").string()},
     };
     for (const auto& [what, path] : cases) {
         SCOPED_TRACE(what);
@@ -177,7 +179,7 @@ TEST_F(Checker, FindsTheRulesOfItsOwnInstall)
         launch.rules = rules;
         launch.program = installChecker(install.path());
         EXPECT_EQ(answer(launch), (Answer{2, noRulesMessage}));
-        install.write("share/mulvo/rules.json", zorkRules);
+        writeFile(install.path() / "share/mulvo/rules.json", zorkRules);
         EXPECT_EQ(answer(launch), (Answer{0, ""}));
         launch.args = {plainLine};
         EXPECT_EQ(answer(launch), (Answer{1, ""}));
@@ -194,7 +196,7 @@ TEST_F(Checker, FindsTheStagedRulesFromTheBuildTree)
 TEST_F(Checker, FindsItsRulesThroughASymbolicLink)
 {
     fs::path program = installChecker(temp.path() / "install");
-    temp.write("install/share/mulvo/rules.json", zorkRules);
+    writeFile(temp.path() / "install/share/mulvo/rules.json", zorkRules);
     fs::create_directories(temp.path() / "elsewhere" / "bin");
     fs::path link = temp.path() / "elsewhere" / "bin" / "mulvo-check";
     fs::create_symlink(program, link);
@@ -213,9 +215,9 @@ TEST_F(Checker, IgnoresRulesPlantedAroundTheCurrentFolder)
       "keywords":["quux"],"group":0,"source":"planted"}])";
     const std::string quuxLine = "echo quux_hello";
     fs::path program = installChecker(temp.path() / "install");
-    temp.write("planted/share/mulvo/rules.json", quuxRules);
-    temp.write("planted/bin/rules.json", quuxRules);
-    temp.write("planted/bin/share/mulvo/rules.json", quuxRules);
+    writeFile(temp.path() / "planted/share/mulvo/rules.json", quuxRules);
+    writeFile(temp.path() / "planted/bin/rules.json", quuxRules);
+    writeFile(temp.path() / "planted/bin/share/mulvo/rules.json", quuxRules);
 
     CheckerLaunch launch;
     launch.args = {quuxLine};
@@ -223,7 +225,7 @@ TEST_F(Checker, IgnoresRulesPlantedAroundTheCurrentFolder)
     launch.argv0 = "mulvo-check";
     launch.folder = temp.path() / "planted" / "bin";
     EXPECT_EQ(answer(launch), (Answer{2, noRulesMessage}));
-    temp.write("install/share/mulvo/rules.json", "[]");
+    writeFile(temp.path() / "install/share/mulvo/rules.json", "[]");
     EXPECT_EQ(answer(launch), (Answer{1, ""}));
     // The planted rule does find the line when named on purpose.
     launch.rules = (temp.path() / "planted" / "bin" / "rules.json").string();
@@ -233,7 +235,7 @@ TEST_F(Checker, IgnoresRulesPlantedAroundTheCurrentFolder)
 TEST_F(Checker, ReadsTheRuleFileAfreshOnEveryRun)
 {
     EXPECT_EQ(answer(withArgs({secretLine})), (Answer{0, ""}));
-    temp.write("rules.json", "[]");
+    writeFile(temp.path() / "rules.json", "[]");
     EXPECT_EQ(answer(withArgs({secretLine})), (Answer{1, ""}));
 }
 
