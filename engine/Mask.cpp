@@ -1,8 +1,5 @@
 #include <algorithm>
 
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
-
 #include "engine/SecretScanner.h"
 #include "engine/Unicode.h"
 
@@ -12,30 +9,11 @@ namespace {
 
 constexpr std::string_view bullet = "\u2022";
 
-bool isBlank(UChar32 c) { return c == '\t' || u_charType(c) == U_SPACE_SEPARATOR; }
-
 // Line feeds read as blanks; blanks and tabs (not line breaks) trimmed from both ends.
 std::string normalised(std::string_view secret) {
     std::string text(secret);
     std::replace(text.begin(), text.end(), '\n', ' ');
-    const auto length = static_cast<int32_t>(text.size());
-    int32_t start = 0;
-    while (start < length) {
-        int32_t at = start;
-        UChar32 c;
-        U8_NEXT(text.data(), at, length, c);
-        if (c < 0 || !isBlank(c)) break;
-        start = at;
-    }
-    int32_t end = length;
-    while (end > start) {
-        int32_t at = end;
-        UChar32 c;
-        U8_PREV(text.data(), start, at, c);
-        if (c < 0 || !isBlank(c)) break;
-        end = at;
-    }
-    return text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
+    return std::string(Unicode::trimBlanks(text));
 }
 
 std::string bullets(std::size_t count) {

@@ -167,6 +167,28 @@ bool isNumeric(std::string_view character) {
     return true;
 }
 
+std::string_view trimBlanks(std::string_view text) {
+    const auto isBlank = [](UChar32 c) { return c == '\t' || u_charType(c) == U_SPACE_SEPARATOR; };
+    const auto length = static_cast<int32_t>(text.size());
+    int32_t start = 0;
+    while (start < length) {
+        int32_t at = start;
+        UChar32 c;
+        U8_NEXT(text.data(), at, length, c);
+        if (c < 0 || !isBlank(c)) break;
+        start = at;
+    }
+    int32_t end = length;
+    while (end > start) {
+        int32_t at = end;
+        UChar32 c;
+        U8_PREV(text.data(), start, at, c);
+        if (c < 0 || !isBlank(c)) break;
+        end = at;
+    }
+    return text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
+}
+
 bool isValidUTF8(std::string_view bytes) {
     std::size_t i = 0;
     while (i < bytes.size()) {

@@ -23,6 +23,8 @@ bool isUppercase(std::string_view character);
 bool isLowercase(std::string_view character);
 // Every scalar of the character is numeric (Unicode numeric type other than none).
 bool isNumeric(std::string_view character);
+// Without blanks and tabs (Unicode space separators; not line breaks) at both ends.
+std::string_view trimBlanks(std::string_view text);
 // True when the bytes are valid UTF-8.
 bool isValidUTF8(std::string_view bytes);
 // The bytes with every invalid sequence replaced by U+FFFD.
