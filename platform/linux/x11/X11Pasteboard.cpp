@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -31,6 +32,10 @@ bool protocolTarget(const std::string& name) {
 
 QClipboard* clipboard() { return QGuiApplication::clipboard(); }
 
+// Events processed while we wait for Qt's clipboard: neither input nor timers,
+// so no timer-driven caller runs again inside its own call.
+constexpr QEventLoop::ProcessEventsFlags quietEvents = QEventLoop::ExcludeUserInputEvents | QEventLoop::X11ExcludeTimers;
+
 QByteArray bytes(std::string_view text) { return QByteArray(text.data(), static_cast<qsizetype>(text.size())); }
 std::string text(const QByteArray& data) { return std::string(data.constData(), static_cast<std::size_t>(data.size())); }
 } // namespace
@@ -58,6 +63,10 @@ X11Pasteboard::X11Pasteboard() {
                                           XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
                                           XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
     xcb_flush(c);
+
+    QObject::connect(clipboard(), &QClipboard::changed, &context_, [this](QClipboard::Mode mode) {
+        if (mode == QClipboard::Clipboard && !writing_) ++qtOutsideChanges_;
+    });
 }
 
 X11Pasteboard::~X11Pasteboard() {
@@ -90,6 +99,7 @@ void X11Pasteboard::takeInEvents() {
                 ownPending_.pop_front();
             } else {
                 record(++count_, time);
+                ++outsideChanges_;
             }
         }
         std::free(event);
@@ -107,7 +117,17 @@ std::optional<std::uint32_t> X11Pasteboard::serverTime(std::int64_t count) const
     return std::nullopt;
 }
 
+void X11Pasteboard::catchUp() {
+    takeInEvents();
+    if (qtOutsideChanges_ >= outsideChanges_) return;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (qtOutsideChanges_ < outsideChanges_ && std::chrono::steady_clock::now() < deadline)
+        QCoreApplication::processEvents(quietEvents, 10);
+    qtOutsideChanges_ = outsideChanges_; // Qt skips some changes (stale timestamps): never wait twice
+}
+
 std::vector<std::string> X11Pasteboard::formats() {
+    catchUp();
     std::vector<std::string> names;
     const QMimeData* contents = clipboard()->mimeData(QClipboard::Clipboard);
     if (!contents) return names;
@@ -130,6 +150,7 @@ std::vector<std::string> X11Pasteboard::types() {
 
 std::vector<PasteboardItem> X11Pasteboard::items() {
     PasteboardItem item;
+    catchUp();
     const QMimeData* contents = clipboard()->mimeData(QClipboard::Clipboard);
     if (!contents) return {};
     for (const std::string& type : formats()) {
@@ -141,6 +162,7 @@ std::vector<PasteboardItem> X11Pasteboard::items() {
 }
 
 std::optional<std::string> X11Pasteboard::data(std::string_view type) {
+    catchUp();
     const QMimeData* contents = clipboard()->mimeData(QClipboard::Clipboard);
     const QString format = QString::fromUtf8(type.data(), static_cast<qsizetype>(type.size()));
     if (!contents || !contents->hasFormat(format)) return std::nullopt;
@@ -148,6 +170,7 @@ std::optional<std::string> X11Pasteboard::data(std::string_view type) {
 }
 
 std::optional<std::string> X11Pasteboard::string() {
+    catchUp();
     const QMimeData* contents = clipboard()->mimeData(QClipboard::Clipboard);
     if (!contents || !contents->hasText()) return std::nullopt;
     return contents->text().toStdString();
@@ -176,15 +199,20 @@ bool X11Pasteboard::ownedByUs() {
 }
 
 void X11Pasteboard::own(QMimeData* contents) {
+    catchUp(); // Qt stamps the write with the newest server time it has seen
     ownPending_.push_back(++count_);
+    writing_ = true;
     clipboard()->setMimeData(contents, QClipboard::Clipboard);
+    writing_ = false;
     if (ownedByUs()) return;
     // Qt stamps the request with the last server time it has seen; one older
     // than the current owner's is refused. Let Qt catch up once and retry.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    QCoreApplication::processEvents(quietEvents);
     auto* again = new QMimeData;
     for (const QString& format : contents->formats()) again->setData(format, contents->data(format));
+    writing_ = true;
     clipboard()->setMimeData(again, QClipboard::Clipboard);
+    writing_ = false;
     if (!ownedByUs()) {
         ownPending_.pop_back();
         Log::appError("The clipboard couldn't be written: another program holds it");

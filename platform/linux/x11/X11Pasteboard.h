@@ -2,6 +2,8 @@
 #include <deque>
 #include <utility>
 
+#include <QObject>
+
 #include "platform/Pasteboard.h"
 #include "platform/linux/x11/XcbConnection.h"
 
@@ -34,6 +36,9 @@ private:
     // Hands contents to Qt and checks that this process became the owner.
     void own(QMimeData* contents);
     bool ownedByUs();
+    // Lets Qt's clipboard take in the owner changes we have seen, so that it
+    // does not answer with the contents of an earlier owner.
+    void catchUp();
     std::vector<std::string> formats();
 
     XcbConnection x_;
@@ -45,6 +50,10 @@ private:
     std::deque<std::int64_t> ownPending_;
     std::deque<std::pair<std::int64_t, std::uint32_t>> times_;
     PasteboardScope lastScope_ = PasteboardScope::everywhere;
+    std::int64_t outsideChanges_ = 0;   // counted from our XFixes events
+    std::int64_t qtOutsideChanges_ = 0; // reported by QClipboard::changed
+    bool writing_ = false;
+    QObject context_;
 };
 
 } // namespace mulvo

@@ -1,0 +1,50 @@
+#pragma once
+#include <chrono>
+#include <functional>
+#include <string>
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QStringList>
+#include <QThread>
+
+namespace mulvo::test {
+
+// Turns the event loop until `done` holds or `limit` passes; true when it held.
+inline bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+// Runs another program to its end while this one keeps serving the clipboard;
+// gives its standard output.
+inline std::string runOutside(const QString& program, const QStringList& arguments, const std::string& input = {}) {
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForStarted(5000)) return "(did not start)";
+    if (!input.empty()) process.write(input.data(), static_cast<qint64>(input.size()));
+    process.closeWriteChannel();
+    waitUntil([&] { return process.state() == QProcess::NotRunning; });
+    if (process.state() != QProcess::NotRunning) {
+        process.kill();
+        process.waitForFinished(1000);
+        return "(timed out)";
+    }
+    return process.readAllStandardOutput().toStdString();
+}
+
+// Another program copies `data` as `type` (xclip stays behind as the owner).
+inline void copyOutside(const std::string& data, const char* type = "UTF8_STRING") {
+    runOutside("xclip", {"-selection", "clipboard", "-t", type, "-i"}, data);
+}
+
+inline std::string pasteOutside(const char* type) {
+    return runOutside("xclip", {"-selection", "clipboard", "-t", type, "-o"});
+}
+
+} // namespace mulvo::test

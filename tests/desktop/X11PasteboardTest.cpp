@@ -1,0 +1,152 @@
+#include <QBuffer>
+#include <QImage>
+#include <gtest/gtest.h>
+
+#include "desktop/DesktopSupport.h"
+#include "platform/linux/x11/X11Pasteboard.h"
+#include "platform/linux/x11/X11Workspace.h"
+
+namespace mulvo {
+namespace {
+
+using test::copyOutside;
+using test::pasteOutside;
+using test::waitUntil;
+
+PasteboardItem textItem(const std::string& text) {
+    PasteboardItem item;
+    item.set(PasteboardType::plainText, text);
+    return item;
+}
+
+bool has(const std::vector<std::string>& list, std::string_view name) {
+    return std::find(list.begin(), list.end(), name) != list.end();
+}
+
+class X11PasteboardTest : public testing::Test {
+protected:
+    // Copies from another program and waits until the count has moved.
+    std::int64_t outsideCopy(const std::string& data, const char* type = "UTF8_STRING") {
+        const std::int64_t before = board.changeCount();
+        copyOutside(data, type);
+        EXPECT_TRUE(waitUntil([&] { return board.changeCount() > before; }));
+        return board.changeCount();
+    }
+    // Waits until the server has reported the owner change of `count`.
+    void settle(std::int64_t count) {
+        EXPECT_TRUE(waitUntil([&] { return board.changeCount() >= count && board.serverTime(count).has_value(); }));
+    }
+
+    X11Pasteboard board;
+};
+
+TEST_F(X11PasteboardTest, OutsideCopyAndOwnWriteEachCountOnce) {
+    const std::int64_t start = board.changeCount();
+    const std::int64_t copied = outsideCopy("from outside");
+    EXPECT_EQ(copied, start + 1);
+    EXPECT_EQ(board.string(), "from outside");
+
+    const std::int64_t written = board.write({textItem("from us")}, PasteboardScope::currentHostOnly);
+    EXPECT_EQ(written, copied + 1);
+    // Once the server has reported our write, which it does after the outside
+    // copy, neither change has been counted again.
+    settle(written);
+    EXPECT_EQ(board.changeCount(), written);
+    EXPECT_GT(*board.serverTime(written), 0u);
+    EXPECT_GE(*board.serverTime(written), *board.serverTime(copied));
+    EXPECT_EQ(board.lastScope(), PasteboardScope::currentHostOnly);
+    EXPECT_EQ(pasteOutside("UTF8_STRING"), "from us");
+    EXPECT_EQ(board.changeCount(), written); // serving a paste changes nothing
+}
+
+TEST_F(X11PasteboardTest, MarkersWithEmptyDataAreOffered) {
+    PasteboardItem item = textItem("sk_live_example");
+    item.set(Marker::concealed, "");
+    item.set(Marker::transient, "");
+    settle(board.write({item}, PasteboardScope::everywhere));
+
+    const std::string targets = pasteOutside("TARGETS");
+    EXPECT_NE(targets.find("org.nspasteboard.ConcealedType"), std::string::npos) << targets;
+    EXPECT_NE(targets.find("org.nspasteboard.TransientType"), std::string::npos) << targets;
+    EXPECT_EQ(pasteOutside("x-kde-passwordManagerHint"), "secret");
+    EXPECT_EQ(pasteOutside("org.nspasteboard.ConcealedType"), "");
+
+    const auto types = board.types();
+    EXPECT_TRUE(has(types, Marker::concealed));
+    EXPECT_TRUE(has(types, Marker::transient));
+    ASSERT_EQ(board.items().size(), 1u);
+    EXPECT_EQ(*board.items()[0].data(Marker::concealed), "");
+}
+
+TEST_F(X11PasteboardTest, KdePasswordHintReadsAsConcealed) {
+    outsideCopy("secret", "x-kde-passwordManagerHint");
+    EXPECT_TRUE(has(board.types(), Marker::concealed));
+    outsideCopy("other", "x-kde-passwordManagerHint");
+    EXPECT_FALSE(has(board.types(), Marker::concealed));
+}
+
+TEST_F(X11PasteboardTest, UriListGivesFilePathsOnly) {
+    outsideCopy("# comment\r\nfile:///tmp/a%20b.txt\r\nhttps://example.com/x\r\nfile://localhost/etc/hosts\r\n",
+                "text/uri-list");
+    EXPECT_TRUE(has(board.types(), PasteboardType::fileURL));
+    EXPECT_EQ(board.filePaths(), (std::vector<std::string>{"/tmp/a b.txt", "/etc/hosts"}));
+
+    settle(board.write({fileURLsItem({"/tmp/x y.txt"})}, PasteboardScope::everywhere));
+    EXPECT_EQ(pasteOutside("text/uri-list"), "file:///tmp/x%20y.txt\r\n");
+}
+
+TEST_F(X11PasteboardTest, TiffOnlyCopyReadsAsPng) {
+    QImage image(7, 5, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray tiff;
+    QBuffer buffer(&tiff);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(image.save(&buffer, "TIFF"));
+
+    outsideCopy(tiff.toStdString(), "image/tiff");
+    EXPECT_FALSE(has(board.types(), PasteboardType::png));
+    const auto png = board.png();
+    ASSERT_TRUE(png);
+    EXPECT_EQ(png->substr(1, 3), "PNG");
+    const QImage decoded = QImage::fromData(QByteArray::fromStdString(*png), "PNG");
+    EXPECT_EQ(decoded.size(), image.size());
+    EXPECT_EQ(decoded.pixelColor(3, 3), QColor(Qt::red));
+}
+
+TEST_F(X11PasteboardTest, ClearingLeavesNoTypes) {
+    outsideCopy("to be wiped");
+    const std::int64_t before = board.changeCount();
+    const std::int64_t cleared = board.clear();
+    EXPECT_EQ(cleared, before + 1);
+    settle(cleared);
+    EXPECT_EQ(board.changeCount(), cleared);
+    EXPECT_TRUE(board.types().empty());
+    EXPECT_TRUE(board.items().empty());
+    EXPECT_EQ(board.string(), std::nullopt);
+    EXPECT_EQ(pasteOutside("UTF8_STRING"), "");
+}
+
+TEST_F(X11PasteboardTest, OwnerIsFoundAndItsGoingAwayCounts) {
+    // xclip in the foreground, so the process that connected is the owner.
+    QProcess owner;
+    owner.start("xclip", {"-quiet", "-selection", "clipboard", "-i"});
+    ASSERT_TRUE(owner.waitForStarted(5000));
+    const std::int64_t before = board.changeCount();
+    owner.write("short-lived");
+    owner.closeWriteChannel();
+    ASSERT_TRUE(waitUntil([&] { return board.changeCount() == before + 1; }));
+
+    X11Workspace workspace;
+    EXPECT_EQ(workspace.clipboardOwnerPid(), owner.processId());
+    const auto app = workspace.app(static_cast<pid_t>(owner.processId()));
+    ASSERT_TRUE(app);
+    EXPECT_EQ(app->process, "xclip");
+    EXPECT_FALSE(app->identity.bundleID); // a bare process has no desktop entry
+
+    owner.kill();
+    EXPECT_TRUE(waitUntil([&] { return board.changeCount() == before + 2; }));
+    EXPECT_TRUE(board.types().empty());
+}
+
+} // namespace
+} // namespace mulvo
