@@ -6,7 +6,8 @@
 UPSTREAM_DIR (default ../shared/rules-upstream beside the repository) holds
 gitleaks/gitleaks.toml and noseyparker/{rules,rulesets}/*.yml with their
 licences. Writes, deterministically:
-    resources/rules.json          the rules, one per line, in upstream order
+    resources/rules.json          the rules, one per line: providers' rules in
+                                  upstream order, then the generic ones
     resources/Licences/*          the upstream licences and NOTICE
     tests/rules/examples.json     Nosey Parker's examples, for the rule-set tests
 and prints the rules it left out, with the reason.
@@ -23,7 +24,7 @@ from pathlib import Path
 import yaml
 
 from rule_keywords import Unsupported, parse, required_keywords
-from rule_kinds import gitleaks_kind, noseyparker_kind
+from rule_kinds import GENERIC_KINDS, gitleaks_kind, noseyparker_kind
 
 REPO = Path(__file__).resolve().parent.parent
 
@@ -201,9 +202,11 @@ def main():
     root = ap.parse_args().upstream
 
     left_out = []
-    rules = gitleaks_rules(root, left_out)
+    gl_rules = gitleaks_rules(root, left_out)
     np_rules, examples = noseyparker_rules(root, left_out)
-    rules += np_rules
+    # At equal priority the scanner keeps, of two matches of one length, the one
+    # whose rule comes first: a provider's rule must beat "any secret = value".
+    rules = sorted(gl_rules + np_rules, key=lambda r: r["kind"] in GENERIC_KINDS)
 
     ids = [r["id"] for r in rules]
     duplicates = {i for i in ids if ids.count(i) > 1}
@@ -217,7 +220,7 @@ def main():
         target.parent.mkdir(parents=True, exist_ok=True)
         shutil.copyfile(root / src, target)
 
-    print(f"gitleaks: {len(rules) - len(np_rules)} rules; noseyparker: {len(np_rules)} rules")
+    print(f"gitleaks: {len(gl_rules)} rules; noseyparker: {len(np_rules)} rules")
     for rule_id, reason in left_out:
         print(f"left out {rule_id}: {reason}")
     return 0

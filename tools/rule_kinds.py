@@ -201,6 +201,11 @@ NP_KINDS = {
 }
 
 
+# Kinds that name no provider: the rules of "any password", "any secret".
+GENERIC_KINDS = {"API key", "Authorization header", "Connection string", "Credentials",
+                 "Password", "Secret"}
+
+
 def _words(words):
     return " ".join(ACRONYMS.get(w.lower(), w.lower()) for w in words)
 

@@ -226,5 +226,26 @@ TEST(RuleSet, NoNegativeExampleIsFoundByItsRule) {
     }
 }
 
+// The kinds users see for the best-known secrets, whichever rule wins the overlap.
+TEST(RuleSet, WellKnownSecretsGetTheirProvidersKind) {
+    const struct {
+        const char* text;
+        const char* kind;
+    } cases[] = {
+        {"git remote set-url origin https://ghp_R8mQ2vLk9TzW4nPx7HcJ3bYs6dFa1uGe0iKo@github.com/a/b",
+         "GitHub token"},
+        {"export AWS_ACCESS_KEY_ID=AKIAQ3EGRT7PLK2MZD4N", "AWS access key"},
+        {"STRIPE_SECRET_KEY=sk_live_51H8qRtK2mZpW7vXc3NbL9dYfA4sE", "Stripe secret key"},
+        {"SLACK_BOT_TOKEN=xoxb-2716438510-4029386517283-Qm7TzR4kWp9LsV2nXc8HbJ3d", "Slack bot token"},
+        {"OPENAI_API_KEY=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", "OpenAI API key"},
+        {"token = glpat-Hq3Vz8KmW2pRt7LxYc4N", "GitLab token"},
+    };
+    for (const auto& c : cases) {
+        const auto found = scanner().firstSecret(c.text);
+        ASSERT_TRUE(found.has_value()) << c.text;
+        EXPECT_EQ(found->kind, c.kind) << c.text << " found by " << found->ruleID;
+    }
+}
+
 } // namespace
 } // namespace mulvo
