@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string_view>
 
 #include "store/TextTrim.h"
@@ -23,6 +24,13 @@ bool hasPrivateKeyMarker(std::string_view text) {
            text.find("PRIVATE KEY BLOCK-----") != std::string_view::npos;
 }
 
+// The whole part of a non-negative amount, also beyond the range of any integer type.
+std::string whole(double amount) {
+    char text[400];
+    std::snprintf(text, sizeof text, "%.0f", std::floor(amount));
+    return text;
+}
+
 } // namespace
 
 bool TokenInfo::operator==(const TokenInfo& other) const {
@@ -41,13 +49,12 @@ std::string TokenInfo::timeLeft(Date date, Date now) {
     const double span = std::fabs(ahead);
     std::string amount;
     if (span < 3600) {
-        const auto minutes = std::max<long long>(1, static_cast<long long>(span / 60));
-        amount = std::to_string(minutes) + " min";
+        amount = whole(std::max(1.0, span / 60)) + " min";
     } else if (span < 86400) {
-        amount = std::to_string(static_cast<long long>(span / 3600)) + " h";
+        amount = whole(span / 3600) + " h";
     } else {
-        const auto days = static_cast<long long>(span / 86400);
-        amount = std::to_string(days) + (days == 1 ? " day" : " days");
+        const double days = std::floor(span / 86400);
+        amount = whole(days) + (days == 1 ? " day" : " days");
     }
     return ahead >= 0 ? amount + " left" : "ran out " + amount + " ago";
 }

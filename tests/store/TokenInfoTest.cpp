@@ -290,6 +290,10 @@ TEST(TimeLeftTest, Boundaries) {
     };
     for (const auto& [ahead, wording] : cases)
         EXPECT_EQ(TokenInfo::timeLeft(now + std::chrono::duration<double>(ahead), now), wording) << ahead;
+    // An expiry far beyond any integer's range still reads as a number of days.
+    const std::string farAhead = TokenInfo::timeLeft(at(1.5e29), now);
+    EXPECT_TRUE(farAhead.starts_with("17361111111111") && farAhead.ends_with(" days left")) << farAhead;
+    EXPECT_EQ(farAhead.size(), std::string("1736111111111111111111111 days left").size());
 }
 
 } // namespace
