@@ -1,0 +1,81 @@
+#include <fstream>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "platform/linux/DesktopEntries.h"
+#include "platform/linux/ProcessApps.h"
+#include "support/ManualClock.h"
+#include "support/TempFolder.h"
+
+namespace mulvo {
+namespace {
+
+TEST(DesktopEntriesTest, ParsesTheMainGroup) {
+    const auto entry = DesktopEntries::parse("[Desktop Entry]\nType=Application\nName=Files\nName[de]=Dateien\n"
+                                             "Exec=env GTK_DEBUG=1 \"/opt/my app/run\" %U\nStartupWMClass=Nautilus\n"
+                                             "[Desktop Action new]\nName=Other\nExec=other\n",
+                                             "org.example.Files", "de_DE.UTF-8");
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->name, "Dateien");
+    EXPECT_EQ(entry->program, "/opt/my app/run");
+    EXPECT_EQ(entry->startupWMClass, "Nautilus");
+    EXPECT_FALSE(DesktopEntries::parse("[Desktop Entry]\nType=Link\nName=x\n", "x", "C"));
+    EXPECT_FALSE(DesktopEntries::parse("[Desktop Entry]\nType=Application\nHidden=true\n", "x", "C"));
+}
+
+TEST(ProcessAppsTest, AProcessIsNamedByItsDesktopEntry) {
+    test::TempFolder data;
+    std::filesystem::create_directories(data.path() / "applications" / "vendor");
+    std::ofstream(data.path() / "applications" / "vendor" / "sleeper.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Sleeper\nExec=sleep 30\n";
+    test::ScopedEnv home("XDG_DATA_HOME", data.path().string());
+    test::ScopedEnv dirs("XDG_DATA_DIRS", (data.path() / "none").string());
+
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::execlp("sleep", "sleep", "30", nullptr);
+        ::_exit(127);
+    }
+    ASSERT_GT(child, 0);
+    ProcessApps apps;
+    std::optional<RunningApp> app;
+    // The child has run exec once its comm reads "sleep".
+    for (int i = 0; i < 500 && (!app || app->process != "sleep"); ++i) {
+        app = apps.describe(child);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ASSERT_TRUE(app);
+    EXPECT_EQ(app->identity.name, "Sleeper");
+    EXPECT_EQ(app->identity.bundleID, "vendor-sleeper");
+    EXPECT_TRUE(app->identity.matches("sleep"));
+    EXPECT_FALSE(apps.describe(child)); // reaped: gone
+}
+
+TEST(ManualClockTest, DelaysFromATenthOfASecondToAnHour) {
+    test::ManualClock clock;
+    const WallTime start = clock.now();
+    std::vector<std::string> ran;
+    clock.after(Seconds(3600), [&] { ran.push_back("hour"); });
+    const TimerHandle cancelled = clock.after(Seconds(60), [&] { ran.push_back("cancelled"); });
+    clock.after(Seconds(0.4), [&] {
+        ran.push_back("save");
+        clock.after(Seconds(0.6), [&] { ran.push_back("nested"); });
+    });
+    TimerHandle poll = clock.every(Seconds(0.1), [&] { ran.push_back("poll"); });
+    cancelled.cancel();
+
+    clock.advance(Seconds(0.45));
+    EXPECT_EQ(ran, (std::vector<std::string>{"poll", "poll", "poll", "save", "poll"}));
+    poll.cancel();
+    ran.clear();
+    clock.advance(Seconds(3599.55));
+    EXPECT_EQ(ran, (std::vector<std::string>{"nested", "hour"}));
+    EXPECT_EQ(clock.now() - start, std::chrono::seconds(3600));
+    EXPECT_EQ(clock.pendingCount(), 0u);
+}
+
+} // namespace
+} // namespace mulvo
