@@ -83,11 +83,18 @@ std::optional<std::size_t> valueStart(std::string_view bytes, const Name& name) 
     }
 }
 
-bool endsUnquotedValue(unsigned char c, bool flag) {
-    if (c < 0x21 || c == '"' || c == '\'' || c == ';' || c == '`') return true;
-    if (flag) return c == '&' || c == '|';
-    return c == ')' || c == ',' || c == '<' || c == '>' || c == ']' || c == '}';
-}
+// Bytes that end an unquoted value, for options and for assignments.
+struct ValueEnds {
+    std::array<bool, 256> flag{};
+    std::array<bool, 256> assignment{};
+    constexpr ValueEnds() {
+        for (int c = 0; c < 0x21; ++c) flag[c] = assignment[c] = true;
+        for (unsigned char c : std::string_view("\"';`")) flag[c] = assignment[c] = true;
+        for (unsigned char c : std::string_view("&|")) flag[c] = true;
+        for (unsigned char c : std::string_view("),<>]}")) assignment[c] = true;
+    }
+};
+constexpr ValueEnds valueEnds;
 
 std::optional<Value> valueAt(std::string_view text, std::size_t from, bool flag) {
     const std::size_t n = text.size();
@@ -104,19 +111,44 @@ std::optional<Value> valueAt(std::string_view text, std::size_t from, bool flag)
         }
         return std::nullopt;
     }
+    const std::array<bool, 256>& ends = flag ? valueEnds.flag : valueEnds.assignment;
+    const std::size_t limit = std::min(n, from + maxValueBytes);
     std::size_t end = from;
-    while (end < n && end - from < maxValueBytes && !endsUnquotedValue(static_cast<unsigned char>(text[end]), flag))
-        ++end;
+    while (end < limit && !ends[static_cast<unsigned char>(text[end])]) ++end;
     // A cut value ends between two scalars.
     while (end > from && end < n && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
     if (end == from) return std::nullopt;
     return Value{from, end, false};
 }
 
+// isValue is pure; a text that repeats itself hands it the same value again and
+// again, so the last verdict is kept.
+class LastVerdict {
+public:
+    bool isValue(std::string_view value, std::string_view name, bool quoted, bool flag, const std::string& kind) {
+        if (!(known_ && value == value_ && name == name_ && quoted == quoted_ && flag == flag_ && kind == kind_)) {
+            value_.assign(value);
+            name_.assign(name);
+            quoted_ = quoted;
+            flag_ = flag;
+            kind_ = kind;
+            accepted_ = Builtins::isValue(value, name, quoted, flag, kind);
+            known_ = true;
+        }
+        return accepted_;
+    }
+
+private:
+    bool known_ = false;
+    std::string value_, name_, kind_;
+    bool quoted_ = false, flag_ = false, accepted_ = false;
+};
+
 } // namespace
 
 void assignments(std::string_view text, const Lower& lower, Found& found) {
     std::vector<bool> examined(lower.bytes.size() + 1, false);
+    LastVerdict verdict;
     for (std::string_view word : assignmentWords) {
         for (std::optional<std::size_t> k = lower.find(word, 0); k; k = lower.find(word, *k + word.size())) {
             const std::optional<Name> name = nameAround(lower, *k, word.size(), examined);
@@ -129,7 +161,7 @@ void assignments(std::string_view text, const Lower& lower, Found& found) {
             const std::optional<Value> value = valueAt(text, *start, name->flag);
             if (!value) continue;
             const std::optional<TextRange> range = utf8Range(value->start, value->end, text);
-            if (!range || !isValue(slice(text, *range), nameText, value->quoted, name->flag, *kind)) continue;
+            if (!range || !verdict.isValue(slice(text, *range), nameText, value->quoted, name->flag, *kind)) continue;
             found.add(*kind, name->flag ? "mulvo.flag" : "mulvo.assignment", *range, 2);
         }
     }

@@ -90,17 +90,7 @@ TEST(Assignments, FindValuesAfterNamesAndOptions) {
         {"password = abcde", "", "", ""},
         {"api_key " + random12, "", "", ""},                     // no operator
     };
-    for (const Case& c : cases) {
-        const auto found = scan(c.text);
-        if (c.kind.empty()) {
-            EXPECT_TRUE(found.empty()) << c.text;
-            continue;
-        }
-        ASSERT_EQ(found.size(), 1u) << c.text;
-        EXPECT_EQ(found[0].kind, c.kind) << c.text;
-        EXPECT_EQ(found[0].ruleID, c.id) << c.text;
-        EXPECT_EQ(found[0].value, c.value) << c.text;
-    }
+    for (const Case& c : cases) expectOnly(c.text, c.id, c.value, c.kind);
 }
 
 TEST(Assignments, CutLongUnquotedValues) {

@@ -15,14 +15,8 @@ struct Expected {
 };
 
 void expectFinds(const Expected& c) {
-    const auto found = scan(c.text);
-    if (c.id.empty()) {
-        EXPECT_TRUE(found.empty()) << c.name << ": " << (found.empty() ? "" : found[0].ruleID);
-        return;
-    }
-    ASSERT_EQ(found.size(), 1u) << c.name;
-    EXPECT_EQ(found[0].ruleID, c.id) << c.name;
-    EXPECT_EQ(found[0].value, c.value) << c.name;
+    SCOPED_TRACE(c.name);
+    expectOnly(c.text, c.id, c.value);
 }
 
 const std::string hex32 = repeat("0123456789abcdef", 2);

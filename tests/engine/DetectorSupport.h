@@ -1,4 +1,6 @@
 #pragma once
+#include <gtest/gtest.h>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +21,24 @@ inline std::vector<std::string> ids(std::string_view text) {
     std::vector<std::string> out;
     for (const mulvo::SecretMatch& match : scan(text)) out.push_back(match.ruleID);
     return out;
+}
+
+// Expects exactly one finding, with this id, value (and kind, when given), or
+// none at all when id is empty.
+inline void expectOnly(const std::string& text, const std::string& id, const std::string& value,
+                       const std::string& kind = "") {
+    const auto found = scan(text);
+    if (id.empty()) {
+        EXPECT_TRUE(found.empty()) << text << " gave " << (found.empty() ? "" : found[0].ruleID);
+        return;
+    }
+    ASSERT_EQ(found.size(), 1u) << text;
+    EXPECT_EQ(found[0].ruleID, id) << text;
+    EXPECT_EQ(found[0].value, value) << text;
+    EXPECT_EQ(text.substr(found[0].range.start, found[0].range.size()), value) << text;
+    if (!kind.empty()) {
+        EXPECT_EQ(found[0].kind, kind) << text;
+    }
 }
 
 inline std::string repeat(std::string_view part, std::size_t times) {

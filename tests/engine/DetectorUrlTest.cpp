@@ -13,17 +13,7 @@ struct Case {
 };
 
 void expectAll(const std::vector<Case>& cases) {
-    for (const Case& c : cases) {
-        const auto found = scan(c.text);
-        if (c.id.empty()) {
-            EXPECT_TRUE(found.empty()) << c.text;
-            continue;
-        }
-        ASSERT_EQ(found.size(), 1u) << c.text;
-        EXPECT_EQ(found[0].ruleID, c.id) << c.text;
-        EXPECT_EQ(found[0].value, c.value) << c.text;
-        EXPECT_EQ(c.text.substr(found[0].range.start, found[0].range.size()), c.value) << c.text;
-    }
+    for (const Case& c : cases) expectOnly(c.text, c.id, c.value);
 }
 
 } // namespace
