@@ -35,10 +35,13 @@ python3 - "$work/times.json" <<'PY'
 import json, sys
 results = {r["command"]: r for r in json.load(open(sys.argv[1]))["results"]}
 floor = results["nothing"]["median"]
-print(f"{'':8} {'median':>10} {'mean':>10} {'ratio':>7}")
+# Medians are wall time; user + system CPU time is steadier on a busy machine.
+print(f"{'':8} {'median':>10} {'mean':>10} {'cpu':>10} {'ratio':>7} {'cpu ratio':>10}")
+cpu = lambda r: r["user"] + r["system"]
 for name in ("nothing", "plain", "secret"):
     r = results[name]
-    print(f"{name:8} {r['median']*1e3:8.3f}ms {r['mean']*1e3:8.3f}ms {r['median']/floor:6.2f}x")
+    print(f"{name:8} {r['median']*1e3:8.3f}ms {r['mean']*1e3:8.3f}ms {cpu(r)*1e3:8.3f}ms"
+          f" {r['median']/floor:6.2f}x {cpu(r)/cpu(results['nothing']):9.2f}x")
 PY
 
 echo "peak memory (maximum resident set):"
