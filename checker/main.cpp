@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <unistd.h>
+#include <utility>
 
 #include "checker/CommandText.h"
 #include "checker/RulesPath.h"
