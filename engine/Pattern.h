@@ -19,7 +19,7 @@ namespace mulvo {
 // Subjects must be valid UTF-8; an invalid one matches nothing.
 class Pattern {
 public:
-    static constexpr std::uint32_t matchLimit = 10'000'000;
+    static constexpr std::uint32_t matchLimit = 1'000'000;
     static constexpr std::uint32_t depthLimit = 100'000;
 
     // While alive, matches on this thread over subjects inside `text` skip PCRE2's
