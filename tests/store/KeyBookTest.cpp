@@ -235,9 +235,10 @@ TEST_F(KeyBookTest, FailedWriteIsLoggedWithoutKeyMaterial) {
     KeyBook b(blocker / KeyBook::fileName, key, StorePolicy::replaceExisting);
     b.saw("the-secret-value", "API key", "the-•••", at(1));
     EXPECT_FALSE(b.save());
-    ASSERT_EQ(log.lines().size(), 1u);
-    const std::string& message = log.lines()[0].message;
-    EXPECT_EQ(log.lines()[0].level, LogLevel::error);
+    const auto lines = log.lines();
+    ASSERT_EQ(lines.size(), 1u);
+    const std::string& message = lines[0].message;
+    EXPECT_EQ(lines[0].level, LogLevel::error);
     for (const std::string& material :
          {std::string("the-secret-value"), std::string("the-•••"), b.fingerprint("the-secret-value"),
           hex(std::string_view(reinterpret_cast<const char*>(key.data()), key.size()))})
