@@ -1,5 +1,7 @@
 #include "store/TextTrim.h"
 
+#include "engine/Unicode.h"
+
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
@@ -18,8 +20,9 @@ bool isSpaceOrLineBreak(UChar32 c) {
            u_charType(c) == U_PARAGRAPH_SEPARATOR;
 }
 
-template <typename Predicate>
-std::string_view trim(std::string_view text, Predicate strip) {
+} // namespace
+
+std::string_view spaceAndLineBreaks(std::string_view text) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
     const auto length = static_cast<int32_t>(text.size());
     int32_t start = 0;
@@ -27,7 +30,7 @@ std::string_view trim(std::string_view text, Predicate strip) {
         int32_t next = start;
         UChar32 c;
         U8_NEXT(bytes, next, length, c);
-        if (c < 0 || !strip(c)) break;
+        if (c < 0 || !isSpaceOrLineBreak(c)) break;
         start = next;
     }
     int32_t end = length;
@@ -35,17 +38,13 @@ std::string_view trim(std::string_view text, Predicate strip) {
         int32_t previous = end;
         UChar32 c;
         U8_PREV(bytes, start, previous, c);
-        if (c < 0 || !strip(c)) break;
+        if (c < 0 || !isSpaceOrLineBreak(c)) break;
         end = previous;
     }
     return text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
 }
 
-} // namespace
-
-std::string_view spaceAndLineBreaks(std::string_view text) { return trim(text, isSpaceOrLineBreak); }
-
-std::string_view blanks(std::string_view text) { return trim(text, isBlank); }
+std::string_view blanks(std::string_view text) { return Unicode::trimBlanks(text); }
 
 std::vector<std::string_view> nonEmptyLines(std::string_view text) {
     std::vector<std::string_view> lines;
