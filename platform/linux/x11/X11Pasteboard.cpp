@@ -58,11 +58,12 @@ X11Pasteboard::X11Pasteboard() {
     listener_ = xcb_generate_id(c);
     xcb_create_window(c, XCB_COPY_FROM_PARENT, listener_, x_.root(), 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
                       XCB_COPY_FROM_PARENT, 0, nullptr);
-    xcb_xfixes_select_selection_input(c, listener_, clipboard_,
-                                      XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
-                                          XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
-                                          XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
-    xcb_flush(c);
+    // Checked, so the server listens before the first write from Qt's connection.
+    std::free(xcb_request_check(
+        c, xcb_xfixes_select_selection_input_checked(c, listener_, clipboard_,
+                                                     XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
+                                                         XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
+                                                         XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE)));
 
     QObject::connect(clipboard(), &QClipboard::changed, &context_, [this](QClipboard::Mode mode) {
         if (mode == QClipboard::Clipboard && !writing_) ++qtOutsideChanges_;
