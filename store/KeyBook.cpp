@@ -1,6 +1,7 @@
 #include "store/KeyBook.h"
 
 #include <algorithm>
+#include <exception>
 #include <nlohmann/json.hpp>
 #include <system_error>
 
@@ -75,7 +76,13 @@ bool KeyBook::save() {
         toldKeptInMemory_ = true;
         return false;
     }
-    const std::string box = SealedBox::seal(encode(prints_), key_);
+    std::string box;
+    try {
+        box = SealedBox::seal(encode(prints_), key_);
+    } catch (const std::exception&) {
+        Log::appError("The key book couldn't be sealed");
+        return false;
+    }
     std::error_code ignored;
     std::filesystem::create_directories(file_.parent_path(), ignored);
     if (!AtomicFile::write(file_, box, 0600)) {
