@@ -95,6 +95,36 @@ std::size_t graphemeCount(std::string_view text) {
     return graphemes(text).size();
 }
 
+std::string_view prefixOfCharacters(std::string_view text, std::size_t count) {
+    // A character takes at least one byte.
+    if (text.size() <= count) return text;
+    if (isASCII(text)) {
+        std::size_t end = 0;
+        for (std::size_t taken = 0; taken < count && end < text.size(); ++taken)
+            end += (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1;
+        return text.substr(0, end);
+    }
+    Characters characters(text);
+    if (!characters) return text.substr(0, boundaryAtOrBefore(text, count));
+    int32_t end = characters->first();
+    for (std::size_t taken = 0; taken < count; ++taken) {
+        const int32_t next = characters->next();
+        if (next == icu::BreakIterator::DONE) break;
+        end = next;
+    }
+    return text.substr(0, static_cast<std::size_t>(end));
+}
+
+bool hasWhiteSpace(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        UChar32 c;
+        U8_NEXT(text.data(), i, text.size(), c);
+        if (c >= 0 && u_hasBinaryProperty(c, UCHAR_WHITE_SPACE)) return true;
+    }
+    return false;
+}
+
 std::vector<std::string_view> graphemes(std::string_view text) {
     std::vector<std::string_view> out;
     if (text.empty()) return out;

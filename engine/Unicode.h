@@ -13,6 +13,11 @@ std::size_t graphemeCount(std::string_view text);
 std::vector<std::string_view> graphemes(std::string_view text);
 // The largest grapheme boundary at or before offset (offset is clamped to the text's size).
 std::size_t boundaryAtOrBefore(std::string_view text, std::size_t offset);
+// The first `count` characters of the text (all of it when it has no more).
+std::string_view prefixOfCharacters(std::string_view text, std::size_t count);
+// True when some scalar of the text has the Unicode White_Space property
+// (spaces, tabs and line breaks of every script).
+bool hasWhiteSpace(std::string_view text);
 // Full Unicode lower-casing (root locale).
 std::string lower(std::string_view text);
 // A character (one grapheme cluster) counts as upper case: a single scalar with the

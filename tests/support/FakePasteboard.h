@@ -1,0 +1,70 @@
+#pragma once
+#include <algorithm>
+
+#include "platform/Pasteboard.h"
+
+namespace mulvo::test {
+
+// A clipboard in memory. Another program's copy is `copy`; every copy, write
+// and clear raises the change count by one.
+class FakePasteboard final : public Pasteboard {
+public:
+    // The "conversion" of TIFF data: the data behind this prefix.
+    static constexpr std::string_view convertedTiff = "PNG from TIFF:";
+
+    // Another program puts `items` on the clipboard.
+    void copy(std::vector<PasteboardItem> items) {
+        contents = std::move(items);
+        ++count;
+    }
+    // Another program copies one item of these types and data.
+    void copy(std::vector<std::pair<std::string, std::string>> entries) { copy({PasteboardItem{std::move(entries)}}); }
+
+    std::int64_t changeCount() override { return count; }
+    std::optional<std::uint32_t> serverTime(std::int64_t) const override { return std::nullopt; }
+    std::vector<std::string> types() override {
+        std::vector<std::string> names;
+        for (const PasteboardItem& item : contents)
+            for (const auto& [type, bytes] : item.entries)
+                if (std::find(names.begin(), names.end(), type) == names.end()) names.push_back(type);
+        return names;
+    }
+    std::vector<PasteboardItem> items() override { return contents; }
+    std::optional<std::string> data(std::string_view type) override {
+        for (const PasteboardItem& item : contents)
+            if (const std::string* bytes = item.data(type)) return *bytes;
+        return std::nullopt;
+    }
+    std::optional<std::string> string() override { return data(PasteboardType::plainText); }
+    std::vector<std::string> filePaths() override {
+        const auto list = data(PasteboardType::uriList);
+        return list ? UriList::filePaths(*list) : std::vector<std::string>{};
+    }
+    std::optional<std::string> png() override {
+        if (auto png = data(PasteboardType::png)) return png;
+        if (auto tiff = data(PasteboardType::tiff)) return std::string(convertedTiff) + *tiff;
+        return std::nullopt;
+    }
+    std::int64_t write(const std::vector<PasteboardItem>& items, PasteboardScope scope) override {
+        contents = items;
+        lastScope_ = scope;
+        ++writes;
+        return ++count;
+    }
+    std::int64_t clear() override {
+        contents.clear();
+        ++clears;
+        return ++count;
+    }
+    PasteboardScope lastScope() const override { return lastScope_; }
+
+    std::vector<PasteboardItem> contents;
+    std::int64_t count = 0;
+    int writes = 0;
+    int clears = 0;
+
+private:
+    PasteboardScope lastScope_ = PasteboardScope::everywhere;
+};
+
+} // namespace mulvo::test

@@ -1,0 +1,109 @@
+#include <fstream>
+#include <iterator>
+
+#include <gtest/gtest.h>
+
+#include "desktop/DesktopSupport.h"
+#include "engine/SecretScanner.h"
+#include "platform/linux/x11/QtScheduler.h"
+#include "platform/linux/x11/X11Pasteboard.h"
+#include "platform/linux/x11/X11Workspace.h"
+#include "store/ClipLog.h"
+#include "store/KeyBook.h"
+#include "support/MemoryDefaults.h"
+#include "support/TempFolder.h"
+#include "watch/Preferences.h"
+#include "watch/Watcher.h"
+
+namespace mulvo {
+namespace {
+
+using namespace std::chrono_literals;
+using test::copyOutside;
+using test::pasteOutside;
+using test::waitUntil;
+
+bool offers(const std::string& targets, std::string_view type) {
+    return ("\n" + targets).find("\n" + std::string(type) + "\n") != std::string::npos;
+}
+
+std::string fileBytes(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A GitHub-style token built at run time.
+std::string fakeToken() {
+    std::string token = "gh";
+    token += "p_";
+    for (int i = 0; i < 36; ++i) token += "Q7wE3rT9yU2iO5pA1sD4"[i % 20];
+    return token;
+}
+
+TEST(WatcherOnX11, HushesWipesAndSealsASecretAndLeavesAPlainCopyAlone) {
+    test::TempFolder home;
+    test::ScopedEnv homeEnv("HOME", home.path().string());
+    test::ScopedEnv dataEnv("XDG_DATA_HOME", (home.path() / "data").string());
+    test::ScopedEnv configEnv("XDG_CONFIG_HOME", (home.path() / "config").string());
+    SealKey key{};
+    key.fill(0x5A);
+
+    X11Pasteboard board;
+    X11Workspace workspace;
+    SystemClock clock;
+    QtScheduler scheduler;
+    test::MemoryDefaults defaults;
+    Preferences preferences(defaults);
+    preferences.setClearAfter(1);
+    ClipLog log(home.path() / "history.sealed", key);
+    KeyBook keys(home.path() / KeyBook::fileName, key, StorePolicy::replaceExisting);
+    const SecretScanner scanner({});
+    Watcher watcher({board, workspace, clock, scheduler}, log, preferences, &scanner, &keys);
+    watcher.start();
+
+    const std::string secret = fakeToken();
+    copyOutside("export GITHUB_TOKEN=" + secret + "\n");
+    ASSERT_TRUE(waitUntil(
+        [] {
+            const std::string targets = pasteOutside("TARGETS");
+            return offers(targets, Marker::concealed) && offers(targets, PasteboardType::kdePasswordHint);
+        },
+        3s));
+    EXPECT_EQ(pasteOutside("x-kde-passwordManagerHint"), "secret");
+    EXPECT_EQ(pasteOutside("UTF8_STRING"), "export GITHUB_TOKEN=" + secret + "\n");
+
+    // Wiped: the selection is held empty, offering only the protocol's own targets.
+    ASSERT_TRUE(waitUntil(
+        [] {
+            const std::string targets = pasteOutside("TARGETS");
+            return !offers(targets, "UTF8_STRING") && !offers(targets, "text/plain") &&
+                   !offers(targets, Marker::concealed);
+        },
+        3s));
+    EXPECT_EQ(pasteOutside("UTF8_STRING"), "");
+    ASSERT_FALSE(watcher.hidden());
+
+    ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(log.url()); }, 3s));
+    waitUntil([] { return false; }, 500ms); // the save after the wipe
+    log.flush();
+    const std::string sealed = fileBytes(log.url());
+    EXPECT_EQ(sealed.find(secret), std::string::npos);
+    EXPECT_EQ(sealed.find(SecretScanner::mask(secret)), std::string::npos);
+    const auto stored = ClipLog::read(log.url(), key);
+    ASSERT_TRUE(stored);
+    ASSERT_EQ(stored->size(), 1u);
+    EXPECT_EQ(stored->front().masked, SecretScanner::mask(secret));
+    EXPECT_TRUE(stored->front().cleared);
+    EXPECT_EQ(fileBytes(keys.file()).find(secret), std::string::npos);
+
+    copyOutside("a plain line");
+    ASSERT_TRUE(waitUntil([&] { return log.clips().size() == 2; }, 3s));
+    EXPECT_EQ(log.clips().front().text, "a plain line");
+    EXPECT_FALSE(log.clips().front().isSecret());
+    waitUntil([] { return false; }, 1500ms);
+    EXPECT_EQ(pasteOutside("UTF8_STRING"), "a plain line");
+    EXPECT_FALSE(offers(pasteOutside("TARGETS"), Marker::concealed));
+}
+
+} // namespace
+} // namespace mulvo

@@ -1,0 +1,29 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "store/Clip.h"
+#include "store/Uuid.h"
+
+namespace mulvo {
+
+// The hushed copy that is on the clipboard now, as the corner card, the status
+// item and the paste guard show or test it.
+struct HiddenNotice {
+    Uuid clipID{};
+    // The clip's secret kind, or "Secret".
+    std::string kind{};
+    // The name of the clip's source app.
+    std::optional<std::string> source{};
+    // When the clipboard will be wiped; absent when wiping is off.
+    std::optional<Date> clearsAt{};
+    // The change count at which the clip went on the clipboard: the wipes that
+    // follow the notice act only while the clipboard still has it. Absent for a
+    // preview, which puts nothing on the clipboard.
+    std::optional<std::int64_t> changeCount{};
+
+    bool operator==(const HiddenNotice&) const = default;
+};
+
+} // namespace mulvo

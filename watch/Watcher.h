@@ -1,0 +1,166 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <QObject>
+
+#include "platform/Clock.h"
+#include "platform/Pasteboard.h"
+#include "platform/Workspace.h"
+#include "store/Clip.h"
+#include "watch/HiddenNotice.h"
+
+namespace mulvo {
+
+class ClipLog;
+class KeyBook;
+class Preferences;
+class SecretScanner;
+
+// Notices every new copy on the clipboard, records it in the history, and
+// hushes and wipes the secrets among them. Everything runs on the main thread.
+//
+// Every change count the watcher produces itself (rewrites, write-backs, copies
+// without keys, wipes) is remembered and never taken for a copy; the poll looks
+// at each change count once.
+class Watcher final : public QObject {
+    Q_OBJECT
+
+public:
+    // The text of a clip is cut to this many characters.
+    static constexpr std::size_t maxTextCharacters = 1000000;
+    // The bookkeeping maps are cut back to `keptCounts` change counts when a
+    // recorded copy brings them to `trimAt`.
+    static constexpr std::size_t trimAt = 401;
+    static constexpr std::size_t keptCounts = 200;
+
+    static constexpr Seconds pollInterval{0.1};
+    static constexpr Seconds pollTolerance{0.03};
+    static constexpr Seconds expiryInterval{3600};
+    static constexpr Seconds saveDelay{0.4};
+    static constexpr Seconds wipeAfterPasteDelay{0.6};
+    static constexpr std::int64_t keepLongerSeconds = 300;
+
+    struct Services {
+        Pasteboard& pasteboard;
+        Workspace& workspace;
+        Clock& clock;
+        Scheduler& scheduler;
+    };
+
+    // Takes in the clipboard's current change count, so that what is on the
+    // clipboard when the program starts is never recorded. Without a scanner
+    // no text is scanned; without a key book no fingerprint is taken.
+    Watcher(Services services, ClipLog& log, Preferences& preferences, const SecretScanner* scanner = nullptr,
+            KeyBook* keys = nullptr, QObject* parent = nullptr);
+    ~Watcher() override;
+
+    // Starts polling and the hourly expiry; a second call does nothing.
+    void start();
+    // Removes expired clips from the history now.
+    void expire();
+    // The one signal that the history changed: raises the revision and saves
+    // the history once, a short while after the first change of a burst.
+    void changed();
+
+    // Reads the clipboard's contents into a new clip dated `now`; absent when
+    // there is nothing to record. `types` are the types on the clipboard.
+    static std::optional<Clip> read(Pasteboard& pasteboard, const std::vector<std::string>& types, Date now);
+
+    std::int64_t revision() const { return revision_; }
+    const std::optional<HiddenNotice>& hidden() const { return hidden_; }
+    // Called with every newly published notice.
+    std::function<void(const HiddenNotice&)> onHidden;
+
+    // Publishes a notice for the clip without touching the clipboard.
+    void preview(const Clip& clip, std::int64_t clearsIn);
+    // The text of a secret clip with its keys replaced by placeholders, when
+    // enough text is left besides them.
+    std::optional<std::string> cleanText(const Clip& clip) const;
+    // Puts the copy without keys on the clipboard; false when there is none.
+    bool copyClean(const Clip& clip);
+    // Whether the clip is wiped right after its first paste.
+    void setOnce(const Uuid& clipID, bool once);
+    // A paste went through to an app while the hushed copy was on the clipboard.
+    void pasted();
+    // "Wipe now": clears the clipboard whatever it holds, and drops the notice.
+    void clearNow();
+    // "Stay 5 min": the notice's clip stays 300 s from now.
+    void keepLonger();
+    // Writes a clip back to the clipboard and moves it to the top.
+    void put(const Clip& clip);
+
+    // The writer of a change count as the link service reported it.
+    void setWriter(std::int64_t count, AppRef app) { writers_[count] = std::move(app); }
+
+    // Bookkeeping, for the link events and for inspection.
+    const std::map<std::int64_t, Uuid>& generations() const { return generations_; }
+    const std::map<std::int64_t, Date>& secretGenerations() const { return secretGenerations_; }
+    const std::map<std::int64_t, AppRef>& writers() const { return writers_; }
+    const std::set<std::int64_t>& ownCounts() const { return ownCounts_; }
+
+Q_SIGNALS:
+    void revisionChanged();
+    void hiddenChanged();
+
+private:
+    // The source app of a copy, with the identity of the running app it was
+    // taken from, when it was.
+    struct Source {
+        std::optional<AppRef> app;
+        std::optional<AppIdentity> identity;
+    };
+
+    void poll();
+    Source sourceOf(std::int64_t count);
+    bool ignores(const Source& source) const;
+    // Scans a text clip; a copy with no secret in it from a password manager,
+    // or carrying the concealed marker, becomes a password.
+    void classify(Clip& clip, bool passwordLike);
+    void trimMaps();
+    // Notes a change count the watcher produced itself.
+    void tookOwn(std::int64_t count);
+
+    // Rewrites the clipboard with the concealed marker; the new change count,
+    // absent when there was nothing to rewrite.
+    std::optional<std::int64_t> conceal(const Uuid& clipID);
+    // Publishes the notice of a secret clip on the clipboard at `count` and arms its wipe.
+    void startClearTimer(const Clip& clip, std::int64_t count);
+    void schedule(const Uuid& clipID, Seconds after, std::optional<std::int64_t> count);
+    void clear(const Uuid& clipID, std::optional<std::int64_t> ifStill);
+    bool wipesAfterPaste(const Uuid& clipID) const;
+    void mark(const Clip& clip, std::int64_t count);
+    void setHidden(std::optional<HiddenNotice> notice);
+    void publish(HiddenNotice notice);
+    HiddenNotice noticeFor(const Clip& clip, std::optional<std::int64_t> clearsIn,
+                           std::optional<std::int64_t> count) const;
+    Date now() const;
+
+    Pasteboard& pasteboard_;
+    Workspace& workspace_;
+    Clock& clock_;
+    Scheduler& scheduler_;
+    ClipLog& log_;
+    Preferences& preferences_;
+    const SecretScanner* scanner_;
+    KeyBook* keys_;
+
+    std::int64_t revision_ = 0;
+    std::optional<HiddenNotice> hidden_;
+    TimerHandle timer_;
+    TimerHandle expiryTimer_;
+    std::int64_t lastCount_ = 0;
+    std::set<std::int64_t> ownCounts_;
+    std::map<std::int64_t, Uuid> generations_;
+    std::map<std::int64_t, Date> secretGenerations_;
+    TimerHandle clearTask_;
+    bool pendingSaves_ = false;
+    std::map<std::int64_t, AppRef> writers_;
+};
+
+} // namespace mulvo

@@ -1,0 +1,114 @@
+#include <QPointer>
+
+#include "store/ClipLog.h"
+#include "watch/Preferences.h"
+#include "watch/Watcher.h"
+
+namespace mulvo {
+
+namespace {
+PasteboardScope scopeFor(bool thisComputerOnly) {
+    return thisComputerOnly ? PasteboardScope::currentHostOnly : PasteboardScope::everywhere;
+}
+} // namespace
+
+std::optional<std::int64_t> Watcher::conceal(const Uuid& clipID) {
+    std::vector<PasteboardItem> items = pasteboard_.items();
+    if (items.empty()) return std::nullopt;
+    items.front().set(Marker::concealed, {});
+    const std::int64_t count = pasteboard_.write(items, scopeFor(preferences_.thisMacOnly()));
+    tookOwn(count);
+    generations_[count] = clipID;
+    secretGenerations_[count] = now();
+    return count;
+}
+
+HiddenNotice Watcher::noticeFor(const Clip& clip, std::optional<std::int64_t> clearsIn,
+                                std::optional<std::int64_t> count) const {
+    HiddenNotice notice;
+    notice.clipID = clip.id;
+    notice.kind = clip.secretKind.value_or("Secret");
+    if (clip.source) notice.source = clip.source->name;
+    if (clearsIn) notice.clearsAt = now() + Seconds(static_cast<double>(*clearsIn));
+    notice.changeCount = count;
+    return notice;
+}
+
+void Watcher::setHidden(std::optional<HiddenNotice> notice) {
+    if (hidden_ == notice) return;
+    hidden_ = std::move(notice);
+    Q_EMIT hiddenChanged();
+}
+
+void Watcher::publish(HiddenNotice notice) {
+    setHidden(notice);
+    if (onHidden) onHidden(notice);
+}
+
+void Watcher::startClearTimer(const Clip& clip, std::int64_t count) {
+    clearTask_.cancel();
+    const std::int64_t clearAfter = preferences_.clearAfter();
+    const bool wipes = clearAfter > 0;
+    publish(noticeFor(clip, wipes ? std::optional(clearAfter) : std::nullopt, count));
+    if (wipes) schedule(clip.id, Seconds(static_cast<double>(clearAfter)), count);
+}
+
+void Watcher::schedule(const Uuid& clipID, Seconds after, std::optional<std::int64_t> count) {
+    clearTask_.cancel();
+    QPointer<Watcher> self(this);
+    clearTask_ = scheduler_.after(after, [self, clipID, count] {
+        if (self) self->clear(clipID, count);
+    });
+}
+
+void Watcher::clear(const Uuid& clipID, std::optional<std::int64_t> ifStill) {
+    if (ifStill && pasteboard_.changeCount() == *ifStill) {
+        tookOwn(pasteboard_.clear());
+        log_.update(clipID, [](Clip& clip) { clip.cleared = true; });
+        changed();
+    }
+    if (hidden_ && hidden_->clipID == clipID) setHidden(std::nullopt);
+}
+
+void Watcher::preview(const Clip& clip, std::int64_t clearsIn) {
+    publish(noticeFor(clip, clearsIn, std::nullopt));
+}
+
+void Watcher::setOnce(const Uuid& clipID, bool once) {
+    log_.update(clipID, [once](Clip& clip) { clip.once = once; });
+    changed();
+}
+
+bool Watcher::wipesAfterPaste(const Uuid& clipID) const {
+    if (preferences_.pasteOnce()) return true;
+    const auto& clips = log_.clips();
+    const auto clip = std::find_if(clips.begin(), clips.end(), [&](const Clip& c) { return c.id == clipID; });
+    return clip != clips.end() && clip->once;
+}
+
+// The wipe is tied to the count at which the notice's clip went on the
+// clipboard, not to the one read now: a copy made since is left alone.
+void Watcher::pasted() {
+    if (!hidden_ || !wipesAfterPaste(hidden_->clipID)) return;
+    QPointer<Watcher> self(this);
+    scheduler_.after(wipeAfterPasteDelay, [self, clipID = hidden_->clipID, count = hidden_->changeCount] {
+        if (self) self->clear(clipID, count);
+    });
+}
+
+void Watcher::clearNow() {
+    if (!hidden_) return;
+    clearTask_.cancel();
+    const Uuid clipID = hidden_->clipID;
+    clear(clipID, pasteboard_.changeCount());
+}
+
+void Watcher::keepLonger() {
+    if (!hidden_) return;
+    HiddenNotice longer = *hidden_;
+    longer.clearsAt = now() + Seconds(static_cast<double>(keepLongerSeconds));
+    setHidden(longer);
+    schedule(longer.clipID, Seconds(static_cast<double>(keepLongerSeconds)), longer.changeCount);
+}
+
+} // namespace mulvo

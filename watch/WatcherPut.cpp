@@ -1,0 +1,92 @@
+#include <algorithm>
+
+#include "engine/SecretScanner.h"
+#include "store/CleanCopy.h"
+#include "store/ClipLog.h"
+#include "store/TextTrim.h"
+#include "watch/Preferences.h"
+#include "watch/Watcher.h"
+
+namespace mulvo {
+
+namespace {
+std::vector<std::string> nonEmptyPieces(std::string_view text) {
+    std::vector<std::string> pieces;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        if (end != 0) pieces.emplace_back(text.substr(0, end));
+        if (end == std::string_view::npos) break;
+        text.remove_prefix(end + 1);
+    }
+    return pieces;
+}
+} // namespace
+
+std::optional<std::string> Watcher::cleanText(const Clip& clip) const {
+    if (!clip.isSecret() || !clip.text || !scanner_) return std::nullopt;
+    const std::vector<SecretMatch> matches = scanner_->scan(*clip.text);
+    if (!CleanCopy::isMixed(*clip.text, matches)) return std::nullopt;
+    return CleanCopy::clean(*clip.text, matches);
+}
+
+bool Watcher::copyClean(const Clip& clip) {
+    std::optional<std::string> clean = cleanText(clip);
+    if (!clean) return false;
+    PasteboardItem item;
+    item.set(PasteboardType::plainText, std::move(*clean));
+    item.set(Marker::mulvo, {});
+    tookOwn(pasteboard_.write({item}, PasteboardScope::everywhere));
+    clearTask_.cancel();
+    setHidden(std::nullopt);
+    return true;
+}
+
+void Watcher::put(const Clip& clip) {
+    if (clip.kind == ClipKind::file) {
+        const std::int64_t count =
+            pasteboard_.write({fileURLsItem(nonEmptyPieces(clip.text.value_or("")))}, PasteboardScope::everywhere);
+        mark(clip, count);
+        return;
+    }
+    PasteboardItem item;
+    if (clip.kind == ClipKind::image) {
+        if (clip.image) item.set(PasteboardType::png, std::string(clip.image->view()));
+    } else {
+        item.set(PasteboardType::plainText, clip.text.value_or(""));
+        if (clip.kind == ClipKind::link && clip.text)
+            item.set(PasteboardType::url, std::string(TextTrim::spaceAndLineBreaks(*clip.text)) + "\r\n");
+    }
+    item.set(Marker::mulvo, {});
+    if (clip.isSecret()) {
+        item.set(Marker::concealed, {});
+        item.set(Marker::transient, {});
+    }
+    const bool hereOnly = clip.isSecret() && preferences_.thisMacOnly();
+    const std::int64_t count =
+        pasteboard_.write({item}, hereOnly ? PasteboardScope::currentHostOnly : PasteboardScope::everywhere);
+    mark(clip, count);
+}
+
+void Watcher::mark(const Clip& clip, std::int64_t count) {
+    tookOwn(count);
+    generations_[count] = clip.id;
+    const Date date = now();
+    log_.update(clip.id, [date](Clip& stored) {
+        ++stored.pastes;
+        stored.date = date;
+    });
+    const auto& clips = log_.clips();
+    const auto stored = std::find_if(clips.begin(), clips.end(), [&](const Clip& c) { return c.id == clip.id; });
+    if (stored != clips.end() && stored != clips.begin()) {
+        Clip moved = *stored;
+        log_.remove(clip.id);
+        log_.add(std::move(moved));
+    }
+    if (clip.isSecret()) {
+        secretGenerations_[count] = date;
+        startClearTimer(clip, count);
+    }
+    changed();
+}
+
+} // namespace mulvo
