@@ -6,45 +6,55 @@
 
 namespace mulvo {
 
-namespace {
-
-std::size_t characters(std::string_view text, TextRange range) {
-    return Unicode::graphemeCount(text.substr(range.start, range.size()));
+std::size_t Found::characters(TextRange range) const {
+    return Unicode::graphemeCount(text_.substr(range.start, range.size()));
 }
 
-} // namespace
-
 void Found::add(std::string_view kind, std::string_view id, TextRange range, int priority) {
-    // The candidate must beat every item it overlaps before any of them goes:
-    // removing some and then losing to a later one would lose a found secret.
-    std::size_t length = 0;
-    bool measured = false;
-    for (const Item& held : items_) {
-        if (!held.range.overlaps(range)) continue;
-        if (held.priority < priority) return;
-        if (held.priority > priority) continue;
-        if (!measured) {
-            length = characters(text_, range);
-            measured = true;
+    // Items starting before the candidate's end, walked back until one ends at or
+    // before its start, are all it can overlap. The candidate must beat every one
+    // of them before any goes: removing some and then losing to a later one would
+    // lose a found secret.
+    const auto after = held_.lower_bound(Key{range.end, 0});
+    auto first = after;
+    std::size_t length = unmeasured;
+    if (!range.empty()) {
+        while (first != held_.begin()) {
+            Held& held = std::prev(first)->second;
+            const TextRange& other = held.item.range;
+            if (!other.empty() && other.end <= range.start) break;
+            --first;
+            if (!other.overlaps(range) || held.item.priority > priority) continue;
+            if (held.item.priority < priority) return;
+            if (length == unmeasured) length = characters(range);
+            if (held.characters == unmeasured) held.characters = characters(other);
+            if (length <= held.characters) return;
         }
-        if (length <= characters(text_, held.range)) return;
     }
-    std::erase_if(items_, [&](const Item& held) { return held.range.overlaps(range); });
-    items_.push_back(Item{std::string(kind), std::string(id), range, priority});
+    for (auto at = first; at != after;)
+        at = at->second.item.range.overlaps(range) ? held_.erase(at) : std::next(at);
+    held_.emplace(Key{range.start, added_++},
+                  Held{Item{std::string(kind), std::string(id), range, priority}, length});
+}
+
+std::vector<Found::Item> Found::items() const {
+    std::vector<std::pair<std::uint64_t, const Item*>> ordered;
+    ordered.reserve(held_.size());
+    for (const auto& [key, held] : held_) ordered.emplace_back(key.order, &held.item);
+    std::sort(ordered.begin(), ordered.end());
+    std::vector<Item> out;
+    out.reserve(ordered.size());
+    for (const auto& entry : ordered) out.push_back(*entry.second);
+    return out;
 }
 
 std::vector<SecretMatch> Found::result(std::ptrdiff_t limit) const {
-    std::vector<const Item*> sorted;
-    sorted.reserve(items_.size());
-    for (const Item& item : items_) sorted.push_back(&item);
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const Item* a, const Item* b) { return a->range.start < b->range.start; });
-    const std::size_t count =
-        limit <= 0 ? 0 : std::min(sorted.size(), static_cast<std::size_t>(limit));
+    // Already sorted by start, ties in the order found.
+    const std::size_t count = limit <= 0 ? 0 : std::min(held_.size(), static_cast<std::size_t>(limit));
     std::vector<SecretMatch> out;
     out.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        const Item& item = *sorted[i];
+    for (auto at = held_.begin(); out.size() < count; ++at) {
+        const Item& item = at->second.item;
         out.push_back(SecretMatch{item.kind, item.id, item.range,
                                   std::string(text_.substr(item.range.start, item.range.size()))});
     }

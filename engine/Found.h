@@ -1,5 +1,7 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,13 +26,30 @@ public:
     explicit Found(std::string_view text) : text_(text) {}
 
     void add(std::string_view kind, std::string_view id, TextRange range, int priority);
-    std::size_t count() const { return items_.size(); }
-    const std::vector<Item>& items() const { return items_; }
+    std::size_t count() const { return held_.size(); }
+    // The items held, in the order they were added.
+    std::vector<Item> items() const;
     std::vector<SecretMatch> result(std::ptrdiff_t limit) const;
 
 private:
+    // Held items ordered by range start, then by the order they came in: since
+    // they never overlap, the items a candidate overlaps form one run.
+    struct Key {
+        std::size_t start;
+        std::uint64_t order;
+        auto operator<=>(const Key&) const = default;
+    };
+    struct Held {
+        Item item;
+        std::size_t characters;
+    };
+    static constexpr std::size_t unmeasured = static_cast<std::size_t>(-1);
+
+    std::size_t characters(TextRange range) const;
+
     std::string_view text_;
-    std::vector<Item> items_;
+    std::map<Key, Held> held_;
+    std::uint64_t added_ = 0;
 };
 
 } // namespace mulvo

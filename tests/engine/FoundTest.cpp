@@ -76,3 +76,30 @@ TEST(Found, ResultSortsByStartAndCutsToTheLimit) {
     EXPECT_EQ(one[0].ruleID, "a");
     EXPECT_TRUE(found.result(0).empty());
 }
+
+TEST(Found, CandidateOverSeveralItemsLosesToAnyOfThemWhereverItSits) {
+    // Held: [2,5) [8,12) [15,20) of priority 1, an empty range at 10 and a
+    // neighbour [20,24) that only touches the candidates below. The candidate
+    // spans all three; it loses when the strong item sits first, in the middle or last.
+    for (std::size_t strong = 0; strong < 3; ++strong) {
+        Found found(text);
+        const TextRange held[] = {{2, 5}, {8, 12}, {15, 20}};
+        for (std::size_t i = 0; i < 3; ++i) found.add("k", "held" + std::to_string(i), held[i], i == strong ? 0 : 1);
+        found.add("k", "empty", {10, 10}, 3);
+        found.add("k", "neighbour", {20, 24}, 3);
+        found.add("k", "candidate", {1, 20}, 1);
+        EXPECT_EQ(found.count(), 5u) << "strong item " << strong;
+    }
+    Found found(text);
+    found.add("k", "neighbour", {20, 24}, 3);
+    found.add("k", "a", {2, 5}, 1);
+    found.add("k", "empty", {10, 10}, 3);
+    found.add("k", "b", {8, 12}, 1);
+    found.add("k", "winner", {1, 20}, 0);
+    EXPECT_EQ(ids(found), (std::vector<std::string>{"neighbour", "empty", "winner"}));
+    const auto all = found.result(10);
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[0].ruleID, "winner");
+    EXPECT_EQ(all[1].ruleID, "empty");
+    EXPECT_EQ(all[2].ruleID, "neighbour");
+}
