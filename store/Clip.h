@@ -1,4 +1,5 @@
 #pragma once
+#include "store/EpochSeconds.h"
 #include "store/SharedBytes.h"
 #include "store/Uuid.h"
 
@@ -9,13 +10,6 @@
 #include <vector>
 
 namespace mulvo {
-
-// A point in time as seconds since 1970, kept as a double so that it survives
-// the sealed files' JSON form unchanged.
-using Date = std::chrono::time_point<std::chrono::system_clock, std::chrono::duration<double>>;
-
-inline Date dateFromSeconds(double seconds) { return Date(std::chrono::duration<double>(seconds)); }
-inline double secondsSince1970(Date date) { return date.time_since_epoch().count(); }
 
 // What a copy holds.
 enum class ClipKind { text, link, image, file };

@@ -212,7 +212,9 @@ TEST(PickerShortcutTable, RawValuesAndKeys) {
         const auto mods = PickerShortcuts::modifiers(a);
         EXPECT_NE(mods, (PickerShortcuts::Modifiers{.control = true}));
         for (PickerShortcut b : PickerShortcuts::allCases) {
-            if (a != b) EXPECT_NE(mods, PickerShortcuts::modifiers(b));
+            if (a != b) {
+                EXPECT_NE(mods, PickerShortcuts::modifiers(b));
+            }
         }
     }
 }
