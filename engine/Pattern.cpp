@@ -3,6 +3,9 @@
 
 #include <pcre2.h>
 
+#include <atomic>
+#include <mutex>
+
 namespace mulvo {
 
 namespace {
@@ -57,10 +60,41 @@ std::size_t nextCodePoint(std::string_view subject, std::size_t at) {
 
 } // namespace
 
+// JIT compiling costs far more than interpreting one short subject, and a
+// one-shot caller (the checker) matches each pattern once. So a pattern is
+// interpreted until its second walk, or a walk over a long subject, and from
+// then on runs JIT code compiled into a copy: matches in flight on the
+// interpreted code are never disturbed.
 struct Pattern::Impl {
+    static constexpr std::size_t longSubject = 4096;
+
     pcre2_code* code = nullptr;
     std::uint32_t groups = 0;
-    ~Impl() { pcre2_code_free(code); }
+    std::atomic<bool> used{false};
+    std::atomic<pcre2_code*> jitted{nullptr};
+    std::once_flag jitOnce;
+
+    ~Impl() {
+        pcre2_code_free(jitted.load());
+        pcre2_code_free(code);
+    }
+
+    // The code for a walk over `span` bytes. Without JIT support the
+    // interpreter runs every walk, under the same limits.
+    const pcre2_code* codeFor(std::size_t span) {
+        if (const pcre2_code* ready = jitted.load(std::memory_order_acquire)) return ready;
+        if (!used.exchange(true, std::memory_order_relaxed) && span < longSubject) return code;
+        std::call_once(jitOnce, [this] {
+            pcre2_code* copy = pcre2_code_copy(code);
+            if (copy && pcre2_jit_compile(copy, PCRE2_JIT_COMPLETE) == 0) {
+                jitted.store(copy, std::memory_order_release);
+            } else {
+                pcre2_code_free(copy);
+            }
+        });
+        const pcre2_code* ready = jitted.load(std::memory_order_acquire);
+        return ready ? ready : code;
+    }
 };
 
 Pattern::CheckedText::CheckedText(std::string_view text) : previous_(checkedText) { checkedText = text; }
@@ -81,8 +115,6 @@ std::unique_ptr<Pattern> Pattern::compile(std::string_view regex, Options option
                                      &error, &errorOffset, context);
     pcre2_compile_context_free(context);
     if (!code) return nullptr;
-    // Without JIT the interpreter runs the pattern, under the same limits.
-    pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);
     auto impl = std::make_unique<Impl>();
     impl->code = code;
     pcre2_pattern_info(code, PCRE2_INFO_CAPTURECOUNT, &impl->groups);
@@ -100,6 +132,7 @@ void Pattern::forEachMatch(std::string_view subject, std::size_t from, std::size
     MatchData owned(impl_->groups + 1);
     pcre2_match_data* data = owned.data;
     if (!data) return;
+    const pcre2_code* code = impl_->codeFor(to - from);
     const auto* bytes = reinterpret_cast<PCRE2_SPTR>(bounded.data());
     // PCRE2 checks the UTF-8 from the start offset on; once checked, later calls skip it.
     std::uint32_t checkFlag = insideCheckedText(bounded) ? PCRE2_NO_UTF_CHECK : 0;
@@ -107,7 +140,7 @@ void Pattern::forEachMatch(std::string_view subject, std::size_t from, std::size
     std::uint32_t retryFlags = 0;
     Match match;
     while (offset <= bounded.size()) {
-        const int rc = pcre2_match(impl_->code, bytes, bounded.size(), offset, retryFlags | checkFlag,
+        const int rc = pcre2_match(code, bytes, bounded.size(), offset, retryFlags | checkFlag,
                                    data, state.context);
         checkFlag = PCRE2_NO_UTF_CHECK;
         if (rc == PCRE2_ERROR_NOMATCH && retryFlags != 0) {

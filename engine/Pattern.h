@@ -11,8 +11,9 @@
 
 namespace mulvo {
 
-// A compiled PCRE2 pattern (UTF, UCP, NEWLINE_ANY, JIT where available; no
-// multiline, so ^ and $ anchor the whole subject). Immutable after compiling and
+// A compiled PCRE2 pattern (UTF, UCP, NEWLINE_ANY; no multiline, so ^ and $
+// anchor the whole subject). The interpreter runs its first walk over a short
+// subject; later walks run JIT code where available. Immutable in behaviour and
 // safe to match from several threads at once; every match walk uses its own match
 // data. Matching is bounded by a match limit and a depth limit (and the JIT
 // stack): a walk that hits one ends there, as if nothing further matched.

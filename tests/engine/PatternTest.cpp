@@ -85,3 +85,26 @@ TEST(Pattern, CatastrophicBacktrackingHitsTheLimitAndCountsAsNoMatch) {
     // The same pattern still works where it can.
     EXPECT_EQ(wholeMatches(*compiled("(a+)+$"), "aaa").size(), 1u);
 }
+
+TEST(Pattern, FirstWalkInterpretedAndLaterWalksAgree) {
+    // A short subject's first walk runs the interpreter, the next ones JIT code:
+    // both stop a runaway pattern at the limits and find the same matches.
+    const std::string runaway = std::string(3000, 'a') + "b";
+    struct Case {
+        const char* regex;
+        std::string subject;
+        std::vector<TextRange> expected;
+    };
+    const Case cases[] = {
+        {"(a+)+$", runaway, {}},
+        {"(a|aa)+$", runaway, {}},
+        {"(?:a*)*b$x", runaway, {}},
+        {"(a+)+$", "aaa", {{0, 3}}},
+        {"\\d+", "a1 22 333", {{1, 2}, {3, 5}, {6, 9}}},
+        {"", "ab", {{0, 0}, {1, 1}, {2, 2}}},
+    };
+    for (const Case& c : cases) {
+        const auto pattern = compiled(c.regex);
+        for (int walk = 0; walk < 3; ++walk) EXPECT_EQ(wholeMatches(*pattern, c.subject), c.expected) << c.regex << " walk " << walk;
+    }
+}

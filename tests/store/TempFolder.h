@@ -1,6 +1,0 @@
-#pragma once
-#include "support/TempFolder.h"
-
-namespace mulvo {
-using test::TempFolder;
-}
