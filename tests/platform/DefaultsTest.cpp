@@ -67,14 +67,14 @@ TEST(JsonDefaultsTest, UnreadableFilesGiveAnEmptyStore) {
         std::ofstream(file) << text;
         JsonDefaults defaults(file);
         EXPECT_EQ(defaults.object("a"), std::nullopt);
-        EXPECT_EQ(log.lines.size(), 1u);
+        EXPECT_EQ(log.lines().size(), 1u);
         EXPECT_TRUE(std::filesystem::exists(file));
     }
     // No file at all is the ordinary first run: nothing to report.
     test::LogCapture log;
     test::TempFolder folder;
     JsonDefaults fresh(folder.path() / "absent.json");
-    EXPECT_TRUE(log.lines.empty());
+    EXPECT_TRUE(log.lines().empty());
 }
 
 TEST(JsonDefaultsTest, SuiteMustBeAPlainFileName) {

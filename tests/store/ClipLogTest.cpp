@@ -1,7 +1,7 @@
 #include "store/AtomicFile.h"
 #include "store/ClipLog.h"
-#include "store/CaptureLog.h"
-#include "store/TempFolder.h"
+#include "support/LogCapture.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -55,7 +55,7 @@ std::optional<std::string> independentlyOpen(const std::string& box, const SealK
 
 class ClipLogFile : public ::testing::Test {
 protected:
-    TempFolder folder;
+    test::TempFolder folder;
     std::filesystem::path file = folder.path() / "Mulvo" / "history.sealed";
 
     std::string onDisk() const { return AtomicFile::read(file).value_or(""); }
@@ -126,7 +126,7 @@ TEST_F(ClipLogFile, OneUndecodableRecordIsDroppedNotTheWholeHistory) {
     array += "{\"id\":\"" + Uuid::random().string() + "\",\"date\":1.5,\"kind\":\"video\"}]";
     std::filesystem::create_directories(file.parent_path());
     ASSERT_TRUE(AtomicFile::write(file, SealedBox::seal(array, key)));
-    CaptureLog capture;
+    test::LogCapture capture;
     ClipLog log(file, key);
     EXPECT_EQ(log.clips().size(), 500u);
     ASSERT_EQ(capture.lines().size(), 1u);
@@ -155,7 +155,7 @@ TEST_F(ClipLogFile, AnOlderSnapshotNeverOverwritesANewerOne) {
 
 TEST_F(ClipLogFile, AFailedWriteIsLoggedAsAnErrorWithoutContent) {
     std::filesystem::create_directories(file);  // a folder where the file should be
-    CaptureLog capture;
+    test::LogCapture capture;
     ClipLog log(file, key);
     log.add(text("very secret text"));
     log.save();
@@ -205,7 +205,7 @@ TEST_F(ClipLogFile, SnapshotsShareImageBuffers) {
 
 class ClipLogMemory : public ::testing::Test {
 protected:
-    TempFolder folder;
+    test::TempFolder folder;
     ClipLog log{folder.path() / "history.sealed", key};
 };
 

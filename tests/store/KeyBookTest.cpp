@@ -4,9 +4,9 @@
 #include <sys/stat.h>
 
 #include "store/AtomicFile.h"
-#include "store/CaptureLog.h"
+#include "support/LogCapture.h"
 #include "store/Hmac.h"
-#include "store/TempFolder.h"
+#include "support/TempFolder.h"
 
 namespace mulvo {
 namespace {
@@ -55,7 +55,7 @@ TEST(HmacTest, Rfc4231Vectors) {
 
 class KeyBookTest : public ::testing::Test {
 protected:
-    TempFolder folder;
+    test::TempFolder folder;
     std::filesystem::path file = folder.path() / "Mulvo" / KeyBook::fileName;
     SealKey key = keyOf(1);
 
@@ -208,7 +208,7 @@ TEST_F(KeyBookTest, OneBadRecordIsDroppedNotTheBook) {
 TEST_F(KeyBookTest, KeyForThisRunOnlyNeverReplacesAFileOnDisk) {
     writePlaintext("[]", keyOf(7)); // the book of an earlier run, under its stored key
     const std::string earlier = *AtomicFile::read(file);
-    CaptureLog log;
+    test::LogCapture log;
     KeyBook b = book(StorePolicy::keepExisting);
     b.saw("secret", "API key", "m", at(1));
     EXPECT_FALSE(b.save());
@@ -231,7 +231,7 @@ TEST_F(KeyBookTest, KeyForThisRunOnlyKeepsItsOwnNewFile) {
 TEST_F(KeyBookTest, FailedWriteIsLoggedWithoutKeyMaterial) {
     const auto blocker = folder.path() / "plain-file";
     ASSERT_TRUE(AtomicFile::write(blocker, "x"));
-    CaptureLog log;
+    test::LogCapture log;
     KeyBook b(blocker / KeyBook::fileName, key, StorePolicy::replaceExisting);
     b.saw("the-secret-value", "API key", "the-•••", at(1));
     EXPECT_FALSE(b.save());

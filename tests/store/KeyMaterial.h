@@ -12,7 +12,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "store/TempFolder.h"
+#include "support/TempFolder.h"
 
 namespace mulvo::test {
 
@@ -64,7 +64,7 @@ inline std::string rsaDer(EVP_PKEY* key) {
 
 // An OpenSSH private key made by ssh-keygen, e.g. type "ed25519" or "ecdsa" with bits "384".
 inline std::string sshKey(const std::string& type, const std::string& bits = "", const std::string& passphrase = "") {
-    TempFolder folder;
+    test::TempFolder folder;
     const auto file = folder.path() / "key";
     std::string command = "ssh-keygen -q -t " + type + (bits.empty() ? "" : " -b " + bits) + " -N '" +
                           passphrase + "' -C test -f '" + file.string() + "' </dev/null >/dev/null 2>&1";

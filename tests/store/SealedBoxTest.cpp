@@ -1,6 +1,6 @@
 #include "store/AtomicFile.h"
 #include "store/SealedBox.h"
-#include "store/TempFolder.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
@@ -39,7 +39,7 @@ TEST(SealedBox, RejectsDamagedShortOrForeignBoxes) {
 }
 
 TEST(AtomicFile, WritesWholeFilesWithTheGivenMode) {
-    TempFolder folder;
+    test::TempFolder folder;
     const auto file = folder.path() / "f.sealed";
     ASSERT_TRUE(AtomicFile::write(file, "one"));
     ASSERT_TRUE(AtomicFile::write(file, "two, longer"));
@@ -56,7 +56,7 @@ TEST(AtomicFile, WritesWholeFilesWithTheGivenMode) {
 }
 
 TEST(AtomicFile, FailureLeavesNothingAndReadOfMissingIsAbsent) {
-    TempFolder folder;
+    test::TempFolder folder;
     EXPECT_FALSE(AtomicFile::write(folder.path() / "missing" / "f", "x"));
     EXPECT_FALSE(AtomicFile::read(folder.path() / "nothing"));
     EXPECT_FALSE(AtomicFile::read(folder.path()));

@@ -158,9 +158,9 @@ TEST(PreferencesStore, CorruptFileGivesDefaultsStaysAndIsLogged) {
     JsonDefaults defaults(suite.file);
     Preferences preferences(defaults);
     EXPECT_EQ(preferences.clearAfter(), 60);
-    ASSERT_EQ(log.lines.size(), 1u);
-    EXPECT_EQ(log.lines[0].level, LogLevel::error);
-    EXPECT_EQ(log.lines[0].category, "app");
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0].level, LogLevel::error);
+    EXPECT_EQ(log.lines()[0].category, "app");
 
     std::ifstream in(suite.file);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "{\"clearAfter\": 5,");
