@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -10,18 +11,26 @@ namespace mulvo {
 
 // Aho-Corasick automaton over byte classes: one pass over a text tells which
 // rules' keywords occur in it. ASCII letters match in either case.
+//
+// Building it costs next to nothing: a trie with failure links. A walk follows
+// trie edges and failure links, which is cheap on a short text; the complete
+// transition table (states x classes) is filled in only when it pays, on the
+// second walk or on a long text, so a one-shot caller never pays for it.
 struct KeywordAutomaton {
     std::array<std::uint8_t, 256> byteClass{};
     int classes = 1;
-    std::vector<std::int32_t> next;                  // states x classes, row by row
-    std::vector<std::vector<std::int32_t>> outputs;  // rule numbers per state
-    // The walk's own form of `next`: each entry is the target's row offset times two,
-    // plus one when the target has outputs, so a step needs no multiply and no
-    // look at `outputs`.
-    std::vector<std::uint32_t> steps;
+    std::vector<std::vector<std::int32_t>> outputs;  // rule numbers per state, with those of its suffixes
+    std::vector<std::int32_t> failure;               // per state: the state of its longest proper suffix
+    // Trie edges of state s, sorted by class: indices [firstEdge[s], firstEdge[s + 1]).
+    std::vector<std::int32_t> firstEdge;
+    std::vector<std::uint8_t> edgeClasses;
+    std::vector<std::int32_t> edgeTargets;
 
-    KeywordAutomaton() = default;
+    KeywordAutomaton();
     explicit KeywordAutomaton(const std::vector<std::pair<std::string, std::int32_t>>& words);
+    ~KeywordAutomaton();
+    KeywordAutomaton(KeywordAutomaton&&) noexcept;
+    KeywordAutomaton& operator=(KeywordAutomaton&&) noexcept;
 
     std::size_t stateCount() const { return outputs.size(); }
     // Sets flags[rule] for every rule whose keyword occurs in bytes; never clears a flag.
@@ -29,6 +38,19 @@ struct KeywordAutomaton {
     // The same walk; also appends to `newlyMarked` each rule whose flag it set, so a
     // caller can visit the few marked rules without looking at every flag.
     void mark(std::string_view bytes, std::vector<bool>& flags, std::vector<std::int32_t>& newlyMarked) const;
+
+private:
+    struct Table;
+    // The complete table, once built; shared by the threads that walk.
+    const Table* table(std::size_t textSize) const;
+    void fillTable(Table& table) const;
+    // The trie edge from state on class cls, or -1.
+    std::int32_t edge(std::int32_t state, std::uint8_t cls) const;
+    // One step of the walk without the table.
+    std::int32_t step(std::int32_t state, std::uint8_t cls) const;
+
+    std::vector<std::int32_t> breadthFirst_;  // the states, parents before children
+    std::unique_ptr<Table> table_;
 };
 
 } // namespace mulvo

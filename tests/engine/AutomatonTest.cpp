@@ -72,3 +72,29 @@ TEST(KeywordAutomaton, ClassesStopAt255) {
     automaton.mark(std::string(1, static_cast<char>(255)), flags);
     EXPECT_FALSE(flags[255]);
 }
+
+TEST(KeywordAutomaton, WalksWithAndWithoutTheCompleteTableAgreeWithSubstringSearch) {
+    // The first walk over a short text follows trie edges and failure links; later
+    // walks and long texts use the complete table. Both must mark exactly the
+    // rules whose keyword occurs, ignoring ASCII case.
+    const std::vector<std::pair<std::string, std::int32_t>> words = {
+        {"ab", 0}, {"abc", 1}, {"bca", 2}, {"c", 3}, {"aab", 4}, {"bb", 5}, {"cab", 6}, {"abcab", 7}};
+    std::uint32_t seed = 7;
+    const auto random = [&] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    std::vector<std::string> texts;
+    for (int n = 0; n < 300; ++n) {
+        std::string text;
+        const std::size_t length = random() % 12 + (n % 50 == 0 ? 5000 : 0);
+        for (std::size_t i = 0; i < length; ++i) text += "abcABx"[random() % 6];
+        texts.push_back(text);
+    }
+    const KeywordAutomaton shared(words);
+    for (const std::string& text : texts) {
+        std::string lower = text;
+        for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 0x20 : c);
+        std::vector<bool> expected(words.size(), false);
+        for (const auto& [word, rule] : words) expected[static_cast<std::size_t>(rule)] = lower.find(word) != std::string::npos;
+        EXPECT_EQ(marked(KeywordAutomaton(words), text, words.size()), expected) << text;  // first walk
+        EXPECT_EQ(marked(shared, text, words.size()), expected) << text;                   // table
+    }
+}
