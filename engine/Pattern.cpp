@@ -3,8 +3,11 @@
 
 #include <pcre2.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
+
+#include "engine/LeadingRun.h"
 
 namespace mulvo {
 
@@ -39,12 +42,37 @@ struct MatchState {
 };
 
 // Each walk owns its match data, so a handler may run other patterns meanwhile.
+// Freed match data waits on the thread for the next walk: most walks are over
+// short texts, where creating it costs as much as the search.
 struct MatchData {
-    pcre2_match_data* data;
-    explicit MatchData(std::uint32_t pairs) : data(pcre2_match_data_create(pairs, nullptr)) {}
-    ~MatchData() { pcre2_match_data_free(data); }
+    pcre2_match_data* data = nullptr;
+
+    explicit MatchData(std::uint32_t pairs) {
+        std::vector<pcre2_match_data*>& idle = spare();
+        if (!idle.empty()) {
+            data = idle.back();
+            idle.pop_back();
+            if (pcre2_get_ovector_count(data) >= pairs) return;
+            pcre2_match_data_free(data);
+        }
+        data = pcre2_match_data_create(std::max<std::uint32_t>(pairs, 16), nullptr);
+    }
+    ~MatchData() {
+        if (data) spare().push_back(data);
+    }
     MatchData(const MatchData&) = delete;
     MatchData& operator=(const MatchData&) = delete;
+
+private:
+    struct Spare : std::vector<pcre2_match_data*> {
+        ~Spare() {
+            for (pcre2_match_data* data : *this) pcre2_match_data_free(data);
+        }
+    };
+    static std::vector<pcre2_match_data*>& spare() {
+        thread_local Spare idle;
+        return idle;
+    }
 };
 
 MatchState& matchState() {
@@ -70,6 +98,10 @@ struct Pattern::Impl {
 
     pcre2_code* code = nullptr;
     std::uint32_t groups = 0;
+    std::uint32_t minLength = 0;  // in characters, so never more bytes
+    // The regex without its leading optional run, and how far that run reaches.
+    std::unique_ptr<Impl> rest;
+    std::size_t reach = 0;
     std::atomic<bool> used{false};
     std::atomic<pcre2_code*> jitted{nullptr};
     std::once_flag jitOnce;
@@ -103,7 +135,20 @@ Pattern::CheckedText::~CheckedText() { checkedText = previous_; }
 Pattern::Pattern(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Pattern::~Pattern() = default;
 
-std::unique_ptr<Pattern> Pattern::compile(std::string_view regex, Options options) {
+namespace {
+
+// The start of the character `count` characters before `at`, but not before `floor`.
+std::size_t charactersBefore(std::string_view subject, std::size_t at, std::size_t count, std::size_t floor) {
+    for (std::size_t taken = 0; taken < count && at > floor; ++taken) {
+        --at;
+        while (at > floor && (static_cast<unsigned char>(subject[at]) & 0xC0) == 0x80) --at;
+    }
+    return at;
+}
+
+} // namespace
+
+std::unique_ptr<Pattern::Impl> Pattern::compiled(std::string_view regex, Options options) {
     pcre2_compile_context* context = pcre2_compile_context_create(nullptr);
     if (!context) return nullptr;
     pcre2_set_newline(context, PCRE2_NEWLINE_ANY);
@@ -118,6 +163,19 @@ std::unique_ptr<Pattern> Pattern::compile(std::string_view regex, Options option
     auto impl = std::make_unique<Impl>();
     impl->code = code;
     pcre2_pattern_info(code, PCRE2_INFO_CAPTURECOUNT, &impl->groups);
+    pcre2_pattern_info(code, PCRE2_INFO_MINLENGTH, &impl->minLength);
+    return impl;
+}
+
+std::unique_ptr<Pattern> Pattern::compile(std::string_view regex, Options options) {
+    std::unique_ptr<Impl> impl = compiled(regex, options);
+    if (!impl) return nullptr;
+    if (const std::optional<LeadingRun> run = leadingRun(regex)) {
+        impl->rest = compiled(run->rest, options);
+        // Group numbers must agree, or the rest is not the same regex.
+        if (impl->rest && impl->rest->groups != impl->groups) impl->rest.reset();
+        impl->reach = run->reach;
+    }
     return std::unique_ptr<Pattern>(new Pattern(std::move(impl)));
 }
 
@@ -139,8 +197,20 @@ void Pattern::forEachMatch(std::string_view subject, std::size_t from, std::size
     std::size_t offset = from;
     std::uint32_t retryFlags = 0;
     Match match;
+    const pcre2_code* rest = impl_->rest ? impl_->rest->codeFor(to - from) : nullptr;
     while (offset <= bounded.size()) {
-        const int rc = pcre2_match(code, bytes, bounded.size(), offset, retryFlags | checkFlag,
+        if (bounded.size() - offset < impl_->minLength) return;
+        std::size_t searchFrom = offset;
+        if (rest && retryFlags == 0) {
+            // No match of the whole starts more than `reach` characters before the
+            // first match of the rest; no match of the rest, none of the whole.
+            const int found = pcre2_match(rest, bytes, bounded.size(), offset, checkFlag, data, state.context);
+            checkFlag = PCRE2_NO_UTF_CHECK;
+            if (found == PCRE2_ERROR_NOMATCH) return;
+            // On a limit or any other failure the whole regex searches on its own.
+            if (found > 0) searchFrom = charactersBefore(bounded, pcre2_get_ovector_pointer(data)[0], impl_->reach, offset);
+        }
+        const int rc = pcre2_match(code, bytes, bounded.size(), searchFrom, retryFlags | checkFlag,
                                    data, state.context);
         checkFlag = PCRE2_NO_UTF_CHECK;
         if (rc == PCRE2_ERROR_NOMATCH && retryFlags != 0) {
@@ -155,7 +225,8 @@ void Pattern::forEachMatch(std::string_view subject, std::size_t from, std::size
         }
         if (rc < 0) return;  // no match, or a limit was hit: nothing further counts
         const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data);
-        const std::uint32_t pairs = pcre2_get_ovector_count(data);
+        // Pairs from rc on were not set by this match.
+        const auto pairs = static_cast<std::uint32_t>(rc);
         match.groups.assign(impl_->groups + 1, std::nullopt);
         for (std::uint32_t g = 0; g <= impl_->groups && g < pairs; ++g) {
             if (ovector[2 * g] == PCRE2_UNSET) continue;
