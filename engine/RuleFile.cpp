@@ -1,9 +1,9 @@
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
 #include <limits>
-#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <simdjson.h>
 
@@ -17,12 +17,23 @@ namespace od = simdjson::ondemand;
 
 [[noreturn]] void fail(const std::string& message) { throw RuleFileError(message); }
 
-[[noreturn]] void malformed(const std::string& where, simdjson::error_code error) {
-    fail(where + "not valid JSON: " + simdjson::error_message(error));
+// Where in the file a message is about: a rule, or the whole file. Spelled out
+// only when a message is made, so a good file costs no strings for it.
+struct Where {
+    static constexpr std::size_t wholeFile = std::numeric_limits<std::size_t>::max();
+    std::size_t rule = wholeFile;
+
+    std::string operator+(const std::string& message) const {
+        return rule == wholeFile ? message : "rule " + std::to_string(rule) + ": " + message;
+    }
+};
+
+[[noreturn]] void malformed(Where where, simdjson::error_code error) {
+    fail(where + ("not valid JSON: " + std::string(simdjson::error_message(error))));
 }
 
 // True for a value of the wrong type; any other error means the JSON itself is broken.
-bool wrongTypeOr(const std::string& where, simdjson::error_code error) {
+bool wrongTypeOr(Where where, simdjson::error_code error) {
     if (error == simdjson::SUCCESS) return false;
     if (error != simdjson::INCORRECT_TYPE) malformed(where, error);
     return true;
@@ -31,7 +42,7 @@ bool wrongTypeOr(const std::string& where, simdjson::error_code error) {
 // Decodes one rule object, key by key; `where` names the rule in messages.
 class RuleReader {
 public:
-    explicit RuleReader(std::size_t index) : where_("rule " + std::to_string(index) + ": ") {}
+    explicit RuleReader(std::size_t index) : where_{index} {}
 
     SecretRule read(od::value element) {
         od::object object;
@@ -64,15 +75,15 @@ private:
     };
 
     void require(bool seen, std::string_view key) const {
-        if (!seen) fail(where_ + "\"" + std::string(key) + "\" is missing");
+        if (!seen) fail(where_ + ("\"" + std::string(key) + "\" is missing"));
     }
 
     [[noreturn]] void wrongType(std::string_view key, std::string_view expected) const {
-        fail(where_ + "\"" + std::string(key) + "\" is not " + std::string(expected));
+        fail(where_ + ("\"" + std::string(key) + "\" is not " + std::string(expected)));
     }
 
     void notNull(od::value& value, std::string_view key) const {
-        if (value.is_null()) fail(where_ + "\"" + std::string(key) + "\" is null");
+        if (value.is_null()) fail(where_ + ("\"" + std::string(key) + "\" is null"));
     }
 
     std::string string(od::value& value, std::string_view key, bool& seen) const {
@@ -102,7 +113,7 @@ private:
         std::int64_t number = 0;
         if (wrongTypeOr(where_, value.get_int64().get(number))) wrongType("group", "an integer");
         if (number < std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max())
-            fail(where_ + "\"group\" is out of range");
+            fail(where_ + std::string("\"group\" is out of range"));
         seen_.group = true;
         return static_cast<int>(number);
     }
@@ -114,44 +125,71 @@ private:
         return number;
     }
 
-    std::string where_;
+    Where where_;
     SecretRule rule_;
     Seen seen_;
 };
 
-} // namespace
-
-std::vector<SecretRule> SecretScanner::parseRules(std::string_view json) {
-    const simdjson::padded_string padded(json);
+std::vector<SecretRule> parsePadded(simdjson::padded_string_view padded) {
     od::parser parser;
     std::vector<SecretRule> rules;
     try {
         od::document document = parser.iterate(padded);
         od::array array;
-        if (wrongTypeOr("", document.get_array().get(array))) fail("the top level is not an array");
+        if (wrongTypeOr(Where{}, document.get_array().get(array))) fail("the top level is not an array");
         std::size_t index = 0;
         for (auto element : array) {
             od::value value;
-            if (auto error = element.get(value)) malformed("rule " + std::to_string(index) + ": ", error);
+            if (auto error = element.get(value)) malformed(Where{index}, error);
             rules.push_back(RuleReader(index).read(value));
             ++index;
         }
         // Past the last token there is no location left to report.
         if (!document.current_location().error()) fail("unexpected content after the array");
     } catch (const simdjson::simdjson_error& error) {
-        malformed("", error.error());
+        malformed(Where{}, error.error());
     }
     return rules;
 }
 
+// The file's bytes followed by the parser's padding, read straight in: the
+// file is read afresh on every run of the checker, so no stream copies.
+std::string readPadded(const std::filesystem::path& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) fail(file.string() + ": can't open: " + std::strerror(errno));
+    struct stat info {};
+    const std::size_t expected = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)
+                                     ? static_cast<std::size_t>(info.st_size) : 0;
+    std::string bytes(expected + 1 + simdjson::SIMDJSON_PADDING, '\0');
+    std::size_t used = 0;
+    for (;;) {
+        if (bytes.size() - used <= simdjson::SIMDJSON_PADDING) bytes.resize(bytes.size() * 2, '\0');
+        const ssize_t got = ::read(fd, bytes.data() + used, bytes.size() - simdjson::SIMDJSON_PADDING - used);
+        if (got == 0) break;
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            ::close(fd);
+            fail(file.string() + ": can't read");
+        }
+        used += static_cast<std::size_t>(got);
+    }
+    ::close(fd);
+    bytes.resize(used + simdjson::SIMDJSON_PADDING);
+    return bytes;
+}
+
+} // namespace
+
+std::vector<SecretRule> SecretScanner::parseRules(std::string_view json) {
+    const simdjson::padded_string padded(json);
+    return parsePadded(padded);
+}
+
 std::unique_ptr<SecretScanner> SecretScanner::load(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) fail(file.string() + ": can't open: " + std::strerror(errno));
-    std::ostringstream contents;
-    contents << in.rdbuf();
-    if (in.bad()) fail(file.string() + ": can't read");
+    const std::string bytes = readPadded(file);
     try {
-        return std::make_unique<SecretScanner>(parseRules(contents.str()));
+        const std::size_t size = bytes.size() - simdjson::SIMDJSON_PADDING;
+        return std::make_unique<SecretScanner>(parsePadded(simdjson::padded_string_view(bytes.data(), size, bytes.size())));
     } catch (const RuleFileError& error) {
         fail(file.string() + ": " + error.what());
     }
