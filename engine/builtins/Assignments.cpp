@@ -147,10 +147,11 @@ private:
 } // namespace
 
 void assignments(std::string_view text, const Lower& lower, Found& found) {
-    std::vector<bool> examined(lower.bytes.size() + 1, false);
+    std::vector<bool> examined;  // made on the first keyword found: most texts have none
     LastVerdict verdict;
     for (std::string_view word : assignmentWords) {
         for (std::optional<std::size_t> k = lower.find(word, 0); k; k = lower.find(word, *k + word.size())) {
+            if (examined.empty()) examined.assign(lower.bytes.size() + 1, false);
             const std::optional<Name> name = nameAround(lower, *k, word.size(), examined);
             if (!name) continue;
             const std::string_view nameText = text.substr(name->start, name->end - name->start);

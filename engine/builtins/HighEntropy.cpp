@@ -13,10 +13,14 @@ constexpr std::size_t minTokenBytes = 24;
 constexpr std::size_t maxTokenBytes = 512;
 constexpr std::size_t contextBytes = 48;  // how far back "verif" and "public" reach
 
-bool isDelimiter(unsigned char c) {
-    return c == '\t' || c == '\n' || c == '\r' || c == ' ' || c == '"' || c == '\'' || c == '(' || c == ')' ||
-           c == '<' || c == '>' || c == '`';
-}
+// Looked up, not compared: every byte of every text goes through this test.
+constexpr std::array<bool, 256> delimiters = [] {
+    std::array<bool, 256> table{};
+    for (unsigned char c : std::string_view("\t\n\r \"'()<>`")) table[c] = true;
+    return table;
+}();
+
+bool isDelimiter(unsigned char c) { return delimiters[c]; }
 
 bool isTokenByte(unsigned char c) {
     return isAsciiLetter(c) || isAsciiDigit(c) || c == '+' || c == '-' || c == '.' || c == '/' || c == '_' ||
