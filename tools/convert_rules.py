@@ -88,6 +88,29 @@ NOT_RUNNABLE = {
 
 NAMED_GROUP = re.compile(r"(?<!\\)\(\?P<")
 
+# Rewrites that change no match, only how long a failing search takes. In
+# generic-api-key the secret is followed by a terminator (` ' " ; a blank, an
+# escaped \n or \r, or the end) that can never start with a character of the
+# secret's classes or with "=": a shorter run of those classes is always followed
+# by another one of them, so giving back characters can never let the terminator
+# match, and the repeats may as well be possessive. Without this every "key=" in
+# a long run of them backtracks through 150 lengths.
+POSSESSIVE = {
+    "gitleaks.generic-api-key": (
+        r"""([\w.=-]{10,150}|[a-z0-9][a-z0-9+/]{11,}={0,3})(?:[\x60'"\s;]|\\[nr]|$)""",
+        r"""([\w.=-]{10,150}+|[a-z0-9][a-z0-9+/]{11,}+={0,3}+)(?:[\x60'"\s;]|\\[nr]|$)""",
+    ),
+}
+
+
+def without_backtracking(rule_id, regex):
+    if rule_id not in POSSESSIVE:
+        return regex
+    before, after = POSSESSIVE[rule_id]
+    if regex.count(before) != 1:
+        raise SystemExit(f"{rule_id}: upstream pattern changed; check the possessive rewrite")
+    return regex.replace(before, after)
+
 
 def pcre2_regex(pattern):
     """The pattern in the syntax PCRE2 reads; the upstream dialects differ only in
@@ -127,7 +150,8 @@ def gitleaks_rules(root, left_out):
             continue
         entropy = up.get("entropy")
         min_entropy = None if entropy is None else round(entropy - ENTROPY_NUDGE, 12)
-        rules.append(make_rule(f"gitleaks.{rule_id}", gitleaks_kind(rule_id), regex,
+        rules.append(make_rule(f"gitleaks.{rule_id}", gitleaks_kind(rule_id),
+                               without_backtracking(f"gitleaks.{rule_id}", regex),
                                keywords, group, min_entropy, "gitleaks"))
     return rules
 
