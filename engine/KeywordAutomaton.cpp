@@ -55,13 +55,16 @@ KeywordAutomaton::KeywordAutomaton(const std::vector<std::pair<std::string, std:
     via.reserve(letters + 1);
     outputs.reserve(letters + 1);
     outputs.emplace_back();
+    rootEdges_.fill(-1);
     for (const auto& [word, rule] : words) {
         std::int32_t state = 0;
         for (unsigned char byte : word) {
             const std::uint8_t cls = byteClass[byte];
-            std::int32_t child = firstChild[at(state)];
-            while (child >= 0 && via[at(child)] != cls) child = nextSibling[at(child)];
+            std::int32_t child = state == 0 ? rootEdges_[cls] : firstChild[at(state)];
+            if (state != 0)
+                while (child >= 0 && via[at(child)] != cls) child = nextSibling[at(child)];
             if (child < 0) {
+                if (state == 0) rootEdges_[cls] = static_cast<std::int32_t>(outputs.size());
                 child = static_cast<std::int32_t>(outputs.size());
                 outputs.emplace_back();
                 via.push_back(cls);
@@ -115,6 +118,7 @@ KeywordAutomaton::KeywordAutomaton(const std::vector<std::pair<std::string, std:
 }
 
 std::int32_t KeywordAutomaton::edge(std::int32_t state, std::uint8_t cls) const {
+    if (state == 0) return rootEdges_[cls];
     const auto begin = edgeClasses.begin() + firstEdge[at(state)];
     const auto end = edgeClasses.begin() + firstEdge[at(state) + 1];
     const auto found = std::lower_bound(begin, end, cls);

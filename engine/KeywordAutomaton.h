@@ -50,6 +50,7 @@ private:
     std::int32_t step(std::int32_t state, std::uint8_t cls) const;
 
     std::vector<std::int32_t> breadthFirst_;  // the states, parents before children
+    std::array<std::int32_t, 256> rootEdges_;  // by class; most steps start or fail over to the root
     std::unique_ptr<Table> table_;
 };
 
