@@ -1,6 +1,7 @@
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
-#include <vector>
 
 #include "engine/Builtins.h"
 #include "engine/Unicode.h"
@@ -13,15 +14,29 @@ struct Provider {
     std::string kind;
     std::string id;
     std::string marker;  // lower case, searched in Lower before the pattern runs
-    std::unique_ptr<Pattern> pattern;
+    const char* regex;
     int group;
+
+    Provider(const char* kind, const char* id, const char* marker, const char* regex, int group)
+        : kind(kind), id(id), marker(marker), regex(regex), group(group) {}
+
+    // Compiled for the first text that holds the marker: most texts hold none,
+    // and a one-shot caller should not pay for the others.
+    const Pattern* pattern() const {
+        std::call_once(once_, [this] { pattern_ = Pattern::compile(regex); });
+        return pattern_.get();
+    }
+
+private:
+    mutable std::once_flag once_;
+    mutable std::unique_ptr<Pattern> pattern_;
 };
 
-const std::vector<Provider>& providers() {
-    static const std::vector<Provider> table = [] {
-        std::vector<Provider> list;
+const std::deque<Provider>& providers() {
+    static const std::deque<Provider> table = [] {
+        std::deque<Provider> list;
         const auto add = [&](const char* kind, const char* id, const char* marker, const char* regex, int group) {
-            list.push_back(Provider{kind, id, marker, Pattern::compile(regex), group});
+            list.emplace_back(kind, id, marker, regex, group);
         };
         add("Discord webhook", "mulvo.discord-webhook", "/api/webhooks/",
             R"(https://(?:ptb\.|canary\.)?(?:discord|discordapp)\.com/api/webhooks/[0-9]{17,20}/([A-Za-z0-9_-]{60,72}))", 1);
@@ -57,9 +72,11 @@ bool holdsDiscordUserId(std::string_view token) {
 
 void extras(std::string_view text, const Lower& lower, Found& found) {
     for (const Provider& provider : providers()) {
-        if (!provider.pattern || !lower.contains(provider.marker)) continue;
+        if (!lower.contains(provider.marker)) continue;
+        const Pattern* pattern = provider.pattern();
+        if (!pattern) continue;
         const bool discordBot = provider.id == "mulvo.discord-bot";
-        provider.pattern->forEachMatch(text, [&](const Pattern::Match& match) {
+        pattern->forEachMatch(text, [&](const Pattern::Match& match) {
             const std::optional<TextRange> chosen = secretRange(match, provider.group);
             if (!chosen) return true;
             const std::optional<TextRange> range = utf8Range(chosen->start, chosen->end, text);
