@@ -14,8 +14,8 @@ std::size_t at(std::int32_t index) { return static_cast<std::size_t>(index); }
 } // namespace
 
 // The complete transition table. Each entry is the target's row offset times
-// two, plus one when the target has outputs, so a step needs no multiply and no
-// look at `outputs`. Class 0 always leads back to the root.
+// two, plus one when the target has matches, so a step needs no multiply and no
+// look at `matches`. Class 0 always leads back to the root.
 struct KeywordAutomaton::Table {
     static constexpr std::size_t longText = 4096;
 
@@ -23,6 +23,7 @@ struct KeywordAutomaton::Table {
     std::atomic<bool> ready{false};
     std::once_flag once;
     std::vector<std::uint32_t> steps;
+    std::vector<std::vector<std::int32_t>> matches;  // per state: its outputs and its suffixes'
 };
 
 KeywordAutomaton::KeywordAutomaton() : KeywordAutomaton(std::vector<std::pair<std::string, std::int32_t>>{}) {}
@@ -45,111 +46,75 @@ KeywordAutomaton::KeywordAutomaton(const std::vector<std::pair<std::string, std:
     // ASCII letters match in either case.
     for (int letter = 'A'; letter <= 'Z'; ++letter) byteClass[letter] = byteClass[letter + 0x20];
 
-    // The trie as child and sibling lists while the words go in; states are
-    // numbered in the order they appear.
-    std::vector<std::int32_t> firstChild{-1};
-    std::vector<std::int32_t> nextSibling{-1};
-    std::vector<std::uint8_t> via{0};
-    firstChild.reserve(letters + 1);
-    nextSibling.reserve(letters + 1);
-    via.reserve(letters + 1);
+    // States are numbered in the order they appear.
+    firstChild_.reserve(letters + 1);
+    nextSibling_.reserve(letters + 1);
+    via_.reserve(letters + 1);
     outputs.reserve(letters + 1);
+    firstChild_.push_back(-1);
+    nextSibling_.push_back(-1);
+    via_.push_back(0);
     outputs.emplace_back();
     rootEdges_.fill(-1);
     for (const auto& [word, rule] : words) {
         std::int32_t state = 0;
         for (unsigned char byte : word) {
             const std::uint8_t cls = byteClass[byte];
-            std::int32_t child = state == 0 ? rootEdges_[cls] : firstChild[at(state)];
-            if (state != 0)
-                while (child >= 0 && via[at(child)] != cls) child = nextSibling[at(child)];
+            std::int32_t child = edge(state, cls);
             if (child < 0) {
-                if (state == 0) rootEdges_[cls] = static_cast<std::int32_t>(outputs.size());
                 child = static_cast<std::int32_t>(outputs.size());
                 outputs.emplace_back();
-                via.push_back(cls);
-                firstChild.push_back(-1);
-                nextSibling.push_back(firstChild[at(state)]);
-                firstChild[at(state)] = child;
+                via_.push_back(cls);
+                firstChild_.push_back(-1);
+                nextSibling_.push_back(firstChild_[at(state)]);
+                firstChild_[at(state)] = child;
+                if (state == 0) rootEdges_[cls] = child;
             }
             state = child;
         }
         auto& own = outputs[at(state)];
         if (std::find(own.begin(), own.end(), rule) == own.end()) own.push_back(rule);
     }
-
-    // Edges packed per state and sorted by class, by insertion as they are listed.
-    const std::size_t states = outputs.size();
-    firstEdge.resize(states + 1);
-    edgeClasses.resize(states - 1);
-    edgeTargets.resize(states - 1);
-    std::size_t edges = 0;
-    for (std::size_t s = 0; s < states; ++s) {
-        const std::size_t begin = edges;
-        firstEdge[s] = static_cast<std::int32_t>(begin);
-        for (std::int32_t child = firstChild[s]; child >= 0; child = nextSibling[at(child)]) {
-            std::size_t j = edges++;
-            for (; j > begin && edgeClasses[j - 1] > via[at(child)]; --j) {
-                edgeClasses[j] = edgeClasses[j - 1];
-                edgeTargets[j] = edgeTargets[j - 1];
-            }
-            edgeClasses[j] = via[at(child)];
-            edgeTargets[j] = child;
-        }
-    }
-    firstEdge[states] = static_cast<std::int32_t>(edges);
-
-    // Failure links, breadth first: a state's suffix is shallower, so its
-    // outputs are complete when the state inherits them.
-    failure.assign(states, 0);
-    breadthFirst_.reserve(states);
-    breadthFirst_.push_back(0);
-    for (std::size_t head = 0; head < breadthFirst_.size(); ++head) {
-        const std::int32_t u = breadthFirst_[head];
-        for (std::int32_t e = firstEdge[at(u)]; e < firstEdge[at(u) + 1]; ++e) {
-            const std::int32_t s = edgeTargets[at(e)];
-            const std::int32_t suffix = u == 0 ? 0 : step(failure[at(u)], edgeClasses[at(e)]);
-            failure[at(s)] = suffix;
-            const std::vector<std::int32_t>& inherited = outputs[at(suffix)];
-            outputs[at(s)].insert(outputs[at(s)].end(), inherited.begin(), inherited.end());
-            breadthFirst_.push_back(s);
-        }
-    }
 }
 
 std::int32_t KeywordAutomaton::edge(std::int32_t state, std::uint8_t cls) const {
     if (state == 0) return rootEdges_[cls];
-    const auto begin = edgeClasses.begin() + firstEdge[at(state)];
-    const auto end = edgeClasses.begin() + firstEdge[at(state) + 1];
-    const auto found = std::lower_bound(begin, end, cls);
-    return found != end && *found == cls ? edgeTargets[at(static_cast<std::int32_t>(found - edgeClasses.begin()))] : -1;
-}
-
-std::int32_t KeywordAutomaton::step(std::int32_t state, std::uint8_t cls) const {
-    if (cls == 0) return 0;
-    for (;;) {
-        const std::int32_t target = edge(state, cls);
-        if (target >= 0) return target;
-        if (state == 0) return 0;
-        state = failure[at(state)];
-    }
+    std::int32_t child = firstChild_[at(state)];
+    while (child >= 0 && via_[at(child)] != cls) child = nextSibling_[at(child)];
+    return child;
 }
 
 void KeywordAutomaton::fillTable(Table& table) const {
-    // Each row is its failure state's row with the state's own edges on top;
-    // breadth-first order fills the failure state's row first.
+    // Breadth first, so a state's failure state (a shorter suffix) is done before
+    // it: a row is the failure state's row with the state's own edges on top.
     const auto width = static_cast<std::size_t>(classes);
-    const auto encoded = [&](std::int32_t target) {
-        return static_cast<std::uint32_t>(at(target) * width * 2 + (outputs[at(target)].empty() ? 0 : 1));
-    };
+    const std::size_t states = stateCount();
     std::vector<std::uint32_t>& steps = table.steps;
-    steps.resize(stateCount() * width);
+    std::vector<std::vector<std::int32_t>>& matches = table.matches;
+    steps.resize(states * width);
+    matches.resize(states);
+    matches[0] = outputs[0];
+    const auto encoded = [&](std::int32_t target) {
+        return static_cast<std::uint32_t>(at(target) * width * 2 + (matches[at(target)].empty() ? 0 : 1));
+    };
+    std::vector<std::int32_t> failure(states, 0);
+    std::vector<std::int32_t> queue{0};
+    queue.reserve(states);
     for (std::size_t c = 0; c < width; ++c) steps[c] = encoded(0);
-    for (const std::int32_t u : breadthFirst_) {
+    for (std::size_t head = 0; head < queue.size(); ++head) {
+        const std::int32_t u = queue[head];
         std::uint32_t* row = steps.data() + at(u) * width;
-        if (u != 0) std::memcpy(row, steps.data() + at(failure[at(u)]) * width, width * sizeof(std::uint32_t));
-        for (std::int32_t e = firstEdge[at(u)]; e < firstEdge[at(u) + 1]; ++e) {
-            if (edgeClasses[at(e)] != 0) row[edgeClasses[at(e)]] = encoded(edgeTargets[at(e)]);
+        const std::uint32_t* failureRow = steps.data() + at(failure[at(u)]) * width;
+        if (u != 0) std::memcpy(row, failureRow, width * sizeof(std::uint32_t));
+        for (std::int32_t s = firstChild_[at(u)]; s >= 0; s = nextSibling_[at(s)]) {
+            const std::uint8_t cls = via_[at(s)];
+            const std::int32_t suffix = u == 0 ? 0 : static_cast<std::int32_t>((failureRow[cls] >> 1) / width);
+            failure[at(s)] = suffix;
+            matches[at(s)] = outputs[at(s)];
+            const std::vector<std::int32_t>& inherited = matches[at(suffix)];
+            matches[at(s)].insert(matches[at(s)].end(), inherited.begin(), inherited.end());
+            if (cls != 0) row[cls] = encoded(s);
+            queue.push_back(s);
         }
     }
 }
@@ -174,8 +139,8 @@ void KeywordAutomaton::mark(std::string_view bytes, std::vector<bool>& flags) co
 void KeywordAutomaton::mark(std::string_view bytes, std::vector<bool>& flags,
                             std::vector<std::int32_t>& newlyMarked) const {
     if (bytes.empty() || outputs.empty()) return;
-    const auto emit = [&](std::size_t state) {
-        for (std::int32_t rule : outputs[state]) {
+    const auto emit = [&](const std::vector<std::int32_t>& rules) {
+        for (std::int32_t rule : rules) {
             const auto number = static_cast<std::size_t>(rule);
             if (number < flags.size() && !flags[number]) {
                 flags[number] = true;
@@ -185,10 +150,17 @@ void KeywordAutomaton::mark(std::string_view bytes, std::vector<bool>& flags,
     };
     const Table* complete = table(bytes.size());
     if (!complete) {
-        std::int32_t state = 0;
-        for (unsigned char byte : bytes) {
-            state = step(state, byteClass[byte]);
-            if (!outputs[at(state)].empty()) emit(at(state));
+        // Every keyword that occurs is a path down the trie from where it starts.
+        emit(outputs[0]);
+        for (std::size_t start = 0; start < bytes.size(); ++start) {
+            std::int32_t state = 0;
+            for (std::size_t i = start; i < bytes.size(); ++i) {
+                const std::uint8_t cls = byteClass[static_cast<unsigned char>(bytes[i])];
+                if (cls == 0) break;
+                state = edge(state, cls);
+                if (state < 0) break;
+                if (!outputs[at(state)].empty()) emit(outputs[at(state)]);
+            }
         }
         return;
     }
@@ -198,7 +170,7 @@ void KeywordAutomaton::mark(std::string_view bytes, std::vector<bool>& flags,
     for (unsigned char byte : bytes) {
         const std::uint32_t next = steps[row + byteClass[byte]];
         row = next >> 1;
-        if ((next & 1) != 0) emit(row / width);
+        if ((next & 1) != 0) emit(complete->matches[row / width]);
     }
 }
 

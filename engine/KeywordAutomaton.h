@@ -12,19 +12,15 @@ namespace mulvo {
 // Aho-Corasick automaton over byte classes: one pass over a text tells which
 // rules' keywords occur in it. ASCII letters match in either case.
 //
-// Building it costs next to nothing: a trie with failure links. A walk follows
-// trie edges and failure links, which is cheap on a short text; the complete
-// transition table (states x classes) is filled in only when it pays, on the
-// second walk or on a long text, so a one-shot caller never pays for it.
+// Building it costs next to nothing: only the trie of the keywords. A short
+// text is walked down the trie from each of its positions; the failure links
+// and the complete transition table (states x classes) are made only when they
+// pay, on the second walk or on a long text, so a one-shot caller never pays
+// for them.
 struct KeywordAutomaton {
     std::array<std::uint8_t, 256> byteClass{};
     int classes = 1;
-    std::vector<std::vector<std::int32_t>> outputs;  // rule numbers per state, with those of its suffixes
-    std::vector<std::int32_t> failure;               // per state: the state of its longest proper suffix
-    // Trie edges of state s, sorted by class: indices [firstEdge[s], firstEdge[s + 1]).
-    std::vector<std::int32_t> firstEdge;
-    std::vector<std::uint8_t> edgeClasses;
-    std::vector<std::int32_t> edgeTargets;
+    std::vector<std::vector<std::int32_t>> outputs;  // per state: the rules whose keyword ends there
 
     KeywordAutomaton();
     explicit KeywordAutomaton(const std::vector<std::pair<std::string, std::int32_t>>& words);
@@ -46,11 +42,12 @@ private:
     void fillTable(Table& table) const;
     // The trie edge from state on class cls, or -1.
     std::int32_t edge(std::int32_t state, std::uint8_t cls) const;
-    // One step of the walk without the table.
-    std::int32_t step(std::int32_t state, std::uint8_t cls) const;
 
-    std::vector<std::int32_t> breadthFirst_;  // the states, parents before children
-    std::array<std::int32_t, 256> rootEdges_;  // by class; most steps start or fail over to the root
+    // The trie: each state's children as a list, and the class that leads to it.
+    std::vector<std::int32_t> firstChild_;
+    std::vector<std::int32_t> nextSibling_;
+    std::vector<std::uint8_t> via_;
+    std::array<std::int32_t, 256> rootEdges_;  // by class, for the state every walk starts from
     std::unique_ptr<Table> table_;
 };
 

@@ -74,7 +74,7 @@ TEST(KeywordAutomaton, ClassesStopAt255) {
 }
 
 TEST(KeywordAutomaton, WalksWithAndWithoutTheCompleteTableAgreeWithSubstringSearch) {
-    // The first walk over a short text follows trie edges and failure links; later
+    // The first walk over a short text goes down the trie from each position; later
     // walks and long texts use the complete table. Both must mark exactly the
     // rules whose keyword occurs, ignoring ASCII case.
     const std::vector<std::pair<std::string, std::int32_t>> words = {
