@@ -65,8 +65,12 @@ std::vector<SecretMatch> SecretScanner::scan(std::string_view text, std::ptrdiff
     const Pattern::CheckedText checked(cut);
 
     Found found(text);
-    std::vector<bool> flags(rules_.size(), false);
-    std::vector<std::int32_t> marked;
+    // Kept per thread: most scans are of one short line, where two allocations
+    // cost more than the keyword walk. A scan never runs inside another.
+    thread_local std::vector<bool> flags;
+    thread_local std::vector<std::int32_t> marked;
+    flags.assign(rules_.size(), false);
+    marked.clear();
     automaton_.mark(cut, flags, marked);
     std::sort(marked.begin(), marked.end());  // phase 1 runs in rule order
     for (std::int32_t number : marked) runRule(static_cast<std::size_t>(number), cut, found);
