@@ -1,5 +1,6 @@
 #include <array>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/Builtins.h"
@@ -84,19 +85,41 @@ std::optional<std::size_t> valueStart(std::string_view bytes, const Name& name) 
 }
 
 // Bytes that end an unquoted value, for options and for assignments.
-struct ValueEnds {
+struct ValueEndBytes {
     std::array<bool, 256> flag{};
     std::array<bool, 256> assignment{};
-    constexpr ValueEnds() {
+    constexpr ValueEndBytes() {
         for (int c = 0; c < 0x21; ++c) flag[c] = assignment[c] = true;
         for (unsigned char c : std::string_view("\"';`")) flag[c] = assignment[c] = true;
         for (unsigned char c : std::string_view("&|")) flag[c] = true;
         for (unsigned char c : std::string_view("),<>]}")) assignment[c] = true;
     }
 };
-constexpr ValueEnds valueEnds;
+constexpr ValueEndBytes valueEnds;
 
-std::optional<Value> valueAt(std::string_view text, std::size_t from, bool flag) {
+// Where an unquoted value stops. The values of a text that repeats itself overlap,
+// so the stretch last seen to hold no end byte is remembered (one per table), and
+// each byte is looked at about once instead of once per value over it.
+class ValueEnds {
+public:
+    std::size_t end(std::string_view text, std::size_t from, std::size_t limit, bool flag) {
+        Clear& clear = flag ? flag_ : assignment_;
+        const std::array<bool, 256>& ends = flag ? valueEnds.flag : valueEnds.assignment;
+        const bool known = clear.start <= from && from < clear.end;
+        std::size_t at = known ? clear.end : from;
+        while (at < limit && !ends[static_cast<unsigned char>(text[at])]) ++at;
+        clear = {known ? clear.start : from, at};
+        return std::min(at, limit);
+    }
+
+private:
+    struct Clear {
+        std::size_t start = 0, end = 0;  // [start, end) holds no end byte
+    };
+    Clear flag_, assignment_;
+};
+
+std::optional<Value> valueAt(std::string_view text, std::size_t from, bool flag, ValueEnds& valueEnd) {
     const std::size_t n = text.size();
     while (from < n && isBlank(static_cast<unsigned char>(text[from]))) ++from;
     if (from >= n) return std::nullopt;
@@ -111,58 +134,61 @@ std::optional<Value> valueAt(std::string_view text, std::size_t from, bool flag)
         }
         return std::nullopt;
     }
-    const std::array<bool, 256>& ends = flag ? valueEnds.flag : valueEnds.assignment;
-    const std::size_t limit = std::min(n, from + maxValueBytes);
-    std::size_t end = from;
-    while (end < limit && !ends[static_cast<unsigned char>(text[end])]) ++end;
+    std::size_t end = valueEnd.end(text, from, std::min(n, from + maxValueBytes), flag);
     // A cut value ends between two scalars.
     while (end > from && end < n && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
     if (end == from) return std::nullopt;
     return Value{from, end, false};
 }
 
-// isValue is pure; a text that repeats itself hands it the same value again and
-// again, so the last verdict is kept.
-class LastVerdict {
+// The last answer of a pure function and what it was asked: a text that repeats
+// itself asks the same question again and again.
+template <typename Result, typename... Keys>
+class LastAnswer {
 public:
-    bool isValue(std::string_view value, std::string_view name, bool quoted, bool flag, const std::string& kind) {
-        if (!(known_ && value == value_ && name == name_ && quoted == quoted_ && flag == flag_ && kind == kind_)) {
-            value_.assign(value);
-            name_.assign(name);
-            quoted_ = quoted;
-            flag_ = flag;
-            kind_ = kind;
-            accepted_ = Builtins::isValue(value, name, quoted, flag, kind);
+    template <typename Key, typename Compute>
+    const Result& get(const Key& key, Compute compute) {
+        if (!known_ || !(key_ == key)) {
+            key_ = key;
+            answer_ = compute();
             known_ = true;
         }
-        return accepted_;
+        return answer_;
     }
 
 private:
     bool known_ = false;
-    std::string value_, name_, kind_;
-    bool quoted_ = false, flag_ = false, accepted_ = false;
+    std::tuple<Keys...> key_;
+    Result answer_{};
 };
 
 } // namespace
 
 void assignments(std::string_view text, const Lower& lower, Found& found) {
     std::vector<bool> examined;  // made on the first keyword found: most texts have none
-    LastVerdict verdict;
+    LastAnswer<std::optional<std::string>, std::string> kinds;
+    LastAnswer<bool, std::string, std::string, bool, bool, std::string> verdicts;
+    ValueEnds valueEnd;
     for (std::string_view word : assignmentWords) {
         for (std::optional<std::size_t> k = lower.find(word, 0); k; k = lower.find(word, *k + word.size())) {
             if (examined.empty()) examined.assign(lower.bytes.size() + 1, false);
             const std::optional<Name> name = nameAround(lower, *k, word.size(), examined);
             if (!name) continue;
             const std::string_view nameText = text.substr(name->start, name->end - name->start);
-            const std::optional<std::string> kind = secretWord(nameText);
+            const std::optional<std::string>& kind =
+                kinds.get(std::tuple{nameText}, [&] { return secretWord(nameText); });
             if (!kind) continue;
             const std::optional<std::size_t> start = valueStart(lower.bytes, *name);
             if (!start) continue;
-            const std::optional<Value> value = valueAt(text, *start, name->flag);
+            const std::optional<Value> value = valueAt(text, *start, name->flag, valueEnd);
             if (!value) continue;
             const std::optional<TextRange> range = utf8Range(value->start, value->end, text);
-            if (!range || !verdict.isValue(slice(text, *range), nameText, value->quoted, name->flag, *kind)) continue;
+            if (!range) continue;
+            const std::string_view valueText = slice(text, *range);
+            const bool accepted =
+                verdicts.get(std::tuple{valueText, nameText, value->quoted, name->flag, std::string_view(*kind)},
+                             [&] { return isValue(valueText, nameText, value->quoted, name->flag, *kind); });
+            if (!accepted) continue;
             found.add(*kind, name->flag ? "mulvo.flag" : "mulvo.assignment", *range, 2);
         }
     }

@@ -99,3 +99,11 @@ TEST(Assignments, CutLongUnquotedValues) {
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0].value, value.substr(0, 256));
 }
+
+TEST(Assignments, ValuesThatOverlapEndWhereTheirOwnRulesSay) {
+    // The option's value runs over "]" (rejected: it holds "["); the assignment's
+    // value starts inside it and must still stop at "]".
+    expectOnly("--token k9Xw2Lq8Zr4T[x,pw=Hq7vN2xKp9]Zt5Wq8 end", "mulvo.assignment", "Hq7vN2xKp9", "Password");
+    // A value that starts inside a longer one scanned before ends where that one does.
+    expectOnly("token=k9Xw2Lq8Zr4T&pw=Hq7vN2xKp9 end", "mulvo.assignment", "k9Xw2Lq8Zr4T&pw=Hq7vN2xKp9", "Token");
+}
