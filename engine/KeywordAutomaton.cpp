@@ -1,6 +1,5 @@
 #include "engine/KeywordAutomaton.h"
 
-#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <mutex>
@@ -50,11 +49,12 @@ KeywordAutomaton::KeywordAutomaton(const std::vector<std::pair<std::string, std:
     firstChild_.reserve(letters + 1);
     nextSibling_.reserve(letters + 1);
     via_.reserve(letters + 1);
-    outputs.reserve(letters + 1);
+    firstOutput_.reserve(letters + 1);
+    outputs_.reserve(words.size());
     firstChild_.push_back(-1);
     nextSibling_.push_back(-1);
     via_.push_back(0);
-    outputs.emplace_back();
+    firstOutput_.push_back(-1);
     rootEdges_.fill(-1);
     for (const auto& [word, rule] : words) {
         std::int32_t state = 0;
@@ -62,8 +62,8 @@ KeywordAutomaton::KeywordAutomaton(const std::vector<std::pair<std::string, std:
             const std::uint8_t cls = byteClass[byte];
             std::int32_t child = edge(state, cls);
             if (child < 0) {
-                child = static_cast<std::int32_t>(outputs.size());
-                outputs.emplace_back();
+                child = static_cast<std::int32_t>(via_.size());
+                firstOutput_.push_back(-1);
                 via_.push_back(cls);
                 firstChild_.push_back(-1);
                 nextSibling_.push_back(firstChild_[at(state)]);
@@ -72,8 +72,12 @@ KeywordAutomaton::KeywordAutomaton(const std::vector<std::pair<std::string, std:
             }
             state = child;
         }
-        auto& own = outputs[at(state)];
-        if (std::find(own.begin(), own.end(), rule) == own.end()) own.push_back(rule);
+        std::int32_t* link = &firstOutput_[at(state)];
+        while (*link >= 0 && outputs_[at(*link)].rule != rule) link = &outputs_[at(*link)].next;
+        if (*link < 0) {
+            *link = static_cast<std::int32_t>(outputs_.size());
+            outputs_.push_back({rule, -1});
+        }
     }
 }
 
@@ -93,7 +97,12 @@ void KeywordAutomaton::fillTable(Table& table) const {
     std::vector<std::vector<std::int32_t>>& matches = table.matches;
     steps.resize(states * width);
     matches.resize(states);
-    matches[0] = outputs[0];
+    const auto own = [&](std::int32_t state) {
+        std::vector<std::int32_t> rules;
+        for (std::int32_t o = firstOutput_[at(state)]; o >= 0; o = outputs_[at(o)].next) rules.push_back(outputs_[at(o)].rule);
+        return rules;
+    };
+    matches[0] = own(0);
     const auto encoded = [&](std::int32_t target) {
         return static_cast<std::uint32_t>(at(target) * width * 2 + (matches[at(target)].empty() ? 0 : 1));
     };
@@ -110,7 +119,7 @@ void KeywordAutomaton::fillTable(Table& table) const {
             const std::uint8_t cls = via_[at(s)];
             const std::int32_t suffix = u == 0 ? 0 : static_cast<std::int32_t>((failureRow[cls] >> 1) / width);
             failure[at(s)] = suffix;
-            matches[at(s)] = outputs[at(s)];
+            matches[at(s)] = own(s);
             const std::vector<std::int32_t>& inherited = matches[at(suffix)];
             matches[at(s)].insert(matches[at(s)].end(), inherited.begin(), inherited.end());
             if (cls != 0) row[cls] = encoded(s);
@@ -138,20 +147,21 @@ void KeywordAutomaton::mark(std::string_view bytes, std::vector<bool>& flags) co
 
 void KeywordAutomaton::mark(std::string_view bytes, std::vector<bool>& flags,
                             std::vector<std::int32_t>& newlyMarked) const {
-    if (bytes.empty() || outputs.empty()) return;
-    const auto emit = [&](const std::vector<std::int32_t>& rules) {
-        for (std::int32_t rule : rules) {
-            const auto number = static_cast<std::size_t>(rule);
-            if (number < flags.size() && !flags[number]) {
-                flags[number] = true;
-                newlyMarked.push_back(rule);
-            }
+    if (bytes.empty() || via_.empty()) return;
+    const auto emitRule = [&](std::int32_t rule) {
+        const auto number = static_cast<std::size_t>(rule);
+        if (number < flags.size() && !flags[number]) {
+            flags[number] = true;
+            newlyMarked.push_back(rule);
         }
+    };
+    const auto emitOwn = [&](std::int32_t state) {
+        for (std::int32_t o = firstOutput_[at(state)]; o >= 0; o = outputs_[at(o)].next) emitRule(outputs_[at(o)].rule);
     };
     const Table* complete = table(bytes.size());
     if (!complete) {
         // Every keyword that occurs is a path down the trie from where it starts.
-        emit(outputs[0]);
+        emitOwn(0);
         for (std::size_t start = 0; start < bytes.size(); ++start) {
             std::int32_t state = 0;
             for (std::size_t i = start; i < bytes.size(); ++i) {
@@ -159,7 +169,7 @@ void KeywordAutomaton::mark(std::string_view bytes, std::vector<bool>& flags,
                 if (cls == 0) break;
                 state = edge(state, cls);
                 if (state < 0) break;
-                if (!outputs[at(state)].empty()) emit(outputs[at(state)]);
+                emitOwn(state);
             }
         }
         return;
@@ -170,7 +180,8 @@ void KeywordAutomaton::mark(std::string_view bytes, std::vector<bool>& flags,
     for (unsigned char byte : bytes) {
         const std::uint32_t next = steps[row + byteClass[byte]];
         row = next >> 1;
-        if ((next & 1) != 0) emit(complete->matches[row / width]);
+        if ((next & 1) != 0)
+            for (std::int32_t rule : complete->matches[row / width]) emitRule(rule);
     }
 }
 

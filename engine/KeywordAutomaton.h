@@ -20,7 +20,6 @@ namespace mulvo {
 struct KeywordAutomaton {
     std::array<std::uint8_t, 256> byteClass{};
     int classes = 1;
-    std::vector<std::vector<std::int32_t>> outputs;  // per state: the rules whose keyword ends there
 
     KeywordAutomaton();
     explicit KeywordAutomaton(const std::vector<std::pair<std::string, std::int32_t>>& words);
@@ -28,7 +27,7 @@ struct KeywordAutomaton {
     KeywordAutomaton(KeywordAutomaton&&) noexcept;
     KeywordAutomaton& operator=(KeywordAutomaton&&) noexcept;
 
-    std::size_t stateCount() const { return outputs.size(); }
+    std::size_t stateCount() const { return via_.size(); }
     // Sets flags[rule] for every rule whose keyword occurs in bytes; never clears a flag.
     void mark(std::string_view bytes, std::vector<bool>& flags) const;
     // The same walk; also appends to `newlyMarked` each rule whose flag it set, so a
@@ -47,6 +46,13 @@ private:
     std::vector<std::int32_t> firstChild_;
     std::vector<std::int32_t> nextSibling_;
     std::vector<std::uint8_t> via_;
+    // The rules whose keyword ends at a state, as a list per state in one array.
+    struct Output {
+        std::int32_t rule;
+        std::int32_t next;
+    };
+    std::vector<std::int32_t> firstOutput_;
+    std::vector<Output> outputs_;
     std::array<std::int32_t, 256> rootEdges_;  // by class, for the state every walk starts from
     std::unique_ptr<Table> table_;
 };
