@@ -197,15 +197,14 @@ bool isNumeric(std::string_view character) {
     return true;
 }
 
-std::string_view trimBlanks(std::string_view text) {
-    const auto isBlank = [](UChar32 c) { return c == '\t' || u_charType(c) == U_SPACE_SEPARATOR; };
+std::string_view trimScalars(std::string_view text, bool (*drop)(char32_t)) {
     const auto length = static_cast<int32_t>(text.size());
     int32_t start = 0;
     while (start < length) {
         int32_t at = start;
         UChar32 c;
         U8_NEXT(text.data(), at, length, c);
-        if (c < 0 || !isBlank(c)) break;
+        if (c < 0 || !drop(static_cast<char32_t>(c))) break;
         start = at;
     }
     int32_t end = length;
@@ -213,10 +212,16 @@ std::string_view trimBlanks(std::string_view text) {
         int32_t at = end;
         UChar32 c;
         U8_PREV(text.data(), start, at, c);
-        if (c < 0 || !isBlank(c)) break;
+        if (c < 0 || !drop(static_cast<char32_t>(c))) break;
         end = at;
     }
     return text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
+}
+
+std::string_view trimBlanks(std::string_view text) {
+    return trimScalars(text, [](char32_t c) {
+        return c == U'\t' || u_charType(static_cast<UChar32>(c)) == U_SPACE_SEPARATOR;
+    });
 }
 
 bool isValidUTF8(std::string_view bytes) {

@@ -30,6 +30,9 @@ bool isLowercase(std::string_view character);
 bool isNumeric(std::string_view character);
 // Without blanks and tabs (Unicode space separators; not line breaks) at both ends.
 std::string_view trimBlanks(std::string_view text);
+// The text without the leading and trailing scalars for which `drop` holds; an
+// invalid UTF-8 sequence stops the trim.
+std::string_view trimScalars(std::string_view text, bool (*drop)(char32_t));
 // True when the bytes are valid UTF-8.
 bool isValidUTF8(std::string_view bytes);
 // The bytes with every invalid sequence replaced by U+FFFD.

@@ -23,25 +23,7 @@ bool isSpaceOrLineBreak(UChar32 c) {
 } // namespace
 
 std::string_view spaceAndLineBreaks(std::string_view text) {
-    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-    const auto length = static_cast<int32_t>(text.size());
-    int32_t start = 0;
-    while (start < length) {
-        int32_t next = start;
-        UChar32 c;
-        U8_NEXT(bytes, next, length, c);
-        if (c < 0 || !isSpaceOrLineBreak(c)) break;
-        start = next;
-    }
-    int32_t end = length;
-    while (end > start) {
-        int32_t previous = end;
-        UChar32 c;
-        U8_PREV(bytes, start, previous, c);
-        if (c < 0 || !isSpaceOrLineBreak(c)) break;
-        end = previous;
-    }
-    return text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
+    return Unicode::trimScalars(text, [](char32_t c) { return isSpaceOrLineBreak(static_cast<UChar32>(c)); });
 }
 
 std::string_view blanks(std::string_view text) { return Unicode::trimBlanks(text); }
