@@ -152,30 +152,42 @@ std::vector<SecretRule> parsePadded(simdjson::padded_string_view padded) {
     return rules;
 }
 
-// The file's bytes followed by the parser's padding, read straight in: the
-// file is read afresh on every run of the checker, so no stream copies.
-std::string readPadded(const std::filesystem::path& file) {
+// Reads until `room` bytes are in or the file ends; false on a read error.
+bool readInto(int fd, char* into, std::size_t room, std::size_t& used) {
+    while (used < room) {
+        const ssize_t got = ::read(fd, into + used, room - used);
+        if (got == 0) return true;
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return false;
+        used += static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+// The file's bytes read straight into the parser's padded buffer: the checker
+// reads the file afresh on every run, so no stream copies and no zero fill.
+simdjson::padded_string readPadded(const std::filesystem::path& file) {
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) fail(file.string() + ": can't open: " + std::strerror(errno));
     struct stat info {};
     const std::size_t expected = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)
                                      ? static_cast<std::size_t>(info.st_size) : 0;
-    std::string bytes(expected + 1 + simdjson::SIMDJSON_PADDING, '\0');
+    simdjson::padded_string bytes(expected);
     std::size_t used = 0;
-    for (;;) {
-        if (bytes.size() - used <= simdjson::SIMDJSON_PADDING) bytes.resize(bytes.size() * 2, '\0');
-        const ssize_t got = ::read(fd, bytes.data() + used, bytes.size() - simdjson::SIMDJSON_PADDING - used);
-        if (got == 0) break;
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            ::close(fd);
-            fail(file.string() + ": can't read");
-        }
-        used += static_cast<std::size_t>(got);
+    bool good = bytes.data() != nullptr && readInto(fd, bytes.data(), expected, used);
+    // A pipe, or a file that grew meanwhile: the rest is gathered and joined on.
+    std::string more;
+    while (good) {
+        char chunk[16384];
+        std::size_t got = 0;
+        good = readInto(fd, chunk, sizeof chunk, got);
+        more.append(chunk, got);
+        if (got < sizeof chunk) break;
     }
     ::close(fd);
-    bytes.resize(used + simdjson::SIMDJSON_PADDING);
-    return bytes;
+    if (!good) fail(file.string() + ": can't read");
+    if (used == expected && more.empty()) return bytes;
+    return simdjson::padded_string(std::string(bytes.data(), used) + more);
 }
 
 } // namespace
@@ -186,10 +198,9 @@ std::vector<SecretRule> SecretScanner::parseRules(std::string_view json) {
 }
 
 std::unique_ptr<SecretScanner> SecretScanner::load(const std::filesystem::path& file) {
-    const std::string bytes = readPadded(file);
+    const simdjson::padded_string bytes = readPadded(file);
     try {
-        const std::size_t size = bytes.size() - simdjson::SIMDJSON_PADDING;
-        return std::make_unique<SecretScanner>(parsePadded(simdjson::padded_string_view(bytes.data(), size, bytes.size())));
+        return std::make_unique<SecretScanner>(parsePadded(bytes));
     } catch (const RuleFileError& error) {
         fail(file.string() + ": " + error.what());
     }
