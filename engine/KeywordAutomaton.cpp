@@ -103,8 +103,11 @@ void KeywordAutomaton::fillTable(Table& table) const {
         return rules;
     };
     matches[0] = own(0);
+    // The root's own rules (an empty keyword) count only once a walk has left it:
+    // they are inherited by every other state, and a step back to the root marks nothing.
     const auto encoded = [&](std::int32_t target) {
-        return static_cast<std::uint32_t>(at(target) * width * 2 + (matches[at(target)].empty() ? 0 : 1));
+        return static_cast<std::uint32_t>(at(target) * width * 2 +
+                                          (target == 0 || matches[at(target)].empty() ? 0 : 1));
     };
     std::vector<std::int32_t> failure(states, 0);
     std::vector<std::int32_t> queue{0};
@@ -160,8 +163,8 @@ void KeywordAutomaton::mark(std::string_view bytes, std::vector<bool>& flags,
     };
     const Table* complete = table(bytes.size());
     if (!complete) {
-        // Every keyword that occurs is a path down the trie from where it starts.
-        emitOwn(0);
+        // Every keyword that occurs is a path down the trie from where it starts;
+        // the root's own rules count wherever some path begins.
         for (std::size_t start = 0; start < bytes.size(); ++start) {
             std::int32_t state = 0;
             for (std::size_t i = start; i < bytes.size(); ++i) {
@@ -169,6 +172,7 @@ void KeywordAutomaton::mark(std::string_view bytes, std::vector<bool>& flags,
                 if (cls == 0) break;
                 state = edge(state, cls);
                 if (state < 0) break;
+                if (i == start) emitOwn(0);
                 emitOwn(state);
             }
         }

@@ -73,6 +73,24 @@ TEST(KeywordAutomaton, ClassesStopAt255) {
     EXPECT_FALSE(flags[255]);
 }
 
+TEST(KeywordAutomaton, AnEmptyKeywordCountsOnceTheWalkLeavesTheRoot) {
+    // The empty word's rule sits on the root and is inherited by every other
+    // state: a byte that starts no keyword ("b" here) leaves the walk at the root.
+    const std::vector<std::pair<std::string, std::int32_t>> words = {{"", 0}, {"ab", 1}};
+    struct Case {
+        std::string_view text;
+        std::vector<bool> expected;
+    };
+    const Case cases[] = {
+        {"zzz", {false, false}}, {"b", {false, false}}, {"a", {true, false}}, {"zabz", {true, true}}};
+    const KeywordAutomaton shared(words);
+    marked(shared, "prime", 2);  // later walks use the complete table
+    for (const Case& c : cases) {
+        EXPECT_EQ(marked(KeywordAutomaton(words), c.text, 2), c.expected) << c.text;  // first walk
+        EXPECT_EQ(marked(shared, c.text, 2), c.expected) << c.text;                   // table
+    }
+}
+
 TEST(KeywordAutomaton, WalksWithAndWithoutTheCompleteTableAgreeWithSubstringSearch) {
     // The first walk over a short text goes down the trie from each position; later
     // walks and long texts use the complete table. Both must mark exactly the
