@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -112,10 +113,10 @@ private:
         notNull(value, "group");
         std::int64_t number = 0;
         if (wrongTypeOr(where_, value.get_int64().get(number))) wrongType("group", "an integer");
-        if (number < std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max())
-            fail(where_ + std::string("\"group\" is out of range"));
         seen_.group = true;
-        return static_cast<int>(number);
+        // Any group beyond the pattern's acts alike, as does any negative one.
+        return static_cast<int>(std::clamp<std::int64_t>(number, std::numeric_limits<int>::min(),
+                                                         std::numeric_limits<int>::max()));
     }
 
     std::optional<double> minEntropy(od::value& value) const {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 #include <fstream>
 
@@ -38,6 +39,13 @@ TEST(RuleFile, DecodesEveryField) {
     EXPECT_EQ(rules[0], (SecretRule{"one", "One key", "x(\\d+)", {"x", "y"}, 1, 3.5, "here"}));
     EXPECT_EQ(rules[1], (SecretRule{"two", "Two", "b", {}, -2, std::nullopt, "there"}));
     EXPECT_EQ(rules[2].minEntropy, 4.0);
+    // A group number beyond every pattern's groups, or far below zero, is still a rule.
+    for (const auto& [json, group] : {std::pair{"9999999999", INT_MAX}, std::pair{"-9999999999", INT_MIN}}) {
+        const auto far = SecretScanner::parseRules(withRule(
+            std::string(R"({"id":"r","kind":"K","regex":"a","keywords":["a"],"group":)") + json + R"(,"source":"s"})"));
+        ASSERT_EQ(far.size(), 2u);
+        EXPECT_EQ(far[1].group, group);
+    }
     EXPECT_TRUE(SecretScanner::parseRules("[]").empty());
 }
 
@@ -69,8 +77,6 @@ TEST(RuleFile, RejectsTheWholeFileWithAMessageNamingRuleAndKey) {
          R"(rule 1: "group" is not an integer)"},
         {withRule(R"({"id":"r","kind":"K","regex":"a","keywords":["a"],"group":"1","source":"s"})"),
          R"(rule 1: "group" is not an integer)"},
-        {withRule(R"({"id":"r","kind":"K","regex":"a","keywords":["a"],"group":9999999999,"source":"s"})"),
-         R"(rule 1: "group" is out of range)"},
         {withRule(R"({"id":"r","kind":"K","regex":"a","keywords":["a"],"group":0,"minEntropy":"3","source":"s"})"),
          R"(rule 1: "minEntropy" is not a number)"},
         {withRule(R"("not an object")"), "rule 1: is not an object"},
