@@ -64,6 +64,11 @@ bool write(const std::filesystem::path& file, std::string_view data, mode_t mode
     return true;
 }
 
+bool mayExist(const std::filesystem::path& file) {
+    std::error_code error;
+    return std::filesystem::exists(file, error) || error;
+}
+
 std::optional<std::string> read(const std::filesystem::path& file) {
     Descriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) return std::nullopt;

@@ -11,6 +11,8 @@ namespace mulvo::AtomicFile {
 // with `mode` from the start, then renamed over the target. False on failure,
 // and the target is left as it was.
 bool write(const std::filesystem::path& file, std::string_view data, mode_t mode = 0600);
+// True when the file exists or its presence cannot be checked.
+bool mayExist(const std::filesystem::path& file);
 // The whole file, or absent when it cannot be read.
 std::optional<std::string> read(const std::filesystem::path& file);
 

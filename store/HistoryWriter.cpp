@@ -9,7 +9,7 @@ namespace mulvo {
 
 HistoryWriter::HistoryWriter(std::filesystem::path file, const SealKey& key, StorePolicy policy)
     : file_(std::move(file)), key_(key),
-      keepFileOnDisk_(policy == StorePolicy::keepExisting && std::filesystem::exists(file_)),
+      keepFileOnDisk_(policy == StorePolicy::keepExisting && AtomicFile::mayExist(file_)),
       thread_([this] { run(); }) {}
 
 HistoryWriter::~HistoryWriter() {

@@ -21,9 +21,7 @@ double secondsBetween(Date from, Date to) { return (to - from).count(); }
 
 KeyBook::KeyBook(std::filesystem::path file, const SealKey& key, StorePolicy policy)
     : file_(std::move(file)), key_(key) {
-    std::error_code error;
-    const bool fileThere = std::filesystem::exists(file_, error) || error;
-    mayWrite_ = policy == StorePolicy::replaceExisting || !fileThere;
+    mayWrite_ = policy == StorePolicy::replaceExisting || !AtomicFile::mayExist(file_);
 
     const auto box = AtomicFile::read(file_);
     if (!box) return;

@@ -192,6 +192,15 @@ TEST_F(ClipLogFile, AKeyForThisRunOnlyLeavesAnExistingFileAlone) {
     demo.save();
     demo.flush();
     EXPECT_EQ(ClipLog::read(fresh, runOnly)->size(), 2u);
+
+    // A file whose presence cannot be checked counts as there: no throw, no write.
+    const auto loop = folder.path() / "loop";
+    std::filesystem::create_directory_symlink(loop, loop);
+    ClipLog unsure(loop / "history.sealed", runOnly, StorePolicy::keepExisting);
+    unsure.add(text("unsure"));
+    unsure.save();
+    unsure.flush();
+    EXPECT_EQ(texts(unsure), std::vector<std::string>{"unsure"});
 }
 
 TEST_F(ClipLogFile, SnapshotsShareImageBuffers) {
