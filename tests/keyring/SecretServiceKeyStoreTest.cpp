@@ -1,8 +1,10 @@
+#define SECRET_API_SUBJECT_TO_CHANGE
 #include "platform/KeyStore.h"
 #include "store/HistoryKey.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <libsecret/secret.h>
 #include <string>
 
 namespace mulvo {
@@ -30,6 +32,43 @@ TEST(SecretServiceKeyStore, StoresTheHistoryKeyOnceAndNeverReplacesAnItem) {
     EXPECT_EQ(keys.read("studio.orlimont.mulvo.test", "history-key"), std::string("\0short", 6));
     EXPECT_FALSE(keys.add(HistoryKey::service, HistoryKey::account, HistoryKey::label, std::string(32, 'y')));
     EXPECT_EQ(keys.read(HistoryKey::service, HistoryKey::account), stored);
+}
+
+// The item sits in a locked collection that no prompt can unlock here, while
+// the default collection (where an add goes) is unlocked: the keyring must
+// count as unavailable, not as holding no item, or a second key would be added
+// and read in its place.
+TEST(SecretServiceKeyStore, AnItemInALockedCollectionIsNeverTakenForNone) {
+    ASSERT_NE(std::getenv("DBUS_SESSION_BUS_ADDRESS"), nullptr) << "run through run-with-keyring.sh";
+    const std::string service = "studio.orlimont.mulvo.locked";
+    SecretServiceKeyStore keys;
+    ASSERT_TRUE(keys.add(service, "history-key", "test item", std::string(32, 'k')));
+
+    SecretService* keyring = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, nullptr);
+    ASSERT_NE(keyring, nullptr);
+    SecretCollection* login = secret_collection_for_alias_sync(keyring, "default", SECRET_COLLECTION_NONE, nullptr, nullptr);
+    SecretCollection* session = secret_collection_new_for_dbus_path_sync(
+        keyring, "/org/freedesktop/secrets/collection/session", SECRET_COLLECTION_NONE, nullptr, nullptr);
+    ASSERT_NE(login, nullptr);
+    ASSERT_NE(session, nullptr);
+    GList* toLock = g_list_append(nullptr, login);
+    ASSERT_EQ(secret_service_lock_sync(keyring, toLock, nullptr, nullptr, nullptr), 1);
+    ASSERT_TRUE(secret_service_set_alias_sync(keyring, "default", session, nullptr, nullptr));
+
+    EXPECT_FALSE(keys.read(service, "history-key"));
+    EXPECT_FALSE(keys.add(service, "history-key", "test item", std::string(32, 'n')));
+    GHashTable* query = g_hash_table_new(g_str_hash, g_str_equal);
+    g_hash_table_insert(query, const_cast<char*>("service"), const_cast<char*>(service.c_str()));
+    GList* items = secret_service_search_sync(keyring, nullptr, query, SECRET_SEARCH_ALL, nullptr, nullptr);
+    EXPECT_EQ(g_list_length(items), 1u); // the original, still locked
+    g_list_free_full(items, g_object_unref);
+    g_hash_table_unref(query);
+
+    secret_service_set_alias_sync(keyring, "default", login, nullptr, nullptr);
+    g_list_free(toLock);
+    g_object_unref(session);
+    g_object_unref(login);
+    g_object_unref(keyring);
 }
 
 } // namespace
