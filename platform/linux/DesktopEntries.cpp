@@ -157,9 +157,13 @@ void DesktopEntries::refresh() {
     for (const auto& folder : searched) {
         std::error_code error;
         std::vector<std::filesystem::path> files;
-        for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
-             !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error))
-            if (it->path().extension() == ".desktop") files.push_back(it->path());
+        // Only regular files: a FIFO named like an entry would block the read for good.
+        for (auto it = std::filesystem::recursive_directory_iterator(
+                 folder, std::filesystem::directory_options::skip_permission_denied, error);
+             !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+            std::error_code kind;
+            if (it->path().extension() == ".desktop" && it->is_regular_file(kind)) files.push_back(it->path());
+        }
         std::sort(files.begin(), files.end());
         for (const auto& file : files) {
             std::string id = file.lexically_relative(folder).replace_extension().string();

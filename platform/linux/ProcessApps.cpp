@@ -11,6 +11,9 @@ namespace mulvo {
 
 namespace {
 std::string readFile(const std::filesystem::path& file) {
+    // Only regular files: a FIFO planted where a file is expected would block the read.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error)) return {};
     std::ifstream in(file);
     std::stringstream text;
     text << in.rdbuf();

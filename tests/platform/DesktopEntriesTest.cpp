@@ -1,6 +1,8 @@
 #include <fstream>
 #include <thread>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "platform/linux/DesktopEntries.h"
@@ -22,6 +24,22 @@ TEST(DesktopEntriesTest, ParsesTheMainGroup) {
     EXPECT_EQ(entry->startupWMClass, "Nautilus");
     EXPECT_FALSE(DesktopEntries::parse("[Desktop Entry]\nType=Link\nName=x\n", "x", "C"));
     EXPECT_FALSE(DesktopEntries::parse("[Desktop Entry]\nType=Application\nHidden=true\n", "x", "C"));
+}
+
+TEST(DesktopEntriesTest, ReadsOnlyRegularFiles) {
+    test::TempFolder data;
+    const auto folder = data.path() / "applications";
+    std::filesystem::create_directories(folder);
+    // Opening a FIFO for reading would wait for a writer that never comes.
+    ASSERT_EQ(::mkfifo((folder / "blocker.desktop").c_str(), 0600), 0);
+    std::ofstream(folder / "real.desktop") << "[Desktop Entry]\nType=Application\nName=Real\nExec=real\n";
+    test::ScopedEnv home("XDG_DATA_HOME", data.path().string());
+    test::ScopedEnv dirs("XDG_DATA_DIRS", (data.path() / "none").string());
+
+    DesktopEntries entries;
+    const auto& all = entries.all();
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].name, "Real");
 }
 
 TEST(ProcessAppsTest, AProcessIsNamedByItsDesktopEntry) {
