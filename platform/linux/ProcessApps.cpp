@@ -90,7 +90,9 @@ std::optional<RunningApp> ProcessApps::describe(pid_t pid, const std::optional<W
     RunningApp app;
     app.pid = pid;
     app.process = readFile(proc / "comm");
-    if (!app.process.empty() && app.process.back() == '\n') app.process.pop_back();
+    // Every live process has a name; none means it ended between the two reads.
+    if (app.process.empty()) return std::nullopt;
+    if (app.process.back() == '\n') app.process.pop_back();
     const auto executable = std::filesystem::read_symlink(proc / "exe", error);
     if (!error) {
         app.executable = executable.string();
