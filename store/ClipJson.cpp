@@ -168,19 +168,28 @@ std::string encodeList(const std::vector<Clip>& clips) {
     return out;
 }
 
-std::optional<DecodedList> decodeList(std::string_view text) {
+namespace {
+void decodeRecord(const json& record, DecodedList& decoded) {
+    try {
+        decoded.clips.push_back(decodeClip(record));
+    } catch (const DecodeError&) {
+        ++decoded.dropped;
+    } catch (const json::exception&) {
+        ++decoded.dropped;
+    }
+}
+} // namespace
+
+std::optional<DecodedList> decodeList(std::string_view text, std::size_t readable) {
+    DecodedList decoded;
+    if (JsonArrayReader::forEachElement(text, readable, [&](json&& record) { decodeRecord(record, decoded); }))
+        return decoded;
+    decoded = {};
     json array = json::parse(text, nullptr, /*allow_exceptions=*/false);
     if (!array.is_array()) return std::nullopt;
-    DecodedList decoded;
     decoded.clips.reserve(array.size());
     for (json& record : array) {
-        try {
-            decoded.clips.push_back(decodeClip(record));
-        } catch (const DecodeError&) {
-            ++decoded.dropped;
-        } catch (const json::exception&) {
-            ++decoded.dropped;
-        }
+        decodeRecord(record, decoded);
         record = nullptr; // frees the record's text (an image's base64) at once
     }
     return decoded;

@@ -1,5 +1,6 @@
 #pragma once
 #include "store/Clip.h"
+#include "store/JsonArrayReader.h"
 
 #include <nlohmann/json.hpp>
 #include <stdexcept>
@@ -33,7 +34,9 @@ struct DecodedList {
     std::size_t dropped = 0;
 };
 // Absent when the text is not a JSON array. A record that cannot be decoded
-// is left out; the others stay.
-std::optional<DecodedList> decodeList(std::string_view text);
+// is left out; the others stay. `readable` is how many bytes may be read from
+// text.data(); with parsePadding bytes past the text it is parsed without a copy.
+std::optional<DecodedList> decodeList(std::string_view text, std::size_t readable = 0);
+constexpr std::size_t parsePadding = JsonArrayReader::padding;
 
 } // namespace mulvo::ClipJson

@@ -28,9 +28,10 @@ ClipLog::ClipLog(std::filesystem::path file, const SealKey& key, StorePolicy pol
 
 std::optional<std::vector<Clip>> ClipLog::read(const std::filesystem::path& file, const SealKey& key) {
     std::optional<std::string> plaintext;
-    if (std::optional<std::string> box = AtomicFile::read(file)) plaintext = SealedBox::open(*box, key);
+    if (std::optional<std::string> box = AtomicFile::read(file))
+        plaintext = SealedBox::open(*box, key, ClipJson::parsePadding);
     if (!plaintext) return std::nullopt;
-    std::optional<ClipJson::DecodedList> decoded = ClipJson::decodeList(*plaintext);
+    std::optional<ClipJson::DecodedList> decoded = ClipJson::decodeList(*plaintext, plaintext->capacity());
     plaintext.reset();
     if (!decoded) return std::nullopt;
     if (decoded->dropped > 0)

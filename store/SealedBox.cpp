@@ -52,10 +52,10 @@ std::string seal(std::string_view plaintext, const SealKey& key) {
     return box;
 }
 
-std::optional<std::string> open(std::string_view box, const SealKey& key) {
+std::optional<std::string> open(std::string_view box, const SealKey& key, std::size_t spare) {
     if (box.size() < nonceSize + tagSize) return std::nullopt;
     const std::size_t length = box.size() - nonceSize - tagSize;
-    std::string plaintext(length, '\0');
+    std::string plaintext(length + spare, '\0');
 
     CipherContext context = newContext();
     if (EVP_DecryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, key.data(), bytes(box)) != 1)
@@ -76,6 +76,7 @@ std::optional<std::string> open(std::string_view box, const SealKey& key) {
     int finalLength = 0;
     if (EVP_DecryptFinal_ex(context.get(), bytes(plaintext, done), &finalLength) != 1)
         return std::nullopt;
+    plaintext.resize(length); // keeps the capacity
     return plaintext;
 }
 

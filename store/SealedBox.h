@@ -17,7 +17,9 @@ constexpr std::size_t tagSize = 16;
 // Seals with a fresh random nonce.
 std::string seal(std::string_view plaintext, const SealKey& key);
 // Absent when the box is too short, tampered with or sealed under another key.
-std::optional<std::string> open(std::string_view box, const SealKey& key);
+// `spare` zero bytes stay allocated past the plaintext, for a parser that reads
+// ahead (simdjson) to use it without a padded copy.
+std::optional<std::string> open(std::string_view box, const SealKey& key, std::size_t spare = 0);
 } // namespace SealedBox
 
 } // namespace mulvo

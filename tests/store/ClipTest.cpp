@@ -110,6 +110,42 @@ TEST(ClipJson, AnUndecodableRecordIsDroppedAndTheOthersKept) {
     EXPECT_EQ(ClipJson::decodeList("[]")->clips.size(), 0u);
 }
 
+// The list is lexed by simdjson and falls back to nlohmann where simdjson
+// stops; either way it must read as nlohmann parses it.
+TEST(ClipJson, ListTextReadsAsNlohmannParsesIt) {
+    const std::string id = R"("id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","date":1,)";
+    const struct {
+        std::string text;
+        std::optional<std::size_t> kept; // absent: not a list
+        std::size_t dropped;
+    } cases[] = {
+        {"[{" + id + R"("kind":"video","kind":"text"}])", 1, 0},
+        {"[{" + id + R"("kind":"text","k\u0069nd":"video"}])", 0, 1},
+        {"[{" + id + R"("kind":"image","image":"iVBORw0KGgoA\/w=="}])", 1, 0},
+        {"[{" + id + R"("kind":"image","image":"iVBORw0KGgoA\/w=\u003d"}])", 1, 0},
+        {"[{" + id + R"("kind":"image","image":"iVBORw0KGgoA\/w==\n"}])", 0, 1},
+        {"[{" + id + R"("kind":"text","pastes":18446744073709551616}])", 0, 1},
+        {"[{" + id + R"("kind":"text","later":[-18446744073709551616,1e19]}])", 1, 0},
+        {"[{" + id + R"("kind":"text","later":)" + std::string(2000, '[') + std::string(2000, ']') + "}]", 1, 0},
+        {"\xEF\xBB\xBF[{" + id + R"("kind":"text"}])", 1, 0},
+        {"[{" + id + R"("kind":"text"},"a":1}])", std::nullopt, 0},
+        {"[{" + id + R"("kind":"text","later":["a":1}]}])", std::nullopt, 0},
+        {"[{" + id + R"("kind":"text"}] [])", std::nullopt, 0},
+    };
+    for (const auto& c : cases) {
+        const auto decoded = ClipJson::decodeList(c.text);
+        ASSERT_EQ(decoded.has_value(), c.kept.has_value()) << c.text;
+        if (!decoded) continue;
+        EXPECT_EQ(decoded->clips.size(), *c.kept) << c.text;
+        EXPECT_EQ(decoded->dropped, c.dropped) << c.text;
+        for (const Clip& clip : decoded->clips) {
+            if (clip.image) {
+                EXPECT_EQ(clip.image->view(), std::string_view("\x89PNG\r\n\x1a\n\0\xff", 10));
+            }
+        }
+    }
+}
+
 Clip clipOf(ClipKind kind, std::optional<std::string> text) {
     return Clip{.id = Uuid::random(), .date = dateFromSeconds(0), .kind = kind, .text = std::move(text)};
 }
