@@ -69,14 +69,14 @@ bool mayExist(const std::filesystem::path& file) {
     return std::filesystem::exists(file, error) || error;
 }
 
-std::optional<std::string> read(const std::filesystem::path& file) {
+std::optional<std::string> read(const std::filesystem::path& file, std::size_t spare) {
     Descriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) return std::nullopt;
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
 
     // Read straight into the result; the size is a hint, the file may change meanwhile.
-    std::string contents(static_cast<std::size_t>(info.st_size) + 1, '\0');
+    std::string contents(static_cast<std::size_t>(info.st_size) + 1 + spare, '\0');
     std::size_t filled = 0;
     for (;;) {
         if (filled == contents.size()) contents.resize(contents.size() * 2);
@@ -88,6 +88,7 @@ std::optional<std::string> read(const std::filesystem::path& file) {
         if (n == 0) break;
         filled += static_cast<std::size_t>(n);
     }
+    contents.reserve(filled + spare); // no copy unless the file grew
     contents.resize(filled);
     return contents;
 }

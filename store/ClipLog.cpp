@@ -27,12 +27,13 @@ ClipLog::ClipLog(std::filesystem::path file, const SealKey& key, StorePolicy pol
     : clips_(read(file, key).value_or(std::vector<Clip>{})), file_(std::move(file)), writer_(file_, key, policy) {}
 
 std::optional<std::vector<Clip>> ClipLog::read(const std::filesystem::path& file, const SealKey& key) {
-    std::optional<std::string> plaintext;
-    if (std::optional<std::string> box = AtomicFile::read(file))
-        plaintext = SealedBox::open(*box, key, ClipJson::parsePadding);
+    // Decrypted where it was read, the file is held once, not twice.
+    std::optional<std::string> box = AtomicFile::read(file, ClipJson::parsePadding);
+    const std::optional<std::string_view> plaintext = box ? SealedBox::openInPlace(*box, key) : std::nullopt;
     if (!plaintext) return std::nullopt;
-    std::optional<ClipJson::DecodedList> decoded = ClipJson::decodeList(*plaintext, plaintext->capacity());
-    plaintext.reset();
+    std::optional<ClipJson::DecodedList> decoded =
+        ClipJson::decodeList(*plaintext, static_cast<std::size_t>(box->data() + box->capacity() - plaintext->data()));
+    box.reset();
     if (!decoded) return std::nullopt;
     if (decoded->dropped > 0)
         Log::appError("The history held " + std::to_string(decoded->dropped) +

@@ -52,32 +52,39 @@ std::string seal(std::string_view plaintext, const SealKey& key) {
     return box;
 }
 
-std::optional<std::string> open(std::string_view box, const SealKey& key, std::size_t spare) {
-    if (box.size() < nonceSize + tagSize) return std::nullopt;
+namespace {
+// Decrypts the box's ciphertext to `out`, which may be the ciphertext itself.
+bool decrypt(std::string_view box, unsigned char* out, const SealKey& key) {
     const std::size_t length = box.size() - nonceSize - tagSize;
-    std::string plaintext(length + spare, '\0');
-
     CipherContext context = newContext();
-    if (EVP_DecryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, key.data(), bytes(box)) != 1)
-        return std::nullopt;
+    if (EVP_DecryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, key.data(), bytes(box)) != 1) return false;
     std::size_t done = 0;
     while (done < length) {
         const int piece = static_cast<int>(std::min(chunk, length - done));
         int written = 0;
-        if (EVP_DecryptUpdate(context.get(), bytes(plaintext, done), &written,
-                              bytes(box, nonceSize + done), piece) != 1)
-            return std::nullopt;
+        if (EVP_DecryptUpdate(context.get(), out + done, &written, bytes(box, nonceSize + done), piece) != 1)
+            return false;
         done += static_cast<std::size_t>(written);
     }
     // The tag buffer is only read by OpenSSL despite the non-const parameter.
     std::string tag(box.substr(nonceSize + length));
-    if (EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, tagSize, tag.data()) != 1)
-        return std::nullopt;
+    if (EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, tagSize, tag.data()) != 1) return false;
     int finalLength = 0;
-    if (EVP_DecryptFinal_ex(context.get(), bytes(plaintext, done), &finalLength) != 1)
-        return std::nullopt;
-    plaintext.resize(length); // keeps the capacity
+    return EVP_DecryptFinal_ex(context.get(), out + done, &finalLength) == 1;
+}
+} // namespace
+
+std::optional<std::string> open(std::string_view box, const SealKey& key) {
+    if (box.size() < nonceSize + tagSize) return std::nullopt;
+    std::string plaintext(box.size() - nonceSize - tagSize, '\0');
+    if (!decrypt(box, bytes(plaintext), key)) return std::nullopt;
     return plaintext;
+}
+
+std::optional<std::string_view> openInPlace(std::string& box, const SealKey& key) {
+    if (box.size() < nonceSize + tagSize) return std::nullopt;
+    if (!decrypt(box, bytes(box, nonceSize), key)) return std::nullopt;
+    return std::string_view(box).substr(nonceSize, box.size() - nonceSize - tagSize);
 }
 
 } // namespace mulvo::SealedBox

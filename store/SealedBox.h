@@ -17,9 +17,11 @@ constexpr std::size_t tagSize = 16;
 // Seals with a fresh random nonce.
 std::string seal(std::string_view plaintext, const SealKey& key);
 // Absent when the box is too short, tampered with or sealed under another key.
-// `spare` zero bytes stay allocated past the plaintext, for a parser that reads
-// ahead (simdjson) to use it without a padded copy.
-std::optional<std::string> open(std::string_view box, const SealKey& key, std::size_t spare = 0);
+std::optional<std::string> open(std::string_view box, const SealKey& key);
+// The same, decrypting over the box itself, so a large box is not held twice:
+// the plaintext is the returned part of `box`. Absent as for open, the box then
+// being garbage.
+std::optional<std::string_view> openInPlace(std::string& box, const SealKey& key);
 } // namespace SealedBox
 
 } // namespace mulvo

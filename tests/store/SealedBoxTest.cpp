@@ -20,6 +20,8 @@ TEST(SealedBox, CombinedFormAndRoundTrip) {
     const std::string box = SealedBox::seal(text, keyA);
     ASSERT_EQ(box.size(), SealedBox::nonceSize + text.size() + SealedBox::tagSize);
     EXPECT_EQ(SealedBox::open(box, keyA), text);
+    std::string inPlace = box;
+    EXPECT_EQ(SealedBox::openInPlace(inPlace, keyA), text);
     EXPECT_NE(SealedBox::seal(text, keyA).substr(0, 12), box.substr(0, 12)) << "nonce must be fresh";
     EXPECT_EQ(SealedBox::open(SealedBox::seal("", keyA), keyA), "");
 }
@@ -30,6 +32,7 @@ TEST(SealedBox, RejectsDamagedShortOrForeignBoxes) {
         std::string flipped = box;
         flipped[i] = static_cast<char>(flipped[i] ^ 0x01);
         EXPECT_FALSE(SealedBox::open(flipped, keyA)) << "byte " << i;
+        EXPECT_FALSE(SealedBox::openInPlace(flipped, keyA)) << "byte " << i;
     }
     SealKey other = keyA;
     other[0] ^= 0xff;
