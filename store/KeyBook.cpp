@@ -6,7 +6,7 @@
 #include <system_error>
 
 #include "platform/LogSink.h"
-#include "store/AtomicFile.h"
+#include "platform/AtomicFile.h"
 #include "store/Hmac.h"
 
 namespace mulvo {

@@ -1,15 +1,12 @@
 #include "platform/JsonDefaults.h"
 
-#include <cerrno>
 #include <cstdlib>
-#include <fcntl.h>
-#include <fstream>
 #include <pwd.h>
-#include <sstream>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/AtomicFile.h"
 #include "platform/LogSink.h"
 
 namespace mulvo {
@@ -26,25 +23,6 @@ bool plainFileName(std::string_view name) {
            name.find('\0') == std::string_view::npos;
 }
 
-// Temp file in the same folder (0600 from the start), flushed, renamed over the target.
-bool writeAtomically(const std::filesystem::path& file, const std::string& data) {
-    std::string temp = file.string() + ".XXXXXX";
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) return false;
-    std::size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) break;
-        done += static_cast<std::size_t>(n);
-    }
-    const bool ok = done == data.size() && ::fsync(fd) == 0;
-    if (::close(fd) != 0 || !ok || ::rename(temp.c_str(), file.c_str()) != 0) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    return true;
-}
 } // namespace
 
 std::filesystem::path JsonDefaults::folder() {
@@ -63,12 +41,10 @@ JsonDefaults::JsonDefaults(std::string_view suite) {
 JsonDefaults::JsonDefaults(std::filesystem::path file) : file_(std::move(file)) { load(); }
 
 void JsonDefaults::load() {
-    std::ifstream in(file_, std::ios::binary);
-    if (!in) return; // no file yet: every key absent
-    std::stringstream text;
-    text << in.rdbuf();
+    const std::optional<std::string> text = AtomicFile::read(file_);
+    if (!text) return; // no file yet: every key absent
     try {
-        Value parsed = Value::parse(text.str());
+        Value parsed = Value::parse(*text);
         if (!parsed.is_object()) throw std::runtime_error("not an object");
         for (auto& [key, value] : parsed.items()) values_.emplace(key, std::move(value));
     } catch (const std::exception&) {
@@ -86,7 +62,7 @@ void JsonDefaults::save() {
     std::error_code error;
     std::filesystem::create_directories(file_.parent_path().parent_path(), error);
     ::mkdir(file_.parent_path().c_str(), 0700);
-    if (!writeAtomically(file_, text))
+    if (!AtomicFile::write(file_, text, 0600))
         Log::appError("The settings file " + file_.filename().string() + " couldn't be written");
 }
 

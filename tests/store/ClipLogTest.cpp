@@ -1,4 +1,4 @@
-#include "store/AtomicFile.h"
+#include "platform/AtomicFile.h"
 #include "store/ClipLog.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"

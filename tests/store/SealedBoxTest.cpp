@@ -1,4 +1,4 @@
-#include "store/AtomicFile.h"
+#include "platform/AtomicFile.h"
 #include "store/SealedBox.h"
 #include "support/TempFolder.h"
 
