@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include <simdjson.h>
-
 #include "engine/Builtins.h"
 #include "engine/Found.h"
 #include "engine/Lower.h"
@@ -57,7 +55,7 @@ std::vector<SecretMatch> SecretScanner::scan(std::string_view text, std::ptrdiff
     // UTF-8 is scanned with each byte of its bad sequences read as '?', so the
     // offsets still hold and matching stays well-defined.
     std::string blanked;
-    if (!simdjson::validate_utf8(text.data(), text.size())) {
+    if (!Unicode::isValidUTF8(text)) {
         blanked = Unicode::blankInvalidUTF8(text);
         text = blanked;
     }

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include <simdjson.h>
+
 #include <unicode/brkiter.h>
 #include <unicode/locid.h>
 #include <unicode/uchar.h>
@@ -225,17 +227,8 @@ std::string_view trimBlanks(std::string_view text) {
 }
 
 bool isValidUTF8(std::string_view bytes) {
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        if (static_cast<unsigned char>(bytes[i]) < 0x80) {
-            ++i;
-            continue;
-        }
-        UChar32 c;
-        U8_NEXT(bytes.data(), i, bytes.size(), c);
-        if (c < 0) return false;
-    }
-    return true;
+    // simdjson's vectorised check accepts exactly what U8_NEXT does.
+    return simdjson::validate_utf8(bytes.data(), bytes.size());
 }
 
 std::string repairUTF8(std::string_view bytes) {

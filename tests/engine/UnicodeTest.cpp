@@ -51,3 +51,23 @@ TEST(Unicode, Validation) {
     EXPECT_EQ(U::repairUTF8("a\xFF" "b"), "a\xEF\xBF\xBD" "b");
     EXPECT_EQ(U::blankInvalidUTF8("a\xFF\xC3" "b\xC3\xA9"), "a??b\xC3\xA9");
 }
+
+TEST(Unicode, ValidationAgreesWithRepair) {
+    // The scanner blanks a text that fails the check: the check and the repairs
+    // must draw the same line, or a blanked text could still be invalid.
+    const std::pair<std::string, bool> cases[] = {
+        {"\xC0\xAF", false},          // overlong
+        {"\xE0\x80\xAF", false},      // overlong
+        {"\xF4\x90\x80\x80", false},  // beyond U+10FFFF
+        {"\xED\xBF\xBF", false},      // a surrogate
+        {"\xEF\xBF\xBE", true},       // U+FFFE: a noncharacter, but well formed
+        {"\xF4\x8F\xBF\xBF", true},  // U+10FFFF
+        {"\xC3\xA9\x80", false},      // a stray continuation byte
+    };
+    for (const auto& [bytes, valid] : cases) {
+        EXPECT_EQ(U::isValidUTF8(bytes), valid) << bytes;
+        EXPECT_EQ(U::repairUTF8(bytes) == bytes, valid) << bytes;
+        EXPECT_EQ(U::blankInvalidUTF8(bytes) == bytes, valid) << bytes;
+        EXPECT_TRUE(U::isValidUTF8(U::blankInvalidUTF8(bytes))) << bytes;
+    }
+}
