@@ -150,11 +150,11 @@ std::vector<std::string> X11Pasteboard::types() {
 }
 
 std::vector<PasteboardItem> X11Pasteboard::items() {
-    PasteboardItem item;
-    catchUp();
+    const std::vector<std::string> types = formats(); // catches up
     const QMimeData* contents = clipboard()->mimeData(QClipboard::Clipboard);
     if (!contents) return {};
-    for (const std::string& type : formats()) {
+    PasteboardItem item;
+    for (const std::string& type : types) {
         const QString format = QString::fromStdString(type);
         if (contents->hasFormat(format)) item.set(type, text(contents->data(format)));
     }
@@ -221,7 +221,6 @@ void X11Pasteboard::own(QMimeData* contents) {
 }
 
 std::int64_t X11Pasteboard::write(const std::vector<PasteboardItem>& items, PasteboardScope scope) {
-    takeInEvents();
     lastScope_ = scope;
     auto* contents = new QMimeData;
     for (const PasteboardItem& item : items)
@@ -238,7 +237,6 @@ std::int64_t X11Pasteboard::write(const std::vector<PasteboardItem>& items, Past
 }
 
 std::int64_t X11Pasteboard::clear() {
-    takeInEvents();
     lastScope_ = PasteboardScope::everywhere;
     // Holding the selection empty, rather than giving it up, keeps clipboard
     // managers from restoring what was wiped.

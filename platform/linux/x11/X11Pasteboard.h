@@ -33,7 +33,8 @@ public:
 private:
     void takeInEvents();
     void record(std::int64_t count, std::uint32_t time);
-    // Hands contents to Qt and checks that this process became the owner.
+    // Takes in pending owner changes, hands contents to Qt and checks that
+    // this process became the owner.
     void own(QMimeData* contents);
     bool ownedByUs();
     // Lets Qt's clipboard take in the owner changes we have seen, so that it
