@@ -38,9 +38,12 @@ XcbConnection::~XcbConnection() {
 }
 
 xcb_atom_t XcbConnection::atom(std::string_view name) {
+    if (const auto known = atoms_.find(name); known != atoms_.end()) return known->second;
     Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
         connection_, xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(name.size()), name.data()), nullptr));
-    return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    if (!reply) return XCB_ATOM_NONE;
+    atoms_.emplace(name, reply->atom);
+    return reply->atom;
 }
 
 std::optional<pid_t> XcbConnection::clientPid(xcb_window_t window) {

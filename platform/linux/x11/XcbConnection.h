@@ -1,4 +1,6 @@
 #pragma once
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +25,7 @@ public:
     xcb_connection_t* get() const { return connection_; }
     xcb_window_t root() const { return root_; }
 
+    // The atom of `name`, interned on the server once per connection.
     xcb_atom_t atom(std::string_view name);
     // The process of the client that created `window` (X-Resource extension).
     std::optional<pid_t> clientPid(xcb_window_t window);
@@ -36,6 +39,7 @@ public:
 private:
     xcb_connection_t* connection_ = nullptr;
     xcb_window_t root_ = XCB_NONE;
+    std::map<std::string, xcb_atom_t, std::less<>> atoms_;
 };
 
 } // namespace mulvo
