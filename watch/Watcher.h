@@ -131,7 +131,10 @@ private:
     std::optional<std::int64_t> conceal(const Uuid& clipID);
     // Publishes the notice of a secret clip on the clipboard at `count` and arms its wipe.
     void startClearTimer(const Clip& clip, std::int64_t count);
+    // Arms the wipe of the notice's clip (`clearTask_`), in place of the one armed before.
     void schedule(const Uuid& clipID, Seconds after, std::optional<std::int64_t> count);
+    // Wipes the clip after `after`, if the clipboard is still at `count`.
+    TimerHandle wipeLater(const Uuid& clipID, Seconds after, std::optional<std::int64_t> count);
     void clear(const Uuid& clipID, std::optional<std::int64_t> ifStill);
     bool wipesAfterPaste(const Uuid& clipID) const;
     void mark(const Clip& clip, std::int64_t count);

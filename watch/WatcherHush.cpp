@@ -55,8 +55,12 @@ void Watcher::startClearTimer(const Clip& clip, std::int64_t count) {
 
 void Watcher::schedule(const Uuid& clipID, Seconds after, std::optional<std::int64_t> count) {
     clearTask_.cancel();
+    clearTask_ = wipeLater(clipID, after, count);
+}
+
+TimerHandle Watcher::wipeLater(const Uuid& clipID, Seconds after, std::optional<std::int64_t> count) {
     QPointer<Watcher> self(this);
-    clearTask_ = scheduler_.after(after, [self, clipID, count] {
+    return scheduler_.after(after, [self, clipID, count] {
         if (self) self->clear(clipID, count);
     });
 }
@@ -90,10 +94,7 @@ bool Watcher::wipesAfterPaste(const Uuid& clipID) const {
 // clipboard, not to the one read now: a copy made since is left alone.
 void Watcher::pasted() {
     if (!hidden_ || !wipesAfterPaste(hidden_->clipID)) return;
-    QPointer<Watcher> self(this);
-    scheduler_.after(wipeAfterPasteDelay, [self, clipID = hidden_->clipID, count = hidden_->changeCount] {
-        if (self) self->clear(clipID, count);
-    });
+    wipeLater(hidden_->clipID, wipeAfterPasteDelay, hidden_->changeCount);
 }
 
 void Watcher::clearNow() {
