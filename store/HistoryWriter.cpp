@@ -52,6 +52,14 @@ void HistoryWriter::run() {
 }
 
 void HistoryWriter::handle(const Task& task) {
+    if (written_ >= task.generation) return;
+    if (keepFileOnDisk_) {
+        written_ = task.generation;
+        if (!toldKeptInMemory_)
+            Log::app("The history key isn't stored, so the history stays in memory and its file is left as it was");
+        toldKeptInMemory_ = true;
+        return;
+    }
     std::string box;
     try {
         box = SealedBox::seal(ClipJson::encodeList(task.clips), key_);
@@ -59,19 +67,7 @@ void HistoryWriter::handle(const Task& task) {
         Log::appError("The history couldn't be sealed; this save was dropped");
         return;
     }
-    writeSealed(box, task.generation);
-}
-
-void HistoryWriter::writeSealed(const std::string& box, std::uint64_t generation) {
-    std::lock_guard guard(writeLock_);
-    if (written_ >= generation) return;
-    written_ = generation;
-    if (keepFileOnDisk_) {
-        if (!toldKeptInMemory_)
-            Log::app("The history key isn't stored, so the history stays in memory and its file is left as it was");
-        toldKeptInMemory_ = true;
-        return;
-    }
+    written_ = task.generation;
     std::error_code ignored;
     std::filesystem::create_directories(file_.parent_path(), ignored);
     if (!AtomicFile::write(file_, box, 0600)) Log::appError("The history couldn't be written to its file");

@@ -35,8 +35,9 @@ private:
     };
 
     void run();
+    // Seals and writes a snapshot newer than the last one handled; an older
+    // one, or any under keepFileOnDisk_, is neither encoded nor sealed.
     void handle(const Task& task);
-    void writeSealed(const std::string& box, std::uint64_t generation);
 
     const std::filesystem::path file_;
     const SealKey key_;
@@ -50,7 +51,7 @@ private:
     bool busy_ = false;
     bool stopping_ = false;
 
-    std::mutex writeLock_; // guards written_ and the file
+    // The writer thread's own.
     std::uint64_t written_ = 0;
     bool toldKeptInMemory_ = false;
 
