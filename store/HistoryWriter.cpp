@@ -1,15 +1,14 @@
 #include "store/HistoryWriter.h"
 
 #include "platform/LogSink.h"
-#include "platform/AtomicFile.h"
 #include "store/ClipJson.h"
-#include "store/SealedBox.h"
+#include "store/SealedFile.h"
 
 namespace mulvo {
 
 HistoryWriter::HistoryWriter(std::filesystem::path file, const SealKey& key, StorePolicy policy)
     : file_(std::move(file)), key_(key),
-      keepFileOnDisk_(policy == StorePolicy::keepExisting && AtomicFile::mayExist(file_)),
+      keepFileOnDisk_(!SealedFile::mayReplace(file_, policy)),
       thread_([this] { run(); }) {}
 
 HistoryWriter::~HistoryWriter() {
@@ -60,17 +59,17 @@ void HistoryWriter::handle(const Task& task) {
         toldKeptInMemory_ = true;
         return;
     }
-    std::string box;
-    try {
-        box = SealedBox::seal(ClipJson::encodeList(task.clips), key_);
-    } catch (const std::exception&) {
+    switch (SealedFile::save(file_, key_, [&] { return ClipJson::encodeList(task.clips); })) {
+    case SealedFile::Saved::notSealed:
         Log::appError("The history couldn't be sealed; this save was dropped");
         return;
+    case SealedFile::Saved::notWritten:
+        Log::appError("The history couldn't be written to its file");
+        break;
+    case SealedFile::Saved::yes:
+        break;
     }
     written_ = task.generation;
-    std::error_code ignored;
-    std::filesystem::create_directories(file_.parent_path(), ignored);
-    if (!AtomicFile::write(file_, box, 0600)) Log::appError("The history couldn't be written to its file");
 }
 
 } // namespace mulvo

@@ -1,13 +1,12 @@
 #include "store/KeyBook.h"
 
 #include <algorithm>
-#include <exception>
 #include <nlohmann/json.hpp>
-#include <system_error>
 
 #include "platform/LogSink.h"
 #include "platform/AtomicFile.h"
 #include "store/Hmac.h"
+#include "store/SealedFile.h"
 
 namespace mulvo {
 
@@ -21,7 +20,7 @@ double secondsBetween(Date from, Date to) { return (to - from).count(); }
 
 KeyBook::KeyBook(std::filesystem::path file, const SealKey& key, StorePolicy policy)
     : file_(std::move(file)), key_(key) {
-    mayWrite_ = policy == StorePolicy::replaceExisting || !AtomicFile::mayExist(file_);
+    mayWrite_ = SealedFile::mayReplace(file_, policy);
 
     const auto box = AtomicFile::read(file_);
     if (!box) return;
@@ -74,18 +73,15 @@ bool KeyBook::save() {
         toldKeptInMemory_ = true;
         return false;
     }
-    std::string box;
-    try {
-        box = SealedBox::seal(encode(prints_), key_);
-    } catch (const std::exception&) {
+    switch (SealedFile::save(file_, key_, [this] { return encode(prints_); })) {
+    case SealedFile::Saved::notSealed:
         Log::appError("The key book couldn't be sealed");
         return false;
-    }
-    std::error_code ignored;
-    std::filesystem::create_directories(file_.parent_path(), ignored);
-    if (!AtomicFile::write(file_, box, 0600)) {
+    case SealedFile::Saved::notWritten:
         Log::appError("The key book couldn't be saved to " + file_.string());
         return false;
+    case SealedFile::Saved::yes:
+        break;
     }
     return true;
 }
