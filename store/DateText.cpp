@@ -12,7 +12,7 @@ std::string abbreviated(Date when) {
         icu::DateFormat::createDateTimeInstance(icu::DateFormat::kMedium, icu::DateFormat::kShort));
     if (!format) return {};
     icu::UnicodeString text;
-    format->format(static_cast<UDate>(when.time_since_epoch().count() * 1000.0), text);
+    format->format(static_cast<UDate>(secondsSince1970(when) * 1000.0), text);
     std::string out;
     text.toUTF8String(out);
     return out;

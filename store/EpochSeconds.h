@@ -16,7 +16,7 @@ namespace EpochSeconds {
 // The date of a stored number of seconds since 1970; absent for infinities and NaN.
 inline std::optional<Date> toDate(double seconds) {
     if (!std::isfinite(seconds)) return std::nullopt;
-    return Date(std::chrono::duration<double>(seconds));
+    return dateFromSeconds(seconds);
 }
 } // namespace EpochSeconds
 

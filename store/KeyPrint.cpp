@@ -27,8 +27,8 @@ nlohmann::ordered_json KeyPrint::toJson() const {
     object["fingerprint"] = fingerprint;
     object["kind"] = kind;
     object["masked"] = masked;
-    object["firstSeen"] = firstSeen.time_since_epoch().count();
-    object["lastSeen"] = lastSeen.time_since_epoch().count();
+    object["firstSeen"] = secondsSince1970(firstSeen);
+    object["lastSeen"] = secondsSince1970(lastSeen);
     object["times"] = times;
     object["changed"] = changed;
     return object;

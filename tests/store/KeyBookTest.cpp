@@ -13,7 +13,7 @@ namespace {
 
 constexpr double day = 86400;
 
-Date at(double seconds) { return Date(std::chrono::duration<double>(seconds)); }
+Date at(double seconds) { return dateFromSeconds(seconds); }
 
 SealKey keyOf(unsigned char seed) {
     SealKey key{};

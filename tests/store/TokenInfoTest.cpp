@@ -13,7 +13,7 @@ namespace {
 
 using Facts = std::vector<TokenInfo::Fact>;
 
-Date at(double seconds) { return Date(std::chrono::duration<double>(seconds)); }
+Date at(double seconds) { return dateFromSeconds(seconds); }
 
 // ---------------------------------------------------------------- base64
 
