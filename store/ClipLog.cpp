@@ -69,9 +69,18 @@ void ClipLog::trim() {
     std::erase_if(clips_, [&](const Clip&) { return goes[index++]; });
 }
 
-void ClipLog::update(const Uuid& id, const std::function<void(Clip&)>& change) {
+std::size_t ClipLog::indexOf(const Uuid& id) const {
     const auto found = std::find_if(clips_.begin(), clips_.end(), [&](const Clip& clip) { return clip.id == id; });
-    if (found != clips_.end()) change(*found);
+    return static_cast<std::size_t>(found - clips_.begin());
+}
+
+const Clip* ClipLog::find(const Uuid& id) const {
+    const std::size_t index = indexOf(id);
+    return index < clips_.size() ? &clips_[index] : nullptr;
+}
+
+void ClipLog::update(const Uuid& id, const std::function<void(Clip&)>& change) {
+    if (const std::size_t index = indexOf(id); index < clips_.size()) change(clips_[index]);
 }
 
 void ClipLog::remove(const Uuid& id) {

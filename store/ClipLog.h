@@ -30,6 +30,8 @@ public:
     static std::optional<std::vector<Clip>> read(const std::filesystem::path& file, const SealKey& key);
 
     const std::vector<Clip>& clips() const { return clips_; }
+    // The clip with this id, or null.
+    const Clip* find(const Uuid& id) const;
     const std::filesystem::path& url() const { return file_; }
 
     // Records a copy at the top, in place of an earlier clip with the same
@@ -50,6 +52,8 @@ public:
     void flush();
 
 private:
+    // Position of the clip with this id; the number of clips when there is none.
+    std::size_t indexOf(const Uuid& id) const;
     void trim();
 
     std::vector<Clip> clips_;

@@ -85,9 +85,8 @@ void Watcher::setOnce(const Uuid& clipID, bool once) {
 
 bool Watcher::wipesAfterPaste(const Uuid& clipID) const {
     if (preferences_.pasteOnce()) return true;
-    const auto& clips = log_.clips();
-    const auto clip = std::find_if(clips.begin(), clips.end(), [&](const Clip& c) { return c.id == clipID; });
-    return clip != clips.end() && clip->once;
+    const Clip* clip = log_.find(clipID);
+    return clip && clip->once;
 }
 
 // The wipe is tied to the count at which the notice's clip went on the

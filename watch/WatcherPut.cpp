@@ -75,9 +75,8 @@ void Watcher::mark(const Clip& clip, std::int64_t count) {
         ++stored.pastes;
         stored.date = date;
     });
-    const auto& clips = log_.clips();
-    const auto stored = std::find_if(clips.begin(), clips.end(), [&](const Clip& c) { return c.id == clip.id; });
-    if (stored != clips.end() && stored != clips.begin()) {
+    const Clip* stored = log_.find(clip.id);
+    if (stored && stored != &log_.clips().front()) {
         Clip moved = *stored;
         log_.remove(clip.id);
         log_.add(std::move(moved));
