@@ -1,8 +1,8 @@
 #include "engine/KeywordAutomaton.h"
 
-#include <atomic>
 #include <cstring>
-#include <mutex>
+
+#include "engine/SecondUse.h"
 
 namespace mulvo {
 
@@ -16,11 +16,7 @@ std::size_t at(std::int32_t index) { return static_cast<std::size_t>(index); }
 // two, plus one when the target has matches, so a step needs no multiply and no
 // look at `matches`. Class 0 always leads back to the root.
 struct KeywordAutomaton::Table {
-    static constexpr std::size_t longText = 4096;
-
-    std::atomic<bool> walked{false};
-    std::atomic<bool> ready{false};
-    std::once_flag once;
+    SecondUse use;
     std::vector<std::uint32_t> steps;
     std::vector<std::vector<std::int32_t>> matches;  // per state: its outputs and its suffixes'
 };
@@ -134,13 +130,7 @@ void KeywordAutomaton::fillTable(Table& table) const {
 const KeywordAutomaton::Table* KeywordAutomaton::table(std::size_t textSize) const {
     if (!table_) return nullptr;
     Table& shared = *table_;
-    if (shared.ready.load(std::memory_order_acquire)) return &shared;
-    if (!shared.walked.exchange(true, std::memory_order_relaxed) && textSize < Table::longText) return nullptr;
-    std::call_once(shared.once, [&] {
-        fillTable(shared);
-        shared.ready.store(true, std::memory_order_release);
-    });
-    return &shared;
+    return shared.use.built(textSize, [&] { fillTable(shared); }) ? &shared : nullptr;
 }
 
 void KeywordAutomaton::mark(std::string_view bytes, std::vector<bool>& flags) const {

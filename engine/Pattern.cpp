@@ -4,10 +4,9 @@
 #include <pcre2.h>
 
 #include <algorithm>
-#include <atomic>
-#include <mutex>
 
 #include "engine/LeadingRun.h"
+#include "engine/SecondUse.h"
 
 namespace mulvo {
 
@@ -21,121 +20,65 @@ bool insideCheckedText(std::string_view subject) {
            subject.data() + subject.size() <= begin + checkedText.size();
 }
 
-// Per-thread match context: the limits and a JIT stack larger than the default.
-struct MatchState {
+// What a thread keeps for its walks: the match context with the limits and a
+// JIT stack larger than the default, and the match data of finished walks.
+struct ThreadState {
     pcre2_match_context* context = nullptr;
     pcre2_jit_stack* jitStack = nullptr;
+    std::vector<pcre2_match_data*> idle;
 
-    MatchState() {
+    ThreadState() {
         context = pcre2_match_context_create(nullptr);
         pcre2_set_match_limit(context, Pattern::matchLimit);
         pcre2_set_depth_limit(context, Pattern::depthLimit);
         jitStack = pcre2_jit_stack_create(32 * 1024, 1024 * 1024, nullptr);
         if (jitStack) pcre2_jit_stack_assign(context, nullptr, jitStack);
     }
-    ~MatchState() {
+    ~ThreadState() {
+        for (pcre2_match_data* data : idle) pcre2_match_data_free(data);
         pcre2_jit_stack_free(jitStack);
         pcre2_match_context_free(context);
     }
-    MatchState(const MatchState&) = delete;
-    MatchState& operator=(const MatchState&) = delete;
+    ThreadState(const ThreadState&) = delete;
+    ThreadState& operator=(const ThreadState&) = delete;
 };
+
+ThreadState& threadState() {
+    thread_local ThreadState state;
+    return state;
+}
 
 // Each walk owns its match data, so a handler may run other patterns meanwhile.
 // Freed match data waits on the thread for the next walk: most walks are over
 // short texts, where creating it costs as much as the search.
-struct MatchData {
-    pcre2_match_data* data = nullptr;
-
-    explicit MatchData(std::uint32_t pairs) {
-        std::vector<pcre2_match_data*>& idle = spare();
-        if (!idle.empty()) {
-            data = idle.back();
-            idle.pop_back();
+class MatchData {
+public:
+    MatchData(ThreadState& thread, std::uint32_t pairs) : idle_(thread.idle) {
+        if (!idle_.empty()) {
+            data = idle_.back();
+            idle_.pop_back();
             if (pcre2_get_ovector_count(data) >= pairs) return;
             pcre2_match_data_free(data);
         }
         data = pcre2_match_data_create(std::max<std::uint32_t>(pairs, 16), nullptr);
     }
     ~MatchData() {
-        if (data) spare().push_back(data);
+        if (data) idle_.push_back(data);
     }
     MatchData(const MatchData&) = delete;
     MatchData& operator=(const MatchData&) = delete;
 
-private:
-    struct Spare : std::vector<pcre2_match_data*> {
-        ~Spare() {
-            for (pcre2_match_data* data : *this) pcre2_match_data_free(data);
-        }
-    };
-    static std::vector<pcre2_match_data*>& spare() {
-        thread_local Spare idle;
-        return idle;
-    }
-};
+    pcre2_match_data* data = nullptr;
 
-MatchState& matchState() {
-    thread_local MatchState state;
-    return state;
-}
+private:
+    std::vector<pcre2_match_data*>& idle_;
+};
 
 std::size_t nextCodePoint(std::string_view subject, std::size_t at) {
     ++at;
     while (at < subject.size() && (static_cast<unsigned char>(subject[at]) & 0xC0) == 0x80) ++at;
     return at;
 }
-
-} // namespace
-
-// JIT compiling costs far more than interpreting one short subject, and a
-// one-shot caller (the checker) matches each pattern once. So a pattern is
-// interpreted until its second walk, or a walk over a long subject, and from
-// then on runs JIT code compiled into a copy: matches in flight on the
-// interpreted code are never disturbed.
-struct Pattern::Impl {
-    static constexpr std::size_t longSubject = 4096;
-
-    pcre2_code* code = nullptr;
-    std::uint32_t groups = 0;
-    std::uint32_t minLength = 0;  // in characters, so never more bytes
-    // The regex without its leading optional run, and how far that run reaches.
-    std::unique_ptr<Impl> rest;
-    std::size_t reach = 0;
-    std::atomic<bool> used{false};
-    std::atomic<pcre2_code*> jitted{nullptr};
-    std::once_flag jitOnce;
-
-    ~Impl() {
-        pcre2_code_free(jitted.load());
-        pcre2_code_free(code);
-    }
-
-    // The code for a walk over `span` bytes. Without JIT support the
-    // interpreter runs every walk, under the same limits.
-    const pcre2_code* codeFor(std::size_t span) {
-        if (const pcre2_code* ready = jitted.load(std::memory_order_acquire)) return ready;
-        if (!used.exchange(true, std::memory_order_relaxed) && span < longSubject) return code;
-        std::call_once(jitOnce, [this] {
-            pcre2_code* copy = pcre2_code_copy(code);
-            if (copy && pcre2_jit_compile(copy, PCRE2_JIT_COMPLETE) == 0) {
-                jitted.store(copy, std::memory_order_release);
-            } else {
-                pcre2_code_free(copy);
-            }
-        });
-        const pcre2_code* ready = jitted.load(std::memory_order_acquire);
-        return ready ? ready : code;
-    }
-};
-
-Pattern::CheckedText::CheckedText(std::string_view text) : previous_(checkedText) { checkedText = text; }
-Pattern::CheckedText::~CheckedText() { checkedText = previous_; }
-
-Pattern::Pattern(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
-Pattern::~Pattern() = default;
-
-namespace {
 
 // The start of the character `count` characters before `at`, but not before `floor`.
 std::size_t charactersBefore(std::string_view subject, std::size_t at, std::size_t count, std::size_t floor) {
@@ -146,9 +89,35 @@ std::size_t charactersBefore(std::string_view subject, std::size_t at, std::size
     return at;
 }
 
-} // namespace
+// One regex compiled: the code the interpreter runs, and the JIT code compiled
+// into a copy, so that matches in flight on the interpreted code are never
+// disturbed. Without JIT support the interpreter runs every walk, under the
+// same limits.
+struct Code {
+    pcre2_code* interpreted = nullptr;
+    pcre2_code* jitted = nullptr;
 
-std::unique_ptr<Pattern::Impl> Pattern::compiled(std::string_view regex, Options options) {
+    Code() = default;
+    ~Code() {
+        pcre2_code_free(jitted);
+        pcre2_code_free(interpreted);
+    }
+    Code(const Code&) = delete;
+    Code& operator=(const Code&) = delete;
+
+    void compileJit() {
+        if (!interpreted) return;
+        pcre2_code* copy = pcre2_code_copy(interpreted);
+        if (copy && pcre2_jit_compile(copy, PCRE2_JIT_COMPLETE) == 0) {
+            jitted = copy;
+        } else {
+            pcre2_code_free(copy);
+        }
+    }
+    const pcre2_code* get(bool jit) const { return jit && jitted ? jitted : interpreted; }
+};
+
+pcre2_code* compiledCode(std::string_view regex, Pattern::Options options) {
     pcre2_compile_context* context = pcre2_compile_context_create(nullptr);
     if (!context) return nullptr;
     pcre2_set_newline(context, PCRE2_NEWLINE_ANY);
@@ -159,22 +128,50 @@ std::unique_ptr<Pattern::Impl> Pattern::compiled(std::string_view regex, Options
     pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(regex.data()), regex.size(), flags,
                                      &error, &errorOffset, context);
     pcre2_compile_context_free(context);
-    if (!code) return nullptr;
-    auto impl = std::make_unique<Impl>();
-    impl->code = code;
-    pcre2_pattern_info(code, PCRE2_INFO_CAPTURECOUNT, &impl->groups);
-    pcre2_pattern_info(code, PCRE2_INFO_MINLENGTH, &impl->minLength);
-    return impl;
+    return code;
 }
 
+std::uint32_t captureCount(const pcre2_code* code) {
+    std::uint32_t groups = 0;
+    pcre2_pattern_info(code, PCRE2_INFO_CAPTURECOUNT, &groups);
+    return groups;
+}
+
+} // namespace
+
+// The whole regex and, when it starts with an optional run, the rest without
+// that run (see LeadingRun.h). Both go over to JIT code together.
+struct Pattern::Impl {
+    Code whole;
+    Code rest;  // none without a leading run
+    std::size_t reach = 0;  // how far the leading run reaches, in characters
+    std::uint32_t groups = 0;
+    std::uint32_t minLength = 0;  // in characters, so never more bytes
+    SecondUse jit;
+};
+
+Pattern::CheckedText::CheckedText(std::string_view text) : previous_(checkedText) { checkedText = text; }
+Pattern::CheckedText::~CheckedText() { checkedText = previous_; }
+
+Pattern::Pattern(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Pattern::~Pattern() = default;
+
 std::unique_ptr<Pattern> Pattern::compile(std::string_view regex, Options options) {
-    std::unique_ptr<Impl> impl = compiled(regex, options);
-    if (!impl) return nullptr;
+    pcre2_code* whole = compiledCode(regex, options);
+    if (!whole) return nullptr;
+    auto impl = std::make_unique<Impl>();
+    impl->whole.interpreted = whole;
+    impl->groups = captureCount(whole);
+    pcre2_pattern_info(whole, PCRE2_INFO_MINLENGTH, &impl->minLength);
     if (const std::optional<LeadingRun> run = leadingRun(regex)) {
-        impl->rest = compiled(run->rest, options);
+        pcre2_code* rest = compiledCode(run->rest, options);
         // Group numbers must agree, or the rest is not the same regex.
-        if (impl->rest && impl->rest->groups != impl->groups) impl->rest.reset();
-        impl->reach = run->reach;
+        if (rest && captureCount(rest) == impl->groups) {
+            impl->rest.interpreted = rest;
+            impl->reach = run->reach;
+        } else {
+            pcre2_code_free(rest);
+        }
     }
     return std::unique_ptr<Pattern>(new Pattern(std::move(impl)));
 }
@@ -186,32 +183,37 @@ void Pattern::forEachMatch(std::string_view subject, std::size_t from, std::size
     if (to > subject.size()) to = subject.size();
     if (from > to) return;
     const std::string_view bounded = subject.substr(0, to);
-    MatchState& state = matchState();
-    MatchData owned(impl_->groups + 1);
+    Impl& impl = *impl_;
+    ThreadState& thread = threadState();
+    MatchData owned(thread, impl.groups + 1);
     pcre2_match_data* data = owned.data;
     if (!data) return;
-    const pcre2_code* code = impl_->codeFor(to - from);
+    const bool jit = impl.jit.built(to - from, [&impl] {
+        impl.whole.compileJit();
+        impl.rest.compileJit();
+    });
+    const pcre2_code* code = impl.whole.get(jit);
+    const pcre2_code* rest = impl.rest.get(jit);
     const auto* bytes = reinterpret_cast<PCRE2_SPTR>(bounded.data());
     // PCRE2 checks the UTF-8 from the start offset on; once checked, later calls skip it.
     std::uint32_t checkFlag = insideCheckedText(bounded) ? PCRE2_NO_UTF_CHECK : 0;
     std::size_t offset = from;
     std::uint32_t retryFlags = 0;
     Match match;
-    const pcre2_code* rest = impl_->rest ? impl_->rest->codeFor(to - from) : nullptr;
     while (offset <= bounded.size()) {
-        if (bounded.size() - offset < impl_->minLength) return;
+        if (bounded.size() - offset < impl.minLength) return;
         std::size_t searchFrom = offset;
         if (rest && retryFlags == 0) {
             // No match of the whole starts more than `reach` characters before the
             // first match of the rest; no match of the rest, none of the whole.
-            const int found = pcre2_match(rest, bytes, bounded.size(), offset, checkFlag, data, state.context);
+            const int found = pcre2_match(rest, bytes, bounded.size(), offset, checkFlag, data, thread.context);
             checkFlag = PCRE2_NO_UTF_CHECK;
             if (found == PCRE2_ERROR_NOMATCH) return;
             // On a limit or any other failure the whole regex searches on its own.
-            if (found > 0) searchFrom = charactersBefore(bounded, pcre2_get_ovector_pointer(data)[0], impl_->reach, offset);
+            if (found > 0) searchFrom = charactersBefore(bounded, pcre2_get_ovector_pointer(data)[0], impl.reach, offset);
         }
         const int rc = pcre2_match(code, bytes, bounded.size(), searchFrom, retryFlags | checkFlag,
-                                   data, state.context);
+                                   data, thread.context);
         checkFlag = PCRE2_NO_UTF_CHECK;
         if (rc == PCRE2_ERROR_NOMATCH && retryFlags != 0) {
             // No non-empty match at the spot of an empty one: step one character
@@ -227,8 +229,8 @@ void Pattern::forEachMatch(std::string_view subject, std::size_t from, std::size
         const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data);
         // Pairs from rc on were not set by this match.
         const auto pairs = static_cast<std::uint32_t>(rc);
-        match.groups.assign(impl_->groups + 1, std::nullopt);
-        for (std::uint32_t g = 0; g <= impl_->groups && g < pairs; ++g) {
+        match.groups.assign(impl.groups + 1, std::nullopt);
+        for (std::uint32_t g = 0; g <= impl.groups && g < pairs; ++g) {
             if (ovector[2 * g] == PCRE2_UNSET) continue;
             match.groups[g] = TextRange{ovector[2 * g], ovector[2 * g + 1]};
         }

@@ -65,7 +65,6 @@ public:
 
 private:
     struct Impl;
-    static std::unique_ptr<Impl> compiled(std::string_view regex, Options options);
     explicit Pattern(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> impl_;
 };
