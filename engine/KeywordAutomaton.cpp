@@ -13,12 +13,15 @@ std::size_t at(std::int32_t index) { return static_cast<std::size_t>(index); }
 } // namespace
 
 // The complete transition table. Each entry is the target's row offset times
-// two, plus one when the target has matches, so a step needs no multiply and no
-// look at `matches`. Class 0 always leads back to the root.
+// two, plus one when a keyword ends at the target or at one of its suffixes, so
+// a step needs no multiply and no look at the outputs. Class 0 always leads back
+// to the root.
 struct KeywordAutomaton::Table {
     SecondUse use;
     std::vector<std::uint32_t> steps;
-    std::vector<std::vector<std::int32_t>> matches;  // per state: its outputs and its suffixes'
+    // Per state, the next shorter suffix state at which some keyword ends, or -1:
+    // a state's keywords are its own outputs and those along this chain.
+    std::vector<std::int32_t> suffixWithOutputs;
 };
 
 KeywordAutomaton::KeywordAutomaton() : KeywordAutomaton(std::vector<std::pair<std::string, std::int32_t>>{}) {}
@@ -90,20 +93,15 @@ void KeywordAutomaton::fillTable(Table& table) const {
     const auto width = static_cast<std::size_t>(classes);
     const std::size_t states = stateCount();
     std::vector<std::uint32_t>& steps = table.steps;
-    std::vector<std::vector<std::int32_t>>& matches = table.matches;
+    std::vector<std::int32_t>& suffixWithOutputs = table.suffixWithOutputs;
     steps.resize(states * width);
-    matches.resize(states);
-    const auto own = [&](std::int32_t state) {
-        std::vector<std::int32_t> rules;
-        for (std::int32_t o = firstOutput_[at(state)]; o >= 0; o = outputs_[at(o)].next) rules.push_back(outputs_[at(o)].rule);
-        return rules;
-    };
-    matches[0] = own(0);
+    suffixWithOutputs.assign(states, -1);
+    const auto hasOutputs = [&](std::int32_t state) { return firstOutput_[at(state)] >= 0; };
     // The root's own rules (an empty keyword) count only once a walk has left it:
-    // they are inherited by every other state, and a step back to the root marks nothing.
+    // they are on every other state's chain, and a step back to the root marks nothing.
     const auto encoded = [&](std::int32_t target) {
-        return static_cast<std::uint32_t>(at(target) * width * 2 +
-                                          (target == 0 || matches[at(target)].empty() ? 0 : 1));
+        const bool marks = target != 0 && (hasOutputs(target) || suffixWithOutputs[at(target)] >= 0);
+        return static_cast<std::uint32_t>(at(target) * width * 2 + (marks ? 1 : 0));
     };
     std::vector<std::int32_t> failure(states, 0);
     std::vector<std::int32_t> queue{0};
@@ -118,9 +116,7 @@ void KeywordAutomaton::fillTable(Table& table) const {
             const std::uint8_t cls = via_[at(s)];
             const std::int32_t suffix = u == 0 ? 0 : static_cast<std::int32_t>((failureRow[cls] >> 1) / width);
             failure[at(s)] = suffix;
-            matches[at(s)] = own(s);
-            const std::vector<std::int32_t>& inherited = matches[at(suffix)];
-            matches[at(s)].insert(matches[at(s)].end(), inherited.begin(), inherited.end());
+            suffixWithOutputs[at(s)] = hasOutputs(suffix) ? suffix : suffixWithOutputs[at(suffix)];
             if (cls != 0) row[cls] = encoded(s);
             queue.push_back(s);
         }
@@ -174,8 +170,10 @@ void KeywordAutomaton::mark(std::string_view bytes, std::vector<bool>& flags,
     for (unsigned char byte : bytes) {
         const std::uint32_t next = steps[row + byteClass[byte]];
         row = next >> 1;
-        if ((next & 1) != 0)
-            for (std::int32_t rule : complete->matches[row / width]) emitRule(rule);
+        if ((next & 1) == 0) continue;
+        for (auto state = static_cast<std::int32_t>(row / width); state >= 0;
+             state = complete->suffixWithOutputs[at(state)])
+            emitOwn(state);
     }
 }
 
