@@ -11,11 +11,9 @@ unsigned pairIndex(unsigned char first, unsigned char second) { return (first & 
 } // namespace
 
 Lower::Lower(std::string_view text) : bytes(text) {
-    unsigned char high = 0;
     unsigned char previous = 0;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         auto c = static_cast<unsigned char>(bytes[i]);
-        high |= c;
         if (c >= 'A' && c <= 'Z') {
             c = static_cast<unsigned char>(c + 0x20);
             bytes[i] = static_cast<char>(c);
@@ -27,7 +25,6 @@ Lower::Lower(std::string_view text) : bytes(text) {
         }
         previous = c;
     }
-    ascii = (high & 0x80) == 0;
 }
 
 bool Lower::mayContain(std::string_view needle) const {

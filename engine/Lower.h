@@ -13,7 +13,6 @@ namespace mulvo {
 // case-insensitive marker searches. Offsets equal offsets into the text.
 struct Lower {
     std::string bytes;
-    bool ascii = true;  // no byte is 0x80 or above
 
     explicit Lower(std::string_view text);
 

@@ -34,11 +34,6 @@ bool isTrimmed(std::string_view character) {
            character == "\t";
 }
 
-bool isASCII(std::string_view text) {
-    return std::all_of(text.begin(), text.end(),
-                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
 // The characters of the value without the quotes and blanks around it.
 std::vector<std::string_view> trimmedCharacters(std::string_view value) {
     std::vector<std::string_view> characters = Unicode::graphemes(value);
@@ -48,7 +43,7 @@ std::vector<std::string_view> trimmedCharacters(std::string_view value) {
 }
 
 std::size_t distinctCharacters(std::string_view text) {
-    if (isASCII(text)) {
+    if (Unicode::isASCII(text)) {
         std::array<bool, 128> seen{};
         std::size_t count = 0;
         bool carriageReturn = false;

@@ -14,12 +14,6 @@
 namespace mulvo::Unicode {
 namespace {
 
-bool isASCII(std::string_view text) {
-    for (unsigned char byte : text)
-        if (byte >= 0x80) return false;
-    return true;
-}
-
 // Making a break iterator is costly; each thread keeps one for its lifetime.
 icu::BreakIterator* characterIterator() {
     thread_local std::unique_ptr<icu::BreakIterator> iterator = [] {
@@ -85,6 +79,12 @@ bool hasCase(std::string_view character, UProperty property, bool upper) {
 }
 
 } // namespace
+
+bool isASCII(std::string_view text) {
+    for (unsigned char byte : text)
+        if (byte >= 0x80) return false;
+    return true;
+}
 
 std::size_t graphemeCount(std::string_view text) {
     if (isASCII(text)) {

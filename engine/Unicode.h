@@ -7,6 +7,8 @@
 // Unicode services of the engine (ICU). Every text is valid UTF-8.
 namespace mulvo::Unicode {
 
+// True when no byte is 0x80 or above.
+bool isASCII(std::string_view text);
 // Number of user-perceived characters (extended grapheme clusters).
 std::size_t graphemeCount(std::string_view text);
 // The characters of the text, in order.

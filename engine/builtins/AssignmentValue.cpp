@@ -41,22 +41,13 @@ bool passesIdentifierTest(std::string_view value, const std::vector<std::string_
     return count >= 20 && SecretScanner::entropy(v) >= 3.8 && !contains(v, ".") && wordFraction(v) < 0.65;
 }
 
-// Character count without a grapheme walk for the usual ASCII value (only CR LF
-// joins two ASCII bytes into one character).
-std::size_t characterCount(std::string_view value) {
-    unsigned char high = 0;
-    for (unsigned char c : value) high |= c;
-    if (high < 0x80 && value.find('\r') == std::string_view::npos) return value.size();
-    return Unicode::graphemeCount(value);
-}
-
 } // namespace
 
 // The tests form one conjunction; the cheap byte tests run first.
 bool isValue(std::string_view value, std::string_view name, bool quoted, bool flag, std::string_view kind) {
     if (value.size() < 6) return false;  // fewer bytes, fewer characters
     if (contains(value, " ") || contains(value, "\t") || looksLikePathOrCall(value)) return false;
-    const std::size_t count = characterCount(value);
+    const std::size_t count = Unicode::graphemeCount(value);
     if (count < 6 || count > 256) return false;
     const bool password = kind == "Password";
     if (!password && (count < 8 || SecretScanner::entropy(value) < 3.0)) return false;
