@@ -253,6 +253,11 @@ std::optional<Pattern::Match> Pattern::firstMatch(std::string_view subject, std:
     return first;
 }
 
+const Pattern* LazyPattern::get() const {
+    std::call_once(once_, [this] { pattern_ = Pattern::compile(regex_, options_); });
+    return pattern_.get();
+}
+
 std::optional<TextRange> secretRange(const Pattern::Match& match, int group) {
     if (match.groups.empty() || !match.groups[0]) return std::nullopt;
     std::optional<TextRange> chosen;

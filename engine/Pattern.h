@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -67,6 +68,26 @@ private:
     struct Impl;
     explicit Pattern(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> impl_;
+};
+
+// A pattern compiled when first asked for, once, on whichever thread asks first:
+// most texts need few of the patterns, and a one-shot caller should not pay for
+// the others. The regex text must outlive it.
+class LazyPattern {
+public:
+    explicit LazyPattern(std::string_view regex, Pattern::Options options = {})
+        : regex_(regex), options_(options) {}
+    LazyPattern(const LazyPattern&) = delete;
+    LazyPattern& operator=(const LazyPattern&) = delete;
+
+    // Null when the regex does not compile.
+    const Pattern* get() const;
+
+private:
+    std::string_view regex_;
+    Pattern::Options options_;
+    mutable std::once_flag once_;
+    mutable std::unique_ptr<Pattern> pattern_;
 };
 
 // The secret's range within a match: the capture-group choice shared by rule

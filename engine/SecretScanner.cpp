@@ -23,25 +23,20 @@ KeywordAutomaton automatonFor(const std::vector<SecretRule>& rules) {
     return KeywordAutomaton(words);
 }
 
+// Made in place from the regexes: a LazyPattern cannot move.
+std::vector<LazyPattern> lazyPatterns(const std::vector<SecretRule>& rules) {
+    std::vector<std::string_view> regexes;
+    regexes.reserve(rules.size());
+    for (const SecretRule& rule : rules) regexes.emplace_back(rule.regex);
+    return std::vector<LazyPattern>(regexes.begin(), regexes.end());
+}
+
 } // namespace
 
 SecretScanner::SecretScanner(std::vector<SecretRule> rules)
-    : rules_(std::move(rules)),
-      automaton_(automatonFor(rules_)),
-      slotStates_(rules_.size(), SlotState::untried),
-      compiled_(rules_.size()) {}
+    : rules_(std::move(rules)), automaton_(automatonFor(rules_)), patterns_(lazyPatterns(rules_)) {}
 
 SecretScanner::~SecretScanner() = default;
-
-const Pattern* SecretScanner::compiledPattern(std::size_t ruleNumber) const {
-    std::lock_guard guard(lock_);
-    SlotState& state = slotStates_[ruleNumber];
-    if (state == SlotState::untried) {
-        compiled_[ruleNumber] = Pattern::compile(rules_[ruleNumber].regex);
-        state = compiled_[ruleNumber] ? SlotState::compiled : SlotState::unusable;
-    }
-    return compiled_[ruleNumber].get();
-}
 
 std::string_view SecretScanner::capped(std::string_view text) {
     if (text.size() <= maxScanBytes) return text;
@@ -88,7 +83,7 @@ std::vector<SecretMatch> SecretScanner::scan(std::string_view text, std::ptrdiff
 }
 
 void SecretScanner::runRule(std::size_t number, std::string_view cut, Found& found) const {
-    const Pattern* pattern = compiledPattern(number);
+    const Pattern* pattern = patterns_[number].get();
     if (!pattern) return;
     const SecretRule& rule = rules_[number];
     pattern->forEachMatch(cut, [&](const Pattern::Match& match) {

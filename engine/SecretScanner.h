@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <limits>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -11,13 +10,13 @@
 #include <vector>
 
 #include "engine/KeywordAutomaton.h"
+#include "engine/Pattern.h"
 #include "engine/SecretMatch.h"
 #include "engine/SecretRule.h"
 
 namespace mulvo {
 
 class Found;
-class Pattern;
 
 // Thrown when rules.json cannot be read or decoded; no partial rule set is ever built.
 class RuleFileError : public std::runtime_error {
@@ -62,17 +61,12 @@ public:
     const KeywordAutomaton& automaton() const { return automaton_; }
 
 private:
-    // The compiled pattern of a rule, or null when it does not compile.
-    const Pattern* compiledPattern(std::size_t ruleNumber) const;
     // Phase 1 for one marked rule.
     void runRule(std::size_t ruleNumber, std::string_view cut, Found& found) const;
 
     std::vector<SecretRule> rules_;
     KeywordAutomaton automaton_;
-    mutable std::mutex lock_;
-    enum class SlotState : unsigned char { untried, unusable, compiled };
-    mutable std::vector<SlotState> slotStates_;
-    mutable std::vector<std::unique_ptr<Pattern>> compiled_;
+    std::vector<LazyPattern> patterns_;  // by rule number, each over its rule's regex
 };
 
 } // namespace mulvo

@@ -1,6 +1,4 @@
 #include <deque>
-#include <memory>
-#include <mutex>
 #include <string>
 
 #include "engine/Builtins.h"
@@ -14,22 +12,11 @@ struct Provider {
     std::string kind;
     std::string id;
     std::string marker;  // lower case, searched in Lower before the pattern runs
-    const char* regex;
+    LazyPattern pattern;  // compiled for the first text that holds the marker
     int group;
 
     Provider(const char* kind, const char* id, const char* marker, const char* regex, int group)
-        : kind(kind), id(id), marker(marker), regex(regex), group(group) {}
-
-    // Compiled for the first text that holds the marker: most texts hold none,
-    // and a one-shot caller should not pay for the others.
-    const Pattern* pattern() const {
-        std::call_once(once_, [this] { pattern_ = Pattern::compile(regex); });
-        return pattern_.get();
-    }
-
-private:
-    mutable std::once_flag once_;
-    mutable std::unique_ptr<Pattern> pattern_;
+        : kind(kind), id(id), marker(marker), pattern(regex), group(group) {}
 };
 
 const std::deque<Provider>& providers() {
@@ -73,7 +60,7 @@ bool holdsDiscordUserId(std::string_view token) {
 void extras(std::string_view text, const Lower& lower, Found& found) {
     for (const Provider& provider : providers()) {
         if (!lower.contains(provider.marker)) continue;
-        const Pattern* pattern = provider.pattern();
+        const Pattern* pattern = provider.pattern.get();
         if (!pattern) continue;
         const bool discordBot = provider.id == "mulvo.discord-bot";
         pattern->forEachMatch(text, [&](const Pattern::Match& match) {
