@@ -15,8 +15,6 @@ const Pattern* dottedName() {
     return pattern.get();
 }
 
-bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
-
 bool looksLikePathOrCall(std::string_view value) {
     for (std::string_view start : {"/", "~", "./", "../", "\\"})
         if (value.starts_with(start)) return true;

@@ -22,6 +22,8 @@ inline std::string_view slice(std::string_view text, TextRange range) {
     return text.substr(range.start, range.size());
 }
 
+inline bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+
 inline bool isAsciiLetter(unsigned char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
 inline bool isAsciiDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 inline bool isAsciiUpper(unsigned char c) { return c >= 'A' && c <= 'Z'; }

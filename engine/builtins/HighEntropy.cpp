@@ -27,8 +27,6 @@ bool isTokenByte(unsigned char c) {
            c == '~';
 }
 
-bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
-
 // Runs of 24 to 512 token bytes, in chunks that are no address, data URL or base64 payload.
 std::vector<TextRange> candidates(const Lower& lower) {
     const std::string_view bytes = lower.bytes;
