@@ -63,8 +63,10 @@ std::string mixedLine() {
         case 3: text += "a://b:c@"; break;
         case 4: text += "--token " + randomChars(random, alnum, 20); break;
         case 5: text += "Authorization: Bearer " + randomChars(random, alnum, 16); break;
-        case 6: text += "eyJ" + randomChars(random, alnum, 12) + "." + randomChars(random, alnum, 12) + "." +
-                        randomChars(random, alnum, 20); break;
+        case 6:
+            text += "eyJ" + randomChars(random, alnum, 12) + "." + randomChars(random, alnum, 12) + "." +
+                    randomChars(random, alnum, 20);
+            break;
         case 7: text += "-----BEGIN PRIVATE KEY-----"; break;
         case 8: text += "verification=" + randomChars(random, base64Alphabet, 30); break;
         case 9: text += "X-API-Key: " + randomChars(random, alnum, 14); break;

@@ -38,7 +38,9 @@ public:
     std::size_t below(std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random_); }
 
     template <std::size_t N>
-    const char* pick(const char* const (&list)[N]) { return list[below(N)]; }
+    const char* pick(const char* const (&list)[N]) {
+        return list[below(N)];
+    }
 
     std::string chars(std::string_view alphabet, std::size_t n) {
         std::string out;
@@ -62,16 +64,16 @@ public:
     }
 
     std::string word() {
-        static const char* const words[] = {"build", "release", "fix", "update", "config", "server", "client",
-                                            "cache", "index", "report", "deploy", "staging", "data", "main"};
+        static const char* const words[] = {"build", "release", "fix",    "update", "config",  "server", "client",
+                                            "cache", "index",   "report", "deploy", "staging", "data",   "main"};
         return pick(words);
     }
 
     std::string historyLine() {
         if (below(150) == 0) {
-            static const char* const leaks[] = {"export GITHUB_TOKEN=", "curl -H 'Authorization: token ",
-                                                "npm config set //registry.npmjs.org/:_authToken=",
-                                                "git remote set-url origin https://oauth2:"};
+            static const char* const leaks[] = {
+                "export GITHUB_TOKEN=", "curl -H 'Authorization: token ",
+                "npm config set //registry.npmjs.org/:_authToken=", "git remote set-url origin https://oauth2:"};
             return pick(leaks) + fakeSecret();
         }
         switch (below(12)) {
@@ -93,12 +95,14 @@ public:
     std::string mixedBlock() {
         switch (below(4)) {
         case 0:
-            return "int " + word() + "Count(const std::vector<Item>& items) {\n    int n = 0;\n"
-                   "    for (const auto& item : items) if (item." + word() + "()) ++n;\n    return n;\n}\n";
+            return "int " + word() +
+                   "Count(const std::vector<Item>& items) {\n    int n = 0;\n"
+                   "    for (const auto& item : items) if (item." +
+                   word() + "()) ++n;\n    return n;\n}\n";
         case 1:
-            return "2024-05-0" + std::to_string(1 + below(9)) + "T12:0" + std::to_string(below(10)) +
-                   ":11Z INFO " + word() + "-service request id=" + chars("0123456789abcdef", 16) +
-                   " path=/api/" + word() + " status=200 took=" + std::to_string(below(900)) + "ms\n";
+            return "2024-05-0" + std::to_string(1 + below(9)) + "T12:0" + std::to_string(below(10)) + ":11Z INFO " +
+                   word() + "-service request id=" + chars("0123456789abcdef", 16) + " path=/api/" + word() +
+                   " status=200 took=" + std::to_string(below(900)) + "ms\n";
         case 2:
             return "{\"name\": \"" + word() + "\", \"version\": \"1." + std::to_string(below(20)) +
                    ".0\", \"enabled\": true, \"tags\": [\"" + word() + "\", \"" + word() + "\"]}\n";
@@ -160,8 +164,7 @@ void BM_ScanMixed256KiB(benchmark::State& state) {
 }
 BENCHMARK(BM_ScanMixed256KiB)->Unit(benchmark::kMillisecond);
 
-const std::string commandLine =
-    "git clone https://github.com/example-org/widgets.git && cd widgets && make -j8 all";
+const std::string commandLine = "git clone https://github.com/example-org/widgets.git && cd widgets && make -j8 all";
 
 void BM_FirstSecretCommandLineCold(benchmark::State& state) {
     const std::vector<SecretRule> rules = shippedRules();

@@ -37,7 +37,8 @@ struct Fixture {
 
 Clip textClip(int i) {
     Clip clip{.id = Uuid::random(), .date = dateFromSeconds(1.7e9 + i), .kind = ClipKind::text};
-    clip.text = "Copied line number " + std::to_string(i) + " with some ordinary text around it, like a shell "
+    clip.text = "Copied line number " + std::to_string(i) +
+                " with some ordinary text around it, like a shell "
                 "command or a sentence from a web page.";
     clip.source = AppRef{"Terminal", "org.gnome.Terminal"};
     return clip;

@@ -8,39 +8,31 @@
 
 namespace mulvo::checker {
 
-std::string textFromArguments(int argc, char** argv)
-{
+std::string textFromArguments(int argc, char** argv) {
     std::string text;
     for (int i = 1; i < argc; ++i) {
-        if (i > 1)
-            text += ' ';
+        if (i > 1) text += ' ';
         text += argv[i];
     }
-    if (!Unicode::isValidUTF8(text))
-        text = Unicode::repairUTF8(text);
+    if (!Unicode::isValidUTF8(text)) text = Unicode::repairUTF8(text);
     return text;
 }
 
-StandardInput textFromStandardInput()
-{
+StandardInput textFromStandardInput() {
     std::string text;
     std::size_t used = 0;
     for (;;) {
-        if (text.size() - used < 4096)
-            text.resize(text.size() < 4096 ? 16384 : text.size() * 2);
+        if (text.size() - used < 4096) text.resize(text.size() < 4096 ? 16384 : text.size() * 2);
         ssize_t got = ::read(STDIN_FILENO, text.data() + used, text.size() - used);
-        if (got == 0)
-            break;
+        if (got == 0) break;
         if (got < 0) {
-            if (errno == EINTR)
-                continue;
+            if (errno == EINTR) continue;
             return {InputStatus::unreadable, {}};
         }
         used += static_cast<std::size_t>(got);
     }
     text.resize(used);
-    if (!Unicode::isValidUTF8(text))
-        return {InputStatus::notUTF8, {}};
+    if (!Unicode::isValidUTF8(text)) return {InputStatus::notUTF8, {}};
     return {InputStatus::ok, std::move(text)};
 }
 

@@ -19,8 +19,7 @@ namespace {
 
 enum Status { secretFound = 0, noSecret = 1, noAnswer = 2 };
 
-[[noreturn]] void finish(Status status, std::string_view message = {})
-{
+[[noreturn]] void finish(Status status, std::string_view message = {}) {
     if (!message.empty()) {
         ssize_t ignored = ::write(STDERR_FILENO, message.data(), message.size());
         (void)ignored;
@@ -32,25 +31,21 @@ enum Status { secretFound = 0, noSecret = 1, noAnswer = 2 };
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     using namespace mulvo;
     std::string text;
     if (argc > 1) {
         text = checker::textFromArguments(argc, argv);
     } else {
         checker::StandardInput input = checker::textFromStandardInput();
-        if (input.status == checker::InputStatus::notUTF8)
-            finish(noAnswer, "mulvo-check: input isn't UTF-8\n");
-        if (input.status == checker::InputStatus::unreadable)
-            finish(noAnswer);
+        if (input.status == checker::InputStatus::notUTF8) finish(noAnswer, "mulvo-check: input isn't UTF-8\n");
+        if (input.status == checker::InputStatus::unreadable) finish(noAnswer);
         text = std::move(input.text);
     }
 
     constexpr std::string_view noRules = "mulvo-check: can't read rules.json (set MULVO_RULES)\n";
     std::string rules = checker::rulesPath();
-    if (rules.empty())
-        finish(noAnswer, noRules);
+    if (rules.empty()) finish(noAnswer, noRules);
     std::unique_ptr<SecretScanner> scanner;
     try {
         scanner = SecretScanner::load(rules);

@@ -31,10 +31,8 @@ void Found::add(std::string_view kind, std::string_view id, TextRange range, int
             if (length <= held.characters) return;
         }
     }
-    for (auto at = first; at != after;)
-        at = at->second.item.range.overlaps(range) ? held_.erase(at) : std::next(at);
-    held_.emplace(Key{range.start, added_++},
-                  Held{Item{std::string(kind), std::string(id), range, priority}, length});
+    for (auto at = first; at != after;) at = at->second.item.range.overlaps(range) ? held_.erase(at) : std::next(at);
+    held_.emplace(Key{range.start, added_++}, Held{Item{std::string(kind), std::string(id), range, priority}, length});
 }
 
 std::vector<Found::Item> Found::items() const {

@@ -53,7 +53,7 @@ private:
     };
     std::vector<std::int32_t> firstOutput_;
     std::vector<Output> outputs_;
-    std::array<std::int32_t, 256> rootEdges_;  // by class, for the state every walk starts from
+    std::array<std::int32_t, 256> rootEdges_; // by class, for the state every walk starts from
     std::unique_ptr<Table> table_;
 };
 

@@ -27,9 +27,9 @@ std::size_t itemEnd(std::string_view regex, std::size_t i) {
     if (regex[i] != '[') return 0;
     std::size_t k = i + 1;
     if (k < n && regex[k] == '^') ++k;
-    if (k < n && regex[k] == ']') ++k;  // a leading ']' is literal
+    if (k < n && regex[k] == ']') ++k; // a leading ']' is literal
     while (k < n && regex[k] != ']') {
-        if (regex[k] == '[') return 0;  // POSIX classes and the like: not worth the risk
+        if (regex[k] == '[') return 0; // POSIX classes and the like: not worth the risk
         k += regex[k] == '\\' ? 2 : 1;
     }
     return k < n ? k + 1 : 0;
@@ -44,7 +44,7 @@ std::optional<std::pair<std::size_t, std::size_t>> optionalRepeat(std::string_vi
     const auto [after, error] = std::from_chars(digits, end, bound);
     if (error != std::errc() || after == digits || after == end || *after != '}') return std::nullopt;
     std::size_t next = static_cast<std::size_t>(after - regex.data()) + 1;
-    if (next < regex.size() && regex[next] == '+') return std::nullopt;  // possessive
+    if (next < regex.size() && regex[next] == '+') return std::nullopt; // possessive
     if (next < regex.size() && regex[next] == '?') ++next;
     return std::pair{bound, next};
 }

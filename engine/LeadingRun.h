@@ -13,8 +13,8 @@ namespace mulvo {
 // characters before the first place where the rest matches. So the rest finds
 // where to look, and the whole regex runs from there: same matches, less work.
 struct LeadingRun {
-    std::string rest;   // the regex with its leading optional runs left out
-    std::size_t reach;  // the most characters those runs can take
+    std::string rest;  // the regex with its leading optional runs left out
+    std::size_t reach; // the most characters those runs can take
 };
 
 // The leading run of a regex: inline option settings and option groups such as

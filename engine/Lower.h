@@ -27,8 +27,8 @@ private:
     // text: most markers are absent from most texts, and this says so without a search.
     bool mayContain(std::string_view needle) const;
 
-    std::array<std::uint64_t, 4> seenBytes_{};   // one bit per byte value
-    std::array<std::uint64_t, 64> seenPairs_{};  // one bit per pair, by the low six bits of each byte
+    std::array<std::uint64_t, 4> seenBytes_{};  // one bit per byte value
+    std::array<std::uint64_t, 64> seenPairs_{}; // one bit per pair, by the low six bits of each byte
 };
 
 } // namespace mulvo

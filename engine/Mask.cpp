@@ -44,15 +44,39 @@ std::string joined(const std::vector<std::string_view>& characters, std::size_t 
 
 const std::vector<std::string>& SecretScanner::knownPrefixes() {
     // Longer prefixes stand before the shorter ones they begin with.
-    static const std::vector<std::string> prefixes{
-        "github_pat_", "sk-ant-admin01-", "sk-ant-api03-", "sk-ant-", "sk-proj-", "sk-svcacct-",
-        "sk_live_", "sk_test_", "rk_live_", "rk_test_", "pk_live_", "pk_test_", "whsec_",
-        "dckr_pat_", "lin_api_", "glpat-", "gldt-", "glptt-", "xoxb-", "xoxp-", "xoxa-", "xoxe-",
-        "xoxs-", "xapp-", "shpat_", "shpss_", "shppa_", "shpca_", "sq0atp-", "sq0csp-", "EAAA",
-        "dop_v1_", "doo_v1_", "dor_v1_", "glsa_", "glc_", "npm_", "pypi-", "hf_", "api_org_",
-        "ghp_", "gho_", "ghu_", "ghs_", "ghr_", "AKIA", "ASIA", "AIza", "ya29.", "SG.", "ntn_",
-        "secret_", "key-", "hvs.", "hvb.", "dp.st.", "dp.pt.", "sntrys_", "sntryu_", "rnd_",
-        "nfp_", "fo1_", "pscale_tkn_", "pul-", "-----BEGIN ", "eyJ"};
+    static const std::vector<std::string> prefixes{"github_pat_",   "sk-ant-admin01-",
+                                                   "sk-ant-api03-", "sk-ant-",
+                                                   "sk-proj-",      "sk-svcacct-",
+                                                   "sk_live_",      "sk_test_",
+                                                   "rk_live_",      "rk_test_",
+                                                   "pk_live_",      "pk_test_",
+                                                   "whsec_",        "dckr_pat_",
+                                                   "lin_api_",      "glpat-",
+                                                   "gldt-",         "glptt-",
+                                                   "xoxb-",         "xoxp-",
+                                                   "xoxa-",         "xoxe-",
+                                                   "xoxs-",         "xapp-",
+                                                   "shpat_",        "shpss_",
+                                                   "shppa_",        "shpca_",
+                                                   "sq0atp-",       "sq0csp-",
+                                                   "EAAA",          "dop_v1_",
+                                                   "doo_v1_",       "dor_v1_",
+                                                   "glsa_",         "glc_",
+                                                   "npm_",          "pypi-",
+                                                   "hf_",           "api_org_",
+                                                   "ghp_",          "gho_",
+                                                   "ghu_",          "ghs_",
+                                                   "ghr_",          "AKIA",
+                                                   "ASIA",          "AIza",
+                                                   "ya29.",         "SG.",
+                                                   "ntn_",          "secret_",
+                                                   "key-",          "hvs.",
+                                                   "hvb.",          "dp.st.",
+                                                   "dp.pt.",        "sntrys_",
+                                                   "sntryu_",       "rnd_",
+                                                   "nfp_",          "fo1_",
+                                                   "pscale_tkn_",   "pul-",
+                                                   "-----BEGIN ",   "eyJ"};
     return prefixes;
 }
 

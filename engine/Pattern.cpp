@@ -16,8 +16,7 @@ thread_local std::string_view checkedText;
 
 bool insideCheckedText(std::string_view subject) {
     const char* begin = checkedText.data();
-    return begin != nullptr && subject.data() >= begin &&
-           subject.data() + subject.size() <= begin + checkedText.size();
+    return begin != nullptr && subject.data() >= begin && subject.data() + subject.size() <= begin + checkedText.size();
 }
 
 // What a thread keeps for its walks: the match context with the limits and a
@@ -125,8 +124,8 @@ pcre2_code* compiledCode(std::string_view regex, Pattern::Options options) {
     if (options.caseless) flags |= PCRE2_CASELESS;
     int error = 0;
     PCRE2_SIZE errorOffset = 0;
-    pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(regex.data()), regex.size(), flags,
-                                     &error, &errorOffset, context);
+    pcre2_code* code =
+        pcre2_compile(reinterpret_cast<PCRE2_SPTR>(regex.data()), regex.size(), flags, &error, &errorOffset, context);
     pcre2_compile_context_free(context);
     return code;
 }
@@ -143,10 +142,10 @@ std::uint32_t captureCount(const pcre2_code* code) {
 // that run (see LeadingRun.h). Both go over to JIT code together.
 struct Pattern::Impl {
     Code whole;
-    Code rest;  // none without a leading run
-    std::size_t reach = 0;  // how far the leading run reaches, in characters
+    Code rest;             // none without a leading run
+    std::size_t reach = 0; // how far the leading run reaches, in characters
     std::uint32_t groups = 0;
-    std::uint32_t minLength = 0;  // in characters, so never more bytes
+    std::uint32_t minLength = 0; // in characters, so never more bytes
     SecondUse jit;
 };
 
@@ -210,22 +209,22 @@ void Pattern::forEachMatch(std::string_view subject, std::size_t from, std::size
             checkFlag = PCRE2_NO_UTF_CHECK;
             if (found == PCRE2_ERROR_NOMATCH) return;
             // On a limit or any other failure the whole regex searches on its own.
-            if (found > 0) searchFrom = charactersBefore(bounded, pcre2_get_ovector_pointer(data)[0], impl.reach, offset);
+            if (found > 0)
+                searchFrom = charactersBefore(bounded, pcre2_get_ovector_pointer(data)[0], impl.reach, offset);
         }
-        const int rc = pcre2_match(code, bytes, bounded.size(), searchFrom, retryFlags | checkFlag,
-                                   data, thread.context);
+        const int rc =
+            pcre2_match(code, bytes, bounded.size(), searchFrom, retryFlags | checkFlag, data, thread.context);
         checkFlag = PCRE2_NO_UTF_CHECK;
         if (rc == PCRE2_ERROR_NOMATCH && retryFlags != 0) {
             // No non-empty match at the spot of an empty one: step one character
             // on; with any-newline a CR LF pair is one line end, never split.
             if (offset >= bounded.size()) return;
-            const bool crlf = bounded[offset] == '\r' &&
-                              offset + 1 < bounded.size() && bounded[offset + 1] == '\n';
+            const bool crlf = bounded[offset] == '\r' && offset + 1 < bounded.size() && bounded[offset + 1] == '\n';
             offset = crlf ? offset + 2 : nextCodePoint(bounded, offset);
             retryFlags = 0;
             continue;
         }
-        if (rc < 0) return;  // no match, or a limit was hit: nothing further counts
+        if (rc < 0) return; // no match, or a limit was hit: nothing further counts
         const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data);
         // Pairs from rc on were not set by this match.
         const auto pairs = static_cast<std::uint32_t>(rc);
@@ -236,15 +235,14 @@ void Pattern::forEachMatch(std::string_view subject, std::size_t from, std::size
         }
         const std::size_t start = ovector[0];
         const std::size_t end = ovector[1];
-        if (end < start) return;  // \K in a lookahead; no sane way on
+        if (end < start) return; // \K in a lookahead; no sane way on
         if (!onMatch(match)) return;
         offset = end;
         retryFlags = start == end ? (PCRE2_NOTEMPTY_ATSTART | PCRE2_ANCHORED) : 0;
     }
 }
 
-std::optional<Pattern::Match> Pattern::firstMatch(std::string_view subject, std::size_t from,
-                                                  std::size_t to) const {
+std::optional<Pattern::Match> Pattern::firstMatch(std::string_view subject, std::size_t from, std::size_t to) const {
     std::optional<Match> first;
     forEachMatch(subject, from, to, [&](const Match& match) {
         first = match;

@@ -75,8 +75,7 @@ private:
 // the others. The regex text must outlive it.
 class LazyPattern {
 public:
-    explicit LazyPattern(std::string_view regex, Pattern::Options options = {})
-        : regex_(regex), options_(options) {}
+    explicit LazyPattern(std::string_view regex, Pattern::Options options = {}) : regex_(regex), options_(options) {}
     LazyPattern(const LazyPattern&) = delete;
     LazyPattern& operator=(const LazyPattern&) = delete;
 

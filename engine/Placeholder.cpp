@@ -14,24 +14,27 @@ namespace {
 
 const std::unordered_set<std::string_view>& words() {
     static const std::unordered_set<std::string_view> set{
-        "password", "passwd", "secret", "token", "changeme", "change_me", "change-me", "example",
-        "placeholder", "redacted", "dummy", "sample", "test", "testing", "none", "null", "nil",
-        "undefined", "true", "false", "string", "required", "optional", "todo", "fixme",
-        "replace_me", "replaceme", "mypassword", "yourpassword", "your_password", "your-password",
-        "secretkey", "apikey", "api_key", "mysecret", "password123", "admin", "root", "guest",
-        "default", "hidden", "masked", "empty", "value", "notasecret", "not-a-secret", "foobar",
-        "letmein", "qwerty", "123456", "12345678", "abcdef", "abcdefgh", "xxxxxx", "******"};
+        "password",     "passwd",        "secret",        "token",        "changeme",   "change_me", "change-me",
+        "example",      "placeholder",   "redacted",      "dummy",        "sample",     "test",      "testing",
+        "none",         "null",          "nil",           "undefined",    "true",       "false",     "string",
+        "required",     "optional",      "todo",          "fixme",        "replace_me", "replaceme", "mypassword",
+        "yourpassword", "your_password", "your-password", "secretkey",    "apikey",     "api_key",   "mysecret",
+        "password123",  "admin",         "root",          "guest",        "default",    "hidden",    "masked",
+        "empty",        "value",         "notasecret",    "not-a-secret", "foobar",     "letmein",   "qwerty",
+        "123456",       "12345678",      "abcdef",        "abcdefgh",     "xxxxxx",     "******"};
     return set;
 }
 
-constexpr std::array<std::string_view, 19> fragments{
-    "xxxx", "****", "\u2022\u2022\u2022\u2022", "....", "your", "example", "placeholder",
-    "redacted", "insert", "replace", "changeme", "dummy", "<", ">", "{{", "}}", "${", "fake",
-    "sample"};
+constexpr std::array<std::string_view, 19> fragments{"xxxx",        "****",     "\u2022\u2022\u2022\u2022",
+                                                     "....",        "your",     "example",
+                                                     "placeholder", "redacted", "insert",
+                                                     "replace",     "changeme", "dummy",
+                                                     "<",           ">",        "{{",
+                                                     "}}",          "${",       "fake",
+                                                     "sample"};
 
 bool isTrimmed(std::string_view character) {
-    return character == "\"" || character == "'" || character == "`" || character == " " ||
-           character == "\t";
+    return character == "\"" || character == "'" || character == "`" || character == " " || character == "\t";
 }
 
 // The characters of the value without the quotes and blanks around it.
@@ -68,8 +71,10 @@ std::size_t distinctCharacters(std::string_view text) {
 bool isConstantName(const std::vector<std::string_view>& characters) {
     bool underscore = false;
     for (std::string_view character : characters) {
-        if (character == "_") underscore = true;
-        else if (!Unicode::isUppercase(character)) return false;
+        if (character == "_")
+            underscore = true;
+        else if (!Unicode::isUppercase(character))
+            return false;
     }
     return underscore;
 }
@@ -86,11 +91,9 @@ bool matches(std::string_view value) {
 
     const std::string lowered = Unicode::lower(trimmed);
     if (words().contains(lowered)) return true;
-    if (std::string_view("$%<{@#").find(trimmed.front()) != std::string_view::npos &&
-        characters.front().size() == 1)
+    if (std::string_view("$%<{@#").find(trimmed.front()) != std::string_view::npos && characters.front().size() == 1)
         return true;
-    if (trimmed.starts_with("ENC[") || trimmed.starts_with("vault:") || trimmed.starts_with("op://"))
-        return true;
+    if (trimmed.starts_with("ENC[") || trimmed.starts_with("vault:") || trimmed.starts_with("op://")) return true;
     for (std::string_view fragment : fragments)
         if (lowered.find(fragment) != std::string::npos) return true;
     if (distinctCharacters(lowered) < 3) return true;

@@ -52,13 +52,20 @@ public:
             std::string_view key;
             if (auto error = field.unescaped_key().get(key)) malformed(where_, error);
             od::value value = field.value();
-            if (key == "id") rule_.id = string(value, key, seen_.id);
-            else if (key == "kind") rule_.kind = string(value, key, seen_.kind);
-            else if (key == "regex") rule_.regex = string(value, key, seen_.regex);
-            else if (key == "keywords") rule_.keywords = keywords(value);
-            else if (key == "group") rule_.group = group(value);
-            else if (key == "minEntropy") rule_.minEntropy = minEntropy(value);
-            else if (key == "source") rule_.source = string(value, key, seen_.source);
+            if (key == "id")
+                rule_.id = string(value, key, seen_.id);
+            else if (key == "kind")
+                rule_.kind = string(value, key, seen_.kind);
+            else if (key == "regex")
+                rule_.regex = string(value, key, seen_.regex);
+            else if (key == "keywords")
+                rule_.keywords = keywords(value);
+            else if (key == "group")
+                rule_.group = group(value);
+            else if (key == "minEntropy")
+                rule_.minEntropy = minEntropy(value);
+            else if (key == "source")
+                rule_.source = string(value, key, seen_.source);
         }
         // Reported in the order the keys are decoded.
         require(seen_.id, "id");
@@ -115,8 +122,8 @@ private:
         if (wrongTypeOr(where_, value.get_int64().get(number))) wrongType("group", "an integer");
         seen_.group = true;
         // Any group beyond the pattern's acts alike, as does any negative one.
-        return static_cast<int>(std::clamp<std::int64_t>(number, std::numeric_limits<int>::min(),
-                                                         std::numeric_limits<int>::max()));
+        return static_cast<int>(
+            std::clamp<std::int64_t>(number, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
     }
 
     std::optional<double> minEntropy(od::value& value) const {
@@ -171,8 +178,8 @@ simdjson::padded_string readPadded(const std::filesystem::path& file) {
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) fail(file.string() + ": can't open: " + std::strerror(errno));
     struct stat info {};
-    const std::size_t expected = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)
-                                     ? static_cast<std::size_t>(info.st_size) : 0;
+    const std::size_t expected =
+        ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) ? static_cast<std::size_t>(info.st_size) : 0;
     simdjson::padded_string bytes(expected);
     std::size_t used = 0;
     bool good = bytes.data() != nullptr && readInto(fd, bytes.data(), expected, used);

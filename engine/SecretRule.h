@@ -9,10 +9,10 @@ namespace mulvo {
 struct SecretRule {
     std::string id;
     std::string kind;
-    std::string regex;                  // PCRE2 syntax, matched case-sensitively
-    std::vector<std::string> keywords;  // lower-case; none (or only empty ones) means the rule never runs
-    int group = 0;                      // capture group holding the secret; 0 = whole match
-    std::optional<double> minEntropy;   // secret's entropy must be strictly greater
+    std::string regex;                 // PCRE2 syntax, matched case-sensitively
+    std::vector<std::string> keywords; // lower-case; none (or only empty ones) means the rule never runs
+    int group = 0;                     // capture group holding the secret; 0 = whole match
+    std::optional<double> minEntropy;  // secret's entropy must be strictly greater
     std::string source;
 
     bool operator==(const SecretRule&) const = default;

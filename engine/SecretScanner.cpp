@@ -34,7 +34,9 @@ std::vector<LazyPattern> lazyPatterns(const std::vector<SecretRule>& rules) {
 } // namespace
 
 SecretScanner::SecretScanner(std::vector<SecretRule> rules)
-    : rules_(std::move(rules)), automaton_(automatonFor(rules_)), patterns_(lazyPatterns(rules_)) {}
+    : rules_(std::move(rules)),
+      automaton_(automatonFor(rules_)),
+      patterns_(lazyPatterns(rules_)) {}
 
 SecretScanner::~SecretScanner() = default;
 
@@ -65,7 +67,7 @@ std::vector<SecretMatch> SecretScanner::scan(std::string_view text, std::ptrdiff
     flags.assign(rules_.size(), false);
     marked.clear();
     automaton_.mark(cut, flags, marked);
-    std::sort(marked.begin(), marked.end());  // phase 1 runs in rule order
+    std::sort(marked.begin(), marked.end()); // phase 1 runs in rule order
     for (std::int32_t number : marked) runRule(static_cast<std::size_t>(number), cut, found);
 
     const auto below = [&] { return static_cast<std::ptrdiff_t>(found.count()) < limit; };

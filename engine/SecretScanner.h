@@ -66,7 +66,7 @@ private:
 
     std::vector<SecretRule> rules_;
     KeywordAutomaton automaton_;
-    std::vector<LazyPattern> patterns_;  // by rule number, each over its rule's regex
+    std::vector<LazyPattern> patterns_; // by rule number, each over its rule's regex
 };
 
 } // namespace mulvo

@@ -221,9 +221,8 @@ std::string_view trimScalars(std::string_view text, bool (*drop)(char32_t)) {
 }
 
 std::string_view trimBlanks(std::string_view text) {
-    return trimScalars(text, [](char32_t c) {
-        return c == U'\t' || u_charType(static_cast<UChar32>(c)) == U_SPACE_SEPARATOR;
-    });
+    return trimScalars(
+        text, [](char32_t c) { return c == U'\t' || u_charType(static_cast<UChar32>(c)) == U_SPACE_SEPARATOR; });
 }
 
 bool isValidUTF8(std::string_view bytes) {
@@ -239,8 +238,10 @@ std::string repairUTF8(std::string_view bytes) {
         const std::size_t start = i;
         UChar32 c;
         U8_NEXT(bytes.data(), i, bytes.size(), c);
-        if (c < 0) out += "\xEF\xBF\xBD";
-        else out.append(bytes.substr(start, i - start));
+        if (c < 0)
+            out += "\xEF\xBF\xBD";
+        else
+            out.append(bytes.substr(start, i - start));
     }
     return out;
 }

@@ -10,8 +10,7 @@ namespace {
 // A double with an exact int64 value; 2^63 itself is out of range.
 std::optional<std::int64_t> exactInt(double value) {
     constexpr double limit = 9223372036854775808.0; // 2^63
-    if (!std::isfinite(value) || value < -limit || value >= limit || std::trunc(value) != value)
-        return std::nullopt;
+    if (!std::isfinite(value) || value < -limit || value >= limit || std::trunc(value) != value) return std::nullopt;
     return static_cast<std::int64_t>(value);
 }
 

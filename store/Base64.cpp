@@ -34,9 +34,9 @@ std::optional<std::string> decode(std::string_view text) {
         if (!inAlphabet(text[i])) return std::nullopt;
 
     std::string bytes(text.size() / 4 * 3, '\0');
-    const int length = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(bytes.data()),
-                                       reinterpret_cast<const unsigned char*>(text.data()),
-                                       static_cast<int>(text.size()));
+    const int length =
+        EVP_DecodeBlock(reinterpret_cast<unsigned char*>(bytes.data()),
+                        reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
     if (length < 0) return std::nullopt;
     bytes.resize(static_cast<std::size_t>(length) - padding);
     return bytes;
@@ -45,8 +45,10 @@ std::optional<std::string> decode(std::string_view text) {
 std::optional<std::string> decodeUrl(std::string_view text) {
     std::string standard(text);
     for (char& c : standard) {
-        if (c == '-') c = '+';
-        else if (c == '_') c = '/';
+        if (c == '-')
+            c = '+';
+        else if (c == '_')
+            c = '/';
     }
     if (standard.size() % 4 == 1) return std::nullopt;
     standard.append((4 - standard.size() % 4) % 4, '=');

@@ -15,8 +15,8 @@ namespace mulvo::CleanCopy {
 namespace {
 
 std::string upper(std::string_view text) {
-    icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(
-        icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+    icu::UnicodeString unicode =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
     unicode.toUpper(icu::Locale::getRoot());
     std::string out;
     unicode.toUTF8String(out);
@@ -27,8 +27,7 @@ std::string upper(std::string_view text) {
 bool isLetterOrNumber(std::string_view character) {
     int32_t at = 0;
     UChar32 c;
-    U8_NEXT(reinterpret_cast<const uint8_t*>(character.data()), at,
-            static_cast<int32_t>(character.size()), c);
+    U8_NEXT(reinterpret_cast<const uint8_t*>(character.data()), at, static_cast<int32_t>(character.size()), c);
     if (c < 0) return false;
     return u_isUAlphabetic(c) || u_getIntPropertyValue(c, UCHAR_NUMERIC_TYPE) != U_NT_NONE;
 }
@@ -60,9 +59,8 @@ std::string clean(std::string_view text, std::span<const SecretMatch> matches) {
     std::vector<const SecretMatch*> order;
     order.reserve(matches.size());
     for (const SecretMatch& match : matches) order.push_back(&match);
-    std::stable_sort(order.begin(), order.end(), [](const SecretMatch* a, const SecretMatch* b) {
-        return a->range.start > b->range.start;
-    });
+    std::stable_sort(order.begin(), order.end(),
+                     [](const SecretMatch* a, const SecretMatch* b) { return a->range.start > b->range.start; });
 
     std::string out(text);
     std::vector<TextRange> replaced;
@@ -70,8 +68,8 @@ std::string clean(std::string_view text, std::span<const SecretMatch> matches) {
         const TextRange& range = match->range;
         // An empty match hides nothing; inserting for it would shift a range that encloses it.
         if (!fits(range, text) || range.empty()) continue;
-        const bool overlaps = std::any_of(replaced.begin(), replaced.end(),
-                                          [&](const TextRange& done) { return done.overlaps(range); });
+        const bool overlaps =
+            std::any_of(replaced.begin(), replaced.end(), [&](const TextRange& done) { return done.overlaps(range); });
         if (overlaps) continue;
         replaced.push_back(range);
         out.replace(range.start, range.size(), placeholder(match->kind));

@@ -24,8 +24,7 @@ std::string_view prefixCharacters(std::string_view text, std::size_t count) {
     if (U_SUCCESS(status)) {
         characters->setText(ut, status);
         int32_t boundary = characters->first();
-        for (std::size_t n = 0; n < count && boundary != icu::BreakIterator::DONE; ++n)
-            boundary = characters->next();
+        for (std::size_t n = 0; n < count && boundary != icu::BreakIterator::DONE; ++n) boundary = characters->next();
         if (boundary != icu::BreakIterator::DONE) end = static_cast<std::size_t>(boundary);
     }
     utext_close(ut);
@@ -65,15 +64,13 @@ std::string Clip::title() const {
     if (secretKind) return *secretKind;
     switch (kind) {
     case ClipKind::text:
-    case ClipKind::link:
-    {
-        const std::vector<std::string_view> lines = TextTrim::nonEmptyLines(text ? std::string_view(*text) : std::string_view());
+    case ClipKind::link: {
+        const std::vector<std::string_view> lines =
+            TextTrim::nonEmptyLines(text ? std::string_view(*text) : std::string_view());
         return std::string(prefixCharacters(TextTrim::blanks(lines.empty() ? "" : lines.front()), titleLength));
     }
-    case ClipKind::image:
-        return "Image";
-    case ClipKind::file:
-        return fileTitle(text.value_or(""));
+    case ClipKind::image: return "Image";
+    case ClipKind::file: return fileTitle(text.value_or(""));
     }
     return {};
 }

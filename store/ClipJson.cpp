@@ -81,9 +81,7 @@ json encode(const Clip::Reading& reading) {
 }
 
 json encodeWithoutImage(const Clip& clip) {
-    json object = {{"id", clip.id.string()},
-                   {"date", secondsSince1970(clip.date)},
-                   {"kind", kindName(clip.kind)}};
+    json object = {{"id", clip.id.string()}, {"date", secondsSince1970(clip.date)}, {"kind", kindName(clip.kind)}};
     putIfPresent(object, "text", clip.text);
     putIfPresent(object, "secretKind", clip.secretKind);
     putIfPresent(object, "masked", clip.masked);

@@ -18,13 +18,13 @@ bool sameContent(const Clip& a, const Clip& b) {
     return a.text && b.text && TextEquivalence::canonicallyEqual(*a.text, *b.text);
 }
 
-double periodSeconds(Keep keep) {
-    return KeepPeriod::seconds(keep).value_or(std::numeric_limits<double>::infinity());
-}
+double periodSeconds(Keep keep) { return KeepPeriod::seconds(keep).value_or(std::numeric_limits<double>::infinity()); }
 } // namespace
 
 ClipLog::ClipLog(std::filesystem::path file, const SealKey& key, StorePolicy policy)
-    : clips_(read(file, key).value_or(std::vector<Clip>{})), file_(std::move(file)), writer_(file_, key, policy) {}
+    : clips_(read(file, key).value_or(std::vector<Clip>{})),
+      file_(std::move(file)),
+      writer_(file_, key, policy) {}
 
 std::optional<std::vector<Clip>> ClipLog::read(const std::filesystem::path& file, const SealKey& key) {
     // Decrypted where it was read, the file is held once, not twice.
@@ -43,8 +43,8 @@ std::optional<std::vector<Clip>> ClipLog::read(const std::filesystem::path& file
 
 std::optional<Clip> ClipLog::add(Clip clip) {
     if (clip.image && clip.image->size() > maxImageBytes) return std::nullopt;
-    const auto earlier = std::find_if(clips_.begin(), clips_.end(),
-                                      [&](const Clip& other) { return sameContent(other, clip); });
+    const auto earlier =
+        std::find_if(clips_.begin(), clips_.end(), [&](const Clip& other) { return sameContent(other, clip); });
     if (earlier != clips_.end()) {
         clip.pinned = earlier->pinned;
         clip.pastes = earlier->pastes;

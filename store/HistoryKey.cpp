@@ -18,8 +18,7 @@ std::optional<SealKey> readStored(KeyStore& keys) {
 
 SealKey random() {
     SealKey key;
-    if (RAND_bytes(key.data(), static_cast<int>(key.size())) != 1)
-        throw std::runtime_error("no random source");
+    if (RAND_bytes(key.data(), static_cast<int>(key.size())) != 1) throw std::runtime_error("no random source");
     return key;
 }
 
@@ -27,8 +26,7 @@ LoadedKey load(KeyStore& keys) {
     if (std::optional<SealKey> stored = readStored(keys)) return {*stored, true};
 
     const SealKey fresh = random();
-    keys.add(service, account, label,
-             std::string_view(reinterpret_cast<const char*>(fresh.data()), fresh.size()));
+    keys.add(service, account, label, std::string_view(reinterpret_cast<const char*>(fresh.data()), fresh.size()));
     // Whatever the keyring holds now wins over the key just made.
     if (std::optional<SealKey> stored = readStored(keys)) return {*stored, true};
     return {fresh, false};

@@ -7,7 +7,8 @@
 namespace mulvo {
 
 HistoryWriter::HistoryWriter(std::filesystem::path file, const SealKey& key, StorePolicy policy)
-    : file_(std::move(file)), key_(key),
+    : file_(std::move(file)),
+      key_(key),
       keepFileOnDisk_(!SealedFile::mayReplace(file_, policy)),
       thread_([this] { run(); }) {}
 
@@ -60,14 +61,9 @@ void HistoryWriter::handle(const Task& task) {
         return;
     }
     switch (SealedFile::save(file_, key_, [&] { return ClipJson::encodeList(task.clips); })) {
-    case SealedFile::Saved::notSealed:
-        Log::appError("The history couldn't be sealed; this save was dropped");
-        return;
-    case SealedFile::Saved::notWritten:
-        Log::appError("The history couldn't be written to its file");
-        break;
-    case SealedFile::Saved::yes:
-        break;
+    case SealedFile::Saved::notSealed: Log::appError("The history couldn't be sealed; this save was dropped"); return;
+    case SealedFile::Saved::notWritten: Log::appError("The history couldn't be written to its file"); break;
+    case SealedFile::Saved::yes: break;
     }
     written_ = task.generation;
 }

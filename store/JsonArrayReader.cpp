@@ -13,7 +13,8 @@ namespace {
 // Any simdjson error ends the read; nlohmann then has the last word.
 struct Unreadable {};
 
-template <typename T> T take(simdjson::simdjson_result<T>&& result) {
+template <typename T>
+T take(simdjson::simdjson_result<T>&& result) {
     T value{};
     if (std::move(result).get(value) != simdjson::SUCCESS) throw Unreadable{};
     return value;

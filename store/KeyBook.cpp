@@ -19,7 +19,8 @@ double secondsBetween(Date from, Date to) { return (to - from).count(); }
 } // namespace
 
 KeyBook::KeyBook(std::filesystem::path file, const SealKey& key, StorePolicy policy)
-    : file_(std::move(file)), key_(key) {
+    : file_(std::move(file)),
+      key_(key) {
     mayWrite_ = SealedFile::mayReplace(file_, policy);
 
     const auto box = AtomicFile::read(file_);
@@ -33,11 +34,10 @@ std::string KeyBook::fingerprint(std::string_view secret) const {
     return Hmac::sha256Hex(std::string_view(reinterpret_cast<const char*>(key_.data()), key_.size()), secret);
 }
 
-KeyPrint KeyBook::saw(std::string_view secret, std::string_view kind, std::string_view masked,
-                      Date at) {
+KeyPrint KeyBook::saw(std::string_view secret, std::string_view kind, std::string_view masked, Date at) {
     const std::string print = fingerprint(secret);
-    const auto found = std::find_if(prints_.begin(), prints_.end(),
-                                    [&](const KeyPrint& p) { return p.fingerprint == print; });
+    const auto found =
+        std::find_if(prints_.begin(), prints_.end(), [&](const KeyPrint& p) { return p.fingerprint == print; });
     if (found != prints_.end()) {
         found->lastSeen = at;
         ++found->times;
@@ -48,8 +48,8 @@ KeyPrint KeyBook::saw(std::string_view secret, std::string_view kind, std::strin
 }
 
 void KeyBook::markChanged(std::string_view fingerprint) {
-    const auto found = std::find_if(prints_.begin(), prints_.end(),
-                                    [&](const KeyPrint& p) { return p.fingerprint == fingerprint; });
+    const auto found =
+        std::find_if(prints_.begin(), prints_.end(), [&](const KeyPrint& p) { return p.fingerprint == fingerprint; });
     if (found != prints_.end()) found->changed = true;
 }
 
@@ -69,19 +69,17 @@ std::vector<KeyPrint> KeyBook::old(int days, Date now) const {
 bool KeyBook::save() {
     if (!mayWrite_) {
         if (!toldKeptInMemory_)
-            Log::appError("The key book is kept in memory only: its key is not stored and the file on disk stays as it is");
+            Log::appError(
+                "The key book is kept in memory only: its key is not stored and the file on disk stays as it is");
         toldKeptInMemory_ = true;
         return false;
     }
     switch (SealedFile::save(file_, key_, [this] { return encode(prints_); })) {
-    case SealedFile::Saved::notSealed:
-        Log::appError("The key book couldn't be sealed");
-        return false;
+    case SealedFile::Saved::notSealed: Log::appError("The key book couldn't be sealed"); return false;
     case SealedFile::Saved::notWritten:
         Log::appError("The key book couldn't be saved to " + file_.string());
         return false;
-    case SealedFile::Saved::yes:
-        break;
+    case SealedFile::Saved::yes: break;
     }
     return true;
 }

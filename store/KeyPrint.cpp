@@ -47,8 +47,8 @@ std::optional<KeyPrint> KeyPrint::fromJson(const nlohmann::json& object) {
     if (times == object.end() || !times->is_number_integer()) return std::nullopt;
     if (changed == object.end() || !changed->is_boolean()) return std::nullopt;
     if (times->is_number_unsigned() && times->get<std::uint64_t>() > INT64_MAX) return std::nullopt;
-    return KeyPrint{std::move(*fingerprint), std::move(*kind), std::move(*masked), *firstSeen,
-                    *lastSeen, times->get<std::int64_t>(), changed->get<bool>()};
+    return KeyPrint{std::move(*fingerprint),    std::move(*kind),    std::move(*masked), *firstSeen, *lastSeen,
+                    times->get<std::int64_t>(), changed->get<bool>()};
 }
 
 } // namespace mulvo

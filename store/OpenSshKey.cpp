@@ -11,9 +11,7 @@ constexpr std::string_view magic{"openssh-key-v1\0", 15};
 
 std::optional<std::string> keyType(std::string_view decoded) {
     static constexpr std::array<std::string_view, 6> names{
-        "ssh-ed25519",         "ssh-rsa",
-        "ecdsa-sha2-nistp256", "ecdsa-sha2-nistp384",
-        "ecdsa-sha2-nistp521", "sk-ssh-ed25519",
+        "ssh-ed25519", "ssh-rsa", "ecdsa-sha2-nistp256", "ecdsa-sha2-nistp384", "ecdsa-sha2-nistp521", "sk-ssh-ed25519",
     };
     for (std::string_view name : names)
         if (decoded.find(name) != std::string_view::npos) return std::string(name);

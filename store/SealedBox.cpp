@@ -39,15 +39,15 @@ std::string seal(std::string_view plaintext, const SealKey& key) {
     while (done < plaintext.size()) {
         const int piece = static_cast<int>(std::min(chunk, plaintext.size() - done));
         int written = 0;
-        if (EVP_EncryptUpdate(context.get(), bytes(box, nonceSize + done), &written,
-                              bytes(plaintext, done), piece) != 1)
+        if (EVP_EncryptUpdate(context.get(), bytes(box, nonceSize + done), &written, bytes(plaintext, done), piece) !=
+            1)
             throw std::runtime_error("encryption failed");
         done += static_cast<std::size_t>(written);
     }
     int finalLength = 0;
     if (EVP_EncryptFinal_ex(context.get(), bytes(box, nonceSize + done), &finalLength) != 1 ||
-        EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, tagSize,
-                            bytes(box, nonceSize + plaintext.size())) != 1)
+        EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, tagSize, bytes(box, nonceSize + plaintext.size())) !=
+            1)
         throw std::runtime_error("encryption failed");
     return box;
 }

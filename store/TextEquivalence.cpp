@@ -13,9 +13,8 @@ bool isAscii(std::string_view text) {
 
 icu::UnicodeString normalized(const icu::Normalizer2& nfc, std::string_view text) {
     UErrorCode status = U_ZERO_ERROR;
-    icu::UnicodeString result =
-        nfc.normalize(icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size()))),
-                      status);
+    icu::UnicodeString result = nfc.normalize(
+        icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size()))), status);
     return U_SUCCESS(status) ? result : icu::UnicodeString();
 }
 } // namespace

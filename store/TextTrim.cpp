@@ -9,15 +9,12 @@ namespace mulvo::TextTrim {
 
 namespace {
 
-bool isLineBreak(UChar32 c) {
-    return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
-}
+bool isLineBreak(UChar32 c) { return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029; }
 
 bool isBlank(UChar32 c) { return c == 0x09 || u_charType(c) == U_SPACE_SEPARATOR; }
 
 bool isSpaceOrLineBreak(UChar32 c) {
-    return isBlank(c) || isLineBreak(c) || u_charType(c) == U_LINE_SEPARATOR ||
-           u_charType(c) == U_PARAGRAPH_SEPARATOR;
+    return isBlank(c) || isLineBreak(c) || u_charType(c) == U_LINE_SEPARATOR || u_charType(c) == U_PARAGRAPH_SEPARATOR;
 }
 
 } // namespace

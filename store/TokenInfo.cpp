@@ -34,8 +34,7 @@ std::string whole(double amount) {
 } // namespace
 
 bool TokenInfo::operator==(const TokenInfo& other) const {
-    return title == other.title && expires == other.expires &&
-           joinedFacts(facts) == joinedFacts(other.facts);
+    return title == other.title && expires == other.expires && joinedFacts(facts) == joinedFacts(other.facts);
 }
 
 std::optional<TokenInfo> TokenInfo::read(std::string_view text) {

@@ -20,9 +20,7 @@ std::optional<Json> decodeObject(std::string_view piece) {
     return value;
 }
 
-std::string dumped(const Json& value) {
-    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
-}
+std::string dumped(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
 // A JSON value as plain text: strings without quotes, true and false as 1 and 0.
 std::string plainText(const Json& value) {
@@ -51,9 +49,12 @@ std::optional<Date> claimDate(const Json& payload, const char* name) {
     const auto found = payload.find(name);
     if (found == payload.end()) return std::nullopt;
     double seconds = 0;
-    if (found->is_number()) seconds = found->get<double>();
-    else if (found->is_boolean()) seconds = found->get<bool>() ? 1 : 0;
-    else return std::nullopt;
+    if (found->is_number())
+        seconds = found->get<double>();
+    else if (found->is_boolean())
+        seconds = found->get<bool>() ? 1 : 0;
+    else
+        return std::nullopt;
     return EpochSeconds::toDate(seconds);
 }
 

@@ -53,8 +53,8 @@ std::optional<TokenInfo> TokenInfo::privateKey(std::string_view text) {
     if (!type) return std::nullopt;
 
     TokenInfo info{std::string(type->title), {}, std::nullopt};
-    bool encrypted = type->label.starts_with("ENCRYPTED") ||
-                     text.find("Proc-Type: 4,ENCRYPTED") != std::string_view::npos;
+    bool encrypted =
+        type->label.starts_with("ENCRYPTED") || text.find("Proc-Type: 4,ENCRYPTED") != std::string_view::npos;
 
     if (const auto decoded = Base64::decode(base64Body(text))) {
         if (type->label == "OPENSSH PRIVATE KEY") {

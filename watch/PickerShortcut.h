@@ -13,8 +13,8 @@ enum class PickerShortcut { controlOptionV, controlCommandV, shiftCommandV, opti
 namespace PickerShortcuts {
 
 inline constexpr std::array<PickerShortcut, 4> allCases = {
-    PickerShortcut::controlOptionV, PickerShortcut::controlCommandV,
-    PickerShortcut::shiftCommandV, PickerShortcut::optionCommandV};
+    PickerShortcut::controlOptionV, PickerShortcut::controlCommandV, PickerShortcut::shiftCommandV,
+    PickerShortcut::optionCommandV};
 
 std::string_view rawValue(PickerShortcut shortcut);
 // Exactly the four raw values, case included; anything else is absent.

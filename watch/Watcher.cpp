@@ -33,8 +33,8 @@ bool skipped(const std::vector<std::string>& types) {
 }
 } // namespace
 
-Watcher::Watcher(Services services, ClipLog& log, Preferences& preferences, const SecretScanner* scanner,
-                 KeyBook* keys, QObject* parent)
+Watcher::Watcher(Services services, ClipLog& log, Preferences& preferences, const SecretScanner* scanner, KeyBook* keys,
+                 QObject* parent)
     : QObject(parent),
       pasteboard_(services.pasteboard),
       workspace_(services.workspace),
@@ -57,9 +57,16 @@ Date Watcher::now() const { return std::chrono::time_point_cast<Date::duration>(
 void Watcher::start() {
     if (timer_) return;
     QPointer<Watcher> self(this);
-    timer_ = scheduler_.every(pollInterval, [self] { if (self) self->poll(); }, pollTolerance);
+    timer_ = scheduler_.every(
+        pollInterval,
+        [self] {
+            if (self) self->poll();
+        },
+        pollTolerance);
     expire();
-    expiryTimer_ = scheduler_.every(expiryInterval, [self] { if (self) self->expire(); });
+    expiryTimer_ = scheduler_.every(expiryInterval, [self] {
+        if (self) self->expire();
+    });
 }
 
 void Watcher::expire() {
@@ -95,10 +102,9 @@ void Watcher::poll() {
     std::optional<Clip> copy = read(pasteboard_, types, now());
     if (!copy) return;
     copy->source = source.app;
-    const bool fromPasswordManager =
-        source.app && source.app->bundleID &&
-        (PasswordManagers::contains(*source.app->bundleID) ||
-         (source.identity && PasswordManagers::contains(*source.identity)));
+    const bool fromPasswordManager = source.app && source.app->bundleID &&
+                                     (PasswordManagers::contains(*source.app->bundleID) ||
+                                      (source.identity && PasswordManagers::contains(*source.identity)));
     const bool concealed = contains(types, Marker::concealed);
     classify(*copy, fromPasswordManager || concealed);
 
@@ -112,8 +118,7 @@ void Watcher::poll() {
         std::int64_t onClipboard = count;
         // A copy its app already concealed stays as it is, unless it must be
         // kept to this computer.
-        if (!concealed || preferences_.thisMacOnly())
-            onClipboard = conceal(clip->id).value_or(count);
+        if (!concealed || preferences_.thisMacOnly()) onClipboard = conceal(clip->id).value_or(count);
         startClearTimer(*clip, onClipboard);
     }
     changed();
@@ -132,8 +137,8 @@ Watcher::Source Watcher::sourceOf(std::int64_t count) {
     // of that app, shown under both names.
     if (source.app && !source.app->bundleID && front &&
         front->identity.bundleID != std::optional<std::string>(Workspace::ownBundleID)) {
-        source.app = AppRef{front->identity.name.value_or("") + " \u00B7 " + source.app->name,
-                            front->identity.bundleID};
+        source.app =
+            AppRef{front->identity.name.value_or("") + " \u00B7 " + source.app->name, front->identity.bundleID};
         source.identity = front->identity;
     }
     return source;

@@ -74,9 +74,7 @@ void Watcher::clear(const Uuid& clipID, std::optional<std::int64_t> ifStill) {
     if (hidden_ && hidden_->clipID == clipID) setHidden(std::nullopt);
 }
 
-void Watcher::preview(const Clip& clip, std::int64_t clearsIn) {
-    publish(noticeFor(clip, clearsIn, std::nullopt));
-}
+void Watcher::preview(const Clip& clip, std::int64_t clearsIn) { publish(noticeFor(clip, clearsIn, std::nullopt)); }
 
 void Watcher::setOnce(const Uuid& clipID, bool once) {
     log_.update(clipID, [once](Clip& clip) { clip.once = once; });

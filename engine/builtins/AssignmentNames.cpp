@@ -15,15 +15,16 @@ bool among(const std::array<std::string_view, N>& words, std::string_view word) 
 
 // Words after the one that says what a name holds: API_KEY_PROD, DB_PASSWORD_OLD.
 constexpr std::array<std::string_view, 23> qualifiers = {
-    "base", "value", "b64", "base64", "hex", "raw", "str", "prod", "production", "dev", "staging", "stage",
-    "test", "live", "local", "main", "primary", "secondary", "old", "new", "enc", "plain", "plaintext"};
+    "base",       "value",     "b64",     "base64", "hex",  "raw",   "str",      "prod",
+    "production", "dev",       "staging", "stage",  "test", "live",  "local",    "main",
+    "primary",    "secondary", "old",     "new",    "enc",  "plain", "plaintext"};
 constexpr std::array<std::string_view, 6> passwordWords = {"password", "passwd", "pwd", "pass", "passphrase", "pw"};
 constexpr std::array<std::string_view, 2> secretWords = {"secret", "secrets"};
 constexpr std::array<std::string_view, 2> tokenWords = {"token", "tokens"};
 constexpr std::array<std::string_view, 3> credentialWords = {"credential", "credentials", "creds"};
 constexpr std::array<std::string_view, 14> apiKeyWords = {
-    "apikey", "accesskey", "secretkey", "privatekey", "masterkey", "signingkey", "encryptionkey",
-    "clientkey", "authkey", "licensekey", "appkey", "serverkey", "adminkey", "writekey"};
+    "apikey",    "accesskey", "secretkey",  "privatekey", "masterkey", "signingkey", "encryptionkey",
+    "clientkey", "authkey",   "licensekey", "appkey",     "serverkey", "adminkey",   "writekey"};
 // Publishable keys are meant to be seen.
 constexpr std::array<std::string_view, 3> publicWords = {"public", "publishable", "pub"};
 

@@ -43,7 +43,7 @@ bool passesIdentifierTest(std::string_view value, const std::vector<std::string_
 
 // The tests form one conjunction; the cheap byte tests run first.
 bool isValue(std::string_view value, std::string_view name, bool quoted, bool flag, std::string_view kind) {
-    if (value.size() < 6) return false;  // fewer bytes, fewer characters
+    if (value.size() < 6) return false; // fewer bytes, fewer characters
     if (contains(value, " ") || contains(value, "\t") || looksLikePathOrCall(value)) return false;
     const std::size_t count = Unicode::graphemeCount(value);
     if (count < 6 || count > 256) return false;

@@ -15,16 +15,14 @@ constexpr std::size_t maxNameBytes = 80;
 constexpr std::size_t maxValueBytes = 256;
 constexpr std::size_t maxQuoteDistance = 258;
 
-bool isNameByte(unsigned char c) {
-    return isAsciiLower(c) || isAsciiDigit(c) || c == '-' || c == '.' || c == '_';
-}
+bool isNameByte(unsigned char c) { return isAsciiLower(c) || isAsciiDigit(c) || c == '-' || c == '.' || c == '_'; }
 bool isBlank(unsigned char c) { return c == ' ' || c == '\t'; }
 
 struct Name {
-    std::size_t start;  // after any leading hyphens
+    std::size_t start; // after any leading hyphens
     std::size_t end;
-    bool flag;          // a command-line option: one or two hyphens
-    bool reachesEnd;    // the name runs to the end of the text
+    bool flag;       // a command-line option: one or two hyphens
+    bool reachesEnd; // the name runs to the end of the text
 };
 
 struct Value {
@@ -34,8 +32,7 @@ struct Value {
 };
 
 // The name around the keyword at k, unless it is no assignable name.
-std::optional<Name> nameAround(const Lower& lower, std::size_t k, std::size_t wordLength,
-                               std::vector<bool>& examined) {
+std::optional<Name> nameAround(const Lower& lower, std::size_t k, std::size_t wordLength, std::vector<bool>& examined) {
     const std::string_view bytes = lower.bytes;
     const std::size_t n = bytes.size();
     std::size_t s = k;
@@ -44,7 +41,7 @@ std::optional<Name> nameAround(const Lower& lower, std::size_t k, std::size_t wo
     while (e < n && e < s + maxNameBytes && isNameByte(static_cast<unsigned char>(bytes[e]))) ++e;
     if (examined[s]) return std::nullopt;
     examined[s] = true;
-    if (s > 0 && bytes[s - 1] == '$') return std::nullopt;  // a variable reference
+    if (s > 0 && bytes[s - 1] == '$') return std::nullopt; // a variable reference
     std::size_t hyphens = 0;
     while (s + hyphens < e && bytes[s + hyphens] == '-') ++hyphens;
     if (s + hyphens == e || hyphens > 2) return std::nullopt;
@@ -58,7 +55,7 @@ std::optional<Name> nameAround(const Lower& lower, std::size_t k, std::size_t wo
 std::optional<std::size_t> valueStart(std::string_view bytes, const Name& name) {
     const std::size_t n = bytes.size();
     std::size_t p = name.end;
-    if (!name.reachesEnd && !name.flag && (bytes[p] == '"' || bytes[p] == '\'')) ++p;  // quoted keys (JSON)
+    if (!name.reachesEnd && !name.flag && (bytes[p] == '"' || bytes[p] == '\'')) ++p; // quoted keys (JSON)
     if (p >= n) return std::nullopt;
     std::size_t q = p;
     while (q < n && isBlank(static_cast<unsigned char>(bytes[q]))) ++q;
@@ -70,17 +67,15 @@ std::optional<std::size_t> valueStart(std::string_view bytes, const Name& name) 
         return std::nullopt;
     }
     switch (bytes[q]) {
-    case '=':
-        return next(1) == '>' ? q + 2 : q + 1;
+    case '=': return next(1) == '>' ? q + 2 : q + 1;
     case ':':
         if (next(1) == '=') return q + 2;
-        if (next(1) == '/' && next(2) == '/') return std::nullopt;  // an address, not an assignment
+        if (next(1) == '/' && next(2) == '/') return std::nullopt; // an address, not an assignment
         return q + 1;
     case '?':
         if (next(1) == '=') return q + 2;
         return std::nullopt;
-    default:
-        return std::nullopt;
+    default: return std::nullopt;
     }
 }
 
@@ -114,7 +109,7 @@ public:
 
 private:
     struct Clear {
-        std::size_t start = 0, end = 0;  // [start, end) holds no end byte
+        std::size_t start = 0, end = 0; // [start, end) holds no end byte
     };
     Clear flag_, assignment_;
 };
@@ -165,7 +160,7 @@ private:
 } // namespace
 
 void assignments(std::string_view text, const Lower& lower, Found& found) {
-    std::vector<bool> examined;  // made on the first keyword found: most texts have none
+    std::vector<bool> examined; // made on the first keyword found: most texts have none
     LastAnswer<std::optional<std::string>, std::string> kinds;
     LastAnswer<bool, std::string, std::string, bool, bool, std::string> verdicts;
     ValueEnds valueEnd;

@@ -22,8 +22,7 @@ UChar32 firstScalar(std::string_view character) {
 
 std::optional<TextRange> utf8Range(std::size_t start, std::size_t end, std::string_view text) {
     if (start >= end || end > text.size()) return std::nullopt;
-    if (isContinuationByte(text[start]) || (end < text.size() && isContinuationByte(text[end])))
-        return std::nullopt;
+    if (isContinuationByte(text[start]) || (end < text.size() && isContinuationByte(text[end]))) return std::nullopt;
     return TextRange{start, end};
 }
 
@@ -35,9 +34,10 @@ bool isLetter(std::string_view character) {
 
 bool isLetterOrNumber(std::string_view character) {
     const UChar32 c = firstScalar(character);
-    if (c >= 0 && c < 0x80) return isAsciiLetter(static_cast<unsigned char>(c)) || isAsciiDigit(static_cast<unsigned char>(c));
-    return c >= 0 && (u_hasBinaryProperty(c, UCHAR_ALPHABETIC) ||
-                      u_getIntPropertyValue(c, UCHAR_NUMERIC_TYPE) != U_NT_NONE);
+    if (c >= 0 && c < 0x80)
+        return isAsciiLetter(static_cast<unsigned char>(c)) || isAsciiDigit(static_cast<unsigned char>(c));
+    return c >= 0 &&
+           (u_hasBinaryProperty(c, UCHAR_ALPHABETIC) || u_getIntPropertyValue(c, UCHAR_NUMERIC_TYPE) != U_NT_NONE);
 }
 
 std::optional<std::string> decodeBase64Url(std::string_view text) {

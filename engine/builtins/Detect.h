@@ -18,9 +18,7 @@ namespace mulvo::Builtins {
 // non-empty, inside the text and starts and ends between UTF-8 scalars.
 std::optional<TextRange> utf8Range(std::size_t start, std::size_t end, std::string_view text);
 
-inline std::string_view slice(std::string_view text, TextRange range) {
-    return text.substr(range.start, range.size());
-}
+inline std::string_view slice(std::string_view text, TextRange range) { return text.substr(range.start, range.size()); }
 
 inline bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 

@@ -11,7 +11,7 @@ namespace {
 
 constexpr std::size_t minTokenBytes = 24;
 constexpr std::size_t maxTokenBytes = 512;
-constexpr std::size_t contextBytes = 48;  // how far back "verif" and "public" reach
+constexpr std::size_t contextBytes = 48; // how far back "verif" and "public" reach
 
 // Looked up, not compared: every byte of every text goes through this test.
 constexpr std::array<bool, 256> delimiters = [] {
@@ -23,8 +23,7 @@ constexpr std::array<bool, 256> delimiters = [] {
 bool isDelimiter(unsigned char c) { return delimiters[c]; }
 
 bool isTokenByte(unsigned char c) {
-    return isAsciiLetter(c) || isAsciiDigit(c) || c == '+' || c == '-' || c == '.' || c == '/' || c == '_' ||
-           c == '~';
+    return isAsciiLetter(c) || isAsciiDigit(c) || c == '+' || c == '-' || c == '.' || c == '/' || c == '_' || c == '~';
 }
 
 // Runs of 24 to 512 token bytes, in chunks that are no address, data URL or base64 payload.
@@ -175,11 +174,11 @@ bool looksRandom(std::string_view token) {
         hex += isAsciiDigit(c) || ((c | 0x20) >= 'a' && (c | 0x20) <= 'f');
     }
     if (upper == 0 || lower == 0 || digits == 0) return false;
-    if (hex == upper + lower + digits) return false;  // hashes and hexadecimal identifiers
-    if (startsWithHashPrefix(token)) return false;    // integrity attributes
+    if (hex == upper + lower + digits) return false; // hashes and hexadecimal identifiers
+    if (startsWithHashPrefix(token)) return false;   // integrity attributes
     if (token[0] == '/' || token[0] == '~' || token[0] == '.' || token[0] == '-') return false;
     if (token.starts_with("AAAA")) return false;
-    if (token.size() == 46 && token.starts_with("Qm")) return false;  // IPFS content identifiers
+    if (token.size() == 46 && token.starts_with("Qm")) return false; // IPFS content identifiers
     if (hasLowerCasePrefix(token) || isPathOrDottedName(token)) return false;
     if (SecretScanner::entropy(token) < 4.0) return false;
     // The XMP packet wrapper's published identifier.

@@ -10,8 +10,8 @@ namespace mulvo::Builtins {
 namespace {
 
 const Pattern* jwtPattern() {
-    static const std::unique_ptr<Pattern> pattern = Pattern::compile(
-        R"((?<![A-Za-z0-9_-])eyJ[A-Za-z0-9_-]{10,}\.[A-Za-z0-9_-]{10,}\.[A-Za-z0-9_-]{16,})");
+    static const std::unique_ptr<Pattern> pattern =
+        Pattern::compile(R"((?<![A-Za-z0-9_-])eyJ[A-Za-z0-9_-]{10,}\.[A-Za-z0-9_-]{10,}\.[A-Za-z0-9_-]{16,})");
     return pattern.get();
 }
 

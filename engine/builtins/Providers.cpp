@@ -12,11 +12,15 @@ struct Provider {
     std::string kind;
     std::string id;
     std::string marker;  // lower case, searched in Lower before the pattern runs
-    LazyPattern pattern;  // compiled for the first text that holds the marker
+    LazyPattern pattern; // compiled for the first text that holds the marker
     int group;
 
     Provider(const char* kind, const char* id, const char* marker, const char* regex, int group)
-        : kind(kind), id(id), marker(marker), pattern(regex), group(group) {}
+        : kind(kind),
+          id(id),
+          marker(marker),
+          pattern(regex),
+          group(group) {}
 };
 
 const std::deque<Provider>& providers() {
@@ -26,9 +30,11 @@ const std::deque<Provider>& providers() {
             list.emplace_back(kind, id, marker, regex, group);
         };
         add("Discord webhook", "mulvo.discord-webhook", "/api/webhooks/",
-            R"(https://(?:ptb\.|canary\.)?(?:discord|discordapp)\.com/api/webhooks/[0-9]{17,20}/([A-Za-z0-9_-]{60,72}))", 1);
+            R"(https://(?:ptb\.|canary\.)?(?:discord|discordapp)\.com/api/webhooks/[0-9]{17,20}/([A-Za-z0-9_-]{60,72}))",
+            1);
         add("Discord bot token", "mulvo.discord-bot", ".",
-            R"((?<![A-Za-z0-9_-])([MNO][A-Za-z0-9_-]{23,27}\.[A-Za-z0-9_-]{6}\.[A-Za-z0-9_-]{27,40})(?![A-Za-z0-9_-]))", 1);
+            R"((?<![A-Za-z0-9_-])([MNO][A-Za-z0-9_-]{23,27}\.[A-Za-z0-9_-]{6}\.[A-Za-z0-9_-]{27,40})(?![A-Za-z0-9_-]))",
+            1);
         add("Sentry DSN", "mulvo.sentry-dsn", "sentry",
             R"(https://([a-f0-9]{32})(?::[a-f0-9]{32})?@[a-z0-9.-]*sentry\.io/[0-9]+)", 0);
         add("Supabase token", "mulvo.supabase-pat", "sbp_", R"(\b(sbp_[a-f0-9]{40})\b)", 1);

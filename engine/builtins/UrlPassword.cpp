@@ -11,24 +11,22 @@ namespace {
 
 const std::unordered_set<std::string_view>& databaseSchemes() {
     static const std::unordered_set<std::string_view> schemes = {
-        "postgres", "postgresql", "mysql", "mariadb", "mongodb", "mongodb+srv", "redis", "rediss",
-        "amqp", "amqps", "mssql", "sqlserver", "oracle", "clickhouse", "cockroachdb", "couchdb",
-        "neo4j", "neo4j+s", "bolt", "cassandra", "memcached", "nats", "kafka", "postgis",
-        "timescale", "snowflake", "db2", "jdbc:postgresql", "jdbc:mysql", "jdbc:sqlserver",
-        "jdbc:oracle", "jdbc:mariadb"};
+        "postgres",    "postgresql",     "mysql",       "mariadb",     "mongodb",   "mongodb+srv", "redis",
+        "rediss",      "amqp",           "amqps",       "mssql",       "sqlserver", "oracle",      "clickhouse",
+        "cockroachdb", "couchdb",        "neo4j",       "neo4j+s",     "bolt",      "cassandra",   "memcached",
+        "nats",        "kafka",          "postgis",     "timescale",   "snowflake", "db2",         "jdbc:postgresql",
+        "jdbc:mysql",  "jdbc:sqlserver", "jdbc:oracle", "jdbc:mariadb"};
     return schemes;
 }
 
 const std::unordered_set<std::string_view>& webSchemes() {
     static const std::unordered_set<std::string_view> schemes = {
-        "http", "https", "ftp", "ftps", "sftp", "smtp", "smtps", "imap", "imaps", "ldap",
-        "ldaps", "ssh", "git", "git+https", "git+ssh", "svn", "socks5", "ws", "wss"};
+        "http",  "https", "ftp", "ftps",      "sftp",    "smtp", "smtps",  "imap", "imaps", "ldap",
+        "ldaps", "ssh",   "git", "git+https", "git+ssh", "svn",  "socks5", "ws",   "wss"};
     return schemes;
 }
 
-bool isSchemeByte(unsigned char c) {
-    return isAsciiLower(c) || isAsciiDigit(c) || c == '+' || c == '-' || c == '.';
-}
+bool isSchemeByte(unsigned char c) { return isAsciiLower(c) || isAsciiDigit(c) || c == '+' || c == '-' || c == '.'; }
 
 // Bytes that end an authority before any "@" could make it a user and password.
 bool endsAuthority(unsigned char c) {
@@ -53,8 +51,8 @@ Table schemeTable(const Lower& lower, std::size_t colon) {
 }
 
 struct Credentials {
-    std::size_t colon;  // between user and password
-    std::size_t at;     // the "@" after the password
+    std::size_t colon; // between user and password
+    std::size_t at;    // the "@" after the password
 };
 
 // The user and password of the authority starting at `from`, when it has both.

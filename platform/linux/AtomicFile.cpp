@@ -53,9 +53,8 @@ bool write(const std::filesystem::path& file, std::string_view data, mode_t mode
     Descriptor fd(::mkostemp(temp.data(), O_CLOEXEC));
     if (fd.get() < 0) return false;
 
-    const bool written = ::fchmod(fd.get(), mode) == 0 &&
-                         writeAll(fd.get(), data) && ::fsync(fd.get()) == 0 && fd.close() &&
-                         ::rename(temp.c_str(), file.c_str()) == 0;
+    const bool written = ::fchmod(fd.get(), mode) == 0 && writeAll(fd.get(), data) && ::fsync(fd.get()) == 0 &&
+                         fd.close() && ::rename(temp.c_str(), file.c_str()) == 0;
     if (!written) {
         ::unlink(temp.c_str());
         return false;

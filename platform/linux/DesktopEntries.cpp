@@ -31,7 +31,8 @@ std::vector<std::string> localeKeys(std::string_view locale) {
     std::vector<std::string> keys;
     if (base.empty() || base == "C" || base == "POSIX") return keys;
     keys.push_back(base);
-    if (const auto underscore = base.find('_'); underscore != std::string::npos) keys.push_back(base.substr(0, underscore));
+    if (const auto underscore = base.find('_'); underscore != std::string::npos)
+        keys.push_back(base.substr(0, underscore));
     return keys;
 }
 

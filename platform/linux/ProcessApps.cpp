@@ -39,14 +39,17 @@ std::optional<std::string> ProcessApps::flatpakID(pid_t pid) {
     std::istringstream info(readFile(proc + "/root/.flatpak-info"));
     bool inApplication = false;
     for (std::string line; std::getline(info, line);) {
-        if (line.starts_with('[')) inApplication = line == "[Application]";
-        else if (inApplication && line.starts_with("name=")) return line.substr(5);
+        if (line.starts_with('['))
+            inApplication = line == "[Application]";
+        else if (inApplication && line.starts_with("name="))
+            return line.substr(5);
     }
     // Or its systemd scope: ".../app-flatpak-<id>-<number>.scope".
     const std::string cgroup = readFile(proc + "/cgroup");
     if (const auto start = cgroup.find("app-flatpak-"); start != std::string::npos) {
         const auto end = cgroup.find(".scope", start);
-        const std::string middle = cgroup.substr(start + 12, end == std::string::npos ? std::string::npos : end - start - 12);
+        const std::string middle =
+            cgroup.substr(start + 12, end == std::string::npos ? std::string::npos : end - start - 12);
         if (const auto dash = middle.rfind('-'); dash != std::string::npos && dash > 0) return middle.substr(0, dash);
     }
     return std::nullopt;

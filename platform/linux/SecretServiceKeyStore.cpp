@@ -58,9 +58,10 @@ Found lookup(std::string_view service, std::string_view account, std::string* se
     Service keyring(secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &rawError));
     Error error(rawError);
     if (!keyring || error) return Found::unavailable;
-    const auto flags = secret ? SecretSearchFlags(SECRET_SEARCH_UNLOCK | SECRET_SEARCH_LOAD_SECRETS) : SECRET_SEARCH_NONE;
-    Items items(secret_service_search_sync(keyring.get(), &schema(), attributes(service, account).get(), flags,
-                                           nullptr, &rawError));
+    const auto flags =
+        secret ? SecretSearchFlags(SECRET_SEARCH_UNLOCK | SECRET_SEARCH_LOAD_SECRETS) : SECRET_SEARCH_NONE;
+    Items items(secret_service_search_sync(keyring.get(), &schema(), attributes(service, account).get(), flags, nullptr,
+                                           &rawError));
     error.reset(rawError);
     if (error) return Found::unavailable;
     if (!items) return Found::none;
@@ -91,9 +92,9 @@ bool SecretServiceKeyStore::add(std::string_view service, std::string_view accou
     Value value(secret_value_new(secret.data(), static_cast<gssize>(secret.size()), "application/octet-stream"));
     const std::string labelText(label);
     GError* rawError = nullptr;
-    const gboolean stored = secret_password_storev_binary_sync(&schema(), attributes(service, account).get(),
-                                                               SECRET_COLLECTION_DEFAULT, labelText.c_str(),
-                                                               value.get(), nullptr, &rawError);
+    const gboolean stored =
+        secret_password_storev_binary_sync(&schema(), attributes(service, account).get(), SECRET_COLLECTION_DEFAULT,
+                                           labelText.c_str(), value.get(), nullptr, &rawError);
     Error error(rawError);
     return stored && !error;
 }

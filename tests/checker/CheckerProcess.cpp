@@ -18,54 +18,43 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readAll(std::FILE* file)
-{
+std::string readAll(std::FILE* file) {
     std::rewind(file);
     std::string text;
     char buffer[4096];
     std::size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        text.append(buffer, got);
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
     return text;
 }
 
-std::vector<std::string> childEnvironment(const std::optional<std::string>& rules)
-{
+std::vector<std::string> childEnvironment(const std::optional<std::string>& rules) {
     std::vector<std::string> env;
     for (char** entry = environ; *entry; ++entry)
-        if (std::strncmp(*entry, "MULVO_RULES=", 12) != 0)
-            env.emplace_back(*entry);
-    if (rules)
-        env.push_back("MULVO_RULES=" + *rules);
+        if (std::strncmp(*entry, "MULVO_RULES=", 12) != 0) env.emplace_back(*entry);
+    if (rules) env.push_back("MULVO_RULES=" + *rules);
     return env;
 }
 
-std::vector<char*> pointers(std::vector<std::string>& strings)
-{
+std::vector<char*> pointers(std::vector<std::string>& strings) {
     std::vector<char*> result;
-    for (std::string& s : strings)
-        result.push_back(s.data());
+    for (std::string& s : strings) result.push_back(s.data());
     result.push_back(nullptr);
     return result;
 }
 
-void writeAll(int fd, const std::string& data)
-{
+void writeAll(int fd, const std::string& data) {
     std::size_t done = 0;
     while (done < data.size()) {
         ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return;  // the checker stopped reading; its status tells the rest
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return; // the checker stopped reading; its status tells the rest
         done += static_cast<std::size_t>(n);
     }
 }
 
 } // namespace
 
-CheckerResult runChecker(const CheckerLaunch& launch)
-{
+CheckerResult runChecker(const CheckerLaunch& launch) {
     // Everything the child needs is prepared before fork.
     std::vector<std::string> argStrings{launch.argv0.value_or(launch.program.string())};
     argStrings.insert(argStrings.end(), launch.args.begin(), launch.args.end());
@@ -78,30 +67,24 @@ CheckerResult runChecker(const CheckerLaunch& launch)
     std::FILE* out = std::tmpfile();
     std::FILE* err = std::tmpfile();
     int input[2];
-    if (!out || !err || ::pipe2(input, O_CLOEXEC) != 0)
-        throw std::runtime_error("can't make the checker's streams");
+    if (!out || !err || ::pipe2(input, O_CLOEXEC) != 0) throw std::runtime_error("can't make the checker's streams");
     std::signal(SIGPIPE, SIG_IGN);
 
     pid_t pid = ::fork();
-    if (pid < 0)
-        throw std::runtime_error("can't start the checker");
+    if (pid < 0) throw std::runtime_error("can't start the checker");
     if (pid == 0) {
         int in = launch.input ? input[0] : ::open("/dev/null", O_RDONLY);
-        if (::dup2(in, 0) < 0 || ::dup2(fileno(out), 1) < 0 || ::dup2(fileno(err), 2) < 0)
-            ::_exit(125);
-        if (!folder.empty() && ::chdir(folder.c_str()) != 0)
-            ::_exit(126);
+        if (::dup2(in, 0) < 0 || ::dup2(fileno(out), 1) < 0 || ::dup2(fileno(err), 2) < 0) ::_exit(125);
+        if (!folder.empty() && ::chdir(folder.c_str()) != 0) ::_exit(126);
         ::execve(program.c_str(), argv.data(), envp.data());
         ::_exit(127);
     }
     ::close(input[0]);
-    if (launch.input)
-        writeAll(input[1], *launch.input);
+    if (launch.input) writeAll(input[1], *launch.input);
     ::close(input[1]);
 
     int wstatus = 0;
-    while (::waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {}
     CheckerResult result;
     result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
     result.out = readAll(out);
@@ -111,15 +94,13 @@ CheckerResult runChecker(const CheckerLaunch& launch)
     return result;
 }
 
-fs::path writeFile(const fs::path& file, const std::string& contents)
-{
+fs::path writeFile(const fs::path& file, const std::string& contents) {
     fs::create_directories(file.parent_path());
     std::ofstream(file, std::ios::binary) << contents;
     return file;
 }
 
-fs::path installChecker(const fs::path& root)
-{
+fs::path installChecker(const fs::path& root) {
     fs::path target = root / "bin" / "mulvo-check";
     fs::create_directories(target.parent_path());
     fs::copy_file(MULVO_CHECK_PATH, target, fs::copy_options::overwrite_existing);

@@ -8,16 +8,16 @@
 namespace mulvo::test {
 
 struct CheckerLaunch {
-    std::vector<std::string> args;        // after argv[0]
-    std::optional<std::string> input;     // standard input; none = /dev/null
-    std::optional<std::string> rules;     // MULVO_RULES; none = unset
+    std::vector<std::string> args;    // after argv[0]
+    std::optional<std::string> input; // standard input; none = /dev/null
+    std::optional<std::string> rules; // MULVO_RULES; none = unset
     std::filesystem::path program = MULVO_CHECK_PATH;
-    std::optional<std::string> argv0;     // none = the program's path
-    std::filesystem::path folder;         // current folder; empty = inherited
+    std::optional<std::string> argv0; // none = the program's path
+    std::filesystem::path folder;     // current folder; empty = inherited
 };
 
 struct CheckerResult {
-    int status = -1;  // exit status, or -1 when the process did not exit normally
+    int status = -1; // exit status, or -1 when the process did not exit normally
     std::string out;
     std::string err;
 };

@@ -39,8 +39,7 @@ void PrintTo(const Answer& a, std::ostream* os) { *os << "status " << a.status <
 
 // Every run is also held to the contract that nothing reaches standard output
 // and the secret is never written out.
-Answer answer(const CheckerLaunch& launch)
-{
+Answer answer(const CheckerLaunch& launch) {
     CheckerResult result = runChecker(launch);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err.find(secretValue), std::string::npos);
@@ -52,15 +51,13 @@ protected:
     TempFolder temp;
     std::string rulesFile = writeFile(temp.path() / "rules.json", zorkRules).string();
 
-    CheckerLaunch withArgs(std::vector<std::string> args) const
-    {
+    CheckerLaunch withArgs(std::vector<std::string> args) const {
         CheckerLaunch launch;
         launch.args = std::move(args);
         launch.rules = rulesFile;
         return launch;
     }
-    CheckerLaunch withInput(std::string input) const
-    {
+    CheckerLaunch withInput(std::string input) const {
         CheckerLaunch launch;
         launch.input = std::move(input);
         launch.rules = rulesFile;
@@ -68,8 +65,7 @@ protected:
     }
 };
 
-TEST_F(Checker, AnswersFromArguments)
-{
+TEST_F(Checker, AnswersFromArguments) {
     EXPECT_EQ(answer(withArgs({secretLine})), (Answer{0, ""}));
     EXPECT_EQ(answer(withArgs({plainLine})), (Answer{1, ""}));
     EXPECT_EQ(answer(withArgs({""})), (Answer{1, ""}));
@@ -79,22 +75,20 @@ TEST_F(Checker, AnswersFromArguments)
     EXPECT_EQ(answer(launch), (Answer{1, ""}));
 }
 
-TEST_F(Checker, ArgumentsSplitOrJoinedGiveTheSameAnswer)
-{
+TEST_F(Checker, ArgumentsSplitOrJoinedGiveTheSameAnswer) {
     struct Case {
         std::vector<std::string> split;
         int status;
     };
     const Case cases[] = {
         {{"echo", "zork_a1b2c3d4e5f6", ">", "/dev/null"}, 0},
-        {{"zork", "a1b2c3d4e5f6"}, 0},        // joined by one space the pieces form a secret
-        {{"zork", "", "a1b2c3d4e5f6"}, 1},    // an empty argument still adds its space
+        {{"zork", "a1b2c3d4e5f6"}, 0},     // joined by one space the pieces form a secret
+        {{"zork", "", "a1b2c3d4e5f6"}, 1}, // an empty argument still adds its space
         {{"ls", "-la", "/tmp"}, 1},
     };
     for (const Case& c : cases) {
         std::string joined;
-        for (const std::string& piece : c.split)
-            joined += (&piece == &c.split.front() ? "" : " ") + piece;
+        for (const std::string& piece : c.split) joined += (&piece == &c.split.front() ? "" : " ") + piece;
         SCOPED_TRACE(joined);
         EXPECT_EQ(answer(withArgs(c.split)), (Answer{c.status, ""}));
         EXPECT_EQ(answer(withArgs({joined})), (Answer{c.status, ""}));
@@ -102,25 +96,22 @@ TEST_F(Checker, ArgumentsSplitOrJoinedGiveTheSameAnswer)
     }
 }
 
-TEST_F(Checker, RepairsArgumentsThatAreNotUTF8)
-{
+TEST_F(Checker, RepairsArgumentsThatAreNotUTF8) {
     EXPECT_EQ(answer(withArgs({"echo", "caf\xe9", secretValue})), (Answer{0, ""}));
     EXPECT_EQ(answer(withArgs({"echo", "\xff\xfe", "\xe2\x82"})), (Answer{1, ""}));
 }
 
-TEST_F(Checker, AnswersFromStandardInput)
-{
+TEST_F(Checker, AnswersFromStandardInput) {
     EXPECT_EQ(answer(withInput(secretLine)), (Answer{0, ""}));
     EXPECT_EQ(answer(withInput(plainLine + "\n")), (Answer{1, ""}));
     EXPECT_EQ(answer(withInput("")), (Answer{1, ""}));
     // More than a pipe holds at once, read to its end.
     EXPECT_EQ(answer(withInput(secretLine + "\n" + std::string(300000, 'x'))), (Answer{0, ""}));
     CheckerLaunch nothing = withArgs({});
-    EXPECT_EQ(answer(nothing), (Answer{1, ""}));  // standard input at /dev/null
+    EXPECT_EQ(answer(nothing), (Answer{1, ""})); // standard input at /dev/null
 }
 
-TEST_F(Checker, RefusesStandardInputThatIsNotUTF8BeforeLookingForRules)
-{
+TEST_F(Checker, RefusesStandardInputThatIsNotUTF8BeforeLookingForRules) {
     const std::string inputs[] = {
         "\xff" + secretLine, secretLine + "\xe2\x82", "\xc0\xaf", "\xed\xa0\x80", std::string(70000, 'a') + "\x80",
     };
@@ -132,15 +123,15 @@ TEST_F(Checker, RefusesStandardInputThatIsNotUTF8BeforeLookingForRules)
     }
 }
 
-TEST_F(Checker, ReportsARuleFileItCannotUse)
-{
+TEST_F(Checker, ReportsARuleFileItCannotUse) {
     const std::pair<const char*, std::string> cases[] = {
         {"missing", (temp.path() / "missing.json").string()},
         {"a folder", temp.path().string()},
         {"not JSON", writeFile(temp.path() / "broken.json", "[{\"id\":").string()},
         {"not a list of rules", writeFile(temp.path() / "object.json", "{}").string()},
         {"a rule without its source",
-         writeFile(temp.path() / "partial.json", R"([{"id":"a","kind":"b","regex":"c","keywords":["c"],"group":0}])").string()},
+         writeFile(temp.path() / "partial.json", R"([{"id":"a","kind":"b","regex":"c","keywords":["c"],"group":0}])")
+             .string()},
     };
     for (const auto& [what, path] : cases) {
         SCOPED_TRACE(what);
@@ -153,16 +144,14 @@ TEST_F(Checker, ReportsARuleFileItCannotUse)
     }
 }
 
-TEST_F(Checker, ReportsARuleFileWithoutReadPermission)
-{
+TEST_F(Checker, ReportsARuleFileWithoutReadPermission) {
     if (::geteuid() == 0)
         GTEST_SKIP() << "root reads files whatever their mode; a folder stands in for this case above";
     fs::permissions(rulesFile, fs::perms::none);
     EXPECT_EQ(answer(withArgs({secretLine})), (Answer{2, noRulesMessage}));
 }
 
-TEST_F(Checker, TakesARelativeRulePathAgainstTheCurrentFolder)
-{
+TEST_F(Checker, TakesARelativeRulePathAgainstTheCurrentFolder) {
     CheckerLaunch launch = withArgs({secretLine});
     launch.rules = "rules.json";
     launch.folder = temp.path();
@@ -171,8 +160,7 @@ TEST_F(Checker, TakesARelativeRulePathAgainstTheCurrentFolder)
 
 // Without MULVO_RULES (unset or empty) the checker reads share/mulvo/rules.json
 // beside its own bin/ folder.
-TEST_F(Checker, FindsTheRulesOfItsOwnInstall)
-{
+TEST_F(Checker, FindsTheRulesOfItsOwnInstall) {
     for (const std::optional<std::string>& rules : {std::optional<std::string>{}, std::optional<std::string>{""}}) {
         TempFolder install;
         CheckerLaunch launch = withArgs({secretLine});
@@ -186,15 +174,13 @@ TEST_F(Checker, FindsTheRulesOfItsOwnInstall)
     }
 }
 
-TEST_F(Checker, FindsTheStagedRulesFromTheBuildTree)
-{
+TEST_F(Checker, FindsTheStagedRulesFromTheBuildTree) {
     CheckerLaunch launch;
     launch.args = {plainLine};
     EXPECT_EQ(answer(launch), (Answer{1, ""}));
 }
 
-TEST_F(Checker, FindsItsRulesThroughASymbolicLink)
-{
+TEST_F(Checker, FindsItsRulesThroughASymbolicLink) {
     fs::path program = installChecker(temp.path() / "install");
     writeFile(temp.path() / "install/share/mulvo/rules.json", zorkRules);
     fs::create_directories(temp.path() / "elsewhere" / "bin");
@@ -209,8 +195,7 @@ TEST_F(Checker, FindsItsRulesThroughASymbolicLink)
 
 // Started by its bare name from a folder that someone else controls, the checker
 // still reads the rules of its own install, never files planted near that folder.
-TEST_F(Checker, IgnoresRulesPlantedAroundTheCurrentFolder)
-{
+TEST_F(Checker, IgnoresRulesPlantedAroundTheCurrentFolder) {
     const std::string quuxRules = R"([{"id":"test.quux","kind":"Quux","regex":"quux_[a-z]+",
       "keywords":["quux"],"group":0,"source":"planted"}])";
     const std::string quuxLine = "echo quux_hello";
@@ -232,8 +217,7 @@ TEST_F(Checker, IgnoresRulesPlantedAroundTheCurrentFolder)
     EXPECT_EQ(answer(launch), (Answer{0, ""}));
 }
 
-TEST_F(Checker, ReadsTheRuleFileAfreshOnEveryRun)
-{
+TEST_F(Checker, ReadsTheRuleFileAfreshOnEveryRun) {
     EXPECT_EQ(answer(withArgs({secretLine})), (Answer{0, ""}));
     writeFile(temp.path() / "rules.json", "[]");
     EXPECT_EQ(answer(withArgs({secretLine})), (Answer{1, ""}));

@@ -31,10 +31,10 @@ TEST(KeywordAutomaton, MarksRulesWhoseKeywordsOccur) {
     const Case cases[] = {
         {"", {false, false, false, false}},
         {"nothing here", {false, false, false, false}},
-        {"GHP_abc", {true, true, false, false}},       // ASCII letters fold
+        {"GHP_abc", {true, true, false, false}}, // ASCII letters fold
         {"x GhP_ y", {true, true, false, false}},
-        {"mytokens", {false, true, false, false}},     // substring of a longer word
-        {"ghpx", {false, false, true, false}},         // found through a failure link
+        {"mytokens", {false, true, false, false}}, // substring of a longer word
+        {"ghpx", {false, false, true, false}},     // found through a failure link
         {"gghp_", {true, true, false, false}},
         {"caf\xC3\xA9", {false, false, false, true}},  // exact bytes
         {"CAF\xC3\x89", {false, false, false, false}}, // É is not folded
@@ -81,13 +81,12 @@ TEST(KeywordAutomaton, AnEmptyKeywordCountsOnceTheWalkLeavesTheRoot) {
         std::string_view text;
         std::vector<bool> expected;
     };
-    const Case cases[] = {
-        {"zzz", {false, false}}, {"b", {false, false}}, {"a", {true, false}}, {"zabz", {true, true}}};
+    const Case cases[] = {{"zzz", {false, false}}, {"b", {false, false}}, {"a", {true, false}}, {"zabz", {true, true}}};
     const KeywordAutomaton shared(words);
-    marked(shared, "prime", 2);  // later walks use the complete table
+    marked(shared, "prime", 2); // later walks use the complete table
     for (const Case& c : cases) {
-        EXPECT_EQ(marked(KeywordAutomaton(words), c.text, 2), c.expected) << c.text;  // first walk
-        EXPECT_EQ(marked(shared, c.text, 2), c.expected) << c.text;                   // table
+        EXPECT_EQ(marked(KeywordAutomaton(words), c.text, 2), c.expected) << c.text; // first walk
+        EXPECT_EQ(marked(shared, c.text, 2), c.expected) << c.text;                  // table
     }
 }
 
@@ -95,8 +94,8 @@ TEST(KeywordAutomaton, WalksWithAndWithoutTheCompleteTableAgreeWithSubstringSear
     // The first walk over a short text goes down the trie from each position; later
     // walks and long texts use the complete table. Both must mark exactly the
     // rules whose keyword occurs, ignoring ASCII case.
-    const std::vector<std::pair<std::string, std::int32_t>> words = {
-        {"ab", 0}, {"abc", 1}, {"bca", 2}, {"c", 3}, {"aab", 4}, {"bb", 5}, {"cab", 6}, {"abcab", 7}};
+    const std::vector<std::pair<std::string, std::int32_t>> words = {{"ab", 0},  {"abc", 1}, {"bca", 2}, {"c", 3},
+                                                                     {"aab", 4}, {"bb", 5},  {"cab", 6}, {"abcab", 7}};
     std::uint32_t seed = 7;
     const auto random = [&] { return (seed = seed * 1103515245u + 12345u) >> 16; };
     std::vector<std::string> texts;
@@ -111,8 +110,9 @@ TEST(KeywordAutomaton, WalksWithAndWithoutTheCompleteTableAgreeWithSubstringSear
         std::string lower = text;
         for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 0x20 : c);
         std::vector<bool> expected(words.size(), false);
-        for (const auto& [word, rule] : words) expected[static_cast<std::size_t>(rule)] = lower.find(word) != std::string::npos;
-        EXPECT_EQ(marked(KeywordAutomaton(words), text, words.size()), expected) << text;  // first walk
-        EXPECT_EQ(marked(shared, text, words.size()), expected) << text;                   // table
+        for (const auto& [word, rule] : words)
+            expected[static_cast<std::size_t>(rule)] = lower.find(word) != std::string::npos;
+        EXPECT_EQ(marked(KeywordAutomaton(words), text, words.size()), expected) << text; // first walk
+        EXPECT_EQ(marked(shared, text, words.size()), expected) << text;                  // table
     }
 }

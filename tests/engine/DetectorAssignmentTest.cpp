@@ -11,16 +11,18 @@ TEST(AssignmentNames, SplitIntoLowerCaseWords) {
     EXPECT_EQ(Builtins::splitName("apiKey"), (Words{"api", "key"}));
     EXPECT_EQ(Builtins::splitName("APIKey"), (Words{"apikey"}));
     EXPECT_EQ(Builtins::splitName("DB_PASSWORD_PROD"), (Words{"db", "password", "prod"}));
-    EXPECT_EQ(Builtins::splitName("my-app.secret2Key"), (Words{"my", "app", "secret2key"}));  // a digit splits nothing
+    EXPECT_EQ(Builtins::splitName("my-app.secret2Key"), (Words{"my", "app", "secret2key"})); // a digit splits nothing
     EXPECT_EQ(Builtins::splitName("__"), Words{});
 }
 
 TEST(AssignmentNames, NameTheKindOfTheirValue) {
     const std::pair<std::string, std::string> kinds[] = {
-        {"DB_PASSWORD_PROD", "Password"},  {"AWS_SECRET_ACCESS_KEY", "API key"}, {"GITHUB_TOKEN", "Token"},
-        {"clientSecret", "Secret"},        {"API_KEY_2", "API key"},             {"userpassword", "Password"},
-        {"aws_creds", "Credentials"},      {"signingKey", "API key"},            {"db_pwd", "Password"},
-        {"oauthtoken", "Token"},           {"STRIPE_SECRET_LIVE", "Secret"},     {"secrets", "Secret"},
+        {"DB_PASSWORD_PROD", "Password"}, {"AWS_SECRET_ACCESS_KEY", "API key"},
+        {"GITHUB_TOKEN", "Token"},        {"clientSecret", "Secret"},
+        {"API_KEY_2", "API key"},         {"userpassword", "Password"},
+        {"aws_creds", "Credentials"},     {"signingKey", "API key"},
+        {"db_pwd", "Password"},           {"oauthtoken", "Token"},
+        {"STRIPE_SECRET_LIVE", "Secret"}, {"secrets", "Secret"},
     };
     for (const auto& [name, kind] : kinds) EXPECT_EQ(Builtins::secretWord(name), kind) << name;
     for (const char* name : {"PUBLISHABLE_KEY", "public_key", "pubKey", "keyboard", "TOKEN_URL", "passport", "key_id"})
@@ -36,26 +38,26 @@ TEST(AssignmentValues, RejectPathsWordsAndPlaceholders) {
         bool accepted;
     };
     const Case cases[] = {
-        {"abc123", "Password", false, false, true},             // six, low entropy: enough for a password
-        {"abc123", "API key", false, false, false},             // other kinds need eight
-        {"a1b2c3d4", "API key", false, false, true},            // entropy exactly 3.0
-        {"a1a2a3a4", "API key", false, false, false},           // entropy 2.5
-        {"k9Xw2", "Password", false, false, false},             // five characters
-        {"QwErTyUiOpAsDfGhJkLz", "Token", false, false, true},  // twenty random letters
-        {"QwErTyUiOpAsDfGhJkL", "Token", false, false, false},  // nineteen
-        {"QwErTyUiOp.AsDfGhJkLz", "Token", false, false, false},  // letters with a dot
-        {"correcthorsebatterystaple", "Password", false, false, false},  // words
+        {"abc123", "Password", false, false, true},                     // six, low entropy: enough for a password
+        {"abc123", "API key", false, false, false},                     // other kinds need eight
+        {"a1b2c3d4", "API key", false, false, true},                    // entropy exactly 3.0
+        {"a1a2a3a4", "API key", false, false, false},                   // entropy 2.5
+        {"k9Xw2", "Password", false, false, false},                     // five characters
+        {"QwErTyUiOpAsDfGhJkLz", "Token", false, false, true},          // twenty random letters
+        {"QwErTyUiOpAsDfGhJkL", "Token", false, false, false},          // nineteen
+        {"QwErTyUiOp.AsDfGhJkLz", "Token", false, false, false},        // letters with a dot
+        {"correcthorsebatterystaple", "Password", false, false, false}, // words
         {"90817263", "Password", false, false, true},
-        {"9081726", "Password", false, false, false},           // seven digits
+        {"9081726", "Password", false, false, false}, // seven digits
         {"$DB_PASS", "Password", false, false, false},
         {"/etc/k9Xw2Lq8", "Password", false, false, false},
         {"../k9Xw2Lq8", "Password", false, false, false},
         {"getKey(k9Xw)", "API key", false, false, false},
         {"k9Xw 2Lq8Zt", "Password", true, false, false},
-        {"cfg.db.pw1x", "Password", false, false, false},      // dotted name
-        {"cfg.db.pw1x", "Password", true, false, true},        // ...unless a quoted password
-        {"k9-Xw2Lq8.pem", "API key", false, true, false},      // a file name
-        {"MySecret99", "Secret", false, false, false},         // the name itself
+        {"cfg.db.pw1x", "Password", false, false, false}, // dotted name
+        {"cfg.db.pw1x", "Password", true, false, true},   // ...unless a quoted password
+        {"k9-Xw2Lq8.pem", "API key", false, true, false}, // a file name
+        {"MySecret99", "Secret", false, false, false},    // the name itself
     };
     for (const Case& c : cases)
         EXPECT_EQ(Builtins::isValue(c.value, "mysecret99", c.quoted, c.flag, c.kind), c.accepted) << c.value;
@@ -64,7 +66,7 @@ TEST(AssignmentValues, RejectPathsWordsAndPlaceholders) {
 TEST(Assignments, FindValuesAfterNamesAndOptions) {
     struct Case {
         std::string text;
-        std::string kind;  // empty: nothing
+        std::string kind; // empty: nothing
         std::string id;
         std::string value;
     };
@@ -79,22 +81,22 @@ TEST(Assignments, FindValuesAfterNamesAndOptions) {
         {"client_secret => `" + random12 + "`", "Secret", "mulvo.assignment", random12},
         {"token ?= " + random12 + ";", "Token", "mulvo.assignment", random12},
         {"f(password: " + random12 + ")", "Password", "mulvo.assignment", random12},
-        {"echo $API_KEY=" + random12, "", "", ""},             // a variable, not a name
-        {"a=--api-key " + random12, "", "", ""},                // option glued to other text
-        {"---api-key " + random12, "", "", ""},                 // three hyphens
-        {"--2fa-token " + random12, "", "", ""},                // starts with a digit
+        {"echo $API_KEY=" + random12, "", "", ""}, // a variable, not a name
+        {"a=--api-key " + random12, "", "", ""},   // option glued to other text
+        {"---api-key " + random12, "", "", ""},    // three hyphens
+        {"--2fa-token " + random12, "", "", ""},   // starts with a digit
         {"STRIPE_PUBLISHABLE_KEY=" + random12, "", "", ""},
-        {"token://" + random12, "", "", ""},                    // an address
+        {"token://" + random12, "", "", ""}, // an address
         {"token ? " + random12, "", "", ""},
-        {"password = \"" + random12 + "\n\"", "", "", ""},      // quote closes on the next line
+        {"password = \"" + random12 + "\n\"", "", "", ""}, // quote closes on the next line
         {"password = abcde", "", "", ""},
-        {"api_key " + random12, "", "", ""},                     // no operator
+        {"api_key " + random12, "", "", ""}, // no operator
     };
     for (const Case& c : cases) expectOnly(c.text, c.id, c.value, c.kind);
 }
 
 TEST(Assignments, CutLongUnquotedValues) {
-    const std::string value = repeat("k9Xw2Lq8", 40);  // 320 bytes
+    const std::string value = repeat("k9Xw2Lq8", 40); // 320 bytes
     const auto found = scan("secret=" + value);
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0].value, value.substr(0, 256));

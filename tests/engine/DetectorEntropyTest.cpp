@@ -7,7 +7,8 @@ using namespace detectors;
 namespace Builtins = mulvo::Builtins;
 
 TEST(HighEntropyTokens, ReportRandomTokensOnTheirOwn) {
-    for (const std::string& text : {random40, "id: " + random40 + "\n", "(" + random40 + ")", "a b " + random40 + ","}) {
+    for (const std::string& text :
+         {random40, "id: " + random40 + "\n", "(" + random40 + ")", "a b " + random40 + ","}) {
         const auto found = scan(text);
         ASSERT_EQ(found.size(), 1u) << text;
         EXPECT_EQ(found[0].kind, "Possible secret");
@@ -21,24 +22,24 @@ TEST(HighEntropyTokens, SkipWhatIsNoSecret) {
     const std::string pem = "-----BEGIN CERTIFICATE-----\n" + repeat("MIIBszCCAVmgAwIBAgIU\n", 4) + random40 +
                             "\n-----END CERTIFICATE-----";
     const std::string cases[] = {
-        "https://example.com/" + random40,                  // address in the same chunk
-        "src=data:image/png;base64," + random40,            // data URL
-        "x=BASE64," + random40,                             // base64 payload
-        hex64,                                              // hexadecimal, lower case
-        "DEADBEEF" + repeat("0123456789ABCDEF", 3),         // hexadecimal, upper case
-        random40.substr(0, 23),                             // too short
-        repeat(random40, 13).substr(0, 513),                // too long
-        "sha512-" + random40,                               // integrity hash
-        "AAAA" + random40,                                  // base64 of binary data
-        "/usr/" + random40,                                 // path
+        "https://example.com/" + random40,          // address in the same chunk
+        "src=data:image/png;base64," + random40,    // data URL
+        "x=BASE64," + random40,                     // base64 payload
+        hex64,                                      // hexadecimal, lower case
+        "DEADBEEF" + repeat("0123456789ABCDEF", 3), // hexadecimal, upper case
+        random40.substr(0, 23),                     // too short
+        repeat(random40, 13).substr(0, 513),        // too long
+        "sha512-" + random40,                       // integrity hash
+        "AAAA" + random40,                          // base64 of binary data
+        "/usr/" + random40,                         // path
         "~/" + random40,
-        "verification code: " + random40,                   // context within 48 bytes
+        "verification code: " + random40, // context within 48 bytes
         "Public key " + random40,
-        pem,                                                // inside a key block
-        "W5M0MpCehiHzreSzNTczkc9d",                         // the XMP packet id
-        "tok_" + random40,                                  // short lower-case prefix
-        "getUserAccountSettings2ForDisplayWindow",          // camel-case words
-        "com.example.Foo3Bar.ServiceImpl9Factory",          // dotted name of words
+        pem,                                       // inside a key block
+        "W5M0MpCehiHzreSzNTczkc9d",                // the XMP packet id
+        "tok_" + random40,                         // short lower-case prefix
+        "getUserAccountSettings2ForDisplayWindow", // camel-case words
+        "com.example.Foo3Bar.ServiceImpl9Factory", // dotted name of words
     };
     for (const std::string& text : cases) EXPECT_TRUE(scan(text).empty()) << text;
 
@@ -51,23 +52,23 @@ TEST(HighEntropyTokens, LooksRandomTestsInOrder) {
     const std::pair<std::string, bool> cases[] = {
         {random40, true},
         {"", false},
-        {"abcdefghijklmnop1234567890abcd", false},  // no capitals
-        {"Qm" + random40 + "Ab1C", false},          // IPFS content identifier, 46 long
-        {"Qm" + random40 + "Ab1", true},            // one shorter
-        {"aB3" + repeat("x", 30), false},           // low entropy
-        {"aBcD1234aBcD1234aBcD1234", false},        // few distinct bytes
-        {"AbCdEfGhIjKlMnOpQrStUvWxYz0", true},      // one case flip after another
-        {"ABCDEFGHijklmnop0123456789", false},      // long runs, two flips
-        {"src/" + random40 + "/main", false},       // path segments read as words
-        {random40 + "/" + random12, true},          // no word-like segment
+        {"abcdefghijklmnop1234567890abcd", false}, // no capitals
+        {"Qm" + random40 + "Ab1C", false},         // IPFS content identifier, 46 long
+        {"Qm" + random40 + "Ab1", true},           // one shorter
+        {"aB3" + repeat("x", 30), false},          // low entropy
+        {"aBcD1234aBcD1234aBcD1234", false},       // few distinct bytes
+        {"AbCdEfGhIjKlMnOpQrStUvWxYz0", true},     // one case flip after another
+        {"ABCDEFGHijklmnop0123456789", false},     // long runs, two flips
+        {"src/" + random40 + "/main", false},      // path segments read as words
+        {random40 + "/" + random12, true},         // no word-like segment
     };
     for (const auto& [token, random] : cases) EXPECT_EQ(Builtins::looksRandom(token), random) << token;
 }
 
 TEST(HighEntropyTokens, WordFraction) {
     const std::pair<std::string, double> cases[] = {
-        {"", 0.0},       {"1234", 0.0},       {"hello", 1.0},       {"XYAbcd", 4.0 / 6.0},
-        {"ab1cd", 0.0},  {"Abc", 0.0},        {"Abcd_ef", 4.0 / 6.0},
+        {"", 0.0},      {"1234", 0.0}, {"hello", 1.0},         {"XYAbcd", 4.0 / 6.0},
+        {"ab1cd", 0.0}, {"Abc", 0.0},  {"Abcd_ef", 4.0 / 6.0},
     };
     for (const auto& [text, fraction] : cases) EXPECT_DOUBLE_EQ(Builtins::wordFraction(text), fraction) << text;
 }

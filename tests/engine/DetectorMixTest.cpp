@@ -6,8 +6,8 @@ using namespace detectors;
 
 namespace {
 
-const std::string jwt = std::string("eyJhbGciOiJub25lIiwidHlwIjoiSldUIn0") + ".eyJzdWIiOiJmYWtlLXVzZXIifQ." +
-                        repeat("FakeSignature", 2);
+const std::string jwt =
+    std::string("eyJhbGciOiJub25lIiwidHlwIjoiSldUIn0") + ".eyJzdWIiOiJmYWtlLXVzZXIifQ." + repeat("FakeSignature", 2);
 const std::string notion = std::string("secret") + "_" + repeat("Fake0", 8) + "abc";
 
 } // namespace
@@ -16,21 +16,30 @@ const std::string notion = std::string("secret") + "_" + repeat("Fake0", 8) + "a
 // lower priority number wins each overlap, and results come in text order.
 TEST(CompetingDetectors, PrioritiesDecideOverlaps) {
     const std::string text = "# deploy settings\n"
-                             "GITHUB_TOKEN=" + jwt + "\n"
-                             "NOTION_SECRET=" + notion + "\n"
+                             "GITHUB_TOKEN=" +
+                             jwt +
+                             "\n"
+                             "NOTION_SECRET=" +
+                             notion +
+                             "\n"
                              "DB_PASSWORD=postgres://app:Fak3Pa55@db.internal/app\n"
-                             "curl -H 'Authorization: Bearer " + random32 + "' --token " + random32 + "\n"
-                             "api_key: \"" + random40 + "\"\n"
-                             "build id " + random40 + "\n";
+                             "curl -H 'Authorization: Bearer " +
+                             random32 + "' --token " + random32 +
+                             "\n"
+                             "api_key: \"" +
+                             random40 +
+                             "\"\n"
+                             "build id " +
+                             random40 + "\n";
     const auto found = scan(text);
     const std::vector<std::pair<std::string, std::string>> expected = {
-        {"mulvo.jwt", jwt},                        // JWT (1) over the assignment (2) and entropy (3)
-        {"mulvo.notion-secret", notion},           // provider (0) over the assignment
-        {"mulvo.database-url", "Fak3Pa55"},        // the value holds "://": no assignment
-        {"mulvo.authorization", random32},         // header (1) over entropy (3)
-        {"mulvo.flag", random32},                  // option (2) over entropy
-        {"mulvo.assignment", random40},            // assignment (2) over entropy
-        {"mulvo.entropy", random40},               // nothing else claims it
+        {"mulvo.jwt", jwt},                 // JWT (1) over the assignment (2) and entropy (3)
+        {"mulvo.notion-secret", notion},    // provider (0) over the assignment
+        {"mulvo.database-url", "Fak3Pa55"}, // the value holds "://": no assignment
+        {"mulvo.authorization", random32},  // header (1) over entropy (3)
+        {"mulvo.flag", random32},           // option (2) over entropy
+        {"mulvo.assignment", random40},     // assignment (2) over entropy
+        {"mulvo.entropy", random40},        // nothing else claims it
     };
     ASSERT_EQ(found.size(), expected.size());
     for (std::size_t i = 0; i < found.size(); ++i) {
@@ -51,8 +60,8 @@ TEST(CompetingDetectors, LimitOneTakesTheFirstPhaseThatFinds) {
 
 TEST(CompetingDetectors, LongerRangeWinsAtEqualPriority) {
     // The PEM block (priority 1) holds a JWT-shaped line; the block is longer.
-    const std::string block = "-----BEGIN PRIVATE KEY-----\n" + jwt + "\n" + repeat("Ab1+/", 10) +
-                              "\n-----END PRIVATE KEY-----";
+    const std::string block =
+        "-----BEGIN PRIVATE KEY-----\n" + jwt + "\n" + repeat("Ab1+/", 10) + "\n-----END PRIVATE KEY-----";
     const auto found = scan(block);
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0].ruleID, "mulvo.private-key");

@@ -10,8 +10,8 @@ namespace {
 struct Expected {
     std::string name;
     std::string text;
-    std::string id;     // empty: nothing at all
-    std::string value;  // the reported secret
+    std::string id;    // empty: nothing at all
+    std::string value; // the reported secret
 };
 
 void expectFinds(const Expected& c) {
@@ -24,7 +24,7 @@ const std::string hex32 = repeat("0123456789abcdef", 2);
 } // namespace
 
 TEST(ProviderPatterns, FindEachProviderAndItsSecretPart) {
-    const std::string webhookToken = repeat("Fake_Token-", 6) + "ab";  // 68 characters
+    const std::string webhookToken = repeat("Fake_Token-", 6) + "ab"; // 68 characters
     const std::string webhook = "https://discord.com/api/webhooks/123456789012345678/" + webhookToken;
     const std::string dsn = "https://" + hex32 + "@o12.ingest." + "sentry.io/4501";
     const std::string supabase = std::string("sbp") + "_" + repeat("0a1b2c3d4e", 4);
@@ -36,8 +36,9 @@ TEST(ProviderPatterns, FindEachProviderAndItsSecretPart) {
     const std::string botToken = std::string("MTExMTExMTExMTExMTExMTEx") + ".FakeAb." + repeat("FakeSig", 4);
     const Expected cases[] = {
         {"discord webhook", "hook: " + webhook, "mulvo.discord-webhook", webhookToken},
-        {"discord webhook, older domain", "https://canary.discordapp.com/api/webhooks/123456789012345678/" + webhookToken,
-         "mulvo.discord-webhook", webhookToken},
+        {"discord webhook, older domain",
+         "https://canary.discordapp.com/api/webhooks/123456789012345678/" + webhookToken, "mulvo.discord-webhook",
+         webhookToken},
         {"discord bot token", "bot " + botToken, "mulvo.discord-bot", botToken},
         {"discord-shaped token without a user id", "bot MzzzzzzzzzzzzzzzzzzzzzzZ.FakeAb." + repeat("FakeSig", 4), "",
          ""},
@@ -57,7 +58,7 @@ TEST(PrivateKeyBlocks, NeedFortyLettersOrDigitsInTheBody) {
     const auto block = [](std::string_view type, const std::string& body) {
         return "-----BEGIN " + std::string(type) + "-----\n" + body + "\n-----END " + std::string(type) + "-----";
     };
-    const std::string body39 = repeat("Ab1+/", 13);  // 39 letters and digits
+    const std::string body39 = repeat("Ab1+/", 13); // 39 letters and digits
     const std::string body40 = body39 + "z";
     const std::string encrypted = "Proc-Type: 4,ENCRYPTED\nDEK-Info: AES-128-CBC,0011\n\n" + body39;
     const std::string escaped = "\"-----BEGIN PRIVATE KEY-----\\n" + body40 + "\\n-----END PRIVATE KEY-----\"";
@@ -80,10 +81,10 @@ TEST(PrivateKeyBlocks, NeedFortyLettersOrDigitsInTheBody) {
 TEST(PrivateKeyBlocks, PuttyKeyFileFromHeaderToPrivateLines) {
     const std::string privateLines = repeat("AAAAIFakeKeyFake", 4);
     for (std::string_view eol : {"\n", "\r\n"}) {
-        const std::string file = std::string("PuTTY-User-Key-File-3: ssh-ed25519") + eol.data() +
-                                 "Encryption: none" + eol.data() + "Comment: fake" + eol.data() + "Public-Lines: 1" +
-                                 eol.data() + "AAAAC3NzaC1lZDI1NTE5" + eol.data() + "Private-Lines: 1" + eol.data() +
-                                 privateLines + eol.data() + "Private-MAC: 00ff" + eol.data();
+        const std::string file = std::string("PuTTY-User-Key-File-3: ssh-ed25519") + eol.data() + "Encryption: none" +
+                                 eol.data() + "Comment: fake" + eol.data() + "Public-Lines: 1" + eol.data() +
+                                 "AAAAC3NzaC1lZDI1NTE5" + eol.data() + "Private-Lines: 1" + eol.data() + privateLines +
+                                 eol.data() + "Private-MAC: 00ff" + eol.data();
         const auto found = scan("saved:\n" + file);
         ASSERT_EQ(found.size(), 1u) << "line ends " << eol.size();
         EXPECT_EQ(found[0].ruleID, "mulvo.putty-key");
@@ -98,9 +99,9 @@ TEST(JsonWebTokens, NeedAHeaderThatNamesAnAlgorithm) {
     const auto idsOf = [](const std::string& token) { return ids("Bearer: " + token + "\n"); };
     EXPECT_EQ(idsOf(withAlg), std::vector<std::string>{"mulvo.jwt"});
     EXPECT_EQ(scan(withAlg)[0].value, withAlg);
-    for (const std::string& header : {std::string("eyJ0eXAiOiJKV1QifQ"),                  // {"typ":"JWT"}
-                                      std::string("eyJhbGciOiJub25lIiwidHlwIjoiSldUIn"),    // cut JSON
-                                      std::string("eyJhbGciOiJub25lIiwidHlwIjoiSldUIn0xy")}) {  // not base64
+    for (const std::string& header : {std::string("eyJ0eXAiOiJKV1QifQ"),                       // {"typ":"JWT"}
+                                      std::string("eyJhbGciOiJub25lIiwidHlwIjoiSldUIn"),       // cut JSON
+                                      std::string("eyJhbGciOiJub25lIiwidHlwIjoiSldUIn0xy")}) { // not base64
         for (const std::string& id : idsOf(header + payload)) EXPECT_NE(id, "mulvo.jwt") << header;
     }
 }

@@ -50,6 +50,6 @@ inline std::string repeat(std::string_view part, std::size_t times) {
 // Random-looking tokens (letters and digits in short runs, many case flips).
 inline const std::string random40 = "Xq7Kd2Lm9PvR4tWb8ZnY3cHs6FjG1aQe5UoT0iMk";
 inline const std::string random32 = random40.substr(0, 32);
-inline const std::string random12 = "k9Xw2Lq8Zt5R";  // too short for the entropy phase
+inline const std::string random12 = "k9Xw2Lq8Zt5R"; // too short for the entropy phase
 
 } // namespace detectors

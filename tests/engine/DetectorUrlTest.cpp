@@ -8,7 +8,7 @@ namespace {
 
 struct Case {
     std::string text;
-    std::string id;  // empty: nothing
+    std::string id; // empty: nothing
     std::string value;
 };
 
@@ -28,15 +28,15 @@ TEST(UrlPasswords, ReportOnlyThePasswordOfKnownSchemes) {
         {"JDBC:MySQL://admin:Fak3Pa55@db", "mulvo.database-url", "Fak3Pa55"},
         {"mongodb+srv://admin:Fak3Pa55@cluster0", "mulvo.database-url", "Fak3Pa55"},
         {"https://admin:p%40ss%21word@example.com", "mulvo.url-password", "p%40ss%21word"},
-        {"postgres://abc:abc@db", "", ""},             // user equal to password
-        {"postgres://admin:ab@db", "", ""},            // password too short
-        {"postgres://:Fak3Pa55@db", "", ""},           // empty user
-        {"postgres://admin@db", "", ""},               // no password
-        {"postgres://admin:Fak3Pa55@/db", "", ""},     // no host after "@"
-        {"https://admin:password@example.com", "", ""},  // placeholder
-        {"foo://admin:Fak3Pa55@example.com", "", ""},  // unknown scheme
-        {"xxxxxxxxxxxxxpostgresql://admin:Fak3Pa55@db", "", ""},  // scheme run longer than 21
-        {"https://example.com/a:b@c", "", ""},         // "@" only after the path starts
+        {"postgres://abc:abc@db", "", ""},                       // user equal to password
+        {"postgres://admin:ab@db", "", ""},                      // password too short
+        {"postgres://:Fak3Pa55@db", "", ""},                     // empty user
+        {"postgres://admin@db", "", ""},                         // no password
+        {"postgres://admin:Fak3Pa55@/db", "", ""},               // no host after "@"
+        {"https://admin:password@example.com", "", ""},          // placeholder
+        {"foo://admin:Fak3Pa55@example.com", "", ""},            // unknown scheme
+        {"xxxxxxxxxxxxxpostgresql://admin:Fak3Pa55@db", "", ""}, // scheme run longer than 21
+        {"https://example.com/a:b@c", "", ""},                   // "@" only after the path starts
     });
 }
 
@@ -65,7 +65,7 @@ TEST(Headers, AuthorizationNeedsEntropyOfTwoAndAHalf) {
         {"proxy-authorization: basic " + random12, "mulvo.authorization", random12},
         {"curl -H 'AUTHORIZATION: Token " + random12 + "'", "mulvo.authorization", random12},
         {"headers = {\"authorization\": \"Bearer " + random12 + "\"}", "mulvo.authorization", random12},
-        {"Authorization:\nBearer " + random12 + "\n", "mulvo.authorization", random12},  // value on the next line
+        {"Authorization:\nBearer " + random12 + "\n", "mulvo.authorization", random12}, // value on the next line
         {"Authorization: Bearer placeholder", "", ""},
     });
 }
@@ -75,9 +75,9 @@ TEST(Headers, ApiKeyHeadersNeedTwelveCharactersAndEntropyOfThree) {
     expectAll({
         {"X-API-Key: a1b2c3d4a1b2c3d4", "mulvo.api-key-header", "a1b2c3d4a1b2c3d4"},
         {"X-API-Key: aaaabbcc11223344", "", ""},
-        {"x-api-key: a1b2c3d4e5f", "mulvo.assignment", "a1b2c3d4e5f"},  // eleven: only an assignment
+        {"x-api-key: a1b2c3d4e5f", "mulvo.assignment", "a1b2c3d4e5f"}, // eleven: only an assignment
         {"-H \"Private-Token: " + random12 + "\"", "mulvo.api-key-header", random12},
         {"Ocp-Apim-Subscription-Key: " + random12, "mulvo.api-key-header", random12},
-        {"X-Vault-Token:\n" + random12, "", ""},  // no extra line for these headers
+        {"X-Vault-Token:\n" + random12, "", ""}, // no extra line for these headers
     });
 }

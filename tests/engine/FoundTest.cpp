@@ -40,10 +40,13 @@ TEST(Found, SamePriorityLongerWinsAndTiesKeepTheFirst) {
 
 TEST(Found, LengthCountsCharactersNotBytes) {
     // "e" + combining acute, three times: 9 bytes, 3 characters; then 4 ASCII letters.
-    const std::string accented = "e\xCC\x81" "e\xCC\x81" "e\xCC\x81" "abcd";
+    const std::string accented = "e\xCC\x81"
+                                 "e\xCC\x81"
+                                 "e\xCC\x81"
+                                 "abcd";
     Found found(accented);
     found.add("k", "bytes", {0, 9}, 1);
-    found.add("k", "chars", {6, 13}, 1);  // 1 + 4 = 5 characters beat 3
+    found.add("k", "chars", {6, 13}, 1); // 1 + 4 = 5 characters beat 3
     EXPECT_EQ(ids(found), (std::vector<std::string>{"chars"}));
 }
 

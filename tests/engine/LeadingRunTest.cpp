@@ -10,20 +10,20 @@ using mulvo::TextRange;
 TEST(LeadingRun, LeavesOutBoundedOptionalRunsAndKeepsOptions) {
     struct Case {
         const char* regex;
-        const char* rest;  // null: no leading run
+        const char* rest; // null: no leading run
         std::size_t reach;
     };
     const Case cases[] = {
         {R"((?i)[\w.-]{0,50}?(?:key|token)=(\w+))", R"((?i)(?:key|token)=(\w+))", 50},
         {R"([\w.-]{0,50}?(?i:[\w.-]{0,50}?(?:okta))x)", R"((?i:(?:okta))x)", 100},
         {R"(\s{0,3}.{0,2}[]a]{0,4}b)", "b", 9},
-        {R"(a{0,5}b)", nullptr, 0},               // not a one-character item
-        {R"([\w]{0,5}+b)", nullptr, 0},           // possessive
-        {R"([\w]{1,5}b)", nullptr, 0},            // not optional
-        {R"([[:alpha:]]{0,5}b)", nullptr, 0},     // nested brackets
-        {R"((?<=x)[\w]{0,5}b)", nullptr, 0},      // a lookbehind first
-        {R"([\w]{0,5}\Kb)", nullptr, 0},          // \K could move the start
-        {R"([\w]{0,5}(*SKIP)b)", nullptr, 0},     // verbs act across start positions
+        {R"(a{0,5}b)", nullptr, 0},           // not a one-character item
+        {R"([\w]{0,5}+b)", nullptr, 0},       // possessive
+        {R"([\w]{1,5}b)", nullptr, 0},        // not optional
+        {R"([[:alpha:]]{0,5}b)", nullptr, 0}, // nested brackets
+        {R"((?<=x)[\w]{0,5}b)", nullptr, 0},  // a lookbehind first
+        {R"([\w]{0,5}\Kb)", nullptr, 0},      // \K could move the start
+        {R"([\w]{0,5}(*SKIP)b)", nullptr, 0}, // verbs act across start positions
     };
     for (const Case& c : cases) {
         const auto run = leadingRun(c.regex);
@@ -47,7 +47,8 @@ TEST(LeadingRun, SearchingWithTheRestFindsTheSameMatches) {
     };
     const char* subjects[] = {
         "my_api.key=abc token=x key key=",
-        "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9key=1 \xE2\x82\xAC" "abcdefghKEY = v",
+        "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9key=1 \xE2\x82\xAC"
+        "abcdefghKEY = v",
         "xxxxxxxxxxxxkey=1key=2tokentoken=3",
         "k1 Kk22 abcK333 no match here",
         "",
@@ -66,7 +67,7 @@ TEST(LeadingRun, SearchingWithTheRestFindsTheSameMatches) {
         const auto plain = Pattern::compile(std::string("(?=)") + regex);
         ASSERT_TRUE(fast && plain) << regex;
         for (const char* subject : subjects) {
-            for (int walk = 0; walk < 2; ++walk)  // interpreted, then JIT code
+            for (int walk = 0; walk < 2; ++walk) // interpreted, then JIT code
                 EXPECT_EQ(all(*fast, subject), all(*plain, subject)) << regex << " on " << subject;
             EXPECT_EQ(all(*fast, subject).empty(), !fast->firstMatch(subject, 0, std::string_view(subject).size()));
         }

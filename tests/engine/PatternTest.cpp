@@ -41,8 +41,8 @@ TEST(Pattern, AnchorsTheWholeTextAndKeepsDotOnOneLine) {
     using R = std::vector<TextRange>;
     EXPECT_TRUE(wholeMatches(*compiled("^b"), "a\nb").empty());
     EXPECT_EQ(wholeMatches(*compiled("a$"), "b\na"), (R{{2, 3}}));
-    EXPECT_TRUE(wholeMatches(*compiled("a.b"), "a\rb").empty());  // any newline, CR included
-    EXPECT_EQ(wholeMatches(*compiled("\\w+"), "\xC3\xA9t\xC3\xA9 x"), (R{{0, 5}, {6, 7}}));  // UCP
+    EXPECT_TRUE(wholeMatches(*compiled("a.b"), "a\rb").empty());                            // any newline, CR included
+    EXPECT_EQ(wholeMatches(*compiled("\\w+"), "\xC3\xA9t\xC3\xA9 x"), (R{{0, 5}, {6, 7}})); // UCP
 }
 
 TEST(Pattern, OffsetsAreUTF8BytesAndGroupsThatDidNotTakePartAreAbsent) {
@@ -74,7 +74,9 @@ TEST(Pattern, BoundedWalkAndEarlyStop) {
 }
 
 TEST(Pattern, InvalidUTF8MatchesNothing) {
-    EXPECT_TRUE(wholeMatches(*compiled("a"), "a\xFF" "a").empty());
+    EXPECT_TRUE(wholeMatches(*compiled("a"), "a\xFF"
+                                             "a")
+                    .empty());
 }
 
 TEST(Pattern, CatastrophicBacktrackingHitsTheLimitAndCountsAsNoMatch) {
@@ -105,6 +107,7 @@ TEST(Pattern, FirstWalkInterpretedAndLaterWalksAgree) {
     };
     for (const Case& c : cases) {
         const auto pattern = compiled(c.regex);
-        for (int walk = 0; walk < 3; ++walk) EXPECT_EQ(wholeMatches(*pattern, c.subject), c.expected) << c.regex << " walk " << walk;
+        for (int walk = 0; walk < 3; ++walk)
+            EXPECT_EQ(wholeMatches(*pattern, c.subject), c.expected) << c.regex << " walk " << walk;
     }
 }

@@ -9,28 +9,28 @@ TEST(Placeholder, Table) {
     };
     const Case cases[] = {
         {"", true},
-        {" \"'`\t ", true},              // nothing left after trimming
-        {"changeme", true},              // listed word
-        {"'ChangeMe'", true},            // listed after trimming and lower-casing
-        {"$HOME_KEY", true},             // template start
+        {" \"'`\t ", true},   // nothing left after trimming
+        {"changeme", true},   // listed word
+        {"'ChangeMe'", true}, // listed after trimming and lower-casing
+        {"$HOME_KEY", true},  // template start
         {"{{secret_value}}", true},
         {"#abc123", true},
         {"ENC[AES256,data]", true},
         {"vault:secret/data/x", true},
         {"op://vault/item/field", true},
-        {"abYOURcd1234", true},          // fragment, any case
+        {"abYOURcd1234", true}, // fragment, any case
         {"k3y-\u2022\u2022\u2022\u2022-z9", true},
         {"my-fake-key-8812", true},
-        {"aaaaaaaaaaaa", true},          // one letter repeated
-        {"abababab", true},              // two distinct characters
-        {"MY_API_KEY", true},            // capitals and underscores
-        {"\xC3\x89T\xC3\x89_CL\xC3\x89", true},  // non-ASCII capitals count too
-        {"MY_API_KEY2", false},          // a digit is not upper case
-        {"QWZRT", false},                // capitals without an underscore
-        {"MY_api_KEY", false},           // a lower-case letter
+        {"aaaaaaaaaaaa", true},                 // one letter repeated
+        {"abababab", true},                     // two distinct characters
+        {"MY_API_KEY", true},                   // capitals and underscores
+        {"\xC3\x89T\xC3\x89_CL\xC3\x89", true}, // non-ASCII capitals count too
+        {"MY_API_KEY2", false},                 // a digit is not upper case
+        {"QWZRT", false},                       // capitals without an underscore
+        {"MY_api_KEY", false},                  // a lower-case letter
         {"s3cr3tV4lue", false},
-        {"ENC(abc123)", false},          // only "ENC[" counts
-        {"enc[abc123xyz", false},        // case-sensitive start
+        {"ENC(abc123)", false},   // only "ENC[" counts
+        {"enc[abc123xyz", false}, // case-sensitive start
         {"\xC3\xA9t\xC3\xA9-9f2k", false},
     };
     for (const Case& c : cases) EXPECT_EQ(mulvo::Placeholder::matches(c.value), c.placeholder) << c.value;
@@ -38,5 +38,6 @@ TEST(Placeholder, Table) {
 
 TEST(Placeholder, ListedWordsAfterUnicodeLowerCasing) {
     // The Kelvin sign lower-cases to a plain "k": "TO\u212AEN" reads as "token".
-    EXPECT_TRUE(mulvo::Placeholder::matches("TO\xE2\x84\xAA" "EN"));
+    EXPECT_TRUE(mulvo::Placeholder::matches("TO\xE2\x84\xAA"
+                                            "EN"));
 }

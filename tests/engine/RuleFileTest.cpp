@@ -12,8 +12,7 @@ using mulvo::SecretScanner;
 
 namespace {
 
-const std::string goodRule =
-    R"({"id":"r","kind":"Kind","regex":"a+","keywords":["a"],"group":0,"source":"s"})";
+const std::string goodRule = R"({"id":"r","kind":"Kind","regex":"a+","keywords":["a"],"group":0,"source":"s"})";
 
 std::string withRule(const std::string& second) { return "[" + goodRule + "," + second + "]"; }
 
@@ -55,12 +54,9 @@ TEST(RuleFile, RejectsTheWholeFileWithAMessageNamingRuleAndKey) {
         std::string message;
     };
     const Case cases[] = {
-        {withRule(R"({"id":"r","kind":"K","regex":"a","keywords":["a"],"group":0})"),
-         R"(rule 1: "source" is missing)"},
-        {withRule(R"({"kind":"K","regex":"a","keywords":["a"],"group":0,"source":"s"})"),
-         R"(rule 1: "id" is missing)"},
-        {withRule(R"({"id":"r","kind":"K","regex":"a","group":0,"source":"s"})"),
-         R"(rule 1: "keywords" is missing)"},
+        {withRule(R"({"id":"r","kind":"K","regex":"a","keywords":["a"],"group":0})"), R"(rule 1: "source" is missing)"},
+        {withRule(R"({"kind":"K","regex":"a","keywords":["a"],"group":0,"source":"s"})"), R"(rule 1: "id" is missing)"},
+        {withRule(R"({"id":"r","kind":"K","regex":"a","group":0,"source":"s"})"), R"(rule 1: "keywords" is missing)"},
         {withRule(R"({"id":"r","kind":null,"regex":"a","keywords":["a"],"group":0,"source":"s"})"),
          R"(rule 1: "kind" is null)"},
         {withRule(R"({"id":"r","kind":"K","regex":"a","keywords":null,"group":0,"source":"s"})"),
@@ -84,8 +80,7 @@ TEST(RuleFile, RejectsTheWholeFileWithAMessageNamingRuleAndKey) {
         {"[] []", "unexpected content after the array"},
     };
     for (const Case& c : cases) EXPECT_EQ(errorOf(c.json), c.message) << c.json;
-    for (const std::string& broken : {"[" + goodRule, std::string(), std::string("[1,"),
-                                      "[" + goodRule.substr(0, 30)})
+    for (const std::string& broken : {"[" + goodRule, std::string(), std::string("[1,"), "[" + goodRule.substr(0, 30)})
         EXPECT_NE(errorOf(broken).find("not valid JSON"), std::string::npos) << errorOf(broken);
 }
 

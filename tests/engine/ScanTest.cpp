@@ -47,12 +47,12 @@ TEST(Scan, GroupChoice) {
     const Case cases[] = {
         {0, "[[ab3|cd4|ef5]]", {"[[ab3|cd4|ef5]]"}},
         {2, "[[ab3|cd4|ef5]]", {"cd4"}},
-        {2, "[[ab3||ef5]]", {}},              // took part but empty: dropped
-        {1, "[[|cd4|ef5]]", {"cd4"}},         // did not take part: first non-empty group
+        {2, "[[ab3||ef5]]", {}},      // took part but empty: dropped
+        {1, "[[|cd4|ef5]]", {"cd4"}}, // did not take part: first non-empty group
         {3, "[[ab3|cd4|]]", {"ab3"}},
-        {9, "[[ab3|cd4|ef5]]", {"ab3"}},      // beyond the pattern's groups
+        {9, "[[ab3|cd4|ef5]]", {"ab3"}}, // beyond the pattern's groups
         {-1, "[[|cd4|ef5]]", {"cd4"}},
-        {1, "[[||]]", {"[[||]]"}},            // no non-empty group: whole match
+        {1, "[[||]]", {"[[||]]"}}, // no non-empty group: whole match
     };
     for (const Case& c : cases) {
         const SecretScanner scanner({rule("g", regex, {"[["}, c.group)});
@@ -109,17 +109,17 @@ TEST(Scan, CutAtTheLastCharacterBoundaryBeforeTheLimit) {
     constexpr std::size_t limit = SecretScanner::maxScanBytes;
     const std::string flag = "\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA";
     struct Case {
-        std::string tail;     // placed so that it starts `before` bytes ahead of the limit
+        std::string tail; // placed so that it starts `before` bytes ahead of the limit
         std::size_t before;
         std::size_t cutAt;
     };
     const Case cases[] = {
-        {"", 0, limit},                          // exactly the limit: whole
-        {"\xC3\xA9", 1, limit - 1},              // a two-byte scalar straddles
-        {"e\xCC\x81", 1, limit - 1},             // e + combining mark: the e goes too
-        {"ae\xCC\x81", 2, limit - 1},            // the combining mark alone straddles
-        {flag, 4, limit - 4},                    // two scalars, one character
-        {flag, 8, limit},                        // ends exactly at the limit
+        {"", 0, limit},               // exactly the limit: whole
+        {"\xC3\xA9", 1, limit - 1},   // a two-byte scalar straddles
+        {"e\xCC\x81", 1, limit - 1},  // e + combining mark: the e goes too
+        {"ae\xCC\x81", 2, limit - 1}, // the combining mark alone straddles
+        {flag, 4, limit - 4},         // two scalars, one character
+        {flag, 8, limit},             // ends exactly at the limit
     };
     for (const Case& c : cases) {
         const std::string text = std::string(limit - c.before, 'a') + c.tail + "bbbb";
@@ -180,5 +180,5 @@ TEST(Scan, EntropyValues) {
     EXPECT_DOUBLE_EQ(SecretScanner::entropy("abab"), 1.0);
     EXPECT_DOUBLE_EQ(SecretScanner::entropy("abcd"), 2.0);
     EXPECT_DOUBLE_EQ(SecretScanner::entropy(everyByte), 8.0);
-    EXPECT_DOUBLE_EQ(SecretScanner::entropy("\xC3\xA9"), 1.0);  // per byte, not per character
+    EXPECT_DOUBLE_EQ(SecretScanner::entropy("\xC3\xA9"), 1.0); // per byte, not per character
 }

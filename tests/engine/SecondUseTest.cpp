@@ -26,7 +26,7 @@ TEST(SecondUse, BuildsOnTheSecondUseOrForALongInput) {
 TEST(SecondUse, EveryThreadThatTakesTheBuiltFormSeesItFinished) {
     SecondUse use;
     std::atomic<int> builds{0};
-    int value = 0;  // written by the build only, read after built() says true
+    int value = 0; // written by the build only, read after built() says true
     std::atomic<int> wrong{0};
     std::vector<std::thread> threads;
     for (int t = 0; t < 8; ++t) {

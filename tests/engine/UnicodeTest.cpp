@@ -5,64 +5,72 @@
 namespace U = mulvo::Unicode;
 
 namespace {
-const std::string flag = "\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA";  // two regional indicators, one character
-const std::string eAcute = "e\xCC\x81";                       // e + combining acute
-}
+const std::string flag = "\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA"; // two regional indicators, one character
+const std::string eAcute = "e\xCC\x81";                      // e + combining acute
+} // namespace
 
 TEST(Unicode, GraphemeClusters) {
     EXPECT_EQ(U::graphemeCount(""), 0u);
     EXPECT_EQ(U::graphemeCount("ab\r\nc"), 4u);
     EXPECT_EQ(U::graphemeCount(flag + eAcute + "x"), 3u);
     EXPECT_EQ(U::graphemes("a" + flag), (std::vector<std::string_view>{"a", flag}));
-    EXPECT_EQ(U::boundaryAtOrBefore("a" + flag, 3), 1u);   // inside a scalar
-    EXPECT_EQ(U::boundaryAtOrBefore("a" + flag, 5), 1u);   // between the two scalars
+    EXPECT_EQ(U::boundaryAtOrBefore("a" + flag, 3), 1u); // inside a scalar
+    EXPECT_EQ(U::boundaryAtOrBefore("a" + flag, 5), 1u); // between the two scalars
     EXPECT_EQ(U::boundaryAtOrBefore("a" + flag, 9), 9u);
     EXPECT_EQ(U::boundaryAtOrBefore("ab" + eAcute, 3), 2u);
     EXPECT_EQ(U::boundaryAtOrBefore("ab", 99), 2u);
 }
 
 TEST(Unicode, CaseTests) {
-    EXPECT_EQ(U::lower("ABC \xC3\x89T\xC3\x89 \xC4\xB0"), "abc \xC3\xA9t\xC3\xA9 i\xCC\x87");  // full mapping
+    EXPECT_EQ(U::lower("ABC \xC3\x89T\xC3\x89 \xC4\xB0"), "abc \xC3\xA9t\xC3\xA9 i\xCC\x87"); // full mapping
     struct Case {
         std::string character;
         bool upper, lower;
     };
     const Case cases[] = {
-        {"A", true, false},     {"a", false, true},           {"1", false, false},
-        {"_", false, false},    {"\xC3\x89", true, false},    // É
-        {"E\xCC\x81", true, false},                           // E + combining acute: cased, stays under upper-casing
+        {"A", true, false},
+        {"a", false, true},
+        {"1", false, false},
+        {"_", false, false},
+        {"\xC3\x89", true, false},  // É
+        {"E\xCC\x81", true, false}, // E + combining acute: cased, stays under upper-casing
         {"e\xCC\x81", false, true},
-        {"\xC7\x85", false, false},                           // ǅ title case: changes either way
-        {"\xE5\xAD\x97", false, false},                       // a CJK ideograph has no case
+        {"\xC7\x85", false, false},     // ǅ title case: changes either way
+        {"\xE5\xAD\x97", false, false}, // a CJK ideograph has no case
     };
     for (const Case& c : cases) {
         EXPECT_EQ(U::isUppercase(c.character), c.upper) << c.character;
         EXPECT_EQ(U::isLowercase(c.character), c.lower) << c.character;
     }
     EXPECT_TRUE(U::isNumeric("7"));
-    EXPECT_TRUE(U::isNumeric("\xD9\xA3"));  // Arabic-Indic three
+    EXPECT_TRUE(U::isNumeric("\xD9\xA3")); // Arabic-Indic three
     EXPECT_FALSE(U::isNumeric("x"));
 }
 
 TEST(Unicode, Validation) {
     EXPECT_TRUE(U::isValidUTF8("plain \xC3\xA9 " + flag));
     EXPECT_FALSE(U::isValidUTF8("\xC3"));
-    EXPECT_FALSE(U::isValidUTF8("\xED\xA0\x80"));  // a surrogate
-    EXPECT_EQ(U::repairUTF8("a\xFF" "b"), "a\xEF\xBF\xBD" "b");
-    EXPECT_EQ(U::blankInvalidUTF8("a\xFF\xC3" "b\xC3\xA9"), "a??b\xC3\xA9");
+    EXPECT_FALSE(U::isValidUTF8("\xED\xA0\x80")); // a surrogate
+    EXPECT_EQ(U::repairUTF8("a\xFF"
+                            "b"),
+              "a\xEF\xBF\xBD"
+              "b");
+    EXPECT_EQ(U::blankInvalidUTF8("a\xFF\xC3"
+                                  "b\xC3\xA9"),
+              "a??b\xC3\xA9");
 }
 
 TEST(Unicode, ValidationAgreesWithRepair) {
     // The scanner blanks a text that fails the check: the check and the repairs
     // must draw the same line, or a blanked text could still be invalid.
     const std::pair<std::string, bool> cases[] = {
-        {"\xC0\xAF", false},          // overlong
-        {"\xE0\x80\xAF", false},      // overlong
-        {"\xF4\x90\x80\x80", false},  // beyond U+10FFFF
-        {"\xED\xBF\xBF", false},      // a surrogate
-        {"\xEF\xBF\xBE", true},       // U+FFFE: a noncharacter, but well formed
+        {"\xC0\xAF", false},         // overlong
+        {"\xE0\x80\xAF", false},     // overlong
+        {"\xF4\x90\x80\x80", false}, // beyond U+10FFFF
+        {"\xED\xBF\xBF", false},     // a surrogate
+        {"\xEF\xBF\xBE", true},      // U+FFFE: a noncharacter, but well formed
         {"\xF4\x8F\xBF\xBF", true},  // U+10FFFF
-        {"\xC3\xA9\x80", false},      // a stray continuation byte
+        {"\xC3\xA9\x80", false},     // a stray continuation byte
     };
     for (const auto& [bytes, valid] : cases) {
         EXPECT_EQ(U::isValidUTF8(bytes), valid) << bytes;

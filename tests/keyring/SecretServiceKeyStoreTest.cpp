@@ -46,7 +46,8 @@ TEST(SecretServiceKeyStore, AnItemInALockedCollectionIsNeverTakenForNone) {
 
     SecretService* keyring = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, nullptr);
     ASSERT_NE(keyring, nullptr);
-    SecretCollection* login = secret_collection_for_alias_sync(keyring, "default", SECRET_COLLECTION_NONE, nullptr, nullptr);
+    SecretCollection* login =
+        secret_collection_for_alias_sync(keyring, "default", SECRET_COLLECTION_NONE, nullptr, nullptr);
     SecretCollection* session = secret_collection_new_for_dbus_path_sync(
         keyring, "/org/freedesktop/secrets/collection/session", SECRET_COLLECTION_NONE, nullptr, nullptr);
     ASSERT_NE(login, nullptr);

@@ -86,7 +86,7 @@ TEST(DefaultsReadTest, LenientBooleanReadOfStrings) {
     test::TempFolder folder;
     JsonDefaults defaults(folder.path() / "suite.json");
     const std::vector<std::pair<const char*, bool>> cases = {
-        {"YES", true}, {"true", true}, {"  t", true}, {"-01", true}, {"9x", true},
+        {"YES", true}, {"true", true}, {"  t", true}, {"-01", true},   {"9x", true},
         {"no", false}, {"0", false},   {"", false},   {"+000", false}, {"false", false}};
     for (const auto& [text, expected] : cases) {
         defaults.setString("k", text);

@@ -53,8 +53,7 @@ const std::vector<Examples>& upstreamExamples() {
         std::vector<Examples> out;
         const auto doc = nlohmann::json::parse(readFile(MULVO_SOURCE_DIR "/tests/rules/examples.json"));
         for (const auto& entry : doc) {
-            out.push_back({entry.at("id").get<std::string>(),
-                           entry.at("examples").get<std::vector<std::string>>(),
+            out.push_back({entry.at("id").get<std::string>(), entry.at("examples").get<std::vector<std::string>>(),
                            entry.at("negative_examples").get<std::vector<std::string>>()});
         }
         return out;
@@ -198,7 +197,8 @@ TEST(RuleSet, KnownMissesAreDummiesToTheirRule) {
         ASSERT_NE(rule, nullptr) << miss.ruleID;
         const auto pattern = Pattern::compile(rule->regex);
         const auto& all = upstreamExamples();
-        const auto it = std::find_if(all.begin(), all.end(), [&](const Examples& e) { return e.ruleID == miss.ruleID; });
+        const auto it =
+            std::find_if(all.begin(), all.end(), [&](const Examples& e) { return e.ruleID == miss.ruleID; });
         ASSERT_NE(it, all.end());
         for (std::size_t index : miss.examples) {
             ASSERT_LT(index, it->positive.size());
@@ -232,8 +232,7 @@ TEST(RuleSet, WellKnownSecretsGetTheirProvidersKind) {
         const char* text;
         const char* kind;
     } cases[] = {
-        {"git remote set-url origin https://ghp_R8mQ2vLk9TzW4nPx7HcJ3bYs6dFa1uGe0iKo@github.com/a/b",
-         "GitHub token"},
+        {"git remote set-url origin https://ghp_R8mQ2vLk9TzW4nPx7HcJ3bYs6dFa1uGe0iKo@github.com/a/b", "GitHub token"},
         {"export AWS_ACCESS_KEY_ID=AKIAQ3EGRT7PLK2MZD4N", "AWS access key"},
         {"STRIPE_SECRET_KEY=sk_live_51H8qRtK2mZpW7vXc3NbL9dYfA4sE", "Stripe secret key"},
         {"SLACK_BOT_TOKEN=xoxb-2716438510-4029386517283-Qm7TzR4kWp9LsV2nXc8HbJ3d", "Slack bot token"},

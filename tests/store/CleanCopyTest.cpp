@@ -28,10 +28,10 @@ TEST(CleanCopyTest, Placeholders) {
         {"snake_case__kind", "<SNAKE_CASE_KIND>"},
         {"", "<SECRET>"},
         {"---", "<SECRET>"},
-        {"Straße", "<STRASSE>"},        // full upper-casing
+        {"Straße", "<STRASSE>"},          // full upper-casing
         {"clé d'API 2", "<CLÉ_D_API_2>"}, // letters of any script stay
         {"ключ №5", "<КЛЮЧ_5>"},
-        {"Key\u00B2", "<KEY\u00B2>"},     // a superscript digit is a number
+        {"Key\u00B2", "<KEY\u00B2>"}, // a superscript digit is a number
     };
     for (const auto& [kind, expected] : cases) EXPECT_EQ(CleanCopy::placeholder(kind), expected) << kind;
 }
@@ -65,8 +65,8 @@ TEST(CleanCopyTest, OverlapsAndRangesPastTheEnd) {
 TEST(CleanCopyTest, MixedNeedsTwelveCharactersBesidesTheKeys) {
     const auto mixed = [](const std::string& text) { return CleanCopy::isMixed(text, std::vector{over(text, key40)}); };
     EXPECT_FALSE(mixed(key40 + "\n"));
-    EXPECT_FALSE(mixed("export KEY=" + key40));             // 11 characters
-    EXPECT_TRUE(mixed("export KEYS=" + key40));             // 12 characters
+    EXPECT_FALSE(mixed("export KEY=" + key40));               // 11 characters
+    EXPECT_TRUE(mixed("export KEYS=" + key40));               // 12 characters
     EXPECT_FALSE(mixed("\n  export KEY=" + key40 + " \n\t")); // the ends do not count
     EXPECT_TRUE(mixed("export KEYS=" + key40 + "\n"));
     // Characters, not bytes: eleven accented letters are eleven.

@@ -15,8 +15,8 @@ const SealKey key = HistoryKey::random();
 const Date now = dateFromSeconds(1.8e9);
 
 Clip make(ClipKind kind, std::optional<std::string> text, double age = 0) {
-    return Clip{.id = Uuid::random(), .date = now - std::chrono::duration<double>(age), .kind = kind,
-                .text = std::move(text)};
+    return Clip{
+        .id = Uuid::random(), .date = now - std::chrono::duration<double>(age), .kind = kind, .text = std::move(text)};
 }
 
 Clip text(std::string value, double age = 0) { return make(ClipKind::text, std::move(value), age); }
@@ -100,8 +100,8 @@ TEST_F(ClipLogFile, DamagedForeignOrShortFilesReadAsEmptyAndStayUntouched) {
     const std::string good = onDisk();
     SealKey otherKey = key;
     otherKey[31] ^= 1;
-    std::vector<std::pair<std::string, SealKey>> cases = {{good.substr(0, 27), key}, {good, otherKey},
-                                                          {good.substr(0, good.size() - 1), key}};
+    std::vector<std::pair<std::string, SealKey>> cases = {
+        {good.substr(0, 27), key}, {good, otherKey}, {good.substr(0, good.size() - 1), key}};
     for (std::size_t i : {std::size_t{0}, std::size_t{13}, good.size() - 1}) {
         std::string flipped = good;
         flipped[i] = static_cast<char>(flipped[i] ^ 0x80);
@@ -154,7 +154,7 @@ TEST_F(ClipLogFile, AnOlderSnapshotNeverOverwritesANewerOne) {
 }
 
 TEST_F(ClipLogFile, AFailedWriteIsLoggedAsAnErrorWithoutContent) {
-    std::filesystem::create_directories(file);  // a folder where the file should be
+    std::filesystem::create_directories(file); // a folder where the file should be
     test::LogCapture capture;
     ClipLog log(file, key);
     log.add(text("very secret text"));

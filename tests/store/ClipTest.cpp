@@ -59,8 +59,8 @@ TEST(ClipJson, BareClipWritesOnlyTheAlwaysPresentMembers) {
     std::vector<std::string> names;
     for (const auto& [name, value] : written.items()) names.push_back(name);
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"cleared", "date", "id", "kind", "mixed", "once", "pastes",
-                                               "pinned", "readers"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"cleared", "date", "id", "kind", "mixed", "once", "pastes", "pinned",
+                                               "readers"}));
     EXPECT_EQ(written["readers"], json::array());
     EXPECT_EQ(ClipJson::encodeList({clip}).find("image"), std::string::npos);
 }

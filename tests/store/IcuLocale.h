@@ -9,7 +9,8 @@ namespace mulvo::test {
 class IcuLocale {
 public:
     IcuLocale(const char* locale, const char* zone)
-        : savedLocale_(icu::Locale::getDefault()), savedZone_(icu::TimeZone::createDefault()) {
+        : savedLocale_(icu::Locale::getDefault()),
+          savedZone_(icu::TimeZone::createDefault()) {
         UErrorCode status = U_ZERO_ERROR;
         icu::Locale::setDefault(icu::Locale(locale), status);
         icu::TimeZone::adoptDefault(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(zone)));

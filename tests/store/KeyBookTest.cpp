@@ -40,7 +40,8 @@ TEST(HmacTest, Rfc4231Vectors) {
     const std::vector<Case> cases{
         {repeated(20, '\x0b'), "Hi There", "b0344c61d8db38535ca8afceaf0bf12b881dc200c9833da726e9376c2e32cff7"},
         {"Jefe", "what do ya want for nothing?", "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843"},
-        {repeated(20, '\xaa'), repeated(50, '\xdd'), "773ea91e36800e46854db8ebd09181a72959098b3ef8c122d9635514ced565fe"},
+        {repeated(20, '\xaa'), repeated(50, '\xdd'),
+         "773ea91e36800e46854db8ebd09181a72959098b3ef8c122d9635514ced565fe"},
         {"\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c\x0d\x0e\x0f\x10\x11\x12\x13\x14\x15\x16\x17\x18\x19",
          repeated(50, '\xcd'), "82558a389a443c0ea4cc819899f2083a85f0faa3e578f8077a2e3ff46729665b"},
         {repeated(131, '\xaa'), "Test Using Larger Than Block-Size Key - Hash Key First",
@@ -81,7 +82,8 @@ TEST_F(KeyBookTest, FingerprintIsTheKeyedHmacInLowerCaseHex) {
     EXPECT_EQ(empty, Hmac::sha256Hex(keyBytes, ""));
     EXPECT_EQ(empty.size(), 64u);
     EXPECT_EQ(empty.find_first_not_of("0123456789abcdef"), std::string::npos);
-    EXPECT_NE(KeyBook(file, keyOf(2), StorePolicy::replaceExisting).fingerprint("sk-secret"), b.fingerprint("sk-secret"));
+    EXPECT_NE(KeyBook(file, keyOf(2), StorePolicy::replaceExisting).fingerprint("sk-secret"),
+              b.fingerprint("sk-secret"));
 }
 
 TEST_F(KeyBookTest, SightingsAndMarking) {
@@ -157,7 +159,7 @@ TEST_F(KeyBookTest, SavesSealedCompactJsonAndLoadsItBack) {
     EXPECT_EQ(plaintext(), "[{\"fingerprint\":\"" + b.fingerprint("secret-1") +
                                "\",\"kind\":\"API key\",\"masked\":\"sk-•\",\"firstSeen\":1700000000.25,"
                                "\"lastSeen\":1700000000.25,\"times\":1,\"changed\":true}]");
-    struct stat info{};
+    struct stat info {};
     ASSERT_EQ(::stat(file.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0600u);
 
@@ -189,14 +191,17 @@ TEST_F(KeyBookTest, UnreadableFilesGiveAnEmptyBookAndAreReplacedOnSave) {
 }
 
 TEST_F(KeyBookTest, OneBadRecordIsDroppedNotTheBook) {
-    const std::string good = R"({"fingerprint":"aa","kind":"K","masked":"m","firstSeen":1,"lastSeen":2,"times":3,"changed":false)";
-    const std::string extra = R"({"extra":[1],"changed":true,"times":1,"lastSeen":5.5,"firstSeen":4,"masked":"n","kind":"J","fingerprint":"bb"})";
-    writePlaintext("[" + good + "}," +
-                       R"({"fingerprint":"cc","kind":"K","masked":"m","firstSeen":1,"lastSeen":2,"times":3},)" + // no "changed"
-                       R"({"fingerprint":"dd","kind":"K","masked":"m","firstSeen":"1","lastSeen":2,"times":3,"changed":false},)" +
-                       R"({"fingerprint":"ee","kind":"K","masked":"m","firstSeen":1,"lastSeen":2,"times":3.5,"changed":false},)" +
-                       "7," + extra + "]",
-                   key);
+    const std::string good =
+        R"({"fingerprint":"aa","kind":"K","masked":"m","firstSeen":1,"lastSeen":2,"times":3,"changed":false)";
+    const std::string extra =
+        R"({"extra":[1],"changed":true,"times":1,"lastSeen":5.5,"firstSeen":4,"masked":"n","kind":"J","fingerprint":"bb"})";
+    writePlaintext(
+        "[" + good + "}," +
+            R"({"fingerprint":"cc","kind":"K","masked":"m","firstSeen":1,"lastSeen":2,"times":3},)" + // no "changed"
+            R"({"fingerprint":"dd","kind":"K","masked":"m","firstSeen":"1","lastSeen":2,"times":3,"changed":false},)" +
+            R"({"fingerprint":"ee","kind":"K","masked":"m","firstSeen":1,"lastSeen":2,"times":3.5,"changed":false},)" +
+            "7," + extra + "]",
+        key);
     KeyBook b = book();
     ASSERT_EQ(b.prints().size(), 2u);
     EXPECT_EQ(b.prints()[0], (KeyPrint{"aa", "K", "m", at(1), at(2), 3, false}));

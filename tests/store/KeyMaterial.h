@@ -39,9 +39,7 @@ inline std::string pem(EVP_PKEY* key, PemForm form) {
     case PemForm::pkcs1Encrypted:
         ok = PEM_write_bio_PrivateKey_traditional(bio.get(), key, EVP_aes_128_cbc(), pass, length, nullptr, nullptr);
         break;
-    case PemForm::pkcs8:
-        ok = PEM_write_bio_PrivateKey(bio.get(), key, nullptr, nullptr, 0, nullptr, nullptr);
-        break;
+    case PemForm::pkcs8: ok = PEM_write_bio_PrivateKey(bio.get(), key, nullptr, nullptr, 0, nullptr, nullptr); break;
     case PemForm::pkcs8Encrypted:
         ok = PEM_write_bio_PKCS8PrivateKey(bio.get(), key, EVP_aes_256_cbc(), passphrase, length, nullptr, nullptr);
         break;
@@ -66,8 +64,8 @@ inline std::string rsaDer(EVP_PKEY* key) {
 inline std::string sshKey(const std::string& type, const std::string& bits = "", const std::string& passphrase = "") {
     test::TempFolder folder;
     const auto file = folder.path() / "key";
-    std::string command = "ssh-keygen -q -t " + type + (bits.empty() ? "" : " -b " + bits) + " -N '" +
-                          passphrase + "' -C test -f '" + file.string() + "' </dev/null >/dev/null 2>&1";
+    std::string command = "ssh-keygen -q -t " + type + (bits.empty() ? "" : " -b " + bits) + " -N '" + passphrase +
+                          "' -C test -f '" + file.string() + "' </dev/null >/dev/null 2>&1";
     if (std::system(command.c_str()) != 0) throw std::runtime_error("ssh-keygen failed: " + command);
     std::ifstream in(file);
     std::stringstream text;
@@ -78,14 +76,16 @@ inline std::string sshKey(const std::string& type, const std::string& bits = "",
 // Base64url without padding, as JWTs write their pieces.
 inline std::string base64Url(const std::string& bytes) {
     std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
-    const int length = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                       reinterpret_cast<const unsigned char*>(bytes.data()),
-                                       static_cast<int>(bytes.size()));
+    const int length =
+        EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                        reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
     out.resize(static_cast<std::size_t>(length));
     while (!out.empty() && out.back() == '=') out.pop_back();
     for (char& c : out) {
-        if (c == '+') c = '-';
-        else if (c == '/') c = '_';
+        if (c == '+')
+            c = '-';
+        else if (c == '/')
+            c = '_';
     }
     return out;
 }

@@ -19,15 +19,18 @@ Date at(double seconds) { return dateFromSeconds(seconds); }
 
 TEST(Base64Test, DecodesOnlyStrictStandardBase64) {
     const std::vector<std::pair<std::string, std::optional<std::string>>> cases{
-        {"", ""},           {"Zg==", "f"},        {"Zm8=", "fo"},        {"Zm9v", "foo"},
+        {"", ""},
+        {"Zg==", "f"},
+        {"Zm8=", "fo"},
+        {"Zm9v", "foo"},
         {"+/+/", "\xfb\xff\xbf"},
-        {"Zm9", std::nullopt},    // length not a multiple of four
-        {"Zg=", std::nullopt},    // padding short
-        {"Z===", std::nullopt},   // three padding characters
+        {"Zm9", std::nullopt},      // length not a multiple of four
+        {"Zg=", std::nullopt},      // padding short
+        {"Z===", std::nullopt},     // three padding characters
         {"Zg==Zg==", std::nullopt}, // padding inside
-        {"Zm 9v", std::nullopt},  // blank
-        {"Zm9v\n", std::nullopt}, // line break
-        {"Zm-_", std::nullopt},   // url alphabet
+        {"Zm 9v", std::nullopt},    // blank
+        {"Zm9v\n", std::nullopt},   // line break
+        {"Zm-_", std::nullopt},     // url alphabet
         {"Zm9*", std::nullopt},
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(Base64::decode(text), expected) << text;
@@ -158,9 +161,9 @@ TEST(RsaKeySizeTest, MalformedDerGivesNoSize) {
         {{0x30, 0x07, 0x02, 0x01, 0x00, 0x02, 0x02, 0xC1, 0x23}, 16},
         {{0x30, 0x81, 0x07, 0x02, 0x01, 0x00, 0x02, 0x02, 0xC1, 0x23}, 16}, // long-form length
         {{}, std::nullopt},
-        {{0x30}, std::nullopt},                                           // no length
-        {{0x30, 0x00}, std::nullopt},                                     // empty sequence
-        {{0x30, 0x80, 0x02, 0x01, 0x00, 0x02, 0x01, 0x05}, std::nullopt}, // zero-byte long form
+        {{0x30}, std::nullopt},                                                 // no length
+        {{0x30, 0x00}, std::nullopt},                                           // empty sequence
+        {{0x30, 0x80, 0x02, 0x01, 0x00, 0x02, 0x01, 0x05}, std::nullopt},       // zero-byte long form
         {{0x31, 0x07, 0x02, 0x01, 0x00, 0x02, 0x02, 0xC1, 0x23}, std::nullopt}, // not a SEQUENCE
         {{0x30, 0x07, 0x04, 0x01, 0x00, 0x02, 0x02, 0xC1, 0x23}, std::nullopt}, // version not INTEGER
         {{0x30, 0x07, 0x02, 0x01, 0x00, 0x04, 0x02, 0xC1, 0x23}, std::nullopt}, // modulus not INTEGER
@@ -222,7 +225,8 @@ TEST_F(JwtTest, ClaimsReadAsText) {
     const std::vector<std::pair<std::string, Facts>> cases{
         {R"({})", {{"Signed with", "HS256"}}},
         {R"({"scp":["a",2,true]})", {{"Can", "a, 2, 1"}, {"Signed with", "HS256"}}},
-        {R"({"sub":42,"aud":false,"iss":""})", {{"Issued by", ""}, {"For", "0"}, {"Who", "42"}, {"Signed with", "HS256"}}},
+        {R"({"sub":42,"aud":false,"iss":""})",
+         {{"Issued by", ""}, {"For", "0"}, {"Who", "42"}, {"Signed with", "HS256"}}},
         {R"({"sub":{"id":1},"aud":null,"iss":1.5})", {{"Issued by", "1.5"}, {"Signed with", "HS256"}}},
         {R"({"aud":[]})", {{"For", ""}, {"Signed with", "HS256"}}},
         {R"({"iat":"1700000000","exp":"1700000000"})", {{"Signed with", "HS256"}}},
@@ -245,16 +249,16 @@ TEST_F(JwtTest, WhatIsNoJwt) {
     const std::string payload = test::base64Url(R"({"sub":"x"})");
     const std::string header = test::base64Url(hs256);
     const std::vector<std::string> cases{
-        header + "." + payload,                                  // two pieces
-        header + "." + payload + ".sig.more",                    // four pieces
-        header + ".." + "sig",                                   // empty payload
+        header + "." + payload,                                     // two pieces
+        header + "." + payload + ".sig.more",                       // four pieces
+        header + ".." + "sig",                                      // empty payload
         test::base64Url(R"({"typ":"JWT"})") + "." + payload + ".s", // no alg
-        test::base64Url(R"(["alg"])") + "." + payload + ".s",    // header not an object
+        test::base64Url(R"(["alg"])") + "." + payload + ".s",       // header not an object
         test::base64Url("not json") + "." + payload + ".s",
-        header + "." + test::base64Url("[1]") + ".s",            // payload not an object
-        header + "." + payload.substr(0, 3) + "*" + ".s",        // outside the alphabet
-        header + ".QUJDR" + ".s",                                // length 1 mod 4 cannot be padded
-        "bearer " + header + "." + payload + ".s",               // the prefix is case-sensitive
+        header + "." + test::base64Url("[1]") + ".s",     // payload not an object
+        header + "." + payload.substr(0, 3) + "*" + ".s", // outside the alphabet
+        header + ".QUJDR" + ".s",                         // length 1 mod 4 cannot be padded
+        "bearer " + header + "." + payload + ".s",        // the prefix is case-sensitive
         "",
     };
     for (const auto& text : cases) EXPECT_EQ(TokenInfo::jwt(text), std::nullopt) << text;
@@ -281,12 +285,22 @@ TEST(TokenInfoEqualityTest, FactsCompareAsJoinedText) {
 TEST(TimeLeftTest, Boundaries) {
     const Date now = at(1'700'000'000);
     const std::vector<std::pair<double, std::string>> cases{
-        {0, "1 min left"},          {30, "1 min left"},        {59.9, "1 min left"},
-        {119, "1 min left"},        {120, "2 min left"},       {3599, "59 min left"},
-        {3600, "1 h left"},         {86399, "23 h left"},      {86400, "1 day left"},
-        {2 * 86400 + 23 * 3600, "2 days left"},                {12 * 86400, "12 days left"},
-        {-0.5, "ran out 1 min ago"}, {-7200, "ran out 2 h ago"}, {-86400, "ran out 1 day ago"},
-        {-86399, "ran out 23 h ago"}, {-3 * 86400, "ran out 3 days ago"},
+        {0, "1 min left"},
+        {30, "1 min left"},
+        {59.9, "1 min left"},
+        {119, "1 min left"},
+        {120, "2 min left"},
+        {3599, "59 min left"},
+        {3600, "1 h left"},
+        {86399, "23 h left"},
+        {86400, "1 day left"},
+        {2 * 86400 + 23 * 3600, "2 days left"},
+        {12 * 86400, "12 days left"},
+        {-0.5, "ran out 1 min ago"},
+        {-7200, "ran out 2 h ago"},
+        {-86400, "ran out 1 day ago"},
+        {-86399, "ran out 23 h ago"},
+        {-3 * 86400, "ran out 3 days ago"},
     };
     for (const auto& [ahead, wording] : cases)
         EXPECT_EQ(TokenInfo::timeLeft(now + std::chrono::duration<double>(ahead), now), wording) << ahead;

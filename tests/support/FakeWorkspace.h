@@ -16,7 +16,8 @@ public:
     // A frontmost app with this name and identifiers.
     void bringForward(std::optional<std::string> name, std::optional<std::string> bundleID,
                       std::vector<std::string> aliases = {}) {
-        front = RunningApp{4242, "/usr/bin/app", "app", AppIdentity{std::move(name), std::move(bundleID), std::move(aliases)}};
+        front = RunningApp{4242, "/usr/bin/app", "app",
+                           AppIdentity{std::move(name), std::move(bundleID), std::move(aliases)}};
     }
 
     std::optional<RunningApp> front;

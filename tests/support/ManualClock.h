@@ -14,12 +14,9 @@ namespace mulvo::test {
 // with the clock set to its due time. Delays of an hour take no real time.
 class ManualClock final : public Clock, public Scheduler {
 public:
-    explicit ManualClock(WallTime start = WallTime(std::chrono::seconds(1'700'000'000)))
-        : wallStart_(start) {}
+    explicit ManualClock(WallTime start = WallTime(std::chrono::seconds(1'700'000'000))) : wallStart_(start) {}
 
-    WallTime now() const override {
-        return wallStart_ + std::chrono::duration_cast<WallTime::duration>(elapsed_);
-    }
+    WallTime now() const override { return wallStart_ + std::chrono::duration_cast<WallTime::duration>(elapsed_); }
     MonotonicTime monotonic() const override {
         return MonotonicTime(std::chrono::duration_cast<MonotonicTime::duration>(elapsed_));
     }

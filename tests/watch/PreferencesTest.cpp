@@ -78,7 +78,10 @@ TEST(PreferencesRead, EveryRuleAgainstTheJsonStore) {
         {"carefulApps", "[]", [](auto& p) { EXPECT_TRUE(p.carefulApps().empty()); }},
         {"carefulApps", "[\"a\", 1]", [](auto& p) { EXPECT_EQ(p.carefulApps(), CarefulApps::defaultOn()); }},
         {"carefulApps", "\"a\"", [](auto& p) { EXPECT_EQ(p.carefulApps(), CarefulApps::defaultOn()); }},
-        {"carefulApps", "[\"b\", \"a\"]", [](auto& p) { EXPECT_EQ(p.carefulApps(), (Strings{"b", "a"})); }},
+        {"carefulApps", "[\"b\", \"a\"]",
+         [](auto& p) {
+             EXPECT_EQ(p.carefulApps(), (Strings{"b", "a"}));
+         }},
         {"ignoredApps", nullptr, [](auto& p) { EXPECT_TRUE(p.ignoredApps().empty()); }},
         {"ignoredApps", "[\"x\"]", [](auto& p) { EXPECT_EQ(p.ignoredApps(), Strings{"x"}); }},
         {"ignoredApps", "[null]", [](auto& p) { EXPECT_TRUE(p.ignoredApps().empty()); }},
@@ -175,11 +178,22 @@ TEST(CarefulAppsTable, DefaultListIsEveryRowOutsideBrowsers) {
     ASSERT_EQ(known.size(), 22u);
     EXPECT_EQ(known.front().id(), "com.tinyspeck.slackmacgap");
     EXPECT_EQ(known.back().id(), "com.microsoft.edgemac");
-    const Strings expected = {
-        "com.tinyspeck.slackmacgap", "com.hnc.Discord", "com.apple.MobileSMS", "com.microsoft.teams2",
-        "net.whatsapp.WhatsApp", "ru.keepcoder.Telegram", "org.whispersystems.signal-desktop", "us.zoom.xos",
-        "com.apple.mail", "com.readdle.smartemail-Mac", "com.openai.chat", "com.anthropic.claudefordesktop",
-        "com.google.Gemini", "ai.perplexity.mac", "notion.id", "com.linear"};
+    const Strings expected = {"com.tinyspeck.slackmacgap",
+                              "com.hnc.Discord",
+                              "com.apple.MobileSMS",
+                              "com.microsoft.teams2",
+                              "net.whatsapp.WhatsApp",
+                              "ru.keepcoder.Telegram",
+                              "org.whispersystems.signal-desktop",
+                              "us.zoom.xos",
+                              "com.apple.mail",
+                              "com.readdle.smartemail-Mac",
+                              "com.openai.chat",
+                              "com.anthropic.claudefordesktop",
+                              "com.google.Gemini",
+                              "ai.perplexity.mac",
+                              "notion.id",
+                              "com.linear"};
     EXPECT_EQ(CarefulApps::defaultOn(), expected);
 }
 

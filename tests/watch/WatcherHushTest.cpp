@@ -219,7 +219,7 @@ TEST_F(WatcherHush, PreviewTouchesNothing) {
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown->kind, "Secret");
     EXPECT_NEAR(secondsSince1970(*shown->clearsAt), secondsSince1970(watcher.hidden()->clearsAt.value()), 0);
-    EXPECT_NEAR(secondsSince1970(*shown->clearsAt), secondsSince1970(top().date) , 1e-3);
+    EXPECT_NEAR(secondsSince1970(*shown->clearsAt), secondsSince1970(top().date), 1e-3);
     EXPECT_EQ(board.writes, 0);
     EXPECT_EQ(clock.pendingCount(), 3u);
 }

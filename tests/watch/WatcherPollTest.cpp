@@ -87,13 +87,15 @@ TEST_F(WatcherPoll, SourceApp) {
         {"bare writer, nothing in front", AppRef{"xclip", std::nullopt}, std::nullopt, AppRef{"xclip", std::nullopt}},
         {"bare writer behind this program", AppRef{"xclip", std::nullopt},
          AppIdentity{"Mulvo", std::string(Workspace::ownBundleID), {}}, AppRef{"xclip", std::nullopt}},
-        {"bare writer behind a bare process", AppRef{"xclip", std::nullopt}, AppIdentity{std::nullopt, std::nullopt, {}},
-         AppRef{" \u00B7 xclip", std::nullopt}},
+        {"bare writer behind a bare process", AppRef{"xclip", std::nullopt},
+         AppIdentity{std::nullopt, std::nullopt, {}}, AppRef{" \u00B7 xclip", std::nullopt}},
     };
     int n = 0;
     for (const Case& c : cases) {
-        if (c.front) workspace.bringForward(c.front->name, c.front->bundleID);
-        else workspace.front.reset();
+        if (c.front)
+            workspace.bringForward(c.front->name, c.front->bundleID);
+        else
+            workspace.front.reset();
         if (c.writer) watcher.setWriter(board.count + 1, *c.writer);
         copyText("copy " + std::to_string(++n));
         EXPECT_EQ(top().source, c.expected) << c.name;
@@ -193,7 +195,8 @@ TEST_F(WatcherPoll, PasswordClips) {
     };
     const std::vector<Case> cases = {
         {"concealed text", std::nullopt, {{"text/plain", "correct horse"}, {std::string(Marker::concealed), ""}}, true},
-        {"from a password manager", AppIdentity{"KeePassXC", "org.keepassxc.KeePassXC", {}}, test::text("hunter two"), true},
+        {"from a password manager", AppIdentity{"KeePassXC", "org.keepassxc.KeePassXC", {}}, test::text("hunter two"),
+         true},
         {"by a Linux alias", AppIdentity{"Vault", "some.flatpak", {"KeePassXC"}}, test::text("hunter three"), true},
         {"by its macOS id", AppIdentity{"Bitwarden", "com.bitwarden.desktop", {}}, test::text("hunter four"), true},
         {"a link from a password manager", AppIdentity{"KeePassXC", "org.keepassxc.KeePassXC", {}},
@@ -201,8 +204,10 @@ TEST_F(WatcherPoll, PasswordClips) {
         {"ordinary text", AppIdentity{"Editor", "org.example.Editor", {}}, test::text("hunter five"), false},
     };
     for (const Case& c : cases) {
-        if (c.front) workspace.bringForward(c.front->name, c.front->bundleID, c.front->aliases);
-        else workspace.front.reset();
+        if (c.front)
+            workspace.bringForward(c.front->name, c.front->bundleID, c.front->aliases);
+        else
+            workspace.front.reset();
         copy(c.entries);
         EXPECT_EQ(top().secretKind, c.password ? std::optional<std::string>("Password") : std::nullopt) << c.name;
         EXPECT_EQ(top().masked, c.password ? std::optional(bullets) : std::nullopt) << c.name;

@@ -35,14 +35,40 @@ TEST_F(WatcherPut, EachKindIsWrittenWithItsMarkers) {
     };
     const std::vector<Case> cases = {
         {"text", ClipKind::text, "hello", false, true, {"text/plain", own}, PasteboardScope::everywhere},
-        {"text without text", ClipKind::text, std::nullopt, false, false, {"text/plain", own}, PasteboardScope::everywhere},
-        {"link", ClipKind::link, " https://example.org ", false, false, {"text/plain", "text/uri-list", own},
+        {"text without text",
+         ClipKind::text,
+         std::nullopt,
+         false,
+         false,
+         {"text/plain", own},
          PasteboardScope::everywhere},
-        {"secret link", ClipKind::link, "https://u:pw@example.org", true, false,
-         {"text/plain", "text/uri-list", own, concealed, transient}, PasteboardScope::everywhere},
-        {"secret link kept here", ClipKind::link, "https://u:pw@example.org/2", true, true,
-         {"text/plain", "text/uri-list", own, concealed, transient}, PasteboardScope::currentHostOnly},
-        {"secret text", ClipKind::text, "key", true, false, {"text/plain", own, concealed, transient},
+        {"link",
+         ClipKind::link,
+         " https://example.org ",
+         false,
+         false,
+         {"text/plain", "text/uri-list", own},
+         PasteboardScope::everywhere},
+        {"secret link",
+         ClipKind::link,
+         "https://u:pw@example.org",
+         true,
+         false,
+         {"text/plain", "text/uri-list", own, concealed, transient},
+         PasteboardScope::everywhere},
+        {"secret link kept here",
+         ClipKind::link,
+         "https://u:pw@example.org/2",
+         true,
+         true,
+         {"text/plain", "text/uri-list", own, concealed, transient},
+         PasteboardScope::currentHostOnly},
+        {"secret text",
+         ClipKind::text,
+         "key",
+         true,
+         false,
+         {"text/plain", own, concealed, transient},
          PasteboardScope::everywhere},
         {"files", ClipKind::file, "/tmp/a b\n\n/tmp/c\n", false, true, {"text/uri-list"}, PasteboardScope::everywhere},
     };
@@ -84,7 +110,8 @@ TEST_F(WatcherPut, TheClipMovesToTheTopWithOneMorePaste) {
     watcher.put(third);
     EXPECT_EQ(top().id, third.id);
     EXPECT_EQ(top().pastes, 1);
-    EXPECT_EQ(secondsSince1970(top().date), secondsSince1970(std::chrono::time_point_cast<Date::duration>(clock.now())));
+    EXPECT_EQ(secondsSince1970(top().date),
+              secondsSince1970(std::chrono::time_point_cast<Date::duration>(clock.now())));
     EXPECT_EQ(watcher.revision(), revision + 1);
     EXPECT_EQ(watcher.generations().at(board.count), third.id);
     EXPECT_TRUE(watcher.ownCounts().contains(board.count));

@@ -51,17 +51,20 @@ TimerHandle start(Seconds delay, bool repeat, Qt::TimerType type, std::function<
         // so that the task may cancel its own timer.
         timer->setSingleShot(true);
         auto arm = [timer, longestStep](Seconds left) { timer->start(milliseconds(std::min(left, longestStep))); };
-        QObject::connect(timer, &QTimer::timeout, timer,
-                         [timer, arm, repeat, delay, left = delay, armed = Steady::now(), task = std::move(task)]() mutable {
-                             const auto now = Steady::now();
-                             left -= Seconds(now - armed);
-                             armed = now;
-                             if (left > Seconds(0)) return arm(left);
-                             left = delay;
-                             if (repeat) arm(left);
-                             else timer->deleteLater();
-                             task();
-                         });
+        QObject::connect(
+            timer, &QTimer::timeout, timer,
+            [timer, arm, repeat, delay, left = delay, armed = Steady::now(), task = std::move(task)]() mutable {
+                const auto now = Steady::now();
+                left -= Seconds(now - armed);
+                armed = now;
+                if (left > Seconds(0)) return arm(left);
+                left = delay;
+                if (repeat)
+                    arm(left);
+                else
+                    timer->deleteLater();
+                task();
+            });
         arm(delay);
     }
     return TimerHandle(std::make_shared<TimerState>(timer));

@@ -24,9 +24,18 @@ constexpr std::size_t keptTimes = 512;
 // Targets of the selection protocol itself and the legacy string targets that
 // Qt folds into text/plain: not contents types.
 bool protocolTarget(const std::string& name) {
-    static constexpr std::array<std::string_view, 12> names = {
-        "TARGETS", "MULTIPLE", "TIMESTAMP", "SAVE_TARGETS", "DELETE", "INCR",
-        "TEXT", "STRING", "UTF8_STRING", "COMPOUND_TEXT", "application/x-qt-image", "text/plain;charset=utf-8"};
+    static constexpr std::array<std::string_view, 12> names = {"TARGETS",
+                                                               "MULTIPLE",
+                                                               "TIMESTAMP",
+                                                               "SAVE_TARGETS",
+                                                               "DELETE",
+                                                               "INCR",
+                                                               "TEXT",
+                                                               "STRING",
+                                                               "UTF8_STRING",
+                                                               "COMPOUND_TEXT",
+                                                               "application/x-qt-image",
+                                                               "text/plain;charset=utf-8"};
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
@@ -34,10 +43,13 @@ QClipboard* clipboard() { return QGuiApplication::clipboard(); }
 
 // Events processed while we wait for Qt's clipboard: neither input nor timers,
 // so no timer-driven caller runs again inside its own call.
-constexpr QEventLoop::ProcessEventsFlags quietEvents = QEventLoop::ExcludeUserInputEvents | QEventLoop::X11ExcludeTimers;
+constexpr QEventLoop::ProcessEventsFlags quietEvents =
+    QEventLoop::ExcludeUserInputEvents | QEventLoop::X11ExcludeTimers;
 
 QByteArray bytes(std::string_view text) { return QByteArray(text.data(), static_cast<qsizetype>(text.size())); }
-std::string text(const QByteArray& data) { return std::string(data.constData(), static_cast<std::size_t>(data.size())); }
+std::string text(const QByteArray& data) {
+    return std::string(data.constData(), static_cast<std::size_t>(data.size()));
+}
 } // namespace
 
 X11Pasteboard::X11Pasteboard() {
@@ -90,9 +102,9 @@ void X11Pasteboard::takeInEvents() {
         if ((event->response_type & 0x7f) == xfixesEvent_ + XCB_XFIXES_SELECTION_NOTIFY) {
             const auto* notify = reinterpret_cast<const xcb_xfixes_selection_notify_event_t*>(event);
             const bool setOwner = notify->subtype == XCB_XFIXES_SELECTION_EVENT_SET_SELECTION_OWNER;
-            const std::uint32_t time =
-                setOwner && notify->selection_timestamp != XCB_CURRENT_TIME ? notify->selection_timestamp
-                                                                            : notify->timestamp;
+            const std::uint32_t time = setOwner && notify->selection_timestamp != XCB_CURRENT_TIME
+                                           ? notify->selection_timestamp
+                                           : notify->timestamp;
             const bool ours = setOwner && notify->owner != XCB_NONE && !ownPending_.empty() &&
                               x_.clientPid(notify->owner) == ::getpid();
             if (ours) {
@@ -195,9 +207,7 @@ std::optional<std::string> X11Pasteboard::png() {
     return text(converted);
 }
 
-bool X11Pasteboard::ownedByUs() {
-    return x_.ok() && x_.clientPid(x_.selectionOwner(clipboard_)) == ::getpid();
-}
+bool X11Pasteboard::ownedByUs() { return x_.ok() && x_.clientPid(x_.selectionOwner(clipboard_)) == ::getpid(); }
 
 void X11Pasteboard::own(QMimeData* contents) {
     catchUp(); // Qt stamps the write with the newest server time it has seen
@@ -229,9 +239,11 @@ std::int64_t X11Pasteboard::write(const std::vector<PasteboardItem>& items, Past
             if (!contents->hasFormat(format)) contents->setData(format, bytes(bytesOfType));
         }
     if (contents->hasFormat(QString::fromUtf8(Marker::concealed.data(), Marker::concealed.size())) &&
-        !contents->hasFormat(QString::fromUtf8(PasteboardType::kdePasswordHint.data(), PasteboardType::kdePasswordHint.size())))
-        contents->setData(QString::fromUtf8(PasteboardType::kdePasswordHint.data(), PasteboardType::kdePasswordHint.size()),
-                          QByteArray("secret"));
+        !contents->hasFormat(
+            QString::fromUtf8(PasteboardType::kdePasswordHint.data(), PasteboardType::kdePasswordHint.size())))
+        contents->setData(
+            QString::fromUtf8(PasteboardType::kdePasswordHint.data(), PasteboardType::kdePasswordHint.size()),
+            QByteArray("secret"));
     own(contents);
     return count_;
 }

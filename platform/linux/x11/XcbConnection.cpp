@@ -67,8 +67,8 @@ xcb_window_t XcbConnection::selectionOwner(xcb_atom_t selection) {
 }
 
 std::optional<std::string> XcbConnection::property(xcb_window_t window, xcb_atom_t name, xcb_atom_t type) {
-    Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
-        connection_, xcb_get_property(connection_, 0, window, name, type, 0, 4096), nullptr));
+    Reply<xcb_get_property_reply_t> reply(
+        xcb_get_property_reply(connection_, xcb_get_property(connection_, 0, window, name, type, 0, 4096), nullptr));
     if (!reply || reply->type == XCB_ATOM_NONE) return std::nullopt;
     const auto* bytes = static_cast<const char*>(xcb_get_property_value(reply.get()));
     return std::string(bytes, static_cast<std::size_t>(xcb_get_property_value_length(reply.get())));
