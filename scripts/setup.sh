@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # toolchain and test frameworks
-  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
+  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev ccache clang-format clang-tidy
   libgtest-dev libgmock-dev libbenchmark-dev hyperfine time python3 python3-yaml
   # engine, stores, checker
   libpcre2-dev libicu-dev libsimdjson-dev nlohmann-json3-dev libssl-dev
