@@ -9,7 +9,8 @@ licences. Writes, deterministically:
     resources/rules.json          the rules, one per line: providers' rules in
                                   upstream order, then the generic ones
     resources/Licences/*          the upstream licences and NOTICE
-    tests/rules/examples.json     Nosey Parker's examples, for the rule-set tests
+    tests/rules/examples.json     Nosey Parker's and our own examples, for the
+                                  rule-set tests
 and prints the rules it left out, with the reason.
 """
 
@@ -199,6 +200,45 @@ def noseyparker_rules(root, left_out):
     return rules, examples
 
 
+OWN_RULES = REPO / "tools" / "rules"
+OWN_KEYS = {"id", "kind", "regex", "keywords", "group", "min_entropy", "examples", "negative_examples"}
+
+
+def own_rules(folder):
+    """Our hand-written rules: each tools/rules/*.toml holds [[rules]] tables
+
+        id = "mulvo.rule.mysql-password"   unique, "mulvo.rule." + a name
+        kind = "Password"                  shown to users
+        regex = '''...'''                  PCRE2, as the engine runs it
+        keywords = ["mysql"]               lower case; every match holds one
+        group = 1                          optional; the group holding the secret
+        min_entropy = 3.0                  optional
+        examples = ["..."]                 texts the scan must report
+        negative_examples = ["..."]        texts this rule must not match
+    """
+    rules, examples = [], []
+    for path in sorted(folder.glob("*.toml")):
+        for own in tomllib.loads(path.read_text(encoding="utf-8")).get("rules", []):
+            rule_id = own.get("id", "?")
+            unknown = set(own) - OWN_KEYS
+            if unknown:
+                raise SystemExit(f"{path.name}: {rule_id}: unknown keys {sorted(unknown)}")
+            if not rule_id.startswith("mulvo.rule."):
+                raise SystemExit(f"{path.name}: {rule_id}: ids start with 'mulvo.rule.'")
+            if not own.get("examples"):
+                raise SystemExit(f"{path.name}: {rule_id}: needs at least one example")
+            parsed = parse(own["regex"])
+            group = own.get("group", default_group(parsed.groups))
+            keywords = sorted({k.lower() for k in own.get("keywords", []) if k})
+            if not keywords:
+                raise SystemExit(f"{path.name}: {rule_id}: needs keywords")
+            rules.append(make_rule(rule_id, own["kind"], own["regex"], keywords, group,
+                                   own.get("min_entropy"), "mulvo"))
+            examples.append({"id": rule_id, "examples": own["examples"],
+                             "negative_examples": own.get("negative_examples", [])})
+    return rules, examples
+
+
 def json_lines(items):
     """A JSON array with one compact object per line: diffs stay readable."""
     lines = [json.dumps(item, ensure_ascii=False, separators=(", ", ": ")) for item in items]
@@ -228,9 +268,11 @@ def main():
     left_out = []
     gl_rules = gitleaks_rules(root, left_out)
     np_rules, examples = noseyparker_rules(root, left_out)
+    mine, my_examples = own_rules(OWN_RULES)
+    examples += my_examples
     # At equal priority the scanner keeps, of two matches of one length, the one
     # whose rule comes first: a provider's rule must beat "any secret = value".
-    rules = sorted(gl_rules + np_rules, key=lambda r: r["kind"] in GENERIC_KINDS)
+    rules = sorted(gl_rules + np_rules + mine, key=lambda r: r["kind"] in GENERIC_KINDS)
 
     ids = [r["id"] for r in rules]
     duplicates = {i for i in ids if ids.count(i) > 1}
@@ -244,7 +286,7 @@ def main():
         target.parent.mkdir(parents=True, exist_ok=True)
         shutil.copyfile(root / src, target)
 
-    print(f"gitleaks: {len(gl_rules)} rules; noseyparker: {len(np_rules)} rules")
+    print(f"gitleaks: {len(gl_rules)} rules; noseyparker: {len(np_rules)} rules; ours: {len(mine)} rules")
     for rule_id, reason in left_out:
         print(f"left out {rule_id}: {reason}")
     return 0
