@@ -1,4 +1,4 @@
-#include "platform/LogSink.h"
+#include "platform/linux/SyslogSink.h"
 
 #include <atomic>
 #include <string>
