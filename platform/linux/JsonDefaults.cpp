@@ -1,4 +1,4 @@
-#include "platform/JsonDefaults.h"
+#include "platform/linux/JsonDefaults.h"
 
 #include <cstdlib>
 #include <pwd.h>
@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/AtomicFile.h"
+#include "platform/linux/AtomicFile.h"
 #include "platform/LogSink.h"
 
 namespace mulvo {
