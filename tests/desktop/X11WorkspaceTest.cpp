@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "desktop/DesktopSupport.h"
-#include "platform/linux/x11/QtScheduler.h"
+#include "platform/qt/QtScheduler.h"
 #include "platform/linux/x11/X11Workspace.h"
 #include "support/TempFolder.h"
 

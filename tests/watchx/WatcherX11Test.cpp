@@ -5,7 +5,7 @@
 
 #include "desktop/DesktopSupport.h"
 #include "engine/SecretScanner.h"
-#include "platform/linux/x11/QtScheduler.h"
+#include "platform/qt/QtScheduler.h"
 #include "platform/linux/x11/X11Pasteboard.h"
 #include "platform/linux/x11/X11Workspace.h"
 #include "store/ClipLog.h"
