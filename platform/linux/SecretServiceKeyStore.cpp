@@ -4,13 +4,15 @@
 #include <libsecret/secret.h>
 #include <memory>
 
+#include "platform/ApplicationID.h"
+
 namespace mulvo {
 
 namespace {
 const SecretSchema& schema() {
     static const SecretSchema value = [] {
         SecretSchema made{};
-        made.name = "studio.orlimont.mulvo.Key";
+        made.name = applicationIDWith<".Key">.data();
         made.flags = SECRET_SCHEMA_NONE;
         made.attributes[0] = {"service", SECRET_SCHEMA_ATTRIBUTE_STRING};
         made.attributes[1] = {"account", SECRET_SCHEMA_ATTRIBUTE_STRING};

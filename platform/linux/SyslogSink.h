@@ -3,7 +3,7 @@
 
 namespace mulvo {
 
-// The system log: syslog(3) with ident "studio.orlimont.mulvo" and the category in the message.
+// The system log: syslog(3) with the application identifier as ident and the category in the message.
 class SyslogSink final : public LogSink {
 public:
     void write(LogLevel level, std::string_view category, std::string_view message) override;
