@@ -21,6 +21,20 @@ const std::string* PasteboardItem::data(std::string_view type) const {
     return nullptr;
 }
 
+std::optional<std::string> Pasteboard::string() { return data(PasteboardType::plainText); }
+
+std::vector<std::string> Pasteboard::filePaths() {
+    const auto list = data(PasteboardType::uriList);
+    return list ? UriList::filePaths(*list) : std::vector<std::string>{};
+}
+
+std::optional<std::string> Pasteboard::png() {
+    if (auto image = data(PasteboardType::png); image && !image->empty()) return image;
+    const auto tiff = data(PasteboardType::tiff);
+    if (!tiff || tiff->empty()) return std::nullopt;
+    return pngFromTiff(*tiff);
+}
+
 namespace {
 // RFC 3986 unreserved characters and "/" stay; everything else is escaped.
 bool keepsLiteral(unsigned char c) {

@@ -75,12 +75,12 @@ public:
     // Raw data of one type, or absent when the clipboard does not offer it.
     virtual std::optional<std::string> data(std::string_view type) = 0;
     // The plain text (UTF-8), or absent.
-    virtual std::optional<std::string> string() = 0;
+    std::optional<std::string> string();
     // The file:// entries of the URI list as local paths, in order.
-    virtual std::vector<std::string> filePaths() = 0;
+    std::vector<std::string> filePaths();
     // The image as PNG: PNG data when offered, else TIFF data converted to PNG;
     // absent when there is neither or the conversion fails.
-    virtual std::optional<std::string> png() = 0;
+    std::optional<std::string> png();
 
     // Replaces the contents with the items and gives the new change count.
     // Items after the first are merged into the single X11 item, the first
@@ -90,6 +90,10 @@ public:
     virtual std::int64_t clear() = 0;
     // The scope of the last write (for inspection; it has no effect on X11).
     virtual PasteboardScope lastScope() const = 0;
+
+protected:
+    // TIFF image data as PNG, or absent when it cannot be converted.
+    virtual std::optional<std::string> pngFromTiff(std::string_view tiff) = 0;
 };
 
 // Building and reading URI lists (text/uri-list, RFC 2483): CRLF-separated,
