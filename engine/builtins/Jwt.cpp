@@ -3,6 +3,7 @@
 
 #include <simdjson.h>
 
+#include "engine/Base64Url.h"
 #include "engine/Builtins.h"
 #include "engine/builtins/Detect.h"
 
@@ -17,7 +18,8 @@ const Pattern* jwtPattern() {
 
 // A token counts only when its header is a JSON object that names an algorithm.
 bool headerNamesAlgorithm(std::string_view token) {
-    const std::optional<std::string> header = decodeBase64Url(token.substr(0, token.find('.')));
+    const std::optional<std::string> header =
+        Base64Url::decode(token.substr(0, token.find('.')), Base64Url::Padding::refused);
     if (!header) return false;
     simdjson::dom::parser parser;
     simdjson::dom::object object;
