@@ -8,7 +8,7 @@
 
 #include "engine/SecretScanner.h"
 #include "platform/Defaults.h"
-#include "platform/linux/x11/QtScheduler.h"
+#include "platform/qt/QtScheduler.h"
 #include "platform/linux/x11/X11Pasteboard.h"
 #include "platform/linux/x11/X11Workspace.h"
 #include "store/ClipLog.h"

@@ -72,10 +72,13 @@ private:
 
 // A pattern compiled when first asked for, once, on whichever thread asks first:
 // most texts need few of the patterns, and a one-shot caller should not pay for
-// the others. The regex text must outlive it.
+// the others. The regex text must outlive it. Constant-initialised, so a
+// detector's pattern can be a namespace-scope `constinit` object.
 class LazyPattern {
 public:
-    explicit LazyPattern(std::string_view regex, Pattern::Options options = {}) : regex_(regex), options_(options) {}
+    constexpr explicit LazyPattern(std::string_view regex, Pattern::Options options = {})
+        : regex_(regex),
+          options_(options) {}
     LazyPattern(const LazyPattern&) = delete;
     LazyPattern& operator=(const LazyPattern&) = delete;
 

@@ -225,6 +225,37 @@ std::string_view trimBlanks(std::string_view text) {
         text, [](char32_t c) { return c == U'\t' || u_charType(static_cast<UChar32>(c)) == U_SPACE_SEPARATOR; });
 }
 
+namespace {
+bool isLineBreak(UChar32 c) { return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029; }
+
+bool isSpaceOrLineBreak(char32_t scalar) {
+    const auto c = static_cast<UChar32>(scalar);
+    const auto type = u_charType(c);
+    return c == 0x09 || type == U_SPACE_SEPARATOR || isLineBreak(c) || type == U_LINE_SEPARATOR ||
+           type == U_PARAGRAPH_SEPARATOR;
+}
+} // namespace
+
+std::string_view trimSpaceAndLineBreaks(std::string_view text) { return trimScalars(text, isSpaceOrLineBreak); }
+
+std::vector<std::string_view> nonEmptyLines(std::string_view text, LineBreaks breaks) {
+    std::vector<std::string_view> lines;
+    const auto length = static_cast<int32_t>(text.size());
+    int32_t lineStart = 0;
+    int32_t at = 0;
+    while (at < length) {
+        const int32_t here = at;
+        UChar32 c;
+        U8_NEXT(text.data(), at, length, c);
+        if (breaks == LineBreaks::unicode ? c >= 0 && isLineBreak(c) : c == '\n') {
+            if (here > lineStart) lines.push_back(text.substr(lineStart, here - lineStart));
+            lineStart = at;
+        }
+    }
+    if (length > lineStart) lines.push_back(text.substr(lineStart));
+    return lines;
+}
+
 bool isValidUTF8(std::string_view bytes) {
     // simdjson's vectorised check accepts exactly what U8_NEXT does.
     return simdjson::validate_utf8(bytes.data(), bytes.size());

@@ -35,6 +35,15 @@ std::string_view trimBlanks(std::string_view text);
 // The text without the leading and trailing scalars for which `drop` holds; an
 // invalid UTF-8 sequence stops the trim.
 std::string_view trimScalars(std::string_view text, bool (*drop)(char32_t));
+// Without white space and line breaks at both ends.
+std::string_view trimSpaceAndLineBreaks(std::string_view text);
+
+// Where a text splits into lines: at every Unicode line break (CR LF is one),
+// or at "\n" only (lists whose entries may hold any other character).
+enum class LineBreaks { unicode, newlineOnly };
+// The lines of a text, empty lines dropped. Bytes that are not valid UTF-8
+// count as ordinary characters.
+std::vector<std::string_view> nonEmptyLines(std::string_view text, LineBreaks breaks = LineBreaks::unicode);
 // True when the bytes are valid UTF-8.
 bool isValidUTF8(std::string_view bytes);
 // The bytes with every invalid sequence replaced by U+FFFD.

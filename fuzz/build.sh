@@ -10,7 +10,7 @@ mkdir -p "$out/corpus"
 sources=(
   "$root/fuzz/token_facts_fuzzer.cpp"
   "$root/store/Base64.cpp" "$root/store/RsaKeySize.cpp" "$root/store/OpenSshKey.cpp"
-  "$root/store/TextTrim.cpp" "$root/store/DateText.cpp" "$root/engine/Unicode.cpp"
+  "$root/store/DateText.cpp" "$root/engine/Unicode.cpp" "$root/engine/Base64Url.cpp"
   "$root/store/TokenInfo.cpp" "$root/store/TokenInfoKey.cpp" "$root/store/TokenInfoJwt.cpp"
 )
 clang++ -std=c++20 -O1 -g -fno-omit-frame-pointer \

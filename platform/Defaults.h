@@ -7,6 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/ApplicationID.h"
+
 namespace mulvo {
 
 // A typed key-value store of settings, one per suite. Values are JSON values so
@@ -53,8 +55,8 @@ public:
 // The program's suites. The standard one holds the settings and the appearance;
 // demo mode keeps its settings in a suite of its own.
 namespace Suite {
-inline constexpr std::string_view standard = "studio.orlimont.mulvo";
-inline constexpr std::string_view demo = "studio.orlimont.mulvo.demo";
+inline constexpr std::string_view standard = applicationID;
+inline constexpr std::string_view demo = applicationIDWith<".demo">;
 } // namespace Suite
 
 } // namespace mulvo

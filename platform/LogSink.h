@@ -18,12 +18,6 @@ public:
     static void install(LogSink* sink);
 };
 
-// The system log: syslog(3) with ident "studio.orlimont.mulvo" and the category in the message.
-class SyslogSink final : public LogSink {
-public:
-    void write(LogLevel level, std::string_view category, std::string_view message) override;
-};
-
 namespace Log {
 // The "app" category of the program's log.
 void app(std::string_view message);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "engine/Hex.h"
+
 namespace mulvo {
 
 void PasteboardItem::set(std::string_view type, std::string data) {
@@ -21,18 +23,25 @@ const std::string* PasteboardItem::data(std::string_view type) const {
     return nullptr;
 }
 
+std::optional<std::string> Pasteboard::string() { return data(PasteboardType::plainText); }
+
+std::vector<std::string> Pasteboard::filePaths() {
+    const auto list = data(PasteboardType::uriList);
+    return list ? UriList::filePaths(*list) : std::vector<std::string>{};
+}
+
+std::optional<std::string> Pasteboard::png() {
+    if (auto image = data(PasteboardType::png); image && !image->empty()) return image;
+    const auto tiff = data(PasteboardType::tiff);
+    if (!tiff || tiff->empty()) return std::nullopt;
+    return pngFromTiff(*tiff);
+}
+
 namespace {
 // RFC 3986 unreserved characters and "/" stay; everything else is escaped.
 bool keepsLiteral(unsigned char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
            c == '_' || c == '~' || c == '/';
-}
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
 }
 
 std::optional<std::string> percentDecode(std::string_view text) {

@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include "platform/AppIdentity.h"
+#include "platform/ApplicationID.h"
 
 namespace mulvo {
 
@@ -22,7 +23,7 @@ struct RunningApp {
 class Workspace {
 public:
     // This program's own identifier: the desktop-file id it installs under.
-    static constexpr std::string_view ownBundleID = "studio.orlimont.mulvo";
+    static constexpr std::string_view ownBundleID = applicationID;
 
     virtual ~Workspace() = default;
 

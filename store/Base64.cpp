@@ -42,17 +42,4 @@ std::optional<std::string> decode(std::string_view text) {
     return bytes;
 }
 
-std::optional<std::string> decodeUrl(std::string_view text) {
-    std::string standard(text);
-    for (char& c : standard) {
-        if (c == '-')
-            c = '+';
-        else if (c == '_')
-            c = '/';
-    }
-    if (standard.size() % 4 == 1) return std::nullopt;
-    standard.append((4 - standard.size() % 4) % 4, '=');
-    return decode(standard);
-}
-
 } // namespace mulvo::Base64

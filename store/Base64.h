@@ -9,8 +9,5 @@ namespace mulvo::Base64 {
 void append(std::string& out, std::string_view bytes);
 // Strict: standard alphabet, padded, no white space; absent otherwise.
 std::optional<std::string> decode(std::string_view text);
-// The URL-safe alphabet ("-" and "_", the standard "+" and "/" accepted too),
-// padding optional (as in JSON Web Tokens).
-std::optional<std::string> decodeUrl(std::string_view text);
 
 } // namespace mulvo::Base64

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "engine/Unicode.h"
-#include "store/TextTrim.h"
 
 namespace mulvo::CleanCopy {
 
@@ -84,7 +83,7 @@ bool isMixed(std::string_view text, std::span<const SecretMatch> matches) {
         if (!fits(match.range, text)) continue;
         covered += static_cast<long long>(Unicode::graphemeCount(text.substr(match.range.start, match.range.size())));
     }
-    const auto total = static_cast<long long>(Unicode::graphemeCount(TextTrim::spaceAndLineBreaks(text)));
+    const auto total = static_cast<long long>(Unicode::graphemeCount(Unicode::trimSpaceAndLineBreaks(text)));
     return total - covered >= 12;
 }
 

@@ -1,7 +1,6 @@
 #include "store/Clip.h"
 
 #include "engine/Unicode.h"
-#include "store/TextTrim.h"
 
 #include <array>
 #include <memory>
@@ -66,8 +65,8 @@ std::string Clip::title() const {
     case ClipKind::text:
     case ClipKind::link: {
         const std::vector<std::string_view> lines =
-            TextTrim::nonEmptyLines(text ? std::string_view(*text) : std::string_view());
-        return std::string(prefixCharacters(TextTrim::blanks(lines.empty() ? "" : lines.front()), titleLength));
+            Unicode::nonEmptyLines(text ? std::string_view(*text) : std::string_view());
+        return std::string(prefixCharacters(Unicode::trimBlanks(lines.empty() ? "" : lines.front()), titleLength));
     }
     case ClipKind::image: return "Image";
     case ClipKind::file: return fileTitle(text.value_or(""));

@@ -1,7 +1,7 @@
 #include "store/ClipLog.h"
 
 #include "platform/LogSink.h"
-#include "platform/AtomicFile.h"
+#include "platform/linux/AtomicFile.h"
 #include "store/ClipJson.h"
 #include "store/SealedBox.h"
 #include "store/TextEquivalence.h"

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/ApplicationID.h"
 #include "platform/KeyStore.h"
 #include "store/SealedBox.h"
 
@@ -20,7 +21,7 @@ enum class StorePolicy {
 };
 
 namespace HistoryKey {
-inline constexpr std::string_view service = "studio.orlimont.mulvo";
+inline constexpr std::string_view service = applicationID;
 inline constexpr std::string_view account = "history-key";
 inline constexpr std::string_view label = "Mulvo history key";
 

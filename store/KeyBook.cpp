@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/LogSink.h"
-#include "platform/AtomicFile.h"
+#include "platform/linux/AtomicFile.h"
 #include "store/Hmac.h"
 #include "store/SealedFile.h"
 

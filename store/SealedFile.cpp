@@ -3,7 +3,7 @@
 #include <exception>
 #include <system_error>
 
-#include "platform/AtomicFile.h"
+#include "platform/linux/AtomicFile.h"
 
 namespace mulvo::SealedFile {
 

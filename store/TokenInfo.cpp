@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "store/TextTrim.h"
+#include "engine/Unicode.h"
 
 namespace mulvo {
 
@@ -38,7 +38,7 @@ bool TokenInfo::operator==(const TokenInfo& other) const {
 }
 
 std::optional<TokenInfo> TokenInfo::read(std::string_view text) {
-    const std::string_view trimmed = TextTrim::spaceAndLineBreaks(text);
+    const std::string_view trimmed = Unicode::trimSpaceAndLineBreaks(text);
     if (hasPrivateKeyMarker(trimmed)) return privateKey(trimmed);
     return jwt(trimmed);
 }

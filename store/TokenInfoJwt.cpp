@@ -1,7 +1,7 @@
 #include <nlohmann/json.hpp>
 #include <string_view>
 
-#include "store/Base64.h"
+#include "engine/Base64Url.h"
 #include "store/DateText.h"
 #include "store/EpochSeconds.h"
 #include "store/TokenInfo.h"
@@ -13,7 +13,7 @@ namespace {
 using Json = nlohmann::json;
 
 std::optional<Json> decodeObject(std::string_view piece) {
-    const auto bytes = Base64::decodeUrl(piece);
+    const auto bytes = Base64Url::decode(piece, Base64Url::Padding::optional);
     if (!bytes) return std::nullopt;
     Json value = Json::parse(*bytes, nullptr, /*allow_exceptions=*/false);
     if (!value.is_object()) return std::nullopt;

@@ -1,10 +1,10 @@
 #include <array>
 #include <string_view>
 
+#include "engine/Unicode.h"
 #include "store/Base64.h"
 #include "store/OpenSshKey.h"
 #include "store/RsaKeySize.h"
-#include "store/TextTrim.h"
 #include "store/TokenInfo.h"
 
 namespace mulvo {
@@ -38,8 +38,8 @@ const KeyType* namedKeyType(std::string_view text) {
 // The base64 body of a block: every line but the marker lines and "Name: value" headers.
 std::string base64Body(std::string_view text) {
     std::string body;
-    for (std::string_view line : TextTrim::nonEmptyLines(text)) {
-        line = TextTrim::blanks(line);
+    for (std::string_view line : Unicode::nonEmptyLines(text)) {
+        line = Unicode::trimBlanks(line);
         if (line.starts_with("-----") || line.find(':') != std::string_view::npos) continue;
         body += line;
     }

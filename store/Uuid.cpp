@@ -3,17 +3,12 @@
 #include <openssl/rand.h>
 #include <stdexcept>
 
+#include "engine/Hex.h"
+
 namespace mulvo {
 
 namespace {
 constexpr std::array<std::size_t, 4> dashes = {8, 13, 18, 23};
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 bool isDash(std::size_t position) {
     for (std::size_t d : dashes)

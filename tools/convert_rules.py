@@ -9,7 +9,7 @@ licences. Writes, deterministically:
     resources/rules.json          the rules, one per line: providers' rules in
                                   upstream order, then the generic ones
     resources/Licences/*          the upstream licences and NOTICE
-    tests/rules/examples.json     Nosey Parker's and our own examples, for the
+    tests/resources/examples.json Nosey Parker's and our own examples, for the
                                   rule-set tests
 and prints the rules it left out, with the reason.
 """
@@ -280,7 +280,7 @@ def main():
         raise SystemExit(f"duplicate rule ids: {sorted(duplicates)}")
 
     write(REPO / "resources" / "rules.json", json_lines(rules))
-    write(REPO / "tests" / "rules" / "examples.json", json_lines(examples))
+    write(REPO / "tests" / "resources" / "examples.json", json_lines(examples))
     for src, dst in LICENCES.items():
         target = REPO / "resources" / "Licences" / dst
         target.parent.mkdir(parents=True, exist_ok=True)

@@ -1,26 +1,13 @@
 #include <algorithm>
 
 #include "engine/SecretScanner.h"
+#include "engine/Unicode.h"
 #include "store/CleanCopy.h"
 #include "store/ClipLog.h"
-#include "store/TextTrim.h"
 #include "watch/Preferences.h"
 #include "watch/Watcher.h"
 
 namespace mulvo {
-
-namespace {
-std::vector<std::string> nonEmptyPieces(std::string_view text) {
-    std::vector<std::string> pieces;
-    while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        if (end != 0) pieces.emplace_back(text.substr(0, end));
-        if (end == std::string_view::npos) break;
-        text.remove_prefix(end + 1);
-    }
-    return pieces;
-}
-} // namespace
 
 std::optional<std::string> Watcher::cleanText(const Clip& clip) const {
     if (!clip.isSecret() || !clip.text || !scanner_) return std::nullopt;
@@ -43,8 +30,11 @@ bool Watcher::copyClean(const Clip& clip) {
 
 void Watcher::put(const Clip& clip) {
     if (clip.kind == ClipKind::file) {
-        const std::int64_t count =
-            pasteboard_.write({fileURLsItem(nonEmptyPieces(clip.text.value_or("")))}, PasteboardScope::everywhere);
+        // One path a line; a path may hold any character but the line feed.
+        const std::string text = clip.text.value_or("");
+        const auto paths = Unicode::nonEmptyLines(text, Unicode::LineBreaks::newlineOnly);
+        const std::int64_t count = pasteboard_.write(
+            {fileURLsItem(std::vector<std::string>(paths.begin(), paths.end()))}, PasteboardScope::everywhere);
         mark(clip, count);
         return;
     }
@@ -54,7 +44,7 @@ void Watcher::put(const Clip& clip) {
     } else {
         item.set(PasteboardType::plainText, clip.text.value_or(""));
         if (clip.kind == ClipKind::link && clip.text)
-            item.set(PasteboardType::url, std::string(TextTrim::spaceAndLineBreaks(*clip.text)) + "\r\n");
+            item.set(PasteboardType::url, std::string(Unicode::trimSpaceAndLineBreaks(*clip.text)) + "\r\n");
     }
     item.set(Marker::mulvo, {});
     if (clip.isSecret()) {

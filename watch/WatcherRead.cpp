@@ -2,7 +2,6 @@
 
 #include "engine/Unicode.h"
 #include "store/ClipLog.h"
-#include "store/TextTrim.h"
 #include "watch/Watcher.h"
 
 namespace mulvo {
@@ -37,7 +36,7 @@ std::optional<Clip> Watcher::read(Pasteboard& pasteboard, const std::vector<std:
 
     if (std::optional<std::string> string = pasteboard.string(); string && !string->empty()) {
         if (!Unicode::isValidUTF8(*string)) *string = Unicode::repairUTF8(*string);
-        const std::string_view trimmed = TextTrim::spaceAndLineBreaks(*string);
+        const std::string_view trimmed = Unicode::trimSpaceAndLineBreaks(*string);
         if (trimmed.empty()) return std::nullopt;
         clip.kind = isLink(trimmed) ? ClipKind::link : ClipKind::text;
         clip.text = std::string(Unicode::prefixOfCharacters(*string, maxTextCharacters));

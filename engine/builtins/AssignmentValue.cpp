@@ -1,4 +1,3 @@
-#include <memory>
 #include <string>
 
 #include "engine/Placeholder.h"
@@ -9,11 +8,7 @@
 namespace mulvo::Builtins {
 namespace {
 
-const Pattern* dottedName() {
-    static const std::unique_ptr<Pattern> pattern =
-        Pattern::compile(R"(^\$?[A-Za-z_][A-Za-z0-9_]*[?!]?(\.[A-Za-z_][A-Za-z0-9_]*[?!]?)+$)");
-    return pattern.get();
-}
+constinit const LazyPattern dottedName{R"(^\$?[A-Za-z_][A-Za-z0-9_]*[?!]?(\.[A-Za-z_][A-Za-z0-9_]*[?!]?)+$)"};
 
 bool looksLikePathOrCall(std::string_view value) {
     for (std::string_view start : {"/", "~", "./", "../", "\\"})
@@ -62,7 +57,7 @@ bool isValue(std::string_view value, std::string_view name, bool quoted, bool fl
     }
     if (!letterOrNumber || (allNumeric && count < 8)) return false;
     if (!passesIdentifierTest(value, characters)) return false;
-    const Pattern* dotted = dottedName();
+    const Pattern* dotted = dottedName.get();
     if (dotted && dotted->firstMatch(value, 0, value.size()) && !(flag || (quoted && password))) return false;
     if (Placeholder::matches(value)) return false;
     return password || wordFraction(value) < 0.65;

@@ -31,9 +31,6 @@ inline bool isAsciiLower(unsigned char c) { return c >= 'a' && c <= 'z'; }
 bool isLetterOrNumber(std::string_view character);
 bool isLetter(std::string_view character);
 
-// Decodes base64url (padding added as needed); absent when the text is not base64.
-std::optional<std::string> decodeBase64Url(std::string_view text);
-
 // Runs pattern only over the merged line windows that hold one of the lower-case
 // markers (plus `extraLines` following lines), matching with transparent bounds.
 void eachInLines(const Pattern& pattern, std::string_view text, const Lower& lower,

@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <memory>
 #include <vector>
 
 #include "engine/Builtins.h"
@@ -10,19 +9,13 @@
 namespace mulvo::Builtins {
 namespace {
 
-const Pattern* authorizationPattern() {
-    static const std::unique_ptr<Pattern> pattern = Pattern::compile(
-        R"(\b(?:proxy-)?authorization["']?\s*[:=]\s*["']?(?:bearer|basic|token|bot|digest|apikey|sso-key|ghtoken)\s+([A-Za-z0-9._~+/:=-]{8,}))",
-        Pattern::Options{.caseless = true});
-    return pattern.get();
-}
+constinit const LazyPattern authorizationPattern{
+    R"(\b(?:proxy-)?authorization["']?\s*[:=]\s*["']?(?:bearer|basic|token|bot|digest|apikey|sso-key|ghtoken)\s+([A-Za-z0-9._~+/:=-]{8,}))",
+    Pattern::Options{.caseless = true}};
 
-const Pattern* apiKeyHeaderPattern() {
-    static const std::unique_ptr<Pattern> pattern = Pattern::compile(
-        R"(\b(?:x-api-key|api-key|x-auth-token|x-access-token|private-token|x-vault-token|x-goog-api-key|ocp-apim-subscription-key|x-figma-token|x-shopify-access-token)["']?\s*:\s*["']?([A-Za-z0-9._~+/=-]{12,}))",
-        Pattern::Options{.caseless = true});
-    return pattern.get();
-}
+constinit const LazyPattern apiKeyHeaderPattern{
+    R"(\b(?:x-api-key|api-key|x-auth-token|x-access-token|private-token|x-vault-token|x-goog-api-key|ocp-apim-subscription-key|x-figma-token|x-shopify-access-token)["']?\s*:\s*["']?([A-Za-z0-9._~+/=-]{12,}))",
+    Pattern::Options{.caseless = true}};
 
 // Adds group 1 of each header match whose value is no placeholder and random enough.
 void addHeaderValues(const Pattern* pattern, std::string_view text, const Lower& lower,
@@ -76,10 +69,10 @@ void eachInLines(const Pattern& pattern, std::string_view text, const Lower& low
 
 void authHeaders(std::string_view text, const Lower& lower, Found& found) {
     if (lower.contains("authorization"))
-        addHeaderValues(authorizationPattern(), text, lower, {"authorization"}, 1, 2.5, "Authorization header",
+        addHeaderValues(authorizationPattern.get(), text, lower, {"authorization"}, 1, 2.5, "Authorization header",
                         "mulvo.authorization", found);
     if (lower.contains("api-key") || lower.contains("-token") || lower.contains("subscription-key"))
-        addHeaderValues(apiKeyHeaderPattern(), text, lower, {"api-key", "-token", "subscription-key"}, 0, 3.0,
+        addHeaderValues(apiKeyHeaderPattern.get(), text, lower, {"api-key", "-token", "subscription-key"}, 0, 3.0,
                         "API key", "mulvo.api-key-header", found);
 }
 

@@ -1,23 +1,21 @@
-#include <memory>
 #include <string>
 
 #include <simdjson.h>
 
+#include "engine/Base64Url.h"
 #include "engine/Builtins.h"
 #include "engine/builtins/Detect.h"
 
 namespace mulvo::Builtins {
 namespace {
 
-const Pattern* jwtPattern() {
-    static const std::unique_ptr<Pattern> pattern =
-        Pattern::compile(R"((?<![A-Za-z0-9_-])eyJ[A-Za-z0-9_-]{10,}\.[A-Za-z0-9_-]{10,}\.[A-Za-z0-9_-]{16,})");
-    return pattern.get();
-}
+constinit const LazyPattern jwtPattern{
+    R"((?<![A-Za-z0-9_-])eyJ[A-Za-z0-9_-]{10,}\.[A-Za-z0-9_-]{10,}\.[A-Za-z0-9_-]{16,})"};
 
 // A token counts only when its header is a JSON object that names an algorithm.
 bool headerNamesAlgorithm(std::string_view token) {
-    const std::optional<std::string> header = decodeBase64Url(token.substr(0, token.find('.')));
+    const std::optional<std::string> header =
+        Base64Url::decode(token.substr(0, token.find('.')), Base64Url::Padding::refused);
     if (!header) return false;
     simdjson::dom::parser parser;
     simdjson::dom::object object;
@@ -29,7 +27,7 @@ bool headerNamesAlgorithm(std::string_view token) {
 } // namespace
 
 void jwts(std::string_view text, const Lower& lower, Found& found) {
-    const Pattern* pattern = jwtPattern();
+    const Pattern* pattern = jwtPattern.get();
     if (!pattern || !lower.contains("eyj")) return;
     pattern->forEachMatch(text, [&](const Pattern::Match& match) {
         const std::optional<TextRange>& whole = match.groups[0];

@@ -1,4 +1,3 @@
-#include <memory>
 #include <string>
 
 #include "engine/Builtins.h"
@@ -10,19 +9,13 @@ namespace {
 
 constexpr std::string_view privateKeyKind = "Private key";
 
-const Pattern* pemPattern() {
-    // A block without an end line runs to the end of the text.
-    static const std::unique_ptr<Pattern> pattern = Pattern::compile(
-        R"(-----BEGIN[A-Z0-9 ]{0,20}PRIVATE KEY(?: BLOCK)?-----[\s\S]*?(?:-----END[A-Z0-9 ]{0,20}PRIVATE KEY(?: BLOCK)?-----|\z))");
-    return pattern.get();
-}
+// A block without an end line runs to the end of the text.
+constinit const LazyPattern pemPattern{
+    R"(-----BEGIN[A-Z0-9 ]{0,20}PRIVATE KEY(?: BLOCK)?-----[\s\S]*?(?:-----END[A-Z0-9 ]{0,20}PRIVATE KEY(?: BLOCK)?-----|\z))"};
 
-const Pattern* puttyPattern() {
-    // Lines may end in CR LF: files saved on other systems are keys all the same.
-    static const std::unique_ptr<Pattern> pattern = Pattern::compile(
-        R"(PuTTY-User-Key-File-[0-9]+:[^\r\n]*\r?\n[\s\S]*?Private-Lines:\s*[0-9]+\s*\n([A-Za-z0-9+/=\s]{40,}))");
-    return pattern.get();
-}
+// Lines may end in CR LF: files saved on other systems are keys all the same.
+constinit const LazyPattern puttyPattern{
+    R"(PuTTY-User-Key-File-[0-9]+:[^\r\n]*\r?\n[\s\S]*?Private-Lines:\s*[0-9]+\s*\n([A-Za-z0-9+/=\s]{40,}))"};
 
 // Letters and digits of a block's body: begin/end lines and header lines
 // ("Proc-Type: ...") do not count; escaped "\n" sequences break lines.
@@ -70,12 +63,12 @@ void addWholeMatches(const Pattern* pattern, std::string_view text, Found& found
 
 void privateKeys(std::string_view text, const Lower& lower, Found& found) {
     if (!lower.contains("private key")) return;
-    addWholeMatches(pemPattern(), text, found, "mulvo.private-key", 40);
+    addWholeMatches(pemPattern.get(), text, found, "mulvo.private-key", 40);
 }
 
 void puttyKeys(std::string_view text, const Lower& lower, Found& found) {
     if (!lower.contains("putty-user-key-file")) return;
-    addWholeMatches(puttyPattern(), text, found, "mulvo.putty-key", 0);
+    addWholeMatches(puttyPattern.get(), text, found, "mulvo.putty-key", 0);
 }
 
 } // namespace mulvo::Builtins

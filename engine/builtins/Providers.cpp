@@ -1,6 +1,7 @@
 #include <deque>
 #include <string>
 
+#include "engine/Base64Url.h"
 #include "engine/Builtins.h"
 #include "engine/Unicode.h"
 #include "engine/builtins/Detect.h"
@@ -52,7 +53,7 @@ const std::deque<Provider>& providers() {
 // A bot token's first part is a Discord user id (17 or more digits) in base64.
 bool holdsDiscordUserId(std::string_view token) {
     const std::size_t dot = token.find('.');
-    const std::optional<std::string> decoded = decodeBase64Url(token.substr(0, dot));
+    const std::optional<std::string> decoded = Base64Url::decode(token.substr(0, dot), Base64Url::Padding::refused);
     if (!decoded || !Unicode::isValidUTF8(*decoded)) return false;
     const std::vector<std::string_view> characters = Unicode::graphemes(*decoded);
     if (characters.size() < 17) return false;

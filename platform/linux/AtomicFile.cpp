@@ -1,4 +1,4 @@
-#include "platform/AtomicFile.h"
+#include "platform/linux/AtomicFile.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -6,6 +6,8 @@
 #include <set>
 #include <sstream>
 
+#include "platform/linux/XdgFolders.h"
+
 namespace mulvo {
 
 namespace {
@@ -127,14 +129,8 @@ std::optional<DesktopEntry> DesktopEntries::parse(std::string_view text, std::st
 }
 
 std::vector<std::filesystem::path> DesktopEntries::folders() {
-    std::vector<std::filesystem::path> found;
-    std::string dataHome = env("XDG_DATA_HOME");
-    if (dataHome.empty() || dataHome.front() != '/') dataHome = env("HOME") + "/.local/share";
-    found.push_back(std::filesystem::path(dataHome) / "applications");
-    std::string dataDirs = env("XDG_DATA_DIRS");
-    if (dataDirs.empty()) dataDirs = "/usr/local/share:/usr/share";
-    for (const std::string& folder : split(dataDirs, ':'))
-        if (folder.front() == '/') found.push_back(std::filesystem::path(folder) / "applications");
+    std::vector<std::filesystem::path> found{XdgFolders::data() / "applications"};
+    for (const std::filesystem::path& folder : XdgFolders::dataDirs()) found.push_back(folder / "applications");
     return found;
 }
 

@@ -1,36 +1,23 @@
-#include "platform/JsonDefaults.h"
+#include "platform/linux/JsonDefaults.h"
 
-#include <cstdlib>
-#include <pwd.h>
 #include <stdexcept>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include "platform/AtomicFile.h"
+#include "platform/ApplicationID.h"
 #include "platform/LogSink.h"
+#include "platform/linux/AtomicFile.h"
+#include "platform/linux/XdgFolders.h"
 
 namespace mulvo {
 
 namespace {
-std::filesystem::path homeFolder() {
-    if (const char* home = std::getenv("HOME"); home && *home) return home;
-    if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_dir) return entry->pw_dir;
-    return "/";
-}
-
 bool plainFileName(std::string_view name) {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
            name.find('\0') == std::string_view::npos;
 }
-
 } // namespace
 
-std::filesystem::path JsonDefaults::folder() {
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    const std::filesystem::path base =
-        config && *config == '/' ? std::filesystem::path(config) : homeFolder() / ".config";
-    return base / "studio.orlimont.mulvo";
-}
+std::filesystem::path JsonDefaults::folder() { return XdgFolders::config() / applicationID; }
 
 JsonDefaults::JsonDefaults(std::string_view suite) {
     if (!plainFileName(suite)) throw std::invalid_argument("a defaults suite must be a plain file name");

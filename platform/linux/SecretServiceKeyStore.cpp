@@ -1,8 +1,10 @@
 #define SECRET_API_SUBJECT_TO_CHANGE
-#include "platform/KeyStore.h"
+#include "platform/linux/SecretServiceKeyStore.h"
 
 #include <libsecret/secret.h>
 #include <memory>
+
+#include "platform/ApplicationID.h"
 
 namespace mulvo {
 
@@ -10,7 +12,7 @@ namespace {
 const SecretSchema& schema() {
     static const SecretSchema value = [] {
         SecretSchema made{};
-        made.name = "studio.orlimont.mulvo.Key";
+        made.name = applicationIDWith<".Key">.data();
         made.flags = SECRET_SCHEMA_NONE;
         made.attributes[0] = {"service", SECRET_SCHEMA_ATTRIBUTE_STRING};
         made.attributes[1] = {"account", SECRET_SCHEMA_ATTRIBUTE_STRING};

@@ -1,8 +1,10 @@
-#include "platform/LogSink.h"
+#include "platform/linux/SyslogSink.h"
 
 #include <atomic>
 #include <string>
 #include <syslog.h>
+
+#include "platform/ApplicationID.h"
 
 namespace mulvo {
 
@@ -24,7 +26,7 @@ void LogSink::install(LogSink* sink) { installed.store(sink); }
 
 void SyslogSink::write(LogLevel level, std::string_view category, std::string_view message) {
     static const bool opened = [] {
-        openlog("studio.orlimont.mulvo", LOG_PID, LOG_USER);
+        openlog(applicationID.data(), LOG_PID, LOG_USER);
         return true;
     }();
     (void)opened;

@@ -79,3 +79,15 @@ TEST(Unicode, ValidationAgreesWithRepair) {
         EXPECT_TRUE(U::isValidUTF8(U::blankInvalidUTF8(bytes))) << bytes;
     }
 }
+
+TEST(Unicode, TrimAndLines) {
+    EXPECT_EQ(U::trimSpaceAndLineBreaks("\u2028 \t a b\r\n\u3000"), "a b");
+    EXPECT_EQ(U::trimBlanks("\t a b\u3000\n"), "a b\u3000\n");
+
+    using Lines = std::vector<std::string_view>;
+    const std::string text = "a\r\n\nb\u2028c\rd\n";
+    EXPECT_EQ(U::nonEmptyLines(text), (Lines{"a", "b", "c", "d"}));
+    EXPECT_EQ(U::nonEmptyLines(text, U::LineBreaks::newlineOnly), (Lines{"a\r", "b\u2028c\rd"}));
+    // An invalid byte is an ordinary character and never hides a line feed.
+    EXPECT_EQ(U::nonEmptyLines("\xE2\x80\n\xFFx", U::LineBreaks::newlineOnly), (Lines{"\xE2\x80", "\xFFx"}));
+}

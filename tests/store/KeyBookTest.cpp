@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "platform/AtomicFile.h"
+#include "platform/linux/AtomicFile.h"
 #include "support/LogCapture.h"
 #include "store/Hmac.h"
 #include "support/TempFolder.h"

@@ -1,4 +1,4 @@
-#include "platform/AtomicFile.h"
+#include "platform/linux/AtomicFile.h"
 #include "store/SealedBox.h"
 #include "support/TempFolder.h"
 

@@ -36,13 +36,6 @@ TEST(Base64Test, DecodesOnlyStrictStandardBase64) {
     for (const auto& [text, expected] : cases) EXPECT_EQ(Base64::decode(text), expected) << text;
 }
 
-TEST(Base64Test, UrlFormAddsThePaddingItLeavesOut) {
-    EXPECT_EQ(Base64::decodeUrl("Zm8"), "fo");
-    EXPECT_EQ(Base64::decodeUrl("-_-_"), "\xfb\xff\xbf");
-    EXPECT_EQ(Base64::decodeUrl("Z"), std::nullopt);
-    EXPECT_EQ(Base64::decodeUrl("Zm+v"), "f\x6f\xaf");
-}
-
 // ---------------------------------------------------------------- private keys
 
 class PrivateKeyTest : public ::testing::Test {

@@ -35,16 +35,6 @@ public:
             if (const std::string* bytes = item.data(type)) return *bytes;
         return std::nullopt;
     }
-    std::optional<std::string> string() override { return data(PasteboardType::plainText); }
-    std::vector<std::string> filePaths() override {
-        const auto list = data(PasteboardType::uriList);
-        return list ? UriList::filePaths(*list) : std::vector<std::string>{};
-    }
-    std::optional<std::string> png() override {
-        if (auto png = data(PasteboardType::png)) return png;
-        if (auto tiff = data(PasteboardType::tiff)) return std::string(convertedTiff) + *tiff;
-        return std::nullopt;
-    }
     std::int64_t write(const std::vector<PasteboardItem>& items, PasteboardScope scope) override {
         contents = items;
         lastScope_ = scope;
@@ -64,6 +54,10 @@ public:
     int clears = 0;
 
 private:
+    std::optional<std::string> pngFromTiff(std::string_view tiff) override {
+        return std::string(convertedTiff) + std::string(tiff);
+    }
+
     PasteboardScope lastScope_ = PasteboardScope::everywhere;
 };
 

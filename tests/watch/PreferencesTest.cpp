@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/JsonDefaults.h"
+#include "platform/linux/JsonDefaults.h"
 #include "support/LogCapture.h"
 #include "support/MemoryDefaults.h"
 #include "support/TempFolder.h"

@@ -182,23 +182,8 @@ std::optional<std::string> X11Pasteboard::data(std::string_view type) {
     return text(contents->data(format));
 }
 
-std::optional<std::string> X11Pasteboard::string() {
-    catchUp();
-    const QMimeData* contents = clipboard()->mimeData(QClipboard::Clipboard);
-    if (!contents || !contents->hasText()) return std::nullopt;
-    return contents->text().toStdString();
-}
-
-std::vector<std::string> X11Pasteboard::filePaths() {
-    const auto list = data(PasteboardType::uriList);
-    return list ? UriList::filePaths(*list) : std::vector<std::string>{};
-}
-
-std::optional<std::string> X11Pasteboard::png() {
-    if (auto image = data(PasteboardType::png); image && !image->empty()) return image;
-    const auto tiff = data(PasteboardType::tiff);
-    if (!tiff || tiff->empty()) return std::nullopt;
-    const QImage image = QImage::fromData(bytes(*tiff), "TIFF");
+std::optional<std::string> X11Pasteboard::pngFromTiff(std::string_view tiff) {
+    const QImage image = QImage::fromData(bytes(tiff), "TIFF");
     if (image.isNull()) return std::nullopt;
     QByteArray converted;
     QBuffer buffer(&converted);

@@ -23,14 +23,12 @@ public:
     std::vector<std::string> types() override;
     std::vector<PasteboardItem> items() override;
     std::optional<std::string> data(std::string_view type) override;
-    std::optional<std::string> string() override;
-    std::vector<std::string> filePaths() override;
-    std::optional<std::string> png() override;
     std::int64_t write(const std::vector<PasteboardItem>& items, PasteboardScope scope) override;
     std::int64_t clear() override;
     PasteboardScope lastScope() const override { return lastScope_; }
 
 private:
+    std::optional<std::string> pngFromTiff(std::string_view tiff) override;
     void takeInEvents();
     void record(std::int64_t count, std::uint32_t time);
     // Takes in pending owner changes, hands contents to Qt and checks that

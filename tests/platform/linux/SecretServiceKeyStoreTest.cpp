@@ -1,5 +1,5 @@
 #define SECRET_API_SUBJECT_TO_CHANGE
-#include "platform/KeyStore.h"
+#include "platform/linux/SecretServiceKeyStore.h"
 #include "store/HistoryKey.h"
 
 #include <cstdlib>

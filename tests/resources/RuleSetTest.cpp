@@ -51,7 +51,7 @@ struct Examples {
 const std::vector<Examples>& upstreamExamples() {
     static const std::vector<Examples> all = [] {
         std::vector<Examples> out;
-        const auto doc = nlohmann::json::parse(readFile(MULVO_SOURCE_DIR "/tests/rules/examples.json"));
+        const auto doc = nlohmann::json::parse(readFile(MULVO_SOURCE_DIR "/tests/resources/examples.json"));
         for (const auto& entry : doc) {
             out.push_back({entry.at("id").get<std::string>(), entry.at("examples").get<std::vector<std::string>>(),
                            entry.at("negative_examples").get<std::vector<std::string>>()});

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "tests/engine/DetectorSupport.h"
+#include "tests/engine/builtins/DetectorSupport.h"
 
 using namespace detectors;
 

@@ -8,7 +8,7 @@
 namespace mulvo {
 
 // Defaults kept as one JSON object per suite in
-// $XDG_CONFIG_HOME/studio.orlimont.mulvo/<suite>.json (~/.config when unset).
+// <config home>/<applicationID>/<suite>.json (see XdgFolders).
 // The file is read once at construction and rewritten whole, atomically, on
 // every change. A file that is not a JSON object reads as empty, is logged, and
 // stays on disk until the next write replaces it.

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/builtins/Detect.h"
-#include "tests/engine/DetectorSupport.h"
+#include "tests/engine/builtins/DetectorSupport.h"
 
 using namespace detectors;
 namespace Builtins = mulvo::Builtins;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/SecretMatch.h"
-#include "tests/engine/DetectorSupport.h"
+#include "tests/engine/builtins/DetectorSupport.h"
 
 using namespace detectors;
 

@@ -2,9 +2,9 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
-#include "desktop/DesktopSupport.h"
 #include "platform/linux/x11/X11Pasteboard.h"
 #include "platform/linux/x11/X11Workspace.h"
+#include "support/DesktopSupport.h"
 
 namespace mulvo {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/linux/x11/QtScheduler.h"
+#include "platform/qt/QtScheduler.h"
 
 #include <algorithm>
 #include <climits>

@@ -3,13 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include "desktop/DesktopSupport.h"
 #include "engine/SecretScanner.h"
-#include "platform/linux/x11/QtScheduler.h"
 #include "platform/linux/x11/X11Pasteboard.h"
 #include "platform/linux/x11/X11Workspace.h"
+#include "platform/qt/QtScheduler.h"
 #include "store/ClipLog.h"
 #include "store/KeyBook.h"
+#include "support/DesktopSupport.h"
 #include "support/MemoryDefaults.h"
 #include "support/TempFolder.h"
 #include "watch/Preferences.h"
