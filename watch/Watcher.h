@@ -1,9 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -13,6 +11,7 @@
 #include "platform/Pasteboard.h"
 #include "platform/Workspace.h"
 #include "store/Clip.h"
+#include "watch/ChangeLedger.h"
 #include "watch/HiddenNotice.h"
 
 namespace mulvo {
@@ -34,10 +33,6 @@ class Watcher final : public QObject {
 public:
     // The text of a clip is cut to this many characters.
     static constexpr std::size_t maxTextCharacters = 1000000;
-    // The bookkeeping maps are cut back to `keptCounts` change counts when a
-    // recorded copy brings them to `trimAt`.
-    static constexpr std::size_t trimAt = 401;
-    static constexpr std::size_t keptCounts = 200;
 
     static constexpr Seconds pollInterval{0.1};
     static constexpr Seconds pollTolerance{0.03};
@@ -96,13 +91,10 @@ public:
     void put(const Clip& clip);
 
     // The writer of a change count as the link service reported it.
-    void setWriter(std::int64_t count, AppRef app) { writers_[count] = std::move(app); }
+    void setWriter(std::int64_t count, AppRef app) { ledger_.setWriter(count, std::move(app)); }
 
-    // Bookkeeping, for the link events and for inspection.
-    const std::map<std::int64_t, Uuid>& generations() const { return generations_; }
-    const std::map<std::int64_t, Date>& secretGenerations() const { return secretGenerations_; }
-    const std::map<std::int64_t, AppRef>& writers() const { return writers_; }
-    const std::set<std::int64_t>& ownCounts() const { return ownCounts_; }
+    // What is known of each change count, for the link events and for inspection.
+    const ChangeLedger& ledger() const { return ledger_; }
 
 Q_SIGNALS:
     void revisionChanged();
@@ -122,9 +114,9 @@ private:
     // Scans a text clip; a copy with no secret in it from a password manager,
     // or carrying the concealed marker, becomes a password.
     void classify(Clip& clip, bool passwordLike);
-    void trimMaps();
-    // Notes a change count the watcher produced itself.
-    void tookOwn(std::int64_t count);
+    // Notes a change count the watcher produced itself, holding `clipID` when
+    // it wrote a clip of the history.
+    void tookOwn(std::int64_t count, std::optional<Uuid> clipID = std::nullopt);
 
     // Rewrites the clipboard with the concealed marker; the new change count,
     // absent when there was nothing to rewrite.
@@ -158,12 +150,9 @@ private:
     TimerHandle timer_;
     TimerHandle expiryTimer_;
     std::int64_t lastCount_ = 0;
-    std::set<std::int64_t> ownCounts_;
-    std::map<std::int64_t, Uuid> generations_;
-    std::map<std::int64_t, Date> secretGenerations_;
+    ChangeLedger ledger_;
     TimerHandle clearTask_;
     bool pendingSaves_ = false;
-    std::map<std::int64_t, AppRef> writers_;
 };
 
 } // namespace mulvo

@@ -36,10 +36,10 @@ TEST_F(WatcherHush, ASecretIsRewrittenWithTheConcealedMarkerOnItsFirstItem) {
         }
         EXPECT_EQ(board.lastScope(), hereOnly ? PasteboardScope::currentHostOnly : PasteboardScope::everywhere);
         // Both counts lead to the clip; the rewrite is not taken for a copy.
-        EXPECT_EQ(watcher.generations().at(copied), top().id);
-        EXPECT_EQ(watcher.generations().at(board.count), top().id);
-        EXPECT_TRUE(watcher.secretGenerations().contains(copied));
-        EXPECT_TRUE(watcher.ownCounts().contains(board.count));
+        EXPECT_EQ(watcher.ledger().clipAt(copied), top().id);
+        EXPECT_EQ(watcher.ledger().clipAt(board.count), top().id);
+        EXPECT_TRUE(watcher.ledger().heldSecret(copied));
+        EXPECT_TRUE(watcher.ledger().isOwn(board.count));
         const std::size_t before = recorded();
         tick(1);
         EXPECT_EQ(recorded(), before);
