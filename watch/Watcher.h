@@ -1,6 +1,5 @@
 #pragma once
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -69,8 +68,6 @@ public:
 
     std::int64_t revision() const { return revision_; }
     const std::optional<HiddenNotice>& hidden() const { return hidden_; }
-    // Called with every newly published notice.
-    std::function<void(const HiddenNotice&)> onHidden;
 
     // Publishes a notice for the clip without touching the clipboard.
     void preview(const Clip& clip, std::int64_t clearsIn);
@@ -98,7 +95,11 @@ public:
 
 Q_SIGNALS:
     void revisionChanged();
+    // Every change of `hidden()`, the notice dropped included.
     void hiddenChanged();
+    // A notice was published: a secret was hushed, written back or previewed.
+    // Emitted also when the notice equals the one shown, after `hiddenChanged`.
+    void noticePublished(const HiddenNotice& notice);
 
 private:
     // The source app of a copy, with the identity of the running app it was

@@ -41,7 +41,7 @@ void Watcher::setHidden(std::optional<HiddenNotice> notice) {
 
 void Watcher::publish(HiddenNotice notice) {
     setHidden(notice);
-    if (onHidden) onHidden(notice);
+    Q_EMIT noticePublished(notice);
 }
 
 void Watcher::startClearTimer(const Clip& clip, std::int64_t count) {

@@ -131,7 +131,7 @@ TEST_F(WatcherPut, TheClipMovesToTheTopWithOneMorePaste) {
 TEST_F(WatcherPut, ASecretShowsItsNoticeAgainWithAFreshWipe) {
     const Clip secret = clipOf(ClipKind::text, "the key", true);
     std::vector<HiddenNotice> shown;
-    watcher.onHidden = [&](const HiddenNotice& notice) { shown.push_back(notice); };
+    QObject::connect(&watcher, &Watcher::noticePublished, [&](const HiddenNotice& notice) { shown.push_back(notice); });
     watcher.put(secret);
     tick(50);
     watcher.put(secret);
