@@ -1,7 +1,6 @@
 #include "watch/Watcher.h"
 
 #include <algorithm>
-#include <iterator>
 
 #include <QPointer>
 
@@ -92,7 +91,7 @@ void Watcher::poll() {
     const std::int64_t count = pasteboard_.changeCount();
     if (count == lastCount_) return;
     lastCount_ = count;
-    if (ownCounts_.contains(count)) return;
+    if (ledger_.isOwn(count)) return;
 
     const std::vector<std::string> types = pasteboard_.types();
     if (skipped(types)) return;
@@ -110,11 +109,10 @@ void Watcher::poll() {
 
     const std::optional<Clip> clip = log_.add(std::move(*copy));
     if (!clip) return;
-    generations_[count] = clip->id;
-    trimMaps();
+    ledger_.recorded(count, clip->id);
 
     if (clip->isSecret()) {
-        secretGenerations_[count] = now();
+        ledger_.markSecret(count, now());
         std::int64_t onClipboard = count;
         // A copy its app already concealed stays as it is, unless it must be
         // kept to this computer.
@@ -127,8 +125,8 @@ void Watcher::poll() {
 Watcher::Source Watcher::sourceOf(std::int64_t count) {
     Source source;
     const std::optional<RunningApp> front = workspace_.frontmostApp();
-    if (auto writer = writers_.find(count); writer != writers_.end()) {
-        source.app = writer->second;
+    if (std::optional<AppRef> writer = ledger_.writer(count)) {
+        source.app = std::move(writer);
     } else if (front) {
         source.app = AppRef{front->identity.name.value_or("An app"), front->identity.bundleID};
         source.identity = front->identity;
@@ -171,20 +169,8 @@ void Watcher::classify(Clip& clip, bool passwordLike) {
     }
 }
 
-void Watcher::trimMaps() {
-    if (generations_.size() < trimAt) return;
-    std::set<std::int64_t> kept;
-    std::transform(std::prev(generations_.end(), static_cast<std::ptrdiff_t>(keptCounts)), generations_.end(),
-                   std::inserter(kept, kept.end()), [](const auto& entry) { return entry.first; });
-    const auto gone = [&kept](const auto& entry) { return !kept.contains(entry.first); };
-    std::erase_if(generations_, gone);
-    std::erase_if(secretGenerations_, gone);
-    std::erase_if(writers_, gone);
-    std::erase_if(ownCounts_, [&kept](std::int64_t count) { return !kept.contains(count); });
-}
-
-void Watcher::tookOwn(std::int64_t count) {
-    ownCounts_.insert(count);
+void Watcher::tookOwn(std::int64_t count, std::optional<Uuid> clipID) {
+    ledger_.wroteOwn(count, clipID);
     lastCount_ = count;
 }
 

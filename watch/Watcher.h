@@ -1,9 +1,6 @@
 #pragma once
 #include <cstdint>
-#include <functional>
-#include <map>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -13,6 +10,7 @@
 #include "platform/Pasteboard.h"
 #include "platform/Workspace.h"
 #include "store/Clip.h"
+#include "watch/ChangeLedger.h"
 #include "watch/HiddenNotice.h"
 
 namespace mulvo {
@@ -34,10 +32,6 @@ class Watcher final : public QObject {
 public:
     // The text of a clip is cut to this many characters.
     static constexpr std::size_t maxTextCharacters = 1000000;
-    // The bookkeeping maps are cut back to `keptCounts` change counts when a
-    // recorded copy brings them to `trimAt`.
-    static constexpr std::size_t trimAt = 401;
-    static constexpr std::size_t keptCounts = 200;
 
     static constexpr Seconds pollInterval{0.1};
     static constexpr Seconds pollTolerance{0.03};
@@ -74,8 +68,6 @@ public:
 
     std::int64_t revision() const { return revision_; }
     const std::optional<HiddenNotice>& hidden() const { return hidden_; }
-    // Called with every newly published notice.
-    std::function<void(const HiddenNotice&)> onHidden;
 
     // Publishes a notice for the clip without touching the clipboard.
     void preview(const Clip& clip, std::int64_t clearsIn);
@@ -96,17 +88,18 @@ public:
     void put(const Clip& clip);
 
     // The writer of a change count as the link service reported it.
-    void setWriter(std::int64_t count, AppRef app) { writers_[count] = std::move(app); }
+    void setWriter(std::int64_t count, AppRef app) { ledger_.setWriter(count, std::move(app)); }
 
-    // Bookkeeping, for the link events and for inspection.
-    const std::map<std::int64_t, Uuid>& generations() const { return generations_; }
-    const std::map<std::int64_t, Date>& secretGenerations() const { return secretGenerations_; }
-    const std::map<std::int64_t, AppRef>& writers() const { return writers_; }
-    const std::set<std::int64_t>& ownCounts() const { return ownCounts_; }
+    // What is known of each change count, for the link events and for inspection.
+    const ChangeLedger& ledger() const { return ledger_; }
 
 Q_SIGNALS:
     void revisionChanged();
+    // Every change of `hidden()`, the notice dropped included.
     void hiddenChanged();
+    // A notice was published: a secret was hushed, written back or previewed.
+    // Emitted also when the notice equals the one shown, after `hiddenChanged`.
+    void noticePublished(const HiddenNotice& notice);
 
 private:
     // The source app of a copy, with the identity of the running app it was
@@ -122,9 +115,9 @@ private:
     // Scans a text clip; a copy with no secret in it from a password manager,
     // or carrying the concealed marker, becomes a password.
     void classify(Clip& clip, bool passwordLike);
-    void trimMaps();
-    // Notes a change count the watcher produced itself.
-    void tookOwn(std::int64_t count);
+    // Notes a change count the watcher produced itself, holding `clipID` when
+    // it wrote a clip of the history.
+    void tookOwn(std::int64_t count, std::optional<Uuid> clipID = std::nullopt);
 
     // Rewrites the clipboard with the concealed marker; the new change count,
     // absent when there was nothing to rewrite.
@@ -158,12 +151,9 @@ private:
     TimerHandle timer_;
     TimerHandle expiryTimer_;
     std::int64_t lastCount_ = 0;
-    std::set<std::int64_t> ownCounts_;
-    std::map<std::int64_t, Uuid> generations_;
-    std::map<std::int64_t, Date> secretGenerations_;
+    ChangeLedger ledger_;
     TimerHandle clearTask_;
     bool pendingSaves_ = false;
-    std::map<std::int64_t, AppRef> writers_;
 };
 
 } // namespace mulvo

@@ -17,9 +17,8 @@ std::optional<std::int64_t> Watcher::conceal(const Uuid& clipID) {
     if (items.empty()) return std::nullopt;
     items.front().set(Marker::concealed, {});
     const std::int64_t count = pasteboard_.write(items, scopeFor(preferences_.thisMacOnly()));
-    tookOwn(count);
-    generations_[count] = clipID;
-    secretGenerations_[count] = now();
+    tookOwn(count, clipID);
+    ledger_.markSecret(count, now());
     return count;
 }
 
@@ -42,7 +41,7 @@ void Watcher::setHidden(std::optional<HiddenNotice> notice) {
 
 void Watcher::publish(HiddenNotice notice) {
     setHidden(notice);
-    if (onHidden) onHidden(notice);
+    Q_EMIT noticePublished(notice);
 }
 
 void Watcher::startClearTimer(const Clip& clip, std::int64_t count) {

@@ -58,8 +58,7 @@ void Watcher::put(const Clip& clip) {
 }
 
 void Watcher::mark(const Clip& clip, std::int64_t count) {
-    tookOwn(count);
-    generations_[count] = clip.id;
+    tookOwn(count, clip.id);
     const Date date = now();
     log_.update(clip.id, [date](Clip& stored) {
         ++stored.pastes;
@@ -72,7 +71,7 @@ void Watcher::mark(const Clip& clip, std::int64_t count) {
         log_.add(std::move(moved));
     }
     if (clip.isSecret()) {
-        secretGenerations_[count] = date;
+        ledger_.markSecret(count, date);
         startClearTimer(clip, count);
     }
     changed();

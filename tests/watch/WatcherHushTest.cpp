@@ -36,10 +36,10 @@ TEST_F(WatcherHush, ASecretIsRewrittenWithTheConcealedMarkerOnItsFirstItem) {
         }
         EXPECT_EQ(board.lastScope(), hereOnly ? PasteboardScope::currentHostOnly : PasteboardScope::everywhere);
         // Both counts lead to the clip; the rewrite is not taken for a copy.
-        EXPECT_EQ(watcher.generations().at(copied), top().id);
-        EXPECT_EQ(watcher.generations().at(board.count), top().id);
-        EXPECT_TRUE(watcher.secretGenerations().contains(copied));
-        EXPECT_TRUE(watcher.ownCounts().contains(board.count));
+        EXPECT_EQ(watcher.ledger().clipAt(copied), top().id);
+        EXPECT_EQ(watcher.ledger().clipAt(board.count), top().id);
+        EXPECT_TRUE(watcher.ledger().heldSecret(copied));
+        EXPECT_TRUE(watcher.ledger().isOwn(board.count));
         const std::size_t before = recorded();
         tick(1);
         EXPECT_EQ(recorded(), before);
@@ -49,7 +49,8 @@ TEST_F(WatcherHush, ASecretIsRewrittenWithTheConcealedMarkerOnItsFirstItem) {
 TEST_F(WatcherHush, AnAlreadyConcealedCopyIsRewrittenOnlyToKeepItOnThisComputer) {
     const std::string key = test::fakeToken();
     std::vector<HiddenNotice> published;
-    watcher.onHidden = [&](const HiddenNotice& notice) { published.push_back(notice); };
+    QObject::connect(&watcher, &Watcher::noticePublished,
+                     [&](const HiddenNotice& notice) { published.push_back(notice); });
     preferences.setThisMacOnly(false);
     copy({{"text/plain", key}, {std::string(Marker::concealed), ""}});
     EXPECT_EQ(board.writes, 0);
@@ -66,7 +67,9 @@ TEST_F(WatcherHush, AnAlreadyConcealedCopyIsRewrittenOnlyToKeepItOnThisComputer)
 
 TEST_F(WatcherHush, TheNoticeAndTheTimedWipe) {
     int notified = 0;
+    int published = 0;
     QObject::connect(&watcher, &Watcher::hiddenChanged, [&] { ++notified; });
+    QObject::connect(&watcher, &Watcher::noticePublished, [&] { ++published; });
     const Clip clip = copySecret();
     ASSERT_TRUE(watcher.hidden());
     const HiddenNotice notice = *watcher.hidden();
@@ -83,6 +86,7 @@ TEST_F(WatcherHush, TheNoticeAndTheTimedWipe) {
     EXPECT_TRUE(top().cleared);
     EXPECT_FALSE(watcher.hidden());
     EXPECT_EQ(notified, 2);
+    EXPECT_EQ(published, 1) << "dropping the notice publishes nothing";
     // The wipe is the program's own change.
     const std::size_t before = recorded();
     tick(1);
@@ -214,7 +218,7 @@ TEST_F(WatcherHush, PreviewTouchesNothing) {
     copyText("plain");
     const Clip clip = top();
     std::optional<HiddenNotice> shown;
-    watcher.onHidden = [&](const HiddenNotice& notice) { shown = notice; };
+    QObject::connect(&watcher, &Watcher::noticePublished, [&](const HiddenNotice& notice) { shown = notice; });
     watcher.preview(clip, 0);
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown->kind, "Secret");

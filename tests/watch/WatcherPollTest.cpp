@@ -264,30 +264,5 @@ TEST_F(WatcherPoll, HourlyExpiry) {
     EXPECT_EQ(watcher.revision(), revision + 1);
 }
 
-TEST_F(WatcherPoll, BookkeepingIsCutToTheNewestCounts) {
-    for (int i = 0; i < 380; ++i) {
-        watcher.setWriter(board.count + 1, AppRef{"w", std::nullopt});
-        copyText("plain " + std::to_string(i));
-    }
-    // Each secret adds its copy and its rewrite.
-    for (int i = 0; i < 10; ++i) copyText(test::fakeToken(static_cast<char>('a' + i)));
-    ASSERT_EQ(watcher.generations().size(), 400u);
-    EXPECT_EQ(watcher.ownCounts().size(), 10u);
-    EXPECT_EQ(watcher.writers().size(), 380u);
-    const std::int64_t strayWriter = board.count + 1000;
-    watcher.setWriter(strayWriter, AppRef{"early report", std::nullopt});
-
-    copyText("the 401st");
-    ASSERT_EQ(watcher.generations().size(), 200u);
-    const std::int64_t lowest = watcher.generations().begin()->first;
-    EXPECT_EQ(lowest, board.count - 199);
-    EXPECT_EQ(watcher.generations().rbegin()->first, board.count);
-    EXPECT_EQ(watcher.secretGenerations().size(), 20u);
-    EXPECT_EQ(watcher.ownCounts().size(), 10u);
-    EXPECT_EQ(watcher.writers().size(), 200u - 21u);
-    EXPECT_EQ(watcher.writers().begin()->first, lowest);
-    EXPECT_FALSE(watcher.writers().contains(strayWriter));
-}
-
 } // namespace
 } // namespace mulvo

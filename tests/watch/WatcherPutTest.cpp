@@ -113,8 +113,8 @@ TEST_F(WatcherPut, TheClipMovesToTheTopWithOneMorePaste) {
     EXPECT_EQ(secondsSince1970(top().date),
               secondsSince1970(std::chrono::time_point_cast<Date::duration>(clock.now())));
     EXPECT_EQ(watcher.revision(), revision + 1);
-    EXPECT_EQ(watcher.generations().at(board.count), third.id);
-    EXPECT_TRUE(watcher.ownCounts().contains(board.count));
+    EXPECT_EQ(watcher.ledger().clipAt(board.count), third.id);
+    EXPECT_TRUE(watcher.ledger().isOwn(board.count));
 
     watcher.put(log.clips().front());
     EXPECT_EQ(top().id, third.id);
@@ -131,13 +131,13 @@ TEST_F(WatcherPut, TheClipMovesToTheTopWithOneMorePaste) {
 TEST_F(WatcherPut, ASecretShowsItsNoticeAgainWithAFreshWipe) {
     const Clip secret = clipOf(ClipKind::text, "the key", true);
     std::vector<HiddenNotice> shown;
-    watcher.onHidden = [&](const HiddenNotice& notice) { shown.push_back(notice); };
+    QObject::connect(&watcher, &Watcher::noticePublished, [&](const HiddenNotice& notice) { shown.push_back(notice); });
     watcher.put(secret);
     tick(50);
     watcher.put(secret);
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[1].changeCount, board.count);
-    EXPECT_TRUE(watcher.secretGenerations().contains(board.count));
+    EXPECT_TRUE(watcher.ledger().heldSecret(board.count));
     tick(59);
     EXPECT_EQ(board.string(), "the key") << "the wipe restarted from the full delay";
     tick(1.5);
