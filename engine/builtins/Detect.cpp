@@ -58,7 +58,7 @@ std::optional<std::string> decodeBase64Url(std::string_view text) {
     unsigned buffer = 0;
     int bits = 0;
     for (unsigned char c : text) {
-        const int value = values[c];
+        const int value = values[c]; // NOLINT(bugprone-signed-char-misuse): -1 marks a byte outside the alphabet
         if (value < 0) return std::nullopt;
         buffer = (buffer << 6) | static_cast<unsigned>(value);
         bits += 6;
