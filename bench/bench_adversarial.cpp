@@ -14,7 +14,7 @@ namespace {
 using mulvo::SecretRule;
 using mulvo::SecretScanner;
 
-constexpr std::size_t inputBytes = 256 * 1024;
+constexpr std::size_t inputBytes = std::size_t{256} * 1024;
 
 const SecretScanner& scanner(std::int64_t withRules) {
     static const SecretScanner builtinsOnly({});

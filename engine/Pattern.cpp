@@ -30,7 +30,7 @@ struct ThreadState {
         context = pcre2_match_context_create(nullptr);
         pcre2_set_match_limit(context, Pattern::matchLimit);
         pcre2_set_depth_limit(context, Pattern::depthLimit);
-        jitStack = pcre2_jit_stack_create(32 * 1024, 1024 * 1024, nullptr);
+        jitStack = pcre2_jit_stack_create(PCRE2_SIZE{32} * 1024, PCRE2_SIZE{1024} * 1024, nullptr);
         if (jitStack) pcre2_jit_stack_assign(context, nullptr, jitStack);
     }
     ~ThreadState() {
@@ -229,7 +229,7 @@ void Pattern::forEachMatch(std::string_view subject, std::size_t from, std::size
         // Pairs from rc on were not set by this match.
         const auto pairs = static_cast<std::uint32_t>(rc);
         match.groups.assign(impl.groups + 1, std::nullopt);
-        for (std::uint32_t g = 0; g <= impl.groups && g < pairs; ++g) {
+        for (std::size_t g = 0; g <= impl.groups && g < pairs; ++g) {
             if (ovector[2 * g] == PCRE2_UNSET) continue;
             match.groups[g] = TextRange{ovector[2 * g], ovector[2 * g + 1]};
         }

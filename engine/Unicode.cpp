@@ -14,6 +14,12 @@
 namespace mulvo::Unicode {
 namespace {
 
+// U8_PREV casts in C style inside its expansion, which lands in this file.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wold-style-cast"
+void previousCodePoint(const char* text, int32_t start, int32_t& at, UChar32& c) { U8_PREV(text, start, at, c); }
+#pragma GCC diagnostic pop
+
 // Making a break iterator is costly; each thread keeps one for its lifetime.
 icu::BreakIterator* characterIterator() {
     thread_local std::unique_ptr<icu::BreakIterator> iterator = [] {
@@ -213,7 +219,7 @@ std::string_view trimScalars(std::string_view text, bool (*drop)(char32_t)) {
     while (end > start) {
         int32_t at = end;
         UChar32 c;
-        U8_PREV(text.data(), start, at, c);
+        previousCodePoint(text.data(), start, at, c);
         if (c < 0 || !drop(static_cast<char32_t>(c))) break;
         end = at;
     }

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Sets up a fresh Debian 12 machine, builds Mulvo and runs every test: once in a
-# normal build, once with AddressSanitizer and UndefinedBehaviorSanitizer.
+# Sets up a fresh Debian 12 machine, checks the formatting, builds Mulvo with
+# warnings as errors and runs every test: once in a normal build (then
+# clang-tidy over it), once with AddressSanitizer and UndefinedBehaviorSanitizer;
+# then the engine and store tests with ThreadSanitizer.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
@@ -16,9 +18,38 @@ chmod 0700 "$XDG_RUNTIME_DIR"
 unset DISPLAY WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
 
 jobs=$(nproc)
-"$root/scripts/build.sh" "$root/build"
+step() { printf '== %s\n' "$*"; }
+
+step "format"
+(cd "$root" && git ls-files -z -- '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror)
+
+step "normal build"
+"$root/scripts/build.sh" "$root/build" -DMULVO_WERROR=ON
 (cd "$root/build" && ctest --output-on-failure -j "$jobs")
 
+step "clang-tidy"
+# The project's own sources; Qt's generated files live in the build tree.
+own="^$root/(?!build)"
+run-clang-tidy -quiet -j "$jobs" -p "$root/build" -header-filter "$own" "$own" >"$sandbox/tidy.log" 2>&1 ||
+  { sed 's/\x1b\[[0-9;]*m//g' "$sandbox/tidy.log" | grep -E -A3 '(warning|error):' || tail -n 50 "$sandbox/tidy.log"; exit 1; }
+
+step "AddressSanitizer and UndefinedBehaviorSanitizer"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-"$root/scripts/build.sh" "$root/build-asan" -DMULVO_SANITIZE=ON -DMULVO_BENCH=OFF
+"$root/scripts/build.sh" "$root/build-asan" -DMULVO_SANITIZE=ON -DMULVO_BENCH=OFF -DMULVO_WERROR=ON
 (cd "$root/build-asan" && ctest --output-on-failure -j "$jobs")
+
+step "ThreadSanitizer: engine and store"
+# The scanner is shared between threads and the history writer has a thread of its own.
+tsan_targets=(test_engine test_store)
+cmake -S "$root" -B "$root/build-tsan" -G Ninja -DMULVO_TSAN=ON -DMULVO_BENCH=OFF -DMULVO_WERROR=ON >/dev/null
+cmake --build "$root/build-tsan" -j "$jobs" --target "${tsan_targets[@]}"
+export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
+# Only the tests of the targets built here: ctest numbers them in its JSON listing.
+numbers=$(ctest --test-dir "$root/build-tsan" --show-only=json-v1 | python3 -c '
+import json, os, sys
+wanted = set(sys.argv[1:])
+tests = json.load(sys.stdin)["tests"]
+print(",".join(str(n) for n, t in enumerate(tests, 1) if os.path.basename((t.get("command") or [""])[0]) in wanted))
+' "${tsan_targets[@]}")
+[ -n "$numbers" ] || { echo "no ThreadSanitizer tests found" >&2; exit 1; }
+(cd "$root/build-tsan" && ctest --output-on-failure -j "$jobs" -I "0,0,0,$numbers")

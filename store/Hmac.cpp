@@ -16,7 +16,7 @@ std::string sha256Hex(std::string_view key, std::string_view message) {
         throw std::runtime_error("HMAC-SHA256 is not available");
     static constexpr char digits[] = "0123456789abcdef";
     std::string hex;
-    hex.reserve(length * 2);
+    hex.reserve(std::size_t{length} * 2);
     for (unsigned int i = 0; i < length; ++i) {
         hex.push_back(digits[code[i] >> 4]);
         hex.push_back(digits[code[i] & 0x0F]);

@@ -16,12 +16,12 @@ struct Provider {
     LazyPattern pattern; // compiled for the first text that holds the marker
     int group;
 
-    Provider(const char* kind, const char* id, const char* marker, const char* regex, int group)
-        : kind(kind),
-          id(id),
-          marker(marker),
+    Provider(const char* kindName, const char* ruleId, const char* markerText, const char* regex, int groupNumber)
+        : kind(kindName),
+          id(ruleId),
+          marker(markerText),
           pattern(regex),
-          group(group) {}
+          group(groupNumber) {}
 };
 
 const std::deque<Provider>& providers() {

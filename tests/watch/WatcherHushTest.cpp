@@ -20,14 +20,14 @@ protected:
 TEST_F(WatcherHush, ASecretIsRewrittenWithTheConcealedMarkerOnItsFirstItem) {
     for (bool hereOnly : {false, true}) {
         preferences.setThisMacOnly(hereOnly);
-        const std::string key = test::fakeToken(hereOnly ? 'x' : 'y');
-        board.copy({PasteboardItem{{{"text/plain", key}, {"text/html", "<b>" + key + "</b>"}}},
+        const std::string token = test::fakeToken(hereOnly ? 'x' : 'y');
+        board.copy({PasteboardItem{{{"text/plain", token}, {"text/html", "<b>" + token + "</b>"}}},
                     PasteboardItem{{{"text/plain", "second"}}}});
         const std::int64_t copied = board.count;
         tick();
         ASSERT_EQ(board.contents.size(), 2u);
         EXPECT_EQ(board.contents[0].entries.size(), 3u);
-        EXPECT_EQ(board.data("text/html"), "<b>" + key + "</b>");
+        EXPECT_EQ(board.data("text/html"), "<b>" + token + "</b>");
         EXPECT_TRUE(firstItemConcealed());
         EXPECT_FALSE(board.contents[1].has(Marker::concealed));
         for (const auto& item : board.contents) {
@@ -47,19 +47,19 @@ TEST_F(WatcherHush, ASecretIsRewrittenWithTheConcealedMarkerOnItsFirstItem) {
 }
 
 TEST_F(WatcherHush, AnAlreadyConcealedCopyIsRewrittenOnlyToKeepItOnThisComputer) {
-    const std::string key = test::fakeToken();
+    const std::string token = test::fakeToken();
     std::vector<HiddenNotice> published;
     QObject::connect(&watcher, &Watcher::noticePublished,
                      [&](const HiddenNotice& notice) { published.push_back(notice); });
     preferences.setThisMacOnly(false);
-    copy({{"text/plain", key}, {std::string(Marker::concealed), ""}});
+    copy({{"text/plain", token}, {std::string(Marker::concealed), ""}});
     EXPECT_EQ(board.writes, 0);
     ASSERT_EQ(published.size(), 1u);
     EXPECT_EQ(published[0].changeCount, board.count);
     ASSERT_TRUE(watcher.hidden()->clearsAt);
 
     preferences.setThisMacOnly(true);
-    copy({{"text/plain", key + "2"}, {std::string(Marker::concealed), ""}});
+    copy({{"text/plain", token + "2"}, {std::string(Marker::concealed), ""}});
     EXPECT_EQ(board.writes, 1);
     EXPECT_EQ(board.lastScope(), PasteboardScope::currentHostOnly);
     EXPECT_EQ(watcher.hidden()->changeCount, board.count);
@@ -229,20 +229,20 @@ TEST_F(WatcherHush, PreviewTouchesNothing) {
 }
 
 TEST_F(WatcherHush, CopyWithoutKeys) {
-    const std::string key = test::fakeToken();
-    copyText(key);
+    const std::string token = test::fakeToken();
+    copyText(token);
     const Clip bare = top();
     EXPECT_FALSE(watcher.cleanText(bare));
     const int writes = board.writes;
     EXPECT_FALSE(watcher.copyClean(bare));
     EXPECT_EQ(board.writes, writes);
 
-    copyText("curl -H 'Authorization: token " + key + "' https://example.org/api");
+    copyText("curl -H 'Authorization: token " + token + "' https://example.org/api");
     const Clip mixed = top();
     ASSERT_TRUE(watcher.hidden());
     const auto clean = watcher.cleanText(mixed);
     ASSERT_TRUE(clean);
-    EXPECT_EQ(clean->find(key), std::string::npos);
+    EXPECT_EQ(clean->find(token), std::string::npos);
     EXPECT_TRUE(watcher.copyClean(mixed));
     EXPECT_EQ(board.string(), clean);
     EXPECT_TRUE(board.contents.front().has(Marker::mulvo));
