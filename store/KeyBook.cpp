@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/LogSink.h"
-#include "platform/AtomicFile.h"
+#include "platform/linux/BoundedFile.h"
 #include "store/Hmac.h"
 #include "store/SealedFile.h"
 
@@ -23,9 +23,9 @@ KeyBook::KeyBook(std::filesystem::path file, const SealKey& key, StorePolicy pol
       key_(key) {
     mayWrite_ = SealedFile::mayReplace(file_, policy);
 
-    const auto box = AtomicFile::read(file_);
+    const BoundedFile::Contents box = BoundedFile::read(file_, maxFileBytes);
     if (!box) return;
-    const auto json = SealedBox::open(*box, key_);
+    const auto json = SealedBox::open(box.bytes, key_);
     if (!json) return;
     if (auto decoded = decode(*json)) prints_ = std::move(*decoded);
 }

@@ -26,6 +26,8 @@ struct Contents {
 };
 
 inline constexpr std::size_t mebibyte = std::size_t{1} << 20;
+// No cap beyond what memory allows.
+inline constexpr std::size_t noCap = std::size_t{1} << 62;
 
 // Reads the whole of a regular file of at most `cap` bytes; at least `spare`
 // bytes of capacity follow the contents (a parser's padding, say). The open

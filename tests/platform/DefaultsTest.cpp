@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/JsonDefaults.h"
+#include "support/HangGuard.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
 
@@ -119,6 +120,7 @@ TEST(JsonDefaultsTest, SettingsFileThatIsNoRegularFileOrTooLargeIsRefusedAtOnce)
     for (const auto& file : {fifo, big}) {
         SCOPED_TRACE(file);
         test::LogCapture log;
+        test::HangGuard guard(20);
         JsonDefaults defaults(file); // a FIFO with no writer would block a plain open
         EXPECT_EQ(defaults.object("a"), std::nullopt);
         EXPECT_EQ(log.lines().size(), 1u);
