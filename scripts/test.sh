@@ -22,3 +22,7 @@ jobs=$(nproc)
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 "$root/scripts/build.sh" "$root/build-asan" -DMULVO_SANITIZE=ON -DMULVO_BENCH=OFF
 (cd "$root/build-asan" && ctest --output-on-failure -j "$jobs")
+
+# Fuzzing: every fuzz target builds with clang and runs about 30 s over a copy
+# of its seeds (fuzz/corpus/); a build failure or a crash fails the run.
+"$root/fuzz/run.sh" 30 "$root/build-fuzz"
