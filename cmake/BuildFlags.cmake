@@ -20,7 +20,7 @@ add_link_options(LINKER:-z,relro,-z,now)
 
 # _FORTIFY_SOURCE works only with optimisation, and hides the string and memory
 # calls from the sanitizers' interceptors: optimised builds without them only.
-if(NOT MULVO_SANITIZE AND NOT MULVO_TSAN)
+if(NOT MULVO_SANITIZE AND NOT MULVO_TSAN AND NOT MULVO_FUZZ)
   set(CMAKE_REQUIRED_FLAGS "-O2 -U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=3")
   check_cxx_source_compiles([[
     #include <cstring>

@@ -1,14 +1,10 @@
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
 #include <limits>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <simdjson.h>
 
 #include "engine/SecretScanner.h"
+#include "platform/linux/BoundedFile.h"
 
 namespace mulvo {
 
@@ -160,42 +156,15 @@ std::vector<SecretRule> parsePadded(simdjson::padded_string_view padded) {
     return rules;
 }
 
-// Reads until `room` bytes are in or the file ends; false on a read error.
-bool readInto(int fd, char* into, std::size_t room, std::size_t& used) {
-    while (used < room) {
-        const ssize_t got = ::read(fd, into + used, room - used);
-        if (got == 0) return true;
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return false;
-        used += static_cast<std::size_t>(got);
-    }
-    return true;
-}
+// The shipped rules take about 145 KB; a hundred times as many still fit.
+// Anything larger is not a rule file, and the checker reads it on every command.
+constexpr std::size_t maxRuleFileBytes = 16 * BoundedFile::mebibyte;
 
-// The file's bytes read straight into the parser's padded buffer: the checker
-// reads the file afresh on every run, so no stream copies and no zero fill.
-simdjson::padded_string readPadded(const std::filesystem::path& file) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) fail(file.string() + ": can't open: " + std::strerror(errno));
-    struct stat info {};
-    const std::size_t expected =
-        ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) ? static_cast<std::size_t>(info.st_size) : 0;
-    simdjson::padded_string bytes(expected);
-    std::size_t used = 0;
-    bool good = bytes.data() != nullptr && readInto(fd, bytes.data(), expected, used);
-    // A pipe, or a file that grew meanwhile: the rest is gathered and joined on.
-    std::string more;
-    while (good) {
-        char chunk[16384];
-        std::size_t got = 0;
-        good = readInto(fd, chunk, sizeof chunk, got);
-        more.append(chunk, got);
-        if (got < sizeof chunk) break;
-    }
-    ::close(fd);
-    if (!good) fail(file.string() + ": can't read");
-    if (used == expected && more.empty()) return bytes;
-    return simdjson::padded_string(std::string(bytes.data(), used) + more);
+// The file's bytes read straight into a buffer with the parser's padding.
+std::string readPadded(const std::filesystem::path& file) {
+    BoundedFile::Contents contents = BoundedFile::read(file, maxRuleFileBytes, simdjson::SIMDJSON_PADDING);
+    if (!contents) fail(file.string() + ": " + contents.problem());
+    return std::move(contents.bytes);
 }
 
 } // namespace
@@ -206,9 +175,10 @@ std::vector<SecretRule> SecretScanner::parseRules(std::string_view json) {
 }
 
 std::unique_ptr<SecretScanner> SecretScanner::load(const std::filesystem::path& file) {
-    const simdjson::padded_string bytes = readPadded(file);
+    const std::string bytes = readPadded(file);
     try {
-        return std::make_unique<SecretScanner>(parsePadded(bytes));
+        return std::make_unique<SecretScanner>(
+            parsePadded(simdjson::padded_string_view(bytes.data(), bytes.size(), bytes.capacity())));
     } catch (const RuleFileError& error) {
         fail(file.string() + ": " + error.what());
     }

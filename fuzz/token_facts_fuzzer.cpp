@@ -2,19 +2,17 @@
 // The first byte picks what the rest of the input is fed to.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "fuzz/FuzzCheck.h"
 #include "store/Base64.h"
 #include "store/RsaKeySize.h"
 #include "store/TokenInfo.h"
 
 namespace {
 
-void check(bool condition) {
-    if (!condition) std::abort();
-}
+using mulvo::fuzz::check;
 
 void walkDer(std::string_view der) {
     const auto bits = mulvo::RsaKeySize::bits(der);

@@ -53,3 +53,8 @@ print(",".join(str(n) for n, t in enumerate(tests, 1) if os.path.basename((t.get
 ' "${tsan_targets[@]}")
 [ -n "$numbers" ] || { echo "no ThreadSanitizer tests found" >&2; exit 1; }
 (cd "$root/build-tsan" && ctest --output-on-failure -j "$jobs" -I "0,0,0,$numbers")
+
+step "fuzzing"
+# Fuzzing: every fuzz target builds with clang and runs about 30 s over a copy
+# of its seeds (fuzz/corpus/); a build failure or a crash fails the run.
+"$root/fuzz/run.sh" 30 "$root/build-fuzz"

@@ -2,6 +2,7 @@
 
 #include "platform/LogSink.h"
 #include "platform/linux/AtomicFile.h"
+#include "platform/linux/BoundedFile.h"
 #include "store/ClipJson.h"
 #include "store/SealedBox.h"
 #include "store/TextEquivalence.h"
@@ -28,12 +29,12 @@ ClipLog::ClipLog(std::filesystem::path file, const SealKey& key, StorePolicy pol
 
 std::optional<std::vector<Clip>> ClipLog::read(const std::filesystem::path& file, const SealKey& key) {
     // Decrypted where it was read, the file is held once, not twice.
-    std::optional<std::string> box = AtomicFile::read(file, ClipJson::parsePadding);
-    const std::optional<std::string_view> plaintext = box ? SealedBox::openInPlace(*box, key) : std::nullopt;
+    BoundedFile::Contents box = BoundedFile::read(file, maxFileBytes, ClipJson::parsePadding);
+    const std::optional<std::string_view> plaintext = box ? SealedBox::openInPlace(box.bytes, key) : std::nullopt;
     if (!plaintext) return std::nullopt;
-    std::optional<ClipJson::DecodedList> decoded =
-        ClipJson::decodeList(*plaintext, static_cast<std::size_t>(box->data() + box->capacity() - plaintext->data()));
-    box.reset();
+    std::optional<ClipJson::DecodedList> decoded = ClipJson::decodeList(
+        *plaintext, static_cast<std::size_t>(box.bytes.data() + box.bytes.capacity() - plaintext->data()));
+    box = {};
     if (!decoded) return std::nullopt;
     if (decoded->dropped > 0)
         Log::appError("The history held " + std::to_string(decoded->dropped) +

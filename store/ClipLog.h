@@ -20,6 +20,11 @@ public:
     static constexpr std::size_t maxItems = 2000;
     // The largest image recorded, in bytes.
     static constexpr std::size_t maxImageBytes = 6000000;
+    // The largest history file read. Some 500 images of the largest size
+    // (8 MB each once encoded) besides the texts: far beyond a real history,
+    // and a bound on what a file planted at the path can make the program
+    // allocate.
+    static constexpr std::size_t maxFileBytes = std::size_t{4} << 30;
 
     // Reads the file; a file that cannot be read or opened gives an empty history.
     ClipLog(std::filesystem::path file, const SealKey& key, StorePolicy policy = StorePolicy::replaceExisting);

@@ -5,6 +5,7 @@
 
 #include "platform/LogSink.h"
 #include "platform/linux/AtomicFile.h"
+#include "platform/linux/BoundedFile.h"
 #include "store/Hmac.h"
 #include "store/SealedFile.h"
 
@@ -23,9 +24,9 @@ KeyBook::KeyBook(std::filesystem::path file, const SealKey& key, StorePolicy pol
       key_(key) {
     mayWrite_ = SealedFile::mayReplace(file_, policy);
 
-    const auto box = AtomicFile::read(file_);
+    const BoundedFile::Contents box = BoundedFile::read(file_, maxFileBytes);
     if (!box) return;
-    const auto json = SealedBox::open(*box, key_);
+    const auto json = SealedBox::open(box.bytes, key_);
     if (!json) return;
     if (auto decoded = decode(*json)) prints_ = std::move(*decoded);
 }

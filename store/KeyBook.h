@@ -16,6 +16,9 @@ class KeyBook {
 public:
     // The file name of the book in the storage folder.
     static constexpr const char* fileName = "keys.sealed";
+    // The largest book read: a print takes some 300 bytes, so this holds
+    // about 200,000 keys, far more than anyone copies.
+    static constexpr std::size_t maxFileBytes = std::size_t{64} << 20;
 
     // Loads the book from `file`; a missing or unreadable file gives an empty
     // book, and a record that cannot be decoded is dropped. Under keepExisting

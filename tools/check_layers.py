@@ -39,6 +39,13 @@ LAYERS = [
     ("ui",                        ["app", "watch", "store", "engine"] + PLATFORM_ALL, QT),
 ]
 
+# Single headers a layer may use beyond its rule. The bounded file read stands
+# alone so that the engine (and mulvo-check) reads the rule file without the
+# rest of the platform layer.
+EXTRA = {
+    "engine": ["platform/linux/BoundedFile.h"],
+}
+
 # Top folders with sources that are not layers: they may include any layer.
 UNLAYERED = {"tests", "bench", "fuzz", "tools", "build"}
 
@@ -114,6 +121,8 @@ def main():
             if bracket != '"' or target.split("/")[0] not in top_folders:
                 continue
             target_layer = layer_of(target)
+            if target in EXTRA.get(layer, []):
+                continue
             if target_layer is None or not (same_layer(layer, target_layer) or target_layer in allowed):
                 errors.append(f'{rel}:{number}: layer {layer} may not include "{target}"'
                               f" (allowed: {', '.join([layer] + allowed)})")

@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/linux/BoundedFile.h"
+
 namespace mulvo::AtomicFile {
 
 namespace {
@@ -69,27 +71,9 @@ bool mayExist(const std::filesystem::path& file) {
 }
 
 std::optional<std::string> read(const std::filesystem::path& file, std::size_t spare) {
-    Descriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) return std::nullopt;
-    struct stat info {};
-    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-
-    // Read straight into the result; the size is a hint, the file may change meanwhile.
-    std::string contents(static_cast<std::size_t>(info.st_size) + 1 + spare, '\0');
-    std::size_t filled = 0;
-    for (;;) {
-        if (filled == contents.size()) contents.resize(contents.size() * 2);
-        const ssize_t n = ::read(fd.get(), contents.data() + filled, contents.size() - filled);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return std::nullopt;
-        }
-        if (n == 0) break;
-        filled += static_cast<std::size_t>(n);
-    }
-    contents.reserve(filled + spare); // no copy unless the file grew
-    contents.resize(filled);
-    return contents;
+    BoundedFile::Contents contents = BoundedFile::read(file, BoundedFile::noCap, spare);
+    if (!contents) return std::nullopt;
+    return std::move(contents.bytes);
 }
 
 } // namespace mulvo::AtomicFile

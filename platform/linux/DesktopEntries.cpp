@@ -2,15 +2,19 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <set>
 #include <sstream>
 
+#include "platform/linux/BoundedFile.h"
 #include "platform/linux/XdgFolders.h"
 
 namespace mulvo {
 
 namespace {
+// Entries are a few kilobytes, a few hundred with every translation; larger is
+// no desktop entry, and the index reads every file in the data folders.
+constexpr std::size_t maxEntryBytes = 1024 * 1024;
+
 std::string env(const char* name) {
     const char* value = std::getenv(name);
     return value ? value : "";
@@ -166,10 +170,9 @@ void DesktopEntries::refresh() {
             std::string id = file.lexically_relative(folder).replace_extension().string();
             std::replace(id.begin(), id.end(), '/', '-');
             if (!seen.insert(id).second) continue;
-            std::ifstream in(file);
-            std::stringstream text;
-            text << in.rdbuf();
-            if (auto entry = parse(text.str(), id, locale)) entries_.push_back(std::move(*entry));
+            const BoundedFile::Contents text = BoundedFile::read(file, maxEntryBytes);
+            if (!text) continue;
+            if (auto entry = parse(text.bytes, id, locale)) entries_.push_back(std::move(*entry));
         }
     }
     // Visible entries first, so a helper entry of the same program loses.

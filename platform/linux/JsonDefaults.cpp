@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 
 #include "platform/ApplicationID.h"
-#include "platform/LogSink.h"
 #include "platform/linux/AtomicFile.h"
+#include "platform/linux/BoundedFile.h"
+#include "platform/linux/JsonMembers.h"
+#include "platform/LogSink.h"
 #include "platform/linux/XdgFolders.h"
 
 namespace mulvo {
@@ -28,15 +30,35 @@ JsonDefaults::JsonDefaults(std::string_view suite) {
 JsonDefaults::JsonDefaults(std::filesystem::path file) : file_(std::move(file)) { load(); }
 
 void JsonDefaults::load() {
-    const std::optional<std::string> text = AtomicFile::read(file_);
-    if (!text) return; // no file yet: every key absent
-    try {
-        Value parsed = Value::parse(*text);
-        if (!parsed.is_object()) throw std::runtime_error("not an object");
-        for (auto& [key, value] : parsed.items()) values_.emplace(key, std::move(value));
-    } catch (const std::exception&) {
-        Log::appError("The settings file " + file_.filename().string() +
-                      " is not valid JSON; the defaults apply until the next change replaces it");
+    const BoundedFile::Contents contents = BoundedFile::read(file_, maxFileBytes);
+    const std::string name = file_.filename().string();
+    if (contents.failure == BoundedFile::Failure::missing) return; // no file yet: every key absent
+    const std::optional<std::vector<JsonMembers::Member>> members =
+        contents ? JsonMembers::split(contents.bytes) : std::nullopt;
+    if (!members) {
+        Log::appError("The settings file " + name + (contents ? " is not valid JSON" : " " + contents.problem()) +
+                      "; the defaults apply until the next change replaces it");
+        return;
+    }
+    // Each value on its own: one that is too deep or unreadable is left out,
+    // the others are kept.
+    for (const JsonMembers::Member& member : *members) {
+        std::string key;
+        try {
+            key = Value::parse(member.key).get<std::string>();
+        } catch (const std::exception&) {
+            Log::appError("The settings file " + name + " holds an unreadable key; it was left out");
+            continue;
+        }
+        if (member.depth > maxDepth) {
+            Log::appError("The setting " + key + " in " + name + " is nested too deeply; it was left out");
+            continue;
+        }
+        try {
+            values_.insert_or_assign(std::move(key), Value::parse(member.value));
+        } catch (const std::exception&) {
+            Log::appError("The setting " + key + " in " + name + " couldn't be read; it was left out");
+        }
     }
 }
 

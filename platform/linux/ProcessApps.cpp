@@ -3,22 +3,20 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <unistd.h>
+
+#include "platform/linux/BoundedFile.h"
 
 namespace mulvo {
 
 namespace {
-std::string readFile(const std::filesystem::path& file) {
-    // Only regular files: a FIFO planted where a file is expected would block the read.
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(file, error)) return {};
-    std::ifstream in(file);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+// A process's name and cgroup, or a sandbox's few lines of description: the
+// last lies inside the other program's own file system, so whatever is planted
+// there must neither block the read nor fill memory.
+constexpr std::size_t maxProcessFileBytes = 64 * 1024;
+
+std::string readFile(const std::filesystem::path& file) { return BoundedFile::read(file, maxProcessFileBytes).bytes; }
 
 bool equalCaseless(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/linux/JsonDefaults.h"
+#include "support/HangGuard.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
 
@@ -75,6 +76,55 @@ TEST(JsonDefaultsTest, UnreadableFilesGiveAnEmptyStore) {
     test::TempFolder folder;
     JsonDefaults fresh(folder.path() / "absent.json");
     EXPECT_TRUE(log.lines().empty());
+}
+
+TEST(JsonDefaultsTest, ADeepOrOutOfRangeValueLosesOnlyItsOwnKey) {
+    // 100,000 nested arrays once overflowed the stack at load and on save.
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    const std::string limit = std::string(64, '[') + std::string(64, ']');
+    const std::string text = "{\"kept\": 1, \"deep\": " + deep + ", \"huge\": 1e400, \"edge\": " + limit +
+                             ", \"brackets\": \"]}\\\"[\", \"tail\": {\"a\": [true]}}";
+    test::LogCapture log;
+    test::TempFolder folder;
+    const auto file = folder.path() / "suite.json";
+    std::ofstream(file) << text;
+    {
+        JsonDefaults defaults(file);
+        EXPECT_EQ(defaults.object("kept"), 1);
+        EXPECT_EQ(defaults.object("deep"), std::nullopt);
+        EXPECT_EQ(defaults.object("huge"), std::nullopt);
+        EXPECT_EQ(defaults.object("edge"), nlohmann::json::parse(limit));
+        EXPECT_EQ(defaults.string("brackets"), "]}\"[");
+        EXPECT_EQ(defaults.object("tail"), nlohmann::json::parse(R"({"a": [true]})"));
+        const auto lines = log.lines();
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_NE(lines[0].message.find("deep"), std::string::npos);
+        EXPECT_NE(lines[1].message.find("huge"), std::string::npos);
+        for (const auto& line : lines) EXPECT_EQ(line.message.find("[["), std::string::npos) << "no content";
+        defaults.setBool("changed", true);
+    }
+    // The next change keeps every readable key and writes no runaway dump.
+    EXPECT_LT(std::filesystem::file_size(file), 16000u);
+    JsonDefaults reread(file);
+    EXPECT_EQ(reread.object("kept"), 1);
+    EXPECT_EQ(reread.object("edge"), nlohmann::json::parse(limit));
+    EXPECT_EQ(reread.exactBoolean("changed"), true);
+}
+
+TEST(JsonDefaultsTest, SettingsFileThatIsNoRegularFileOrTooLargeIsRefusedAtOnce) {
+    test::TempFolder folder;
+    const auto fifo = folder.path() / "fifo.json";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const auto big = folder.path() / "big.json";
+    std::filesystem::resize_file((std::ofstream(big), big), JsonDefaults::maxFileBytes + 1);
+    for (const auto& file : {fifo, big}) {
+        SCOPED_TRACE(file);
+        test::LogCapture log;
+        test::HangGuard guard(20);
+        JsonDefaults defaults(file); // a FIFO with no writer would block a plain open
+        EXPECT_EQ(defaults.object("a"), std::nullopt);
+        EXPECT_EQ(log.lines().size(), 1u);
+    }
 }
 
 TEST(JsonDefaultsTest, SuiteMustBeAPlainFileName) {

@@ -1,0 +1,66 @@
+#include <fstream>
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "platform/linux/BoundedFile.h"
+#include "support/HangGuard.h"
+#include "support/TempFolder.h"
+
+namespace mulvo {
+namespace {
+
+using BoundedFile::Failure;
+
+std::filesystem::path fileOfSize(const std::filesystem::path& file, std::uintmax_t size) {
+    std::ofstream{file};
+    std::filesystem::resize_file(file, size); // sparse: no disk used
+    return file;
+}
+
+TEST(BoundedFileTest, RefusesAtOnceWhatIsNoSmallRegularFile) {
+    test::TempFolder folder;
+    const auto fifo = folder.path() / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::pair<std::filesystem::path, Failure> cases[] = {
+        {folder.path() / "missing", Failure::missing},
+        {folder.path() / "missing" / "below", Failure::missing},
+        {folder.path(), Failure::notRegular},
+        {fifo, Failure::notRegular}, // no writer: a blocking open would wait for ever
+        {"/dev/zero", Failure::notRegular},
+        {fileOfSize(folder.path() / "sparse", std::uintmax_t{1} << 40), Failure::tooLarge},
+        {fileOfSize(folder.path() / "over", 1001), Failure::tooLarge},
+        // Reports no size, then reads past the cap.
+        {"/proc/self/maps", Failure::tooLarge},
+    };
+    test::HangGuard guard(20);
+    for (const auto& [file, failure] : cases) {
+        SCOPED_TRACE(file);
+        const BoundedFile::Contents contents = BoundedFile::read(file, 1000);
+        EXPECT_FALSE(contents);
+        EXPECT_EQ(contents.failure, failure);
+        EXPECT_TRUE(contents.bytes.empty());
+        EXPECT_FALSE(contents.problem().empty());
+    }
+}
+
+TEST(BoundedFileTest, ReadsFilesUpToTheCapWithSpareCapacity) {
+    test::TempFolder folder;
+    for (const std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{999}, std::size_t{1000}}) {
+        SCOPED_TRACE(size);
+        const auto file = folder.path() / "data";
+        const std::string data(size, 'x');
+        std::ofstream(file, std::ios::binary) << data;
+        const BoundedFile::Contents contents = BoundedFile::read(file, 1000, 64);
+        ASSERT_TRUE(contents) << contents.problem();
+        EXPECT_EQ(contents.bytes, data);
+        EXPECT_GE(contents.bytes.capacity(), size + 64);
+    }
+    // A file without a size of its own is read whole when it fits.
+    const BoundedFile::Contents status = BoundedFile::read("/proc/self/status", 1 << 20);
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(status.bytes.starts_with("Name:"));
+}
+
+} // namespace
+} // namespace mulvo
