@@ -1,136 +1,111 @@
 #include "watch/Preferences.h"
 
-#include "watch/CarefulApps.h"
+#include <algorithm>
+
+#include "platform/Defaults.h"
 
 namespace mulvo {
 
 namespace {
-namespace Key {
-constexpr std::string_view clearAfter = "clearAfter";
-constexpr std::string_view keep = "keep";
-constexpr std::string_view keepSecrets = "keepSecrets";
-constexpr std::string_view shortcut = "shortcut";
-constexpr std::string_view pasteDirectly = "pasteDirectly";
-constexpr std::string_view showCard = "showCard";
-constexpr std::string_view hideFromSharing = "hideFromSharing";
-constexpr std::string_view askToShow = "askToShow";
-constexpr std::string_view welcomed = "welcomed";
-constexpr std::string_view askBeforePasting = "askBeforePasting";
-constexpr std::string_view carefulApps = "carefulApps";
-constexpr std::string_view thisMacOnly = "thisMacOnly";
-constexpr std::string_view pasteOnce = "pasteOnce";
-constexpr std::string_view offerCleanCopy = "offerCleanCopy";
-constexpr std::string_view oldKeyDays = "oldKeyDays";
-constexpr std::string_view ignoredApps = "ignoredApps";
-} // namespace Key
 
-Keep readKeep(const Defaults& defaults, std::string_view key, Keep fallback) {
-    const auto raw = defaults.string(key);
-    return raw ? KeepPeriod::named(*raw).value_or(fallback) : fallback;
+// Every setting with its own signal. A setting of the table missing here, or
+// two at one index, fails the build below.
+template <class Visit>
+constexpr void eachSetting(Visit&& visit) {
+    visit(Settings::clearAfter, &Preferences::clearAfterChanged);
+    visit(Settings::keep, &Preferences::keepChanged);
+    visit(Settings::keepSecrets, &Preferences::keepSecretsChanged);
+    visit(Settings::shortcut, &Preferences::shortcutChanged);
+    visit(Settings::pasteDirectly, &Preferences::pasteDirectlyChanged);
+    visit(Settings::showCard, &Preferences::showCardChanged);
+    visit(Settings::hideFromSharing, &Preferences::hideFromSharingChanged);
+    visit(Settings::askToShow, &Preferences::askToShowChanged);
+    visit(Settings::welcomed, &Preferences::welcomedChanged);
+    visit(Settings::askBeforePasting, &Preferences::askBeforePastingChanged);
+    visit(Settings::carefulApps, &Preferences::carefulAppsChanged);
+    visit(Settings::thisMacOnly, &Preferences::thisMacOnlyChanged);
+    visit(Settings::pasteOnce, &Preferences::pasteOnceChanged);
+    visit(Settings::offerCleanCopy, &Preferences::offerCleanCopyChanged);
+    visit(Settings::oldKeyDays, &Preferences::oldKeyDaysChanged);
+    visit(Settings::ignoredApps, &Preferences::ignoredAppsChanged);
+}
+
+struct Row {
+    std::string_view key;
+    void (Preferences::*notify)() = nullptr;
+};
+
+constexpr std::array<Row, Settings::count> rows = [] {
+    std::array<Row, Settings::count> table{};
+    eachSetting([&table](const auto& setting, auto notify) { table[setting.index] = {setting.key, notify}; });
+    return table;
+}();
+static_assert(std::ranges::all_of(rows, [](const Row& row) { return !row.key.empty(); }),
+              "every row of the settings table has one setting");
+
+std::int64_t read(const Defaults& defaults, const Setting<std::int64_t>& setting) {
+    return defaults.exactInteger(setting.key).value_or(setting.fallback);
+}
+
+bool read(const Defaults& defaults, const Setting<bool>& setting) {
+    if (setting.read == ReadRule::lenient)
+        return defaults.object(setting.key) ? defaults.boolValue(setting.key) : setting.fallback;
+    return defaults.exactBoolean(setting.key).value_or(setting.fallback);
+}
+
+// An enumeration is stored as its raw value and matched exactly.
+template <class T, class Parse>
+T readRawValue(const Defaults& defaults, const Setting<T>& setting, Parse parse) {
+    const std::optional<std::string> raw = defaults.string(setting.key);
+    return raw ? parse(*raw).value_or(setting.fallback) : setting.fallback;
+}
+Keep read(const Defaults& defaults, const Setting<Keep>& setting) {
+    return readRawValue(defaults, setting, KeepPeriod::named);
+}
+PickerShortcut read(const Defaults& defaults, const Setting<PickerShortcut>& setting) {
+    return readRawValue(defaults, setting, PickerShortcuts::fromRawValue);
+}
+
+Preferences::Strings read(const Defaults& defaults, const Setting<Preferences::Strings>& setting) {
+    return defaults.stringArray(setting.key).value_or(setting.defaultValue());
 }
 
 // Each setting is written in the store's type for it.
-void write(Defaults& defaults, std::string_view key, std::int64_t value) { defaults.setInteger(key, value); }
-void write(Defaults& defaults, std::string_view key, bool value) { defaults.setBool(key, value); }
-void write(Defaults& defaults, std::string_view key, Keep value) { defaults.setString(key, KeepPeriod::name(value)); }
-void write(Defaults& defaults, std::string_view key, PickerShortcut value) {
-    defaults.setString(key, PickerShortcuts::rawValue(value));
-}
-void write(Defaults& defaults, std::string_view key, const std::vector<std::string>& value) {
-    defaults.setStringArray(key, value);
-}
+struct Write {
+    Defaults& defaults;
+    std::string_view key;
 
-// Stores and writes on every assignment; tells observers only of a change.
-template <class T>
-void assign(Preferences& owner, Defaults& defaults, T& held, T value, std::string_view key,
-            void (Preferences::*changed)()) {
-    const bool differs = !(held == value);
-    held = std::move(value);
-    write(defaults, key, held);
-    if (differs) (owner.*changed)();
-}
+    void operator()(std::int64_t value) const { defaults.setInteger(key, value); }
+    void operator()(bool value) const { defaults.setBool(key, value); }
+    void operator()(Keep value) const { defaults.setString(key, KeepPeriod::name(value)); }
+    void operator()(PickerShortcut value) const { defaults.setString(key, PickerShortcuts::rawValue(value)); }
+    void operator()(const Preferences::Strings& value) const { defaults.setStringArray(key, value); }
+};
 
-void editInPlace(Preferences& owner, Defaults& defaults, std::vector<std::string>& held,
-                 const Preferences::ListEdit& edit, std::string_view key, void (Preferences::*changed)()) {
-    edit(held);
-    write(defaults, key, held);
-    (owner.*changed)();
-}
 } // namespace
 
-Preferences::Preferences(Defaults& defaults, QObject* parent)
-    : QObject(parent),
-      defaults_(defaults),
-      clearAfter_(defaults.exactInteger(Key::clearAfter).value_or(60)),
-      keep_(readKeep(defaults, Key::keep, Keep::month)),
-      keepSecrets_(readKeep(defaults, Key::keepSecrets, Keep::day)),
-      shortcut_(PickerShortcuts::fromRawValue(defaults.string(Key::shortcut).value_or(""))
-                    .value_or(PickerShortcut::controlOptionV)),
-      pasteDirectly_(defaults.exactBoolean(Key::pasteDirectly).value_or(true)),
-      showCard_(defaults.exactBoolean(Key::showCard).value_or(true)),
-      hideFromSharing_(defaults.exactBoolean(Key::hideFromSharing).value_or(true)),
-      askToShow_(defaults.exactBoolean(Key::askToShow).value_or(true)),
-      welcomed_(defaults.boolValue(Key::welcomed)),
-      askBeforePasting_(defaults.exactBoolean(Key::askBeforePasting).value_or(true)),
-      carefulApps_(defaults.stringArray(Key::carefulApps).value_or(CarefulApps::defaultOn())),
-      thisMacOnly_(defaults.exactBoolean(Key::thisMacOnly).value_or(true)),
-      pasteOnce_(defaults.boolValue(Key::pasteOnce)),
-      offerCleanCopy_(defaults.exactBoolean(Key::offerCleanCopy).value_or(true)),
-      oldKeyDays_(defaults.exactInteger(Key::oldKeyDays).value_or(90)),
-      ignoredApps_(defaults.stringArray(Key::ignoredApps).value_or(std::vector<std::string>{})) {}
-
-void Preferences::setClearAfter(std::int64_t value) {
-    assign(*this, defaults_, clearAfter_, value, Key::clearAfter, &Preferences::clearAfterChanged);
-}
-void Preferences::setKeep(Keep value) { assign(*this, defaults_, keep_, value, Key::keep, &Preferences::keepChanged); }
-void Preferences::setKeepSecrets(Keep value) {
-    assign(*this, defaults_, keepSecrets_, value, Key::keepSecrets, &Preferences::keepSecretsChanged);
-}
-void Preferences::setShortcut(PickerShortcut value) {
-    assign(*this, defaults_, shortcut_, value, Key::shortcut, &Preferences::shortcutChanged);
-}
-void Preferences::setPasteDirectly(bool value) {
-    assign(*this, defaults_, pasteDirectly_, value, Key::pasteDirectly, &Preferences::pasteDirectlyChanged);
-}
-void Preferences::setShowCard(bool value) {
-    assign(*this, defaults_, showCard_, value, Key::showCard, &Preferences::showCardChanged);
-}
-void Preferences::setHideFromSharing(bool value) {
-    assign(*this, defaults_, hideFromSharing_, value, Key::hideFromSharing, &Preferences::hideFromSharingChanged);
-}
-void Preferences::setAskToShow(bool value) {
-    assign(*this, defaults_, askToShow_, value, Key::askToShow, &Preferences::askToShowChanged);
-}
-void Preferences::setWelcomed(bool value) {
-    assign(*this, defaults_, welcomed_, value, Key::welcomed, &Preferences::welcomedChanged);
-}
-void Preferences::setAskBeforePasting(bool value) {
-    assign(*this, defaults_, askBeforePasting_, value, Key::askBeforePasting, &Preferences::askBeforePastingChanged);
-}
-void Preferences::setCarefulApps(std::vector<std::string> value) {
-    assign(*this, defaults_, carefulApps_, std::move(value), Key::carefulApps, &Preferences::carefulAppsChanged);
-}
-void Preferences::setThisMacOnly(bool value) {
-    assign(*this, defaults_, thisMacOnly_, value, Key::thisMacOnly, &Preferences::thisMacOnlyChanged);
-}
-void Preferences::setPasteOnce(bool value) {
-    assign(*this, defaults_, pasteOnce_, value, Key::pasteOnce, &Preferences::pasteOnceChanged);
-}
-void Preferences::setOfferCleanCopy(bool value) {
-    assign(*this, defaults_, offerCleanCopy_, value, Key::offerCleanCopy, &Preferences::offerCleanCopyChanged);
-}
-void Preferences::setOldKeyDays(std::int64_t value) {
-    assign(*this, defaults_, oldKeyDays_, value, Key::oldKeyDays, &Preferences::oldKeyDaysChanged);
-}
-void Preferences::setIgnoredApps(std::vector<std::string> value) {
-    assign(*this, defaults_, ignoredApps_, std::move(value), Key::ignoredApps, &Preferences::ignoredAppsChanged);
+Preferences::Preferences(Defaults& defaults, QObject* parent) : QObject(parent), defaults_(defaults) {
+    eachSetting([this](const auto& setting, auto) { values_[setting.index] = read(defaults_, setting); });
 }
 
-void Preferences::editCarefulApps(const ListEdit& edit) {
-    editInPlace(*this, defaults_, carefulApps_, edit, Key::carefulApps, &Preferences::carefulAppsChanged);
+void Preferences::edit(const Setting<Strings>& setting, const ListEdit& change) {
+    change(std::get<Strings>(values_[setting.index]));
+    write(setting.index);
+    announce(setting.index);
 }
-void Preferences::editIgnoredApps(const ListEdit& edit) {
-    editInPlace(*this, defaults_, ignoredApps_, edit, Key::ignoredApps, &Preferences::ignoredAppsChanged);
+
+void Preferences::assign(std::size_t index, Value value) {
+    const bool differs = values_[index] != value;
+    values_[index] = std::move(value);
+    write(index);
+    if (differs) announce(index);
+}
+
+void Preferences::write(std::size_t index) { std::visit(Write{defaults_, rows[index].key}, values_[index]); }
+
+void Preferences::announce(std::size_t index) {
+    (this->*rows[index].notify)();
+    Q_EMIT changed(rows[index].key);
 }
 
 } // namespace mulvo

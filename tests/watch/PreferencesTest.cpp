@@ -1,5 +1,6 @@
 #include <fstream>
 #include <functional>
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -58,8 +59,11 @@ TEST(PreferencesRead, EveryRuleAgainstTheJsonStore) {
         {"showCard", nullptr, [](auto& p) { EXPECT_TRUE(p.showCard()); }},
         {"showCard", "false", [](auto& p) { EXPECT_FALSE(p.showCard()); }},
         {"showCard", "0", [](auto& p) { EXPECT_FALSE(p.showCard()); }},
+        {"askToShow", nullptr, [](auto& p) { EXPECT_TRUE(p.askToShow()); }},
         {"askToShow", "2", [](auto& p) { EXPECT_TRUE(p.askToShow()); }},
+        {"pasteDirectly", nullptr, [](auto& p) { EXPECT_TRUE(p.pasteDirectly()); }},
         {"pasteDirectly", "\"false\"", [](auto& p) { EXPECT_TRUE(p.pasteDirectly()); }},
+        {"thisMacOnly", nullptr, [](auto& p) { EXPECT_TRUE(p.thisMacOnly()); }},
         {"thisMacOnly", "0.0", [](auto& p) { EXPECT_FALSE(p.thisMacOnly()); }},
         {"hideFromSharing", nullptr, [](auto& p) { EXPECT_TRUE(p.hideFromSharing()); }},
         {"askBeforePasting", nullptr, [](auto& p) { EXPECT_TRUE(p.askBeforePasting()); }},
@@ -153,6 +157,71 @@ TEST(PreferencesWrite, InPlaceListEditAlwaysNotifiesAndWrites) {
     preferences.editCarefulApps([](Strings&) {});
     EXPECT_EQ(notified, 2);
     EXPECT_EQ(defaults.writes["carefulApps"], 2);
+}
+
+// Each setter changes its own setting: its key is written, its own signal and
+// `changed` with its key are emitted, and no other setting's signal.
+TEST(PreferencesWrite, EverySetterReachesItsOwnKeyAndSignals) {
+    using Signal = void (Preferences::*)();
+    struct Case {
+        const char* key;
+        Signal own;
+        std::function<void(Preferences&)> change;
+    };
+    const std::vector<Case> cases = {
+        {"clearAfter", &Preferences::clearAfterChanged, [](auto& p) { p.setClearAfter(5); }},
+        {"keep", &Preferences::keepChanged, [](auto& p) { p.setKeep(Keep::week); }},
+        {"keepSecrets", &Preferences::keepSecretsChanged, [](auto& p) { p.setKeepSecrets(Keep::week); }},
+        {"shortcut", &Preferences::shortcutChanged, [](auto& p) { p.setShortcut(PickerShortcut::shiftCommandV); }},
+        {"pasteDirectly", &Preferences::pasteDirectlyChanged, [](auto& p) { p.setPasteDirectly(false); }},
+        {"showCard", &Preferences::showCardChanged, [](auto& p) { p.setShowCard(false); }},
+        {"hideFromSharing", &Preferences::hideFromSharingChanged, [](auto& p) { p.setHideFromSharing(false); }},
+        {"askToShow", &Preferences::askToShowChanged, [](auto& p) { p.setAskToShow(false); }},
+        {"welcomed", &Preferences::welcomedChanged, [](auto& p) { p.setWelcomed(true); }},
+        {"askBeforePasting", &Preferences::askBeforePastingChanged, [](auto& p) { p.setAskBeforePasting(false); }},
+        {"carefulApps", &Preferences::carefulAppsChanged, [](auto& p) { p.setCarefulApps({}); }},
+        {"thisMacOnly", &Preferences::thisMacOnlyChanged, [](auto& p) { p.setThisMacOnly(false); }},
+        {"pasteOnce", &Preferences::pasteOnceChanged, [](auto& p) { p.setPasteOnce(true); }},
+        {"offerCleanCopy", &Preferences::offerCleanCopyChanged, [](auto& p) { p.setOfferCleanCopy(false); }},
+        {"oldKeyDays", &Preferences::oldKeyDaysChanged, [](auto& p) { p.setOldKeyDays(0); }},
+        {"ignoredApps", &Preferences::ignoredAppsChanged, [](auto& p) { p.editIgnoredApps([](Strings&) {}); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        test::MemoryDefaults defaults;
+        Preferences preferences(defaults);
+        std::vector<std::string> emitted;
+        for (const Case& other : cases)
+            QObject::connect(&preferences, other.own, [&emitted, &other] { emitted.emplace_back(other.key); });
+        std::vector<std::string> changed;
+        QObject::connect(&preferences, &Preferences::changed,
+                         [&changed](std::string_view key) { changed.emplace_back(key); });
+        c.change(preferences);
+        EXPECT_EQ(emitted, Strings{c.key});
+        EXPECT_EQ(changed, Strings{c.key});
+        EXPECT_EQ(defaults.writes, (std::map<std::string, int, std::less<>>{{c.key, 1}}));
+    }
+}
+
+TEST(PreferencesWrite, GenericAccessIsTheTypedAccess) {
+    test::MemoryDefaults defaults;
+    Preferences preferences(defaults);
+    EXPECT_EQ(preferences.get(Settings::oldKeyDays), 90);
+    EXPECT_EQ(&preferences.get(Settings::carefulApps), &preferences.carefulApps());
+
+    std::vector<std::string> changed;
+    QObject::connect(&preferences, &Preferences::changed,
+                     [&changed](std::string_view key) { changed.emplace_back(key); });
+    preferences.set(Settings::oldKeyDays, 30);
+    preferences.set(Settings::oldKeyDays, 30);
+    preferences.set(Settings::keep, Keep::forever);
+    preferences.edit(Settings::ignoredApps, [](Strings& apps) { apps.push_back("org.example.App"); });
+    EXPECT_EQ(preferences.oldKeyDays(), 30);
+    EXPECT_EQ(preferences.keep(), Keep::forever);
+    EXPECT_EQ(preferences.ignoredApps(), Strings{"org.example.App"});
+    EXPECT_EQ(changed, (Strings{"oldKeyDays", "keep", "ignoredApps"}));
+    EXPECT_EQ(defaults.writes["oldKeyDays"], 2);
+    EXPECT_EQ(defaults.values["keep"], "forever");
 }
 
 TEST(PreferencesStore, CorruptFileGivesDefaultsStaysAndIsLogged) {
