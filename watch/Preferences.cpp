@@ -40,7 +40,7 @@ constexpr std::array<Row, Settings::count> rows = [] {
     eachSetting([&table](const auto& setting, auto notify) { table[setting.index] = {setting.key, notify}; });
     return table;
 }();
-static_assert(std::ranges::all_of(rows, [](const Row& row) { return row.notify != nullptr; }),
+static_assert(std::ranges::all_of(rows, [](const Row& row) { return !row.key.empty(); }),
               "every row of the settings table has one setting");
 
 std::int64_t read(const Defaults& defaults, const Setting<std::int64_t>& setting) {
