@@ -323,6 +323,7 @@ std::size_t ListDecoder::scanElement(std::string_view piece, std::size_t from) {
 }
 
 void ListDecoder::endElement(State next) {
+    if (element_.size() == 1) next = State::failed; // no record between two separators
     element_ += ']';
     element_.reserve(element_.size() + JsonArrayReader::padding);
     std::optional<DecodedList> record =

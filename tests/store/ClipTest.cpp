@@ -133,7 +133,7 @@ TEST(ClipJson, ListTextReadsAsNlohmannParsesIt) {
         {"[{" + id + R"("kind":"text","later":["a":1}]}])", std::nullopt, 0},
         {"[{" + id + R"("kind":"text"}] [])", std::nullopt, 0},
         // Records are told apart by brackets, braces and commas outside strings.
-        {" [ {" + id + R"("kind":"text","text":"a],"}{[\"}, 7 ,{)" + id + R"("kind":"link"} ]  )", 2, 1},
+        {" [ {" + id + R"("kind":"text","text":"a],\"}{[\\"}, 7 ,{)" + id + R"("kind":"link"} ]  )", 2, 1},
         {"[{" + id + R"("kind":"text"},"x\",]"])", 1, 1},
         {"[{" + id + R"("kind":"text"},])", std::nullopt, 0},
         {"[,]", std::nullopt, 0},
@@ -154,7 +154,9 @@ TEST(ClipJson, ListTextReadsAsNlohmannParsesIt) {
                 decoder.add(std::string_view(c.text).substr(at, pieceSize));
             const auto inPieces = decoder.finish();
             ASSERT_EQ(inPieces.has_value(), c.kept.has_value()) << c.text << " in pieces of " << pieceSize;
-            if (inPieces) EXPECT_EQ(inPieces->clips, decoded->clips);
+            if (inPieces) {
+                EXPECT_EQ(inPieces->clips, decoded->clips);
+            }
         }
         if (!decoded) continue;
         EXPECT_EQ(decoded->clips.size(), *c.kept) << c.text;
