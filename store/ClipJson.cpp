@@ -1,6 +1,9 @@
 #include "store/ClipJson.h"
 
 #include "store/Base64.h"
+#include "store/JsonArrayReader.h"
+
+#include <cstring>
 
 #include <cmath>
 
@@ -142,12 +145,20 @@ Clip decodeClip(const json& value) {
     return clip;
 }
 
-std::string encodeList(const std::vector<Clip>& clips) {
-    std::size_t imageBytes = 0;
-    for (const Clip& clip : clips)
-        if (clip.image) imageBytes += clip.image->size();
+namespace {
+// Pieces handed to an encoder's sink; images go out in pieces of this many
+// bytes of base64 (whole 3-byte groups, so no padding falls inside).
+constexpr std::size_t encodedPiece = 1 << 20;
+constexpr std::size_t imagePiece = encodedPiece / 4 * 3;
+} // namespace
+
+void encodeList(const std::vector<Clip>& clips, const std::function<void(std::string_view)>& sink) {
     std::string out;
-    out.reserve(imageBytes / 3 * 4 + clips.size() * 256 + 16);
+    out.reserve(encodedPiece + 4096);
+    const auto send = [&] {
+        sink(out);
+        out.clear();
+    };
     out += '[';
     for (std::size_t i = 0; i < clips.size(); ++i) {
         if (i > 0) out += ',';
@@ -158,11 +169,22 @@ std::string encodeList(const std::vector<Clip>& clips) {
             // Replace the closing brace by the image member.
             out.resize(out.size() - 1);
             out += out.size() - start > 1 ? ",\"image\":\"" : "\"image\":\"";
-            Base64::append(out, clip.image->view());
+            const std::string_view bytes = clip.image->view();
+            for (std::size_t done = 0; done < bytes.size(); done += imagePiece) {
+                Base64::append(out, bytes.substr(done, imagePiece));
+                if (out.size() >= encodedPiece) send();
+            }
             out += "\"}";
         }
+        if (out.size() >= encodedPiece) send();
     }
     out += ']';
+    send();
+}
+
+std::string encodeList(const std::vector<Clip>& clips) {
+    std::string out;
+    encodeList(clips, [&](std::string_view piece) { out += piece; });
     return out;
 }
 
@@ -176,9 +198,10 @@ void decodeRecord(const json& record, DecodedList& decoded) {
         ++decoded.dropped;
     }
 }
-} // namespace
 
-std::optional<DecodedList> decodeList(std::string_view text, std::size_t readable) {
+// The records of a whole JSON array held in `text`, which has `readable` bytes
+// (simdjson's padding past its end spares a copy).
+std::optional<DecodedList> decodeArray(std::string_view text, std::size_t readable) {
     DecodedList decoded;
     if (JsonArrayReader::forEachElement(text, readable, [&](json&& record) { decodeRecord(record, decoded); }))
         return decoded;
@@ -191,6 +214,133 @@ std::optional<DecodedList> decodeList(std::string_view text, std::size_t readabl
         record = nullptr; // frees the record's text (an image's base64) at once
     }
     return decoded;
+}
+
+bool isWhiteSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+} // namespace
+
+std::optional<DecodedList> decodeList(std::string_view text) {
+    ListDecoder decoder;
+    decoder.add(text);
+    return decoder.finish();
+}
+
+// The array is split into records by its brackets, braces and strings alone;
+// each record then goes whole through the JSON parser, which rejects whatever
+// the split let through.
+bool ListDecoder::add(std::string_view piece) {
+    std::size_t i = 0;
+    while (i < piece.size() && state_ != State::failed) {
+        if (state_ == State::element) {
+            i = scanElement(piece, i);
+            continue;
+        }
+        const char c = piece[i++];
+        if (!pastMark_) {
+            // A byte order mark may open the text, as the JSON parser allows.
+            if (bomMatched_ < byteOrderMark.size() && c == byteOrderMark[bomMatched_]) {
+                pastMark_ = ++bomMatched_ == byteOrderMark.size();
+                continue;
+            }
+            pastMark_ = true;
+            if (bomMatched_ > 0) state_ = State::failed;
+        }
+        if (isWhiteSpace(c)) continue;
+        switch (state_) {
+        case State::start: state_ = c == '[' ? State::firstElement : State::failed; break;
+        case State::firstElement:
+            if (c == ']') {
+                state_ = State::end;
+                break;
+            }
+            [[fallthrough]];
+        case State::nextElement:
+            beginElement();
+            --i; // the element's first character
+            break;
+        case State::end:
+        case State::element:
+        case State::failed: state_ = State::failed; break;
+        }
+    }
+    return state_ != State::failed;
+}
+
+void ListDecoder::beginElement() {
+    element_.assign(1, '[');
+    depth_ = 0;
+    inString_ = escaped_ = false;
+    state_ = State::element;
+}
+
+std::size_t ListDecoder::scanElement(std::string_view piece, std::size_t from) {
+    const char* const data = piece.data();
+    std::size_t i = from;
+    constexpr std::size_t unknown = std::string_view::npos;
+    std::size_t quote = unknown; // the next quote at or after i (the end when none), once looked up
+    while (i < piece.size()) {
+        if (inString_) {
+            if (escaped_) {
+                escaped_ = false;
+                ++i;
+                continue;
+            }
+            // Large strings (an image's base64) are skipped with memchr.
+            if (quote == unknown || quote < i) {
+                const void* found = std::memchr(data + i, '"', piece.size() - i);
+                quote = found ? static_cast<std::size_t>(static_cast<const char*>(found) - data) : piece.size();
+            }
+            const void* backslash = std::memchr(data + i, '\\', quote - i);
+            i = backslash ? static_cast<std::size_t>(static_cast<const char*>(backslash) - data) : quote;
+            if (i == piece.size()) break;
+            if (backslash)
+                escaped_ = true;
+            else
+                inString_ = false;
+            ++i;
+            continue;
+        }
+        const char c = data[i];
+        if (c == '"') {
+            inString_ = true;
+        } else if (c == '{' || c == '[') {
+            ++depth_;
+        } else if (c == '}' || c == ']' || c == ',') {
+            if (depth_ > 0 && c != ',') {
+                --depth_;
+            } else if (depth_ == 0) {
+                element_.append(data + from, i - from);
+                endElement(c == ']' ? State::end : c == ',' ? State::nextElement : State::failed);
+                return i + 1;
+            }
+        }
+        ++i;
+    }
+    element_.append(data + from, i - from);
+    return i;
+}
+
+void ListDecoder::endElement(State next) {
+    if (element_.size() == 1) next = State::failed; // no record between two separators
+    element_ += ']';
+    element_.reserve(element_.size() + JsonArrayReader::padding);
+    std::optional<DecodedList> record =
+        next == State::failed ? std::nullopt : decodeArray(element_, element_.capacity());
+    if (!record) {
+        state_ = State::failed;
+        return;
+    }
+    for (Clip& clip : record->clips) decoded_.clips.push_back(std::move(clip));
+    decoded_.dropped += record->dropped;
+    element_.clear();
+    state_ = next;
+}
+
+std::optional<DecodedList> ListDecoder::finish() {
+    if (state_ != State::end) return std::nullopt;
+    return std::move(decoded_);
 }
 
 } // namespace mulvo::ClipJson

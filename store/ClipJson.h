@@ -1,8 +1,9 @@
 #pragma once
 #include "store/Clip.h"
-#include "store/JsonArrayReader.h"
 
+#include <functional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -27,6 +28,9 @@ Clip decodeClip(const nlohmann::json& value);
 
 // The UTF-8 JSON array of the clips, in order.
 std::string encodeList(const std::vector<Clip>& clips);
+// The same text handed to `sink` in pieces of about a megabyte, so that a
+// large history is never held encoded as a whole.
+void encodeList(const std::vector<Clip>& clips, const std::function<void(std::string_view)>& sink);
 
 struct DecodedList {
     std::vector<Clip> clips;
@@ -34,9 +38,33 @@ struct DecodedList {
     std::size_t dropped = 0;
 };
 // Absent when the text is not a JSON array. A record that cannot be decoded
-// is left out; the others stay. `readable` is how many bytes may be read from
-// text.data(); with parsePadding bytes past the text it is parsed without a copy.
-std::optional<DecodedList> decodeList(std::string_view text, std::size_t readable = 0);
-constexpr std::size_t parsePadding = JsonArrayReader::padding;
+// is left out; the others stay.
+std::optional<DecodedList> decodeList(std::string_view text);
+
+// decodeList over text that comes in pieces: each record is decoded as soon
+// as it is complete, so only one record's text is held at a time.
+class ListDecoder {
+public:
+    // False once the text can no longer be a JSON array.
+    bool add(std::string_view piece);
+    // The records, or absent when the text was not one whole JSON array.
+    std::optional<DecodedList> finish();
+
+private:
+    enum class State { start, firstElement, element, nextElement, end, failed };
+    std::size_t scanElement(std::string_view piece, std::size_t from);
+    void beginElement();
+    void endElement(State next);
+
+    State state_ = State::start;
+    std::size_t bomMatched_ = 0;
+    bool pastMark_ = false;
+    // The record's text so far, after an opening bracket.
+    std::string element_;
+    int depth_ = 0;
+    bool inString_ = false;
+    bool escaped_ = false;
+    DecodedList decoded_;
+};
 
 } // namespace mulvo::ClipJson

@@ -1,10 +1,8 @@
 #include "store/ClipLog.h"
 
 #include "platform/LogSink.h"
-#include "platform/linux/AtomicFile.h"
-#include "platform/linux/BoundedFile.h"
 #include "store/ClipJson.h"
-#include "store/SealedBox.h"
+#include "store/SealedFile.h"
 #include "store/TextEquivalence.h"
 
 #include <algorithm>
@@ -22,24 +20,47 @@ bool sameContent(const Clip& a, const Clip& b) {
 double periodSeconds(Keep keep) { return KeepPeriod::seconds(keep).value_or(std::numeric_limits<double>::infinity()); }
 } // namespace
 
+namespace {
+// Decodes a history as its file is read in pieces.
+class HistoryReader {
+public:
+    bool add(std::string_view piece) { return decoder_.add(piece); }
+    bool complete() {
+        decoded_ = decoder_.finish();
+        return decoded_.has_value();
+    }
+    // The clips, when the file was read and authentic.
+    std::optional<std::vector<Clip>> clips(bool read) {
+        if (!read || !decoded_) return std::nullopt;
+        if (decoded_->dropped > 0)
+            Log::appError("The history held " + std::to_string(decoded_->dropped) +
+                          " unreadable record(s); they were left out");
+        return std::move(decoded_->clips);
+    }
+
+private:
+    ClipJson::ListDecoder decoder_;
+    std::optional<ClipJson::DecodedList> decoded_;
+};
+} // namespace
+
 ClipLog::ClipLog(std::filesystem::path file, const SealKey& key, StorePolicy policy)
-    : clips_(read(file, key).value_or(std::vector<Clip>{})),
-      file_(std::move(file)),
-      writer_(file_, key, policy) {}
+    : file_(std::move(file)),
+      writer_(file_, key, policy) {
+    HistoryReader reader;
+    const bool read = writer_.file().load(
+        key, maxFileBytes, [&](std::string_view piece) { return reader.add(piece); },
+        [&] { return reader.complete(); });
+    clips_ = reader.clips(read).value_or(std::vector<Clip>{});
+}
 
 std::optional<std::vector<Clip>> ClipLog::read(const std::filesystem::path& file, const SealKey& key) {
-    // Decrypted where it was read, the file is held once, not twice.
-    BoundedFile::Contents box = BoundedFile::read(file, maxFileBytes, ClipJson::parsePadding);
-    const std::optional<std::string_view> plaintext = box ? SealedBox::openInPlace(box.bytes, key) : std::nullopt;
-    if (!plaintext) return std::nullopt;
-    std::optional<ClipJson::DecodedList> decoded = ClipJson::decodeList(
-        *plaintext, static_cast<std::size_t>(box.bytes.data() + box.bytes.capacity() - plaintext->data()));
-    box = {};
-    if (!decoded) return std::nullopt;
-    if (decoded->dropped > 0)
-        Log::appError("The history held " + std::to_string(decoded->dropped) +
-                      " unreadable record(s); they were left out");
-    return std::move(decoded->clips);
+    HistoryReader reader;
+    const bool read =
+        SealedFile::open(file, key, maxFileBytes, [&](std::string_view piece) { return reader.add(piece); }) ==
+            SealedFile::Opened::yes &&
+        reader.complete();
+    return reader.clips(read);
 }
 
 std::optional<Clip> ClipLog::add(Clip clip) {

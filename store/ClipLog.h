@@ -26,7 +26,9 @@ public:
     // allocate.
     static constexpr std::size_t maxFileBytes = std::size_t{4} << 30;
 
-    // Reads the file; a file that cannot be read or opened gives an empty history.
+    // Reads the file; a file that cannot be read or opened gives an empty
+    // history, and is moved aside before the first save would replace it.
+    // Saves only while this process holds the storage folder's lock.
     ClipLog(std::filesystem::path file, const SealKey& key, StorePolicy policy = StorePolicy::replaceExisting);
 
     // The clips of a sealed history file; absent when it cannot be read, is not
@@ -61,8 +63,8 @@ private:
     std::size_t indexOf(const Uuid& id) const;
     void trim();
 
-    std::vector<Clip> clips_;
     const std::filesystem::path file_;
+    std::vector<Clip> clips_;
     std::uint64_t generation_ = 0;
     HistoryWriter writer_;
 };

@@ -7,9 +7,8 @@
 namespace mulvo {
 
 HistoryWriter::HistoryWriter(std::filesystem::path file, const SealKey& key, StorePolicy policy)
-    : file_(std::move(file)),
-      key_(key),
-      keepFileOnDisk_(!SealedFile::mayReplace(file_, policy)),
+    : key_(key),
+      file_(std::move(file), policy, "history"),
       thread_([this] { run(); }) {}
 
 HistoryWriter::~HistoryWriter() {
@@ -53,14 +52,12 @@ void HistoryWriter::run() {
 
 void HistoryWriter::handle(const Task& task) {
     if (written_ >= task.generation) return;
-    if (keepFileOnDisk_) {
+    if (!file_.prepareSave()) {
         written_ = task.generation;
-        if (!toldKeptInMemory_)
-            Log::app("The history key isn't stored, so the history stays in memory and its file is left as it was");
-        toldKeptInMemory_ = true;
         return;
     }
-    switch (SealedFile::save(file_, key_, [&] { return ClipJson::encodeList(task.clips); })) {
+    const auto encode = [&](const SealedFile::Sink& sink) { ClipJson::encodeList(task.clips, sink); };
+    switch (SealedFile::save(file_.path(), key_, encode)) {
     case SealedFile::Saved::notSealed: Log::appError("The history couldn't be sealed; this save was dropped"); return;
     case SealedFile::Saved::notWritten: Log::appError("The history couldn't be written to its file"); break;
     case SealedFile::Saved::yes: break;

@@ -1,6 +1,7 @@
 #pragma once
 #include "store/Clip.h"
 #include "store/HistoryKey.h"
+#include "store/StoreFile.h"
 
 #include <condition_variable>
 #include <cstdint>
@@ -27,6 +28,8 @@ public:
     void submit(std::vector<Clip> snapshot, std::uint64_t generation);
     // Returns once every snapshot submitted before the call has been handled.
     void flush();
+    // The file, for the first load: before any submit, on the caller's thread.
+    StoreFile& file() { return file_; }
 
 private:
     struct Task {
@@ -36,14 +39,12 @@ private:
 
     void run();
     // Seals and writes a snapshot newer than the last one handled; an older
-    // one, or any under keepFileOnDisk_, is neither encoded nor sealed.
+    // one, or any while the file must stay as it is, is neither encoded nor sealed.
     void handle(const Task& task);
 
-    const std::filesystem::path file_;
     const SealKey key_;
-    // A key for this run only must not replace a file sealed under an earlier
-    // run's key: that file is the only copy of the user's history.
-    const bool keepFileOnDisk_;
+    // Touched by the writer thread only once the first snapshot is handed over.
+    StoreFile file_;
 
     std::mutex queueLock_;
     std::condition_variable queueChanged_;
@@ -53,7 +54,6 @@ private:
 
     // The writer thread's own.
     std::uint64_t written_ = 0;
-    bool toldKeptInMemory_ = false;
 
     std::thread thread_;
 };

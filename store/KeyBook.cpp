@@ -4,8 +4,6 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/LogSink.h"
-#include "platform/linux/AtomicFile.h"
-#include "platform/linux/BoundedFile.h"
 #include "store/Hmac.h"
 #include "store/SealedFile.h"
 
@@ -20,15 +18,21 @@ double secondsBetween(Date from, Date to) { return (to - from).count(); }
 } // namespace
 
 KeyBook::KeyBook(std::filesystem::path file, const SealKey& key, StorePolicy policy)
-    : file_(std::move(file)),
+    : store_(std::move(file), policy, "key book"),
       key_(key) {
-    mayWrite_ = SealedFile::mayReplace(file_, policy);
-
-    const BoundedFile::Contents box = BoundedFile::read(file_, maxFileBytes);
-    if (!box) return;
-    const auto json = SealedBox::open(box.bytes, key_);
-    if (!json) return;
-    if (auto decoded = decode(*json)) prints_ = std::move(*decoded);
+    // Decrypted as it is read: the file is held once, as plaintext.
+    std::string plaintext;
+    store_.load(
+        key_, maxFileBytes,
+        [&](std::string_view piece) {
+            plaintext += piece;
+            return plaintext.size() <= maxPlaintextBytes;
+        },
+        [&] {
+            std::optional<std::vector<KeyPrint>> decoded = decode(plaintext);
+            if (decoded) prints_ = std::move(*decoded);
+            return decoded.has_value();
+        });
 }
 
 std::string KeyBook::fingerprint(std::string_view secret) const {
@@ -68,17 +72,11 @@ std::vector<KeyPrint> KeyBook::old(int days, Date now) const {
 }
 
 bool KeyBook::save() {
-    if (!mayWrite_) {
-        if (!toldKeptInMemory_)
-            Log::appError(
-                "The key book is kept in memory only: its key is not stored and the file on disk stays as it is");
-        toldKeptInMemory_ = true;
-        return false;
-    }
-    switch (SealedFile::save(file_, key_, [this] { return encode(prints_); })) {
+    if (!store_.prepareSave()) return false;
+    switch (SealedFile::save(store_.path(), key_, [this](const SealedFile::Sink& sink) { sink(encode(prints_)); })) {
     case SealedFile::Saved::notSealed: Log::appError("The key book couldn't be sealed"); return false;
     case SealedFile::Saved::notWritten:
-        Log::appError("The key book couldn't be saved to " + file_.string());
+        Log::appError("The key book couldn't be saved to " + store_.path().string());
         return false;
     case SealedFile::Saved::yes: break;
     }
@@ -92,6 +90,9 @@ std::optional<std::vector<KeyPrint>> KeyBook::decode(std::string_view json) {
     prints.reserve(array.size());
     for (const auto& record : array)
         if (auto print = KeyPrint::fromJson(record)) prints.push_back(std::move(*print));
+    if (prints.size() < array.size())
+        Log::appError("The key book held " + std::to_string(array.size() - prints.size()) +
+                      " unreadable record(s); they were left out");
     return prints;
 }
 

@@ -7,6 +7,7 @@
 #include "store/KeyPrint.h"
 #include "store/HistoryKey.h"
 #include "store/SealedBox.h"
+#include "store/StoreFile.h"
 
 namespace mulvo {
 
@@ -21,13 +22,15 @@ public:
     static constexpr std::size_t maxFileBytes = std::size_t{64} << 20;
 
     // Loads the book from `file`; a missing or unreadable file gives an empty
-    // book, and a record that cannot be decoded is dropped. Under keepExisting
-    // (a key for this run only) the book never overwrites a file that was on
-    // disk when it was loaded, and works in memory.
+    // book (an unreadable one is moved aside before the first save), and a
+    // record that cannot be decoded is dropped and counted in the log. Under
+    // keepExisting (a key for this run only), or while another process holds
+    // the storage folder's lock, the book never overwrites the file on disk
+    // and works in memory.
     KeyBook(std::filesystem::path file, const SealKey& key, StorePolicy policy);
 
     const std::vector<KeyPrint>& prints() const { return prints_; }
-    const std::filesystem::path& file() const { return file_; }
+    const std::filesystem::path& file() const { return store_.path(); }
 
     // HMAC-SHA256 of the secret's UTF-8 bytes under the book's key, 64 hex digits.
     std::string fingerprint(std::string_view secret) const;
@@ -42,17 +45,18 @@ public:
     // when it could not be written or may not replace the file there.
     bool save();
 
-    // Decodes a book's plaintext, dropping records that do not decode; absent when
-    // it is not a JSON array.
+    // Decodes a book's plaintext, dropping (and logging the count of) records
+    // that do not decode; absent when it is not a JSON array.
     static std::optional<std::vector<KeyPrint>> decode(std::string_view json);
     static std::string encode(const std::vector<KeyPrint>& prints);
 
 private:
+    // One record takes some 250 bytes: far more keys than anyone copies.
+    static constexpr std::size_t maxPlaintextBytes = 64 << 20;
+
     std::vector<KeyPrint> prints_;
-    std::filesystem::path file_;
+    StoreFile store_;
     SealKey key_;
-    bool mayWrite_;
-    bool toldKeptInMemory_ = false;
 };
 
 } // namespace mulvo

@@ -1,5 +1,7 @@
 #pragma once
 #include <array>
+#include <memory>
+#include <openssl/types.h>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +24,38 @@ std::optional<std::string> open(std::string_view box, const SealKey& key);
 // the plaintext is the returned part of `box`. Absent as for open, the box then
 // being garbage.
 std::optional<std::string_view> openInPlace(std::string& box, const SealKey& key);
+
+// Seals a box in pieces: nonce(), then the ciphertext of each piece in order,
+// then tag(). Throws when the cipher fails.
+class Sealer {
+public:
+    // Draws a fresh random nonce.
+    explicit Sealer(const SealKey& key);
+    std::string_view nonce() const { return {nonce_.data(), nonce_.size()}; }
+    // Appends the ciphertext of `plaintext` to `out`.
+    void add(std::string_view plaintext, std::string& out);
+    std::string tag();
+
+private:
+    std::unique_ptr<EVP_CIPHER_CTX, void (*)(EVP_CIPHER_CTX*)> context_;
+    std::array<char, nonceSize> nonce_{};
+};
+
+// Opens a box in pieces: the ciphertext is decrypted where it lies, piece by
+// piece; only check() tells whether the plaintext is authentic.
+class Opener {
+public:
+    // False from check() when the nonce is not nonceSize bytes.
+    Opener(const SealKey& key, std::string_view nonce);
+    // Decrypts `size` bytes at `data` over themselves.
+    void add(char* data, std::size_t size);
+    // True when the box was sealed under the key and nothing in it changed.
+    bool check(std::string_view tag);
+
+private:
+    std::unique_ptr<EVP_CIPHER_CTX, void (*)(EVP_CIPHER_CTX*)> context_;
+    bool failed_ = false;
+};
 } // namespace SealedBox
 
 } // namespace mulvo

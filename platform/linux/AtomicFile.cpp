@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <string>
+#include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -46,23 +47,50 @@ void syncFolder(const std::filesystem::path& folder) {
     Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() >= 0) ::fsync(dir.get());
 }
+
+std::filesystem::path folderOf(const std::filesystem::path& file) {
+    return file.has_parent_path() ? file.parent_path() : ".";
+}
 } // namespace
 
-bool write(const std::filesystem::path& file, std::string_view data, mode_t mode) {
-    const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
+Writer::Writer(const std::filesystem::path& file, mode_t mode) : file_(file) {
     // mkstemp creates the file 0600, so nobody else can open it while it fills.
-    std::string temp = (folder / ("." + file.filename().string() + ".XXXXXX")).string();
-    Descriptor fd(::mkostemp(temp.data(), O_CLOEXEC));
-    if (fd.get() < 0) return false;
+    temp_ = (folderOf(file) / ("." + file.filename().string() + ".XXXXXX")).string();
+    fd_ = ::mkostemp(temp_.data(), O_CLOEXEC);
+    if (fd_ < 0) {
+        temp_.clear();
+        failed_ = true;
+    } else if (::fchmod(fd_, mode) != 0) {
+        failed_ = true;
+    }
+}
 
-    const bool written = ::fchmod(fd.get(), mode) == 0 && writeAll(fd.get(), data) && ::fsync(fd.get()) == 0 &&
-                         fd.close() && ::rename(temp.c_str(), file.c_str()) == 0;
-    if (!written) {
-        ::unlink(temp.c_str());
+Writer::~Writer() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!temp_.empty()) ::unlink(temp_.c_str());
+}
+
+bool Writer::append(std::string_view data) {
+    if (!failed_ && !writeAll(fd_, data)) failed_ = true;
+    return !failed_;
+}
+
+bool Writer::commit() {
+    if (failed_) return false;
+    const int fd = std::exchange(fd_, -1);
+    const bool synced = ::fsync(fd) == 0;
+    if (::close(fd) != 0 || !synced || ::rename(temp_.c_str(), file_.c_str()) != 0) {
+        failed_ = true;
         return false;
     }
-    syncFolder(folder);
+    temp_.clear();
+    syncFolder(folderOf(file_));
     return true;
+}
+
+bool write(const std::filesystem::path& file, std::string_view data, mode_t mode) {
+    Writer writer(file, mode);
+    return writer.append(data) && writer.commit();
 }
 
 bool mayExist(const std::filesystem::path& file) {

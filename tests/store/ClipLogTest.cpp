@@ -154,9 +154,9 @@ TEST_F(ClipLogFile, AnOlderSnapshotNeverOverwritesANewerOne) {
 }
 
 TEST_F(ClipLogFile, AFailedWriteIsLoggedAsAnErrorWithoutContent) {
-    std::filesystem::create_directories(file); // a folder where the file should be
+    ASSERT_TRUE(AtomicFile::write(folder.path() / "plain-file", "x")); // a file where the folder should be
     test::LogCapture capture;
-    ClipLog log(file, key);
+    ClipLog log(folder.path() / "plain-file" / "history.sealed", key);
     log.add(text("very secret text"));
     log.save();
     log.flush();

@@ -1,5 +1,6 @@
 #include "store/ClipJson.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace mulvo {
@@ -131,10 +132,32 @@ TEST(ClipJson, ListTextReadsAsNlohmannParsesIt) {
         {"[{" + id + R"("kind":"text"},"a":1}])", std::nullopt, 0},
         {"[{" + id + R"("kind":"text","later":["a":1}]}])", std::nullopt, 0},
         {"[{" + id + R"("kind":"text"}] [])", std::nullopt, 0},
+        // Records are told apart by brackets, braces and commas outside strings.
+        {" [ {" + id + R"("kind":"text","text":"a],\"}{[\\"}, 7 ,{)" + id + R"("kind":"link"} ]  )", 2, 1},
+        {"[{" + id + R"("kind":"text"},"x\",]"])", 1, 1},
+        {"[{" + id + R"("kind":"text"},])", std::nullopt, 0},
+        {"[,]", std::nullopt, 0},
+        {"[1 2]", std::nullopt, 0},
+        {"[}", std::nullopt, 0},
+        {"[{]", std::nullopt, 0},
+        {"[1]x", std::nullopt, 0},
+        {"\xEF\xBB[]", std::nullopt, 0},
+        {"[\"unclosed]", std::nullopt, 0},
     };
     for (const auto& c : cases) {
         const auto decoded = ClipJson::decodeList(c.text);
         ASSERT_EQ(decoded.has_value(), c.kept.has_value()) << c.text;
+        // Read in pieces, as from a file, the text reads the same.
+        for (std::size_t pieceSize : {1, 2, 5}) {
+            ClipJson::ListDecoder decoder;
+            for (std::size_t at = 0; at < c.text.size(); at += pieceSize)
+                decoder.add(std::string_view(c.text).substr(at, pieceSize));
+            const auto inPieces = decoder.finish();
+            ASSERT_EQ(inPieces.has_value(), c.kept.has_value()) << c.text << " in pieces of " << pieceSize;
+            if (inPieces) {
+                EXPECT_EQ(inPieces->clips, decoded->clips);
+            }
+        }
         if (!decoded) continue;
         EXPECT_EQ(decoded->clips.size(), *c.kept) << c.text;
         EXPECT_EQ(decoded->dropped, c.dropped) << c.text;
@@ -142,8 +165,35 @@ TEST(ClipJson, ListTextReadsAsNlohmannParsesIt) {
             if (clip.image) {
                 EXPECT_EQ(clip.image->view(), std::string_view("\x89PNG\r\n\x1a\n\0\xff", 10));
             }
+            if (clip.text) {
+                EXPECT_EQ(*clip.text, "a],\"}{[\\");
+            }
         }
     }
+}
+
+TEST(ClipJson, ALargeListEncodesInPiecesAndReadsBack) {
+    std::vector<Clip> clips;
+    for (int i = 0; i < 3; ++i) {
+        std::string bytes(2'500'000 + static_cast<std::size_t>(i), '\0');
+        for (std::size_t j = 0; j < bytes.size(); ++j)
+            bytes[j] = static_cast<char>(j * 7 + static_cast<std::size_t>(i));
+        clips.push_back(Clip{.id = Uuid::random(), .date = dateFromSeconds(i), .kind = ClipKind::image});
+        clips.back().image = SharedBytes(std::move(bytes));
+        clips.push_back(Clip{.id = Uuid::random(), .date = dateFromSeconds(i), .kind = ClipKind::text});
+        clips.back().text = std::string(300'000, '"') + "\n\\";
+    }
+    std::vector<std::size_t> pieces;
+    ClipJson::ListDecoder decoder;
+    ClipJson::encodeList(clips, [&](std::string_view piece) {
+        pieces.push_back(piece.size());
+        decoder.add(piece);
+    });
+    EXPECT_GT(pieces.size(), 6u);
+    EXPECT_LT(*std::max_element(pieces.begin(), pieces.end()), 2u << 20) << "no piece much over a megabyte";
+    const auto decoded = decoder.finish();
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->clips, clips);
 }
 
 Clip clipOf(ClipKind kind, std::optional<std::string> text) {

@@ -202,8 +202,11 @@ TEST_F(KeyBookTest, OneBadRecordIsDroppedNotTheBook) {
             R"({"fingerprint":"ee","kind":"K","masked":"m","firstSeen":1,"lastSeen":2,"times":3.5,"changed":false},)" +
             "7," + extra + "]",
         key);
+    test::LogCapture log;
     KeyBook b = book();
     ASSERT_EQ(b.prints().size(), 2u);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0].message, "The key book held 4 unreadable record(s); they were left out");
     EXPECT_EQ(b.prints()[0], (KeyPrint{"aa", "K", "m", at(1), at(2), 3, false}));
     EXPECT_EQ(b.prints()[1], (KeyPrint{"bb", "J", "n", at(4), at(5.5), 1, true}));
     ASSERT_TRUE(b.save());
