@@ -131,8 +131,9 @@ std::optional<std::filesystem::path> moveAside(const std::filesystem::path& file
             }
             ::unlink(file.c_str());
         }
-        // A symbolic link moved aside keeps its own mode; the call fails on it.
-        ::fchmodat(AT_FDCWD, aside.c_str(), 0600, AT_SYMLINK_NOFOLLOW);
+        // A symbolic link moved aside keeps its own mode: the call fails on it,
+        // and the file is kept aside all the same.
+        if (::fchmodat(AT_FDCWD, aside.c_str(), 0600, AT_SYMLINK_NOFOLLOW) != 0) return aside;
         return aside;
     }
     return std::nullopt;
