@@ -96,6 +96,9 @@ void urlPasswords(std::string_view text, const Lower& lower, Found& found) {
         const std::string user = Unicode::repairUTF8(text.substr(a, parts->colon - a));
         const std::string password = Unicode::repairUTF8(text.substr(parts->colon + 1, parts->at - parts->colon - 1));
         if (user == password || Unicode::graphemeCount(password) < 3 || Placeholder::matches(password)) continue;
+        // Brackets around user or password mark the optional parts of a syntax
+        // description: scheme://[user[:password]@]host.
+        if (contains(user, "[") || contains(user, "]") || contains(password, "[") || contains(password, "]")) continue;
         const std::optional<TextRange> range = utf8Range(parts->colon + 1, parts->at, text);
         if (!range) continue;
         if (table == Table::database)

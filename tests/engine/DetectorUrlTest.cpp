@@ -35,8 +35,10 @@ TEST(UrlPasswords, ReportOnlyThePasswordOfAnyScheme) {
         {"postgresql+psycopg2://app:Fak3Pa55@db/app", "mulvo.database-url", "Fak3Pa55"}, // driver suffix
         {"influxdb://admin:Fak3Pa55@metrics:8086", "mulvo.url-password", "Fak3Pa55"},    // any other scheme
         {"foo://admin:Fak3Pa55@example.com", "mulvo.url-password", "Fak3Pa55"},
-        {"redis://:ab@cache", "", ""},                           // password too short
-        {"redis://:changeme@cache", "", ""},                     // placeholder
+        {"redis://:ab@cache", "", ""},          // password too short
+        {"redis://:changeme@cache", "", ""},    // placeholder
+        {"redis://[[user:]pass@]host", "", ""}, // a syntax description
+        {"http://[user[:pass]@]proxy", "", ""},
         {"postgres://admin@db", "", ""},                         // no password
         {"postgres://admin:Fak3Pa55@/db", "", ""},               // no host after "@"
         {"https://admin:password@example.com", "", ""},          // placeholder
