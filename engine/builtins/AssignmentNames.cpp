@@ -28,9 +28,6 @@ constexpr std::array<std::string_view, 14> apiKeyWords = {
 // Words that end like a password name (dbpass, rootpass) and are none.
 constexpr std::array<std::string_view, 7> notPasswords = {"bypass",   "compass",   "surpass",  "trespass",
                                                           "overpass", "underpass", "encompass"};
-// Personal access tokens, in the names of environment variables: GITHUB_PAT,
-// AZURE_DEVOPS_PAT. Written in lower case (file_pat) the word is a pattern.
-constexpr std::array<std::string_view, 2> accessTokenWords = {"pat", "pats"};
 // Publishable keys are meant to be seen.
 constexpr std::array<std::string_view, 3> publicWords = {"public", "publishable", "pub"};
 
@@ -85,8 +82,6 @@ std::optional<std::string> secretWord(std::string_view name) {
     if (std::optional<std::string> kind = kindOfWord(words.back())) return kind;
     const std::string& last = words.back();
     if (words.size() >= 2 && (among(qualifiers, last) || allNumeric(last))) return kindOfWord(words[words.size() - 2]);
-    const bool constantName = std::none_of(name.begin(), name.end(), [](char c) { return isAsciiLower(c); });
-    if (words.size() >= 2 && among(accessTokenWords, last) && constantName) return "Token";
     return std::nullopt;
 }
 

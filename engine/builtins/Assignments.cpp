@@ -9,7 +9,7 @@
 namespace mulvo::Builtins {
 namespace {
 
-constexpr std::array<std::string_view, 7> assignmentWords = {"key", "secret", "token", "pass", "pw", "cred", "pat"};
+constexpr std::array<std::string_view, 6> assignmentWords = {"key", "secret", "token", "pass", "pw", "cred"};
 constexpr std::size_t maxNameBytesBefore = 64;
 constexpr std::size_t maxNameBytes = 80;
 constexpr std::size_t maxValueBytes = 256;

@@ -86,10 +86,7 @@ TEST(Assignments, FindValuesAfterNamesAndOptions) {
         {"$API_KEY == \"" + random12 + "\"", "", "", ""},                            // a comparison
         {"ROOTPWD=" + random12, "Password", "mulvo.assignment", random12},
         {"smtppass: " + random12, "Password", "mulvo.assignment", random12},
-        {"AZURE_DEVOPS_PAT=" + random32, "Token", "mulvo.assignment", random32},
         {"bypass = " + random12, "", "", ""},
-        {"PATH=" + random12, "", "", ""},
-        {"file_pat = \"" + random12 + "\"", "", "", ""}, // a pattern
         {"SECRET_KEY = 'r8&wqx!xkz@vbn^3*tyu=mlp2&hgf'", "API key", "mulvo.assignment",
          "r8&wqx!xkz@vbn^3*tyu=mlp2&hgf"},
         {"a=--api-key " + random12, "", "", ""}, // option glued to other text
