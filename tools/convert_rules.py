@@ -204,6 +204,17 @@ OWN_RULES = REPO / "tools" / "rules"
 OWN_KEYS = {"id", "kind", "regex", "keywords", "group", "min_entropy", "examples", "negative_examples"}
 
 
+FRAGMENT = re.compile(r"\$\{(\w+)\}")
+
+
+def with_fragments(regex, fragments, where):
+    def expand(match):
+        if match.group(1) not in fragments:
+            raise SystemExit(f"{where}: unknown fragment ${{{match.group(1)}}}")
+        return fragments[match.group(1)]
+    return FRAGMENT.sub(expand, regex)
+
+
 def own_rules(folder):
     """Our hand-written rules: each tools/rules/*.toml holds [[rules]] tables
 
@@ -215,10 +226,15 @@ def own_rules(folder):
         min_entropy = 3.0                  optional
         examples = ["..."]                 texts the scan must report
         negative_examples = ["..."]        texts this rule must not match
+
+    A file may also hold a [fragments] table of named pieces of pattern, which
+    its regexes take in as ${name} (a "$" before "{" never means anything to PCRE2).
     """
     rules, examples = [], []
     for path in sorted(folder.glob("*.toml")):
-        for own in tomllib.loads(path.read_text(encoding="utf-8")).get("rules", []):
+        data = tomllib.loads(path.read_text(encoding="utf-8"))
+        fragments = data.get("fragments", {})
+        for own in data.get("rules", []):
             rule_id = own.get("id", "?")
             unknown = set(own) - OWN_KEYS
             if unknown:
@@ -227,12 +243,13 @@ def own_rules(folder):
                 raise SystemExit(f"{path.name}: {rule_id}: ids start with 'mulvo.rule.'")
             if not own.get("examples"):
                 raise SystemExit(f"{path.name}: {rule_id}: needs at least one example")
-            parsed = parse(own["regex"])
+            regex = with_fragments(own["regex"], fragments, f"{path.name}: {rule_id}")
+            parsed = parse(regex)
             group = own.get("group", default_group(parsed.groups))
             keywords = sorted({k.lower() for k in own.get("keywords", []) if k})
             if not keywords:
                 raise SystemExit(f"{path.name}: {rule_id}: needs keywords")
-            rules.append(make_rule(rule_id, own["kind"], own["regex"], keywords, group,
+            rules.append(make_rule(rule_id, own["kind"], regex, keywords, group,
                                    own.get("min_entropy"), "mulvo"))
             examples.append({"id": rule_id, "examples": own["examples"],
                              "negative_examples": own.get("negative_examples", [])})

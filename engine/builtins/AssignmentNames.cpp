@@ -25,6 +25,9 @@ constexpr std::array<std::string_view, 3> credentialWords = {"credential", "cred
 constexpr std::array<std::string_view, 14> apiKeyWords = {
     "apikey",    "accesskey", "secretkey",  "privatekey", "masterkey", "signingkey", "encryptionkey",
     "clientkey", "authkey",   "licensekey", "appkey",     "serverkey", "adminkey",   "writekey"};
+// Words that end like a password name (dbpass, rootpass) and are none.
+constexpr std::array<std::string_view, 7> notPasswords = {"bypass",   "compass",   "surpass",  "trespass",
+                                                          "overpass", "underpass", "encompass"};
 // Publishable keys are meant to be seen.
 constexpr std::array<std::string_view, 3> publicWords = {"public", "publishable", "pub"};
 
@@ -35,7 +38,10 @@ bool allNumeric(std::string_view word) {
 }
 
 std::optional<std::string> kindOfWord(std::string_view word) {
-    if (among(passwordWords, word) || word.ends_with("password")) return "Password";
+    // Names glued together without a separator: dbpassword, rootpass, adminpwd.
+    const bool gluedPassword = word.ends_with("password") || word.ends_with("passwd") || word.ends_with("pwd") ||
+                               (word.ends_with("pass") && !among(notPasswords, word));
+    if (among(passwordWords, word) || gluedPassword) return "Password";
     if (among(secretWords, word) || word.ends_with("secret")) return "Secret";
     if (among(tokenWords, word) || word.ends_with("token")) return "Token";
     if (among(credentialWords, word)) return "Credentials";

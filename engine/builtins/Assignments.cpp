@@ -22,6 +22,7 @@ struct Name {
     std::size_t start; // after any leading hyphens
     std::size_t end;
     bool flag;       // a command-line option: one or two hyphens
+    bool variable;   // written with "$": $dbpass = '...' in PHP or Perl
     bool reachesEnd; // the name runs to the end of the text
 };
 
@@ -41,14 +42,15 @@ std::optional<Name> nameAround(const Lower& lower, std::size_t k, std::size_t wo
     while (e < n && e < s + maxNameBytes && isNameByte(static_cast<unsigned char>(bytes[e]))) ++e;
     if (examined[s]) return std::nullopt;
     examined[s] = true;
-    if (s > 0 && bytes[s - 1] == '$') return std::nullopt; // a variable reference
+    const bool variable = s > 0 && bytes[s - 1] == '$';
     std::size_t hyphens = 0;
     while (s + hyphens < e && bytes[s + hyphens] == '-') ++hyphens;
     if (s + hyphens == e || hyphens > 2) return std::nullopt;
     if (isAsciiDigit(static_cast<unsigned char>(bytes[s + hyphens]))) return std::nullopt;
     const bool flag = hyphens > 0;
     if (flag && s > 0 && bytes[s - 1] != '\t' && bytes[s - 1] != '\n' && bytes[s - 1] != ' ') return std::nullopt;
-    return Name{s + hyphens, e, flag, e >= n};
+    if (variable && flag) return std::nullopt;
+    return Name{s + hyphens, e, flag, variable, e >= n};
 }
 
 // Where the value starts after the operator (=, :, :=, =>, ?=; a blank or = for options).
@@ -177,6 +179,9 @@ void assignments(std::string_view text, const Lower& lower, Found& found) {
             if (!start) continue;
             const std::optional<Value> value = valueAt(text, *start, name->flag, valueEnd);
             if (!value) continue;
+            // "$" before a name is a reference ($PASSWORD in a shell line) unless
+            // a quoted literal is assigned to it.
+            if (name->variable && !(value->quoted && lower.bytes[*start - 1] == '=')) continue;
             const std::optional<TextRange> range = utf8Range(value->start, value->end, text);
             if (!range) continue;
             const std::string_view valueText = slice(text, *range);

@@ -146,6 +146,11 @@ std::size_t classRuns(std::string_view token) {
 } // namespace
 
 double wordFraction(std::string_view text) {
+    // Prose and names never wedge a word between two of these; generated keys
+    // (lower-case letters, digits and symbols) do it all the time.
+    const auto isKeySymbol = [&](std::size_t at) {
+        return std::string_view("!#$%&*=?@^|").find(text[at]) != std::string_view::npos;
+    };
     std::size_t letters = 0;
     std::size_t wordLetters = 0;
     std::size_t i = 0;
@@ -159,7 +164,8 @@ double wordFraction(std::string_view text) {
         while (i < text.size() && isAsciiLower(static_cast<unsigned char>(text[i]))) ++i;
         const std::size_t length = i - start;
         letters += length;
-        if (length - (capital ? 1 : 0) > 2) wordLetters += length;
+        const bool wedged = start > 0 && i < text.size() && isKeySymbol(start - 1) && isKeySymbol(i);
+        if (length - (capital ? 1 : 0) > 2 && !wedged) wordLetters += length;
     }
     return letters == 0 ? 0.0 : static_cast<double>(wordLetters) / static_cast<double>(letters);
 }

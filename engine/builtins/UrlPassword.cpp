@@ -35,7 +35,9 @@ bool endsAuthority(unsigned char c) {
 
 enum class Table { none, database, web };
 
-// The table of the scheme that ends just before the "://" at colon.
+// What the scheme that ends just before the "://" at colon names: a database
+// (also with a driver suffix, as in postgresql+psycopg2), or any other service,
+// whose credentials are just as secret. Only a run that cannot be a scheme is none.
 Table schemeTable(const Lower& lower, std::size_t colon) {
     const std::string_view bytes = lower.bytes;
     constexpr std::size_t maxSchemeBytes = 21;
@@ -44,10 +46,13 @@ Table schemeTable(const Lower& lower, std::size_t colon) {
         --start;
     if (start >= 5 && bytes.substr(start - 5, 5) == "jdbc:") start -= 5;
     if (colon - start < 2 || !isAsciiLetter(static_cast<unsigned char>(bytes[start]))) return Table::none;
+    if (start > 0 && isSchemeByte(static_cast<unsigned char>(bytes[start - 1]))) return Table::none; // run too long
     const std::string_view scheme = bytes.substr(start, colon - start);
     if (databaseSchemes().contains(scheme)) return Table::database;
     if (webSchemes().contains(scheme)) return Table::web;
-    return Table::none;
+    const std::size_t plus = scheme.find('+');
+    if (plus != std::string_view::npos && databaseSchemes().contains(scheme.substr(0, plus))) return Table::database;
+    return Table::web;
 }
 
 struct Credentials {
@@ -55,7 +60,8 @@ struct Credentials {
     std::size_t at;    // the "@" after the password
 };
 
-// The user and password of the authority starting at `from`, when it has both.
+// The user and password of the authority starting at `from`, when it has a
+// password; the user may be empty (redis://:password@host).
 std::optional<Credentials> credentials(const Lower& lower, std::size_t from) {
     const std::string_view bytes = lower.bytes;
     std::optional<std::size_t> colon;
@@ -64,7 +70,7 @@ std::optional<Credentials> credentials(const Lower& lower, std::size_t from) {
         if (endsAuthority(c)) return std::nullopt;
         if (c == ':' && !colon) colon = i;
         if (c != '@') continue;
-        if (!colon || *colon == from || i - *colon < 2) return std::nullopt;
+        if (!colon || i - *colon < 2) return std::nullopt;
         if (i + 1 >= bytes.size() || endsAuthority(static_cast<unsigned char>(bytes[i + 1]))) return std::nullopt;
         return Credentials{*colon, i};
     }
@@ -90,6 +96,9 @@ void urlPasswords(std::string_view text, const Lower& lower, Found& found) {
         const std::string user = Unicode::repairUTF8(text.substr(a, parts->colon - a));
         const std::string password = Unicode::repairUTF8(text.substr(parts->colon + 1, parts->at - parts->colon - 1));
         if (user == password || Unicode::graphemeCount(password) < 3 || Placeholder::matches(password)) continue;
+        // Brackets around user or password mark the optional parts of a syntax
+        // description: scheme://[user[:password]@]host.
+        if (contains(user, "[") || contains(user, "]") || contains(password, "[") || contains(password, "]")) continue;
         const std::optional<TextRange> range = utf8Range(parts->colon + 1, parts->at, text);
         if (!range) continue;
         if (table == Table::database)

@@ -3,11 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,31 +13,15 @@
 #include "engine/Pattern.h"
 #include "engine/Placeholder.h"
 #include "engine/SecretScanner.h"
+#include "resources/ShippedRules.h"
 
 namespace mulvo {
 namespace {
 
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
+using shipped::readFile;
+using shipped::scanner;
 
-std::filesystem::path rulesFile() {
-    const std::filesystem::path staged = MULVO_STAGE_DIR "/share/mulvo/rules.json";
-    return std::filesystem::exists(staged) ? staged : MULVO_SOURCE_DIR "/resources/rules.json";
-}
-
-const std::vector<SecretRule>& shippedRules() {
-    static const std::vector<SecretRule> rules = SecretScanner::parseRules(readFile(rulesFile()));
-    return rules;
-}
-
-const SecretScanner& scanner() {
-    static const SecretScanner instance(shippedRules());
-    return instance;
-}
+const std::vector<SecretRule>& shippedRules() { return shipped::rules(); }
 
 struct Examples {
     std::string ruleID;
@@ -121,12 +102,13 @@ bool isKnownMiss(const std::string& ruleID, std::size_t index) {
     });
 }
 
-TEST(RuleSet, LoadsWithRulesFromBothSources) {
+TEST(RuleSet, LoadsWithRulesFromEverySource) {
     std::map<std::string, int> perSource;
     for (const SecretRule& rule : shippedRules()) ++perSource[rule.source];
-    EXPECT_EQ(perSource.size(), 2u);
+    EXPECT_EQ(perSource.size(), 3u);
     EXPECT_GT(perSource["gitleaks"], 200);
     EXPECT_GT(perSource["noseyparker"], 150);
+    EXPECT_GT(perSource["mulvo"], 0);
 }
 
 TEST(RuleSet, EveryRuleIsWellFormed) {

@@ -81,10 +81,17 @@ TEST(Assignments, FindValuesAfterNamesAndOptions) {
         {"client_secret => `" + random12 + "`", "Secret", "mulvo.assignment", random12},
         {"token ?= " + random12 + ";", "Token", "mulvo.assignment", random12},
         {"f(password: " + random12 + ")", "Password", "mulvo.assignment", random12},
-        {"echo $API_KEY=" + random12, "", "", ""}, // a variable, not a name
-        {"a=--api-key " + random12, "", "", ""},   // option glued to other text
-        {"---api-key " + random12, "", "", ""},    // three hyphens
-        {"--2fa-token " + random12, "", "", ""},   // starts with a digit
+        {"echo $API_KEY=" + random12, "", "", ""},                                   // a variable, not a name
+        {"$dbpass = '" + random12 + "';", "Password", "mulvo.assignment", random12}, // PHP, Perl
+        {"$API_KEY == \"" + random12 + "\"", "", "", ""},                            // a comparison
+        {"ROOTPWD=" + random12, "Password", "mulvo.assignment", random12},
+        {"smtppass: " + random12, "Password", "mulvo.assignment", random12},
+        {"bypass = " + random12, "", "", ""},
+        {"SECRET_KEY = 'r8&wqx!xkz@vbn^3*tyu=mlp2&hgf'", "API key", "mulvo.assignment",
+         "r8&wqx!xkz@vbn^3*tyu=mlp2&hgf"},
+        {"a=--api-key " + random12, "", "", ""}, // option glued to other text
+        {"---api-key " + random12, "", "", ""},  // three hyphens
+        {"--2fa-token " + random12, "", "", ""}, // starts with a digit
         {"STRIPE_PUBLISHABLE_KEY=" + random12, "", "", ""},
         {"token://" + random12, "", "", ""}, // an address
         {"token ? " + random12, "", "", ""},

@@ -67,8 +67,17 @@ TEST(HighEntropyTokens, LooksRandomTestsInOrder) {
 
 TEST(HighEntropyTokens, WordFraction) {
     const std::pair<std::string, double> cases[] = {
-        {"", 0.0},      {"1234", 0.0}, {"hello", 1.0},         {"XYAbcd", 4.0 / 6.0},
-        {"ab1cd", 0.0}, {"Abc", 0.0},  {"Abcd_ef", 4.0 / 6.0},
+        {"", 0.0},
+        {"1234", 0.0},
+        {"hello", 1.0},
+        {"XYAbcd", 4.0 / 6.0},
+        {"ab1cd", 0.0},
+        {"Abc", 0.0},
+        {"Abcd_ef", 4.0 / 6.0},
+        // Letters wedged between two key symbols are no word; one symbol is not enough.
+        {"r8&wqx!xkz@vbn^3", 0.0},
+        {"admin@example.org", 1.0},
+        {"hello=world", 1.0},
     };
     for (const auto& [text, fraction] : cases) EXPECT_DOUBLE_EQ(Builtins::wordFraction(text), fraction) << text;
 }

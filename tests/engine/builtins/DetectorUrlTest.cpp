@@ -18,7 +18,7 @@ void expectAll(const std::vector<Case>& cases) {
 
 } // namespace
 
-TEST(UrlPasswords, ReportOnlyThePasswordOfKnownSchemes) {
+TEST(UrlPasswords, ReportOnlyThePasswordOfAnyScheme) {
     expectAll({
         {"postgres://admin:Fak3Pa55@db.example.com:5432/app", "mulvo.database-url", "Fak3Pa55"},
         {"see https://admin:Fak3Pa55@example.com/x", "mulvo.url-password", "Fak3Pa55"},
@@ -28,13 +28,20 @@ TEST(UrlPasswords, ReportOnlyThePasswordOfKnownSchemes) {
         {"JDBC:MySQL://admin:Fak3Pa55@db", "mulvo.database-url", "Fak3Pa55"},
         {"mongodb+srv://admin:Fak3Pa55@cluster0", "mulvo.database-url", "Fak3Pa55"},
         {"https://admin:p%40ss%21word@example.com", "mulvo.url-password", "p%40ss%21word"},
-        {"postgres://abc:abc@db", "", ""},                       // user equal to password
-        {"postgres://admin:ab@db", "", ""},                      // password too short
-        {"postgres://:Fak3Pa55@db", "", ""},                     // empty user
+        {"postgres://abc:abc@db", "", ""},                             // user equal to password
+        {"postgres://admin:ab@db", "", ""},                            // password too short
+        {"postgres://:Fak3Pa55@db", "mulvo.database-url", "Fak3Pa55"}, // empty user
+        {"rediss://:Fak3Pa55@cache:6380", "mulvo.database-url", "Fak3Pa55"},
+        {"postgresql+psycopg2://app:Fak3Pa55@db/app", "mulvo.database-url", "Fak3Pa55"}, // driver suffix
+        {"influxdb://admin:Fak3Pa55@metrics:8086", "mulvo.url-password", "Fak3Pa55"},    // any other scheme
+        {"foo://admin:Fak3Pa55@example.com", "mulvo.url-password", "Fak3Pa55"},
+        {"redis://:ab@cache", "", ""},          // password too short
+        {"redis://:changeme@cache", "", ""},    // placeholder
+        {"redis://[[user:]pass@]host", "", ""}, // a syntax description
+        {"http://[user[:pass]@]proxy", "", ""},
         {"postgres://admin@db", "", ""},                         // no password
         {"postgres://admin:Fak3Pa55@/db", "", ""},               // no host after "@"
         {"https://admin:password@example.com", "", ""},          // placeholder
-        {"foo://admin:Fak3Pa55@example.com", "", ""},            // unknown scheme
         {"xxxxxxxxxxxxxpostgresql://admin:Fak3Pa55@db", "", ""}, // scheme run longer than 21
         {"https://example.com/a:b@c", "", ""},                   // "@" only after the path starts
     });
