@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/Builtins.h"
+#include "engine/CredentialPair.h"
 #include "engine/Found.h"
 #include "engine/Lower.h"
 #include "engine/Pattern.h"
@@ -88,15 +89,32 @@ void SecretScanner::runRule(std::size_t number, std::string_view cut, Found& fou
     const Pattern* pattern = patterns_[number].get();
     if (!pattern) return;
     const SecretRule& rule = rules_[number];
-    pattern->forEachMatch(cut, [&](const Pattern::Match& match) {
-        const std::optional<TextRange> range = secretRange(match, rule.group);
-        if (!range) return true;
+    const auto nextScalar = [&](std::size_t at) {
+        ++at;
+        while (at < cut.size() && (static_cast<unsigned char>(cut[at]) & 0xC0) == 0x80) ++at;
+        return at;
+    };
+    std::size_t from = 0;
+    while (from <= cut.size()) {
+        const std::optional<Pattern::Match> match = pattern->firstMatch(cut, from, cut.size());
+        if (!match) return;
+        const TextRange whole = *match->groups[0];
+        // Matches follow one another; an empty one moves the search on by a character.
+        from = whole.empty() ? nextScalar(whole.end) : whole.end;
+        std::optional<TextRange> range = secretRange(*match, rule.group);
+        if (!range) continue;
+        range = CredentialPair::withoutUserVariable(cut, *range);
         const std::string_view value = cut.substr(range->start, range->size());
-        if (rule.minEntropy && !(entropy(value) > *rule.minEntropy)) return true;
-        if (Placeholder::matches(value)) return true;
+        if ((rule.minEntropy && !(entropy(value) > *rule.minEntropy)) || Placeholder::matches(value) ||
+            CredentialPair::isDummy(cut, *range)) {
+            // A rejected value must not hide a secret that starts inside it: it may
+            // have run over the next setting's name. (A match that is all value
+            // would only be found again in pieces.)
+            if (range->start > whole.start) from = nextScalar(range->start);
+            continue;
+        }
         found.add(rule.kind, rule.id, *range, 0);
-        return true;
-    });
+    }
 }
 
 std::optional<SecretMatch> SecretScanner::firstSecret(std::string_view text) const {
