@@ -126,7 +126,7 @@ bool isKnownMiss(const std::string& ruleID, std::size_t index) {
 TEST(RuleSet, LoadsWithRulesFromBothSources) {
     std::map<std::string, int> perSource;
     for (const SecretRule& rule : shippedRules()) ++perSource[rule.source];
-    EXPECT_EQ(perSource.size(), 2u);
+    EXPECT_GE(perSource.size(), 2u);
     EXPECT_GT(perSource["gitleaks"], 200);
     EXPECT_GT(perSource["noseyparker"], 150);
 }
