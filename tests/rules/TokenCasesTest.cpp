@@ -120,6 +120,8 @@ const Case cases[] = {
     {"otpauth://totp/Example:alice@example.org?secret=[[«U32»]]&issuer=Example"},
     {"PrivateKey = [[«b43»=]]"},
     {"{\"secret\": \"$X\", \"access_token\": \"[[«a40»]]\"}"},
+    {"[[https://contoso.webhook.office.com/webhookb2/«h8»-«h4»-«h4»-«h4»-«h12»@«h8»-«h4»-«h4»-«h4»-«h12»/"
+     "IncomingWebhook/«h32»/«h8»-«h4»-«h4»-«h4»-«h12»]]"},
     // References, not secrets.
     {"password: !secret mqtt_password"},
     {"db_password: !vault |"},
