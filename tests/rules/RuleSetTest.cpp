@@ -3,11 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,21 +13,13 @@
 #include "engine/Pattern.h"
 #include "engine/Placeholder.h"
 #include "engine/SecretScanner.h"
+#include "tests/rules/RuleFiles.h"
 
 namespace mulvo {
 namespace {
 
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-std::filesystem::path rulesFile() {
-    const std::filesystem::path staged = MULVO_STAGE_DIR "/share/mulvo/rules.json";
-    return std::filesystem::exists(staged) ? staged : MULVO_SOURCE_DIR "/resources/rules.json";
-}
+using rulefiles::readFile;
+using rulefiles::rulesFile;
 
 const std::vector<SecretRule>& shippedRules() {
     static const std::vector<SecretRule> rules = SecretScanner::parseRules(readFile(rulesFile()));

@@ -4,25 +4,18 @@
 
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/SecretScanner.h"
+#include "tests/rules/RuleFiles.h"
 
 namespace mulvo {
 namespace {
 
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
+using rulefiles::readFile;
 
 // Why a reported value is not a whole secret and nothing else, or empty when it
 // is. Only a key block may span lines.
@@ -42,7 +35,7 @@ std::string spanFault(std::string_view value, bool multiLine) {
 }
 
 TEST(RuleSpans, EveryExampleFindingIsTheSecret) {
-    const std::vector<SecretRule> rules = SecretScanner::load(MULVO_SOURCE_DIR "/resources/rules.json")->rules();
+    const std::vector<SecretRule> rules = SecretScanner::load(rulefiles::rulesFile())->rules();
     const auto examples = nlohmann::json::parse(readFile(MULVO_SOURCE_DIR "/tests/rules/examples.json"));
     for (const auto& entry : examples) {
         const std::string id = entry.at("id").get<std::string>();

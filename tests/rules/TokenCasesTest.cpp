@@ -1,25 +1,24 @@
 // Realistic lines with and without tokens, scanned by the shipped rule set and
 // every built-in detector. In a line, «aN» stands for N random characters of a
-// class (see `alphabets`), made at run time so that no key sits in the sources,
+// class (see `alphabet`), made at run time so that no key sits in the sources,
 // and [[...]] marks the secret a finding must cover.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
+#include <algorithm>
+#include <iostream>
+#include <memory>
+#include <optional>
 #include <random>
-#include <sstream>
 #include <string>
 
 #include "engine/SecretScanner.h"
+#include "tests/rules/RuleFiles.h"
 
 namespace mulvo {
 namespace {
 
 const SecretScanner& scanner() {
-    static const std::unique_ptr<SecretScanner> instance = [] {
-        const std::filesystem::path staged = MULVO_STAGE_DIR "/share/mulvo/rules.json";
-        return SecretScanner::load(std::filesystem::exists(staged) ? staged : MULVO_SOURCE_DIR "/resources/rules.json");
-    }();
+    static const std::unique_ptr<SecretScanner> instance = SecretScanner::load(rulefiles::rulesFile());
     return *instance;
 }
 
