@@ -94,26 +94,27 @@ void SecretScanner::runRule(std::size_t number, std::string_view cut, Found& fou
         while (at < cut.size() && (static_cast<unsigned char>(cut[at]) & 0xC0) == 0x80) ++at;
         return at;
     };
-    std::size_t from = 0;
-    while (from <= cut.size()) {
-        const std::optional<Pattern::Match> match = pattern->firstMatch(cut, from, cut.size());
-        if (!match) return;
-        const TextRange whole = *match->groups[0];
-        // Matches follow one another; an empty one moves the search on by a character.
-        from = whole.empty() ? nextScalar(whole.end) : whole.end;
-        std::optional<TextRange> range = secretRange(*match, rule.group);
-        if (!range) continue;
-        range = CredentialPair::withoutUserVariable(cut, *range);
-        const std::string_view value = cut.substr(range->start, range->size());
-        if ((rule.minEntropy && !(entropy(value) > *rule.minEntropy)) || Placeholder::matches(value) ||
-            CredentialPair::isDummy(cut, *range)) {
-            // A rejected value must not hide a secret that starts inside it: it may
-            // have run over the next setting's name. (A match that is all value
-            // would only be found again in pieces.)
-            if (range->start > whole.start) from = nextScalar(range->start);
-            continue;
-        }
-        found.add(rule.kind, rule.id, *range, 0);
+    // A rejected value must not hide a secret that starts inside it: it may have
+    // run over the next setting's name. The search then starts again just inside
+    // it. (A match that is all value would only be found again in pieces.)
+    std::optional<std::size_t> resume = 0;
+    while (resume) {
+        const std::size_t from = *resume;
+        resume.reset();
+        pattern->forEachMatch(cut, from, cut.size(), [&](const Pattern::Match& match) {
+            std::optional<TextRange> range = secretRange(match, rule.group);
+            if (!range) return true;
+            range = CredentialPair::withoutUserVariable(cut, *range);
+            const std::string_view value = cut.substr(range->start, range->size());
+            if ((rule.minEntropy && !(entropy(value) > *rule.minEntropy)) || Placeholder::matches(value) ||
+                CredentialPair::isDummy(cut, *range)) {
+                if (range->start <= match.groups[0]->start) return true;
+                resume = nextScalar(range->start);
+                return false;
+            }
+            found.add(rule.kind, rule.id, *range, 0);
+            return true;
+        });
     }
 }
 
