@@ -85,18 +85,16 @@ std::vector<SecretMatch> SecretScanner::scan(std::string_view text, std::ptrdiff
     return found.result(limit);
 }
 
+// Bytes that end one setting's value and may lead to the next.
+constexpr std::string_view separators = "\"'`,; \t\r\n{}()[]<>";
+
 void SecretScanner::runRule(std::size_t number, std::string_view cut, Found& found) const {
     const Pattern* pattern = patterns_[number].get();
     if (!pattern) return;
     const SecretRule& rule = rules_[number];
-    const auto nextScalar = [&](std::size_t at) {
-        ++at;
-        while (at < cut.size() && (static_cast<unsigned char>(cut[at]) & 0xC0) == 0x80) ++at;
-        return at;
-    };
-    // A rejected value must not hide a secret that starts inside it: it may have
-    // run over the next setting's name. The search then starts again just inside
-    // it. (A match that is all value would only be found again in pieces.)
+    // A rejected value must not hide a secret after it: it may have run over a
+    // separator into the next setting. The search then starts again at that
+    // separator. (A value with none would only be found again in pieces.)
     std::optional<std::size_t> resume = 0;
     while (resume) {
         const std::size_t from = *resume;
@@ -108,8 +106,11 @@ void SecretScanner::runRule(std::size_t number, std::string_view cut, Found& fou
             const std::string_view value = cut.substr(range->start, range->size());
             if ((rule.minEntropy && !(entropy(value) > *rule.minEntropy)) || Placeholder::matches(value) ||
                 CredentialPair::isDummy(cut, *range)) {
-                if (range->start <= match.groups[0]->start) return true;
-                resume = nextScalar(range->start);
+                const TextRange whole = *match.groups[0];
+                const std::size_t separator =
+                    cut.substr(0, whole.end).find_first_of(separators, std::max(range->start, whole.start + 1));
+                if (separator == std::string_view::npos) return true;
+                resume = separator;
                 return false;
             }
             found.add(rule.kind, rule.id, *range, 0);
