@@ -36,15 +36,13 @@ constexpr std::array<std::string_view, 19> fragments{"xxxx",        "****",     
 // Published sample credentials of vendors' documentation that carry no marker
 // such as EXAMPLE: the storage emulator's well-known account key, Stripe's
 // documentation keys, GitHub's sample token. Base64 padding is left out.
-const std::unordered_set<std::string_view>& knownSamples() {
-    static const std::unordered_set<std::string_view> set{
-        "Eby8vdM02xNOcqFlqUwJPLlmEtlCDXJ1OUzFT50uSRZ6IFsuFq2UVErCz4I6tq/K1SZFPTOtr/KBHBeksoGMGw",
-        "sk_test_4eC39HqLyjWDarjtT1zdp7dc",
-        "pk_test_TYooMQauvdEDq54NiTphI7jx",
-        "ghp_16C7e42F292c6912E7710c838347Ae178B4a",
-    };
-    return set;
-}
+// Compared one by one: a comparison of lengths settles nearly every one.
+constexpr std::array<std::string_view, 4> knownSamples{
+    "Eby8vdM02xNOcqFlqUwJPLlmEtlCDXJ1OUzFT50uSRZ6IFsuFq2UVErCz4I6tq/K1SZFPTOtr/KBHBeksoGMGw",
+    "sk_test_4eC39HqLyjWDarjtT1zdp7dc",
+    "pk_test_TYooMQauvdEDq54NiTphI7jx",
+    "ghp_16C7e42F292c6912E7710c838347Ae178B4a",
+};
 
 // Starts of values that name where a secret comes from instead of holding it.
 constexpr std::array<std::string_view, 13> references{
@@ -121,7 +119,8 @@ bool matches(std::string_view value) {
         return true;
     std::string_view unpadded = trimmed;
     while (unpadded.ends_with('=')) unpadded.remove_suffix(1);
-    if (knownSamples().contains(unpadded) || isYamlTag(trimmed)) return true;
+    if (isYamlTag(trimmed) || std::find(knownSamples.begin(), knownSamples.end(), unpadded) != knownSamples.end())
+        return true;
     for (std::string_view reference : references)
         if (trimmed.starts_with(reference)) return true;
     for (std::string_view fragment : fragments)
