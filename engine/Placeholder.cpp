@@ -33,6 +33,30 @@ constexpr std::array<std::string_view, 19> fragments{"xxxx",        "****",     
                                                      "}}",          "${",       "fake",
                                                      "sample"};
 
+// Published sample credentials of vendors' documentation that carry no marker
+// such as EXAMPLE: the storage emulator's well-known account key, Stripe's
+// documentation keys, GitHub's sample token. Base64 padding is left out.
+// Compared one by one: a comparison of lengths settles nearly every one.
+constexpr std::array<std::string_view, 4> knownSamples{
+    "Eby8vdM02xNOcqFlqUwJPLlmEtlCDXJ1OUzFT50uSRZ6IFsuFq2UVErCz4I6tq/K1SZFPTOtr/KBHBeksoGMGw",
+    "sk_test_4eC39HqLyjWDarjtT1zdp7dc",
+    "pk_test_TYooMQauvdEDq54NiTphI7jx",
+    "ghp_16C7e42F292c6912E7710c838347Ae178B4a",
+};
+
+// Starts of values that name where a secret comes from instead of holding it.
+constexpr std::array<std::string_view, 13> references{
+    "ENC[",       "vault:",    "op://",         "env:", "file:",    "process.env.", "import.meta.env.",
+    "os.environ", "os.getenv", "System.getenv", "ENV[", "secrets.", "getenv("};
+
+// A YAML tag alone, such as `!secret` or `!vault`: the value follows elsewhere.
+bool isYamlTag(std::string_view value) {
+    if (value.size() < 2 || value.front() != '!') return false;
+    for (char c : value.substr(1))
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_')) return false;
+    return true;
+}
+
 bool isTrimmed(std::string_view character) {
     return character == "\"" || character == "'" || character == "`" || character == " " || character == "\t";
 }
@@ -93,7 +117,12 @@ bool matches(std::string_view value) {
     if (words().contains(lowered)) return true;
     if (std::string_view("$%<{@#").find(trimmed.front()) != std::string_view::npos && characters.front().size() == 1)
         return true;
-    if (trimmed.starts_with("ENC[") || trimmed.starts_with("vault:") || trimmed.starts_with("op://")) return true;
+    std::string_view unpadded = trimmed;
+    while (unpadded.ends_with('=')) unpadded.remove_suffix(1);
+    if (isYamlTag(trimmed) || std::find(knownSamples.begin(), knownSamples.end(), unpadded) != knownSamples.end())
+        return true;
+    for (std::string_view reference : references)
+        if (trimmed.starts_with(reference)) return true;
     for (std::string_view fragment : fragments)
         if (lowered.find(fragment) != std::string::npos) return true;
     if (distinctCharacters(lowered) < 3) return true;

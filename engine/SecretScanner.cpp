@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/Builtins.h"
+#include "engine/CredentialPair.h"
 #include "engine/Found.h"
 #include "engine/Lower.h"
 #include "engine/Pattern.h"
@@ -84,19 +85,38 @@ std::vector<SecretMatch> SecretScanner::scan(std::string_view text, std::ptrdiff
     return found.result(limit);
 }
 
+// Bytes that end one setting's value and may lead to the next.
+constexpr std::string_view separators = "\"'`,; \t\r\n{}()[]<>";
+
 void SecretScanner::runRule(std::size_t number, std::string_view cut, Found& found) const {
     const Pattern* pattern = patterns_[number].get();
     if (!pattern) return;
     const SecretRule& rule = rules_[number];
-    pattern->forEachMatch(cut, [&](const Pattern::Match& match) {
-        const std::optional<TextRange> range = secretRange(match, rule.group);
-        if (!range) return true;
-        const std::string_view value = cut.substr(range->start, range->size());
-        if (rule.minEntropy && !(entropy(value) > *rule.minEntropy)) return true;
-        if (Placeholder::matches(value)) return true;
-        found.add(rule.kind, rule.id, *range, 0);
-        return true;
-    });
+    // A rejected value must not hide a secret after it: it may have run over a
+    // separator into the next setting. The search then starts again at that
+    // separator. (A value with none would only be found again in pieces.)
+    std::optional<std::size_t> resume = 0;
+    while (resume) {
+        const std::size_t from = *resume;
+        resume.reset();
+        pattern->forEachMatch(cut, from, cut.size(), [&](const Pattern::Match& match) {
+            std::optional<TextRange> range = secretRange(match, rule.group);
+            if (!range) return true;
+            range = CredentialPair::withoutUserVariable(cut, *range);
+            const std::string_view value = cut.substr(range->start, range->size());
+            if ((rule.minEntropy && !(entropy(value) > *rule.minEntropy)) || Placeholder::matches(value) ||
+                CredentialPair::isDummy(cut, *range)) {
+                const TextRange whole = *match.groups[0];
+                const std::size_t separator =
+                    cut.substr(0, whole.end).find_first_of(separators, std::max(range->start, whole.start + 1));
+                if (separator == std::string_view::npos) return true;
+                resume = separator;
+                return false;
+            }
+            found.add(rule.kind, rule.id, *range, 0);
+            return true;
+        });
+    }
 }
 
 std::optional<SecretMatch> SecretScanner::firstSecret(std::string_view text) const {

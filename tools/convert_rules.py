@@ -47,8 +47,9 @@ ENTROPY_NUDGE = 1e-9
 # what a negative group means to the scanner.
 FIRST_NON_EMPTY_GROUP = -1
 
-# gitleaks rules whose groups only tag alternatives: the secret is the whole match.
-GITLEAKS_GROUP = {"jwt-base64": 0}
+# gitleaks rules whose groups only tag alternatives or repeats: the secret is the
+# whole match. (The webhook's first group is one 5-character piece of its path.)
+GITLEAKS_GROUP = {"jwt-base64": 0, "microsoft-teams-webhook": 0}
 
 # Nosey Parker rules with several groups: which one holds the secret. Every such
 # rule must be listed, so a new upstream rule fails loudly instead of guessing.
@@ -102,6 +103,37 @@ POSSESSIVE = {
         r"""([\w.=-]{10,150}+|[a-z0-9][a-z0-9+/]{11,}+={0,3}+)(?:[\x60'"\s;]|\\[nr]|$)""",
     ),
 }
+
+
+# Upstream patterns whose secret group takes in more than the secret, so the
+# masked form would show it or cover its surroundings: (before, after, why).
+MENDS = {
+    "np.pem.1": (
+        r"""\s*
+( (?: [a-zA-Z0-9+/=\s"',] | \\r | \\n ) {50,} )
+\s*""",
+        r"""(?: [\s"',+] | \\r | \\n )*
+( [a-zA-Z0-9+/=] (?: [a-zA-Z0-9+/=\s"',] | \\r | \\n ) {48,} [a-zA-Z0-9/=] )
+(?: [\s"',+] | \\r | \\n )*""",
+        "the key body started and ended with the quotes and '+' of a string split over lines",
+    ),
+    "np.odbc.1": (
+        r"""(?: Password | Pwd) \s*=\s* ([^\t\ ;]{3,100})
+\s*""",
+        r"""(?: Password | Pwd) \s*=\s* (?: \\? ["'] )? ([^\t\ ;\\"']{3,100})
+\\? \s*""",
+        "a password in an escaped string took its backslash and quotes along",
+    ),
+}
+
+
+def mended(rule_id, regex):
+    if rule_id not in MENDS:
+        return regex
+    before, after, _ = MENDS[rule_id]
+    if regex.count(before) != 1:
+        raise SystemExit(f"{rule_id}: upstream pattern changed; check its mend")
+    return regex.replace(before, after)
 
 
 def without_backtracking(rule_id, regex):
@@ -172,7 +204,7 @@ def noseyparker_rules(root, left_out):
             if rule_id in NOT_RUNNABLE:
                 left_out.append((rule_id, NOT_RUNNABLE[rule_id]))
                 continue
-            regex = pcre2_regex(up["pattern"])
+            regex = mended(rule_id, pcre2_regex(up["pattern"]))
             try:
                 parsed = parse(regex)
             except Unsupported as error:

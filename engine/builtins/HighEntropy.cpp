@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "engine/Builtins.h"
+#include "engine/Placeholder.h"
+#include "engine/Unicode.h"
 #include "engine/SecretScanner.h"
 #include "engine/builtins/Detect.h"
 
@@ -26,6 +28,16 @@ bool isTokenByte(unsigned char c) {
     return isAsciiLetter(c) || isAsciiDigit(c) || c == '+' || c == '-' || c == '.' || c == '/' || c == '_' || c == '~';
 }
 
+// A password hash in crypt form (`$2b$12$...`, `$argon2id$v=19$...`, `$6$salt$...`)
+// or a SCRAM verifier: the hash of a secret, which is no secret itself.
+bool isPasswordHash(std::string_view chunk) {
+    if (chunk.front() == '$') {
+        const std::size_t second = chunk.find('$', 1);
+        if (second != std::string_view::npos && second <= 16) return true;
+    }
+    return contains(chunk, "scram-sha-");
+}
+
 // Runs of 24 to 512 token bytes, in chunks that are no address, data URL or base64 payload.
 std::vector<TextRange> candidates(const Lower& lower) {
     const std::string_view bytes = lower.bytes;
@@ -38,7 +50,7 @@ std::vector<TextRange> candidates(const Lower& lower) {
         while (i < n && !isDelimiter(static_cast<unsigned char>(bytes[i]))) ++i;
         const std::string_view chunk = bytes.substr(chunkStart, i - chunkStart);
         if (chunk.size() < minTokenBytes || contains(chunk, "://") || contains(chunk, "data:") ||
-            contains(chunk, "base64,"))
+            contains(chunk, "base64,") || isPasswordHash(chunk))
             continue;
         std::size_t j = 0;
         while (j < chunk.size()) {
@@ -143,6 +155,38 @@ std::size_t classRuns(std::string_view token) {
     return runs;
 }
 
+// A checksum, signature digest or key fingerprint: named by a hash prefix right
+// before the token (`SHA256:`, `h1:`, `sha1:`) or by a word shortly before it.
+bool isDigest(const Lower& lower, const TextRange& token, std::size_t w) {
+    const std::string_view before = std::string_view(lower.bytes).substr(0, token.start);
+    for (std::string_view prefix : {"sha256:", "sha384:", "sha512:", "sha1:", "md5:", "h1:"})
+        if (before.ends_with(prefix)) return true;
+    for (std::string_view word : {"digest", "checksum", "fingerprint", "integrity"})
+        if (startsBetween(lower, word, w, token.start)) return true;
+    return false;
+}
+
+// Base64 of something public: ordinary text, JSON or YAML, or the DER of a
+// certificate or public key (a sequence that opens with a sequence, where a
+// private key opens with its version number).
+bool isPublicBase64(std::string_view text, const TextRange& token) {
+    const std::optional<std::string> decoded = decodeBase64Url(text.substr(token.start, token.size()));
+    if (!decoded || decoded->size() < 16) return false;
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>((*decoded)[i]); };
+    if (byte(0) == 0x30) {
+        std::size_t i = 1;
+        if (byte(i) & 0x80) i += byte(i) & 0x7F; // long form: the length's own bytes
+        return i + 1 < decoded->size() && byte(i + 1) == 0x30;
+    }
+    if (!Unicode::isValidUTF8(*decoded)) return false;
+    for (std::size_t i = 0; i < decoded->size(); ++i) {
+        const unsigned char c = byte(i);
+        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') return false;
+        if (c == 0x7F) return false;
+    }
+    return true;
+}
+
 } // namespace
 
 double wordFraction(std::string_view text) {
@@ -203,7 +247,10 @@ void highEntropy(std::string_view text, const Lower& lower, Found& found) {
         if (block < blocks.size() && blocks[block].start <= token.start && token.end <= blocks[block].end) continue;
         const std::size_t w = token.start >= contextBytes ? token.start - contextBytes : 0;
         if (startsBetween(lower, "verif", w, token.start) || startsBetween(lower, "public", w, token.start)) continue;
-        if (looksRandom(slice(text, token))) found.add("Possible secret", "mulvo.entropy", token, 3);
+        if (isDigest(lower, token, w)) continue;
+        const std::string_view value = slice(text, token);
+        if (!looksRandom(value) || Placeholder::matches(value) || isPublicBase64(text, token)) continue;
+        found.add("Possible secret", "mulvo.entropy", token, 3);
     }
 }
 

@@ -32,6 +32,17 @@ TEST(Placeholder, Table) {
         {"ENC(abc123)", false},   // only "ENC[" counts
         {"enc[abc123xyz", false}, // case-sensitive start
         {"\xC3\xA9t\xC3\xA9-9f2k", false},
+        // References to a secret kept elsewhere.
+        {"env:BACKUP_PASS", true},
+        {"file:/run/secrets/db", true},
+        {"process.env.API_KEY", true},
+        {"os.environ[\"K\"]", true},
+        {"!secret", true}, // a YAML tag
+        {"!vault", true},
+        {"!k7Vq2x9", false},
+        // Vendors' published sample keys, with or without their padding.
+        {"sk_test_4eC39HqLyjWDarjtT1zdp7dc", true},
+        {"Eby8vdM02xNOcqFlqUwJPLlmEtlCDXJ1OUzFT50uSRZ6IFsuFq2UVErCz4I6tq/K1SZFPTOtr/KBHBeksoGMGw==", true},
     };
     for (const Case& c : cases) EXPECT_EQ(mulvo::Placeholder::matches(c.value), c.placeholder) << c.value;
 }

@@ -71,6 +71,36 @@ TEST(Scan, EntropyAndPlaceholderGates) {
     EXPECT_TRUE(below.scan("v:changeme v:MY_NAME").empty());
 }
 
+TEST(Scan, ARejectedValueDoesNotHideTheNextSecret) {
+    // The first value runs over the next setting and is a placeholder; the search
+    // goes on inside it and finds the second.
+    const SecretScanner scanner({rule("r", "key=(\\S+(?: \\S+)?)", {"key="}, 1)});
+    EXPECT_EQ(values(scanner.scan("key=$X key=k7Vq2xR9 end")), (Strings{"k7Vq2xR9 end"}));
+    // A match that is all value is not searched again in pieces.
+    const SecretScanner whole({rule("w", "zq-[a-z0-9]{12}", {"zq-"})});
+    EXPECT_TRUE(whole.scan("zq-xxxxk7vq2xr9").empty());
+}
+
+TEST(Scan, UserAndPasswordFindingsAreJudgedByThePassword) {
+    const SecretScanner url({rule("u", "db://\\S+", {"db://"})});
+    EXPECT_TRUE(url.scan("db://postgres:postgres@localhost/app").empty());
+    EXPECT_TRUE(url.scan("db://user:changeme@localhost/app").empty());
+    EXPECT_EQ(values(url.scan("db://user:k7Vq2xR9@localhost")), (Strings{"db://user:k7Vq2xR9@localhost"}));
+
+    const SecretScanner password({rule("p", "db://\\w+:(\\w+)@", {"db://"}, 1)});
+    EXPECT_TRUE(password.scan("db://app:app@host").empty());
+    EXPECT_EQ(values(password.scan("db://app:k7Vq2xR9@host")), (Strings{"k7Vq2xR9"}));
+
+    const SecretScanner pair({rule("c", "-u ['\"]?([^\\s'\"]+)", {"-u "}, 1)});
+    EXPECT_TRUE(pair.scan("curl -u admin:password http://h").empty());
+    EXPECT_TRUE(pair.scan("curl -u admin:admin http://h").empty());
+    // A variable as the user: the part after it is the secret.
+    EXPECT_EQ(values(pair.scan("curl -u \"$CI_USER:k7Vq2xR9w\" http://h")), (Strings{"k7Vq2xR9w"}));
+    EXPECT_EQ(values(pair.scan("curl -u ${CI_USER}:k7Vq2xR9w http://h")), (Strings{"k7Vq2xR9w"}));
+    EXPECT_TRUE(pair.scan("curl -u $CI_USER:$CI_PASS http://h").empty());
+    EXPECT_EQ(values(pair.scan("curl -u admin:k7Vq2xR9w http://h")), (Strings{"admin:k7Vq2xR9w"}));
+}
+
 TEST(Scan, KeywordsGateTheRules) {
     const SecretScanner scanner({
         rule("none", "k7\\w+", {}),

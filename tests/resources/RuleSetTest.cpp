@@ -70,6 +70,7 @@ struct KnownMiss {
 const std::vector<KnownMiss>& knownMisses() {
     static const std::vector<KnownMiss> misses = {
         {"np.aws.2", {0, 1}, "one letter repeated"},
+        {"np.aws.2", {2}, "'FakeValues...', marked fake"},
         {"np.generic.4", {2}, "'######', one character repeated"},
         {"np.generic.4", {4}, "'mypassword', a listed word"},
         {"np.generic.5", {9}, "'YOURPASSWROD' holds 'your'"},
@@ -89,6 +90,7 @@ const std::vector<KnownMiss>& knownMisses() {
         {"np.psexec.1", {3}, "'%nothing%', a variable"},
         {"np.psexec.1", {4}, "'PASSWORD', a listed word"},
         {"np.reactapp.1", {0}, "'guest', a listed word"},
+        {"np.salesforce.1", {1}, "a documentation token marked EXAMPLE"},
         {"np.slack.2", {2}, "holds 'xxxx'"},
         {"np.tavily.1", {2}, "holds 'xxxx'"},
         {"np.vmware.1", {1, 2}, "a '$' variable"},

@@ -35,11 +35,21 @@ TEST(HighEntropyTokens, SkipWhatIsNoSecret) {
         "~/" + random40,
         "verification code: " + random40, // context within 48 bytes
         "Public key " + random40,
-        pem,                                       // inside a key block
-        "W5M0MpCehiHzreSzNTczkc9d",                // the XMP packet id
-        "tok_" + random40,                         // short lower-case prefix
-        "getUserAccountSettings2ForDisplayWindow", // camel-case words
-        "com.example.Foo3Bar.ServiceImpl9Factory", // dotted name of words
+        pem,                                        // inside a key block
+        "W5M0MpCehiHzreSzNTczkc9d",                 // the XMP packet id
+        "tok_" + random40,                          // short lower-case prefix
+        "getUserAccountSettings2ForDisplayWindow",  // camel-case words
+        "com.example.Foo3Bar.ServiceImpl9Factory",  // dotted name of words
+        "wJalrXUtnFEMI/K7MDENG/bPxRfiCYEXAMPLEKEY", // a documented example key
+        "$2b$12$" + random40 + "Ab",                // password hashes
+        "$argon2id$v=19$m=65536,t=3,p=4$" + random40,
+        "SCRAM-SHA-256$4096:" + random40,
+        "256 SHA256:" + random40 + " alice@laptop", // fingerprint, checksum, digest
+        "v0.24.0 h1:" + random40 + "=",
+        "digest: " + random40,
+        "SGVsbG8gd29ybGQsIHRoaXMgaXMgYSBwbGFpbiBzZW50ZW5jZSBvZiB0ZXh0Lg==", // base64 of text
+        "eyJuYW1lIjoiYWxpY2UiLCJyb2xlIjoiYWRtaW4iLCJ0ZWFtIjoib3BzIn0=",     // base64 of JSON
+        "MIIBIjANBgkqhkiG9w0BAQEFAAOCAQ8AMIIBCgKCAQEAu1SU1LfVLPHCozMxH2Mo", // a public key's DER
     };
     for (const std::string& text : cases) EXPECT_TRUE(scan(text).empty()) << text;
 
