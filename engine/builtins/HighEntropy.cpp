@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Base64Url.h"
 #include "engine/Builtins.h"
 #include "engine/Placeholder.h"
 #include "engine/Unicode.h"
@@ -170,7 +171,8 @@ bool isDigest(const Lower& lower, const TextRange& token, std::size_t w) {
 // certificate or public key (a sequence that opens with a sequence, where a
 // private key opens with its version number).
 bool isPublicBase64(std::string_view text, const TextRange& token) {
-    const std::optional<std::string> decoded = decodeBase64Url(text.substr(token.start, token.size()));
+    const std::optional<std::string> decoded =
+        Base64Url::decode(text.substr(token.start, token.size()), Base64Url::Padding::refused);
     if (!decoded || decoded->size() < 16) return false;
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>((*decoded)[i]); };
     if (byte(0) == 0x30) {
