@@ -132,8 +132,9 @@ std::optional<std::filesystem::path> moveAside(const std::filesystem::path& file
             ::unlink(file.c_str());
         }
         // A symbolic link moved aside keeps its own mode: the call fails on it,
-        // and the file is kept aside all the same.
-        if (::fchmodat(AT_FDCWD, aside.c_str(), 0600, AT_SYMLINK_NOFOLLOW) != 0) return aside;
+        // and what was there is kept aside all the same.
+        const bool private0600 = ::fchmodat(AT_FDCWD, aside.c_str(), 0600, AT_SYMLINK_NOFOLLOW) == 0;
+        static_cast<void>(private0600);
         return aside;
     }
     return std::nullopt;
