@@ -53,7 +53,6 @@ std::string failure(const Case& c) {
 // checks; the figures count them, and this list must stay true.
 const std::map<std::string, std::string>& knownAlarms() {
     static const std::map<std::string, std::string> alarms = {
-        {"postgres://postgres:postgres@localhost/app", "np.postgres.1 reports a user equal to its password"},
         {"SECRET_KEY = 'please-change-this-for-production-use'", "gitleaks.generic-api-key takes hyphenated words"},
     };
     return alarms;
