@@ -25,12 +25,20 @@ bool has(const std::vector<std::string>& list, std::string_view name) {
 
 class X11PasteboardTest : public testing::Test {
 protected:
-    // Copies from another program and waits until the count has moved.
+    // Copies from another program, waits until the count has moved and loads
+    // every type of the copy.
     std::int64_t outsideCopy(const std::string& data, const char* type = "UTF8_STRING") {
         const std::int64_t before = board.changeCount();
         copyOutside(data, type);
         EXPECT_TRUE(waitUntil([&] { return board.changeCount() > before; }));
-        return board.changeCount();
+        const std::int64_t count = board.changeCount();
+        EXPECT_TRUE(loaded(count));
+        return count;
+    }
+    bool loaded(std::int64_t count, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+        bool ready = false;
+        board.load(count, {}, [&] { ready = true; });
+        return waitUntil([&] { return ready; }, limit);
     }
     // Waits until the server has reported the owner change of `count`.
     void settle(std::int64_t count) {
