@@ -152,10 +152,11 @@ std::optional<std::uint32_t> X11Pasteboard::serverTime(std::int64_t count) const
 void X11Pasteboard::catchUp() {
     takeInEvents();
     if (qtOutsideChanges_ >= outsideChanges_) return;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-    while (qtOutsideChanges_ < outsideChanges_ && std::chrono::steady_clock::now() < deadline)
-        QCoreApplication::processEvents(quietEvents, 10);
-    qtOutsideChanges_ = outsideChanges_; // Qt skips some changes (stale timestamps): never wait twice
+    // One pass over what has arrived, never a wait: only the time stamp of our
+    // next write depends on Qt having seen the owner change, and own() retries
+    // a refused write once.
+    QCoreApplication::processEvents(quietEvents);
+    qtOutsideChanges_ = outsideChanges_; // Qt skips some changes (stale timestamps): never wait for them
 }
 
 std::vector<std::string> X11Pasteboard::formats() {

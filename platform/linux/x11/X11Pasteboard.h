@@ -51,8 +51,8 @@ private:
     bool ownedByUs();
     // Notes that this process holds `contents` as the change `count`.
     void owned(std::int64_t count, QMimeData* contents);
-    // Lets Qt's clipboard take in the owner changes we have seen, so that it
-    // does not answer with the contents of an earlier owner.
+    // Lets Qt take in the owner changes we have seen, so that it stamps our
+    // write with a time the server accepts.
     void catchUp();
     std::vector<std::string> formats();
     std::optional<std::string> dataOf(std::string_view type);
