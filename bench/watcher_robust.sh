@@ -28,18 +28,24 @@ start_owner() {
 }
 memory() { awk -v key="$1" '$1 == key":" { printf "%.0f MiB", $2 / 1024 }' /proc/"$host_pid"/status; }
 ms_since() { echo "scale=1; ($(now_ns) - $1) / 1000000" | bc; }
-longest_gap() { awk '$1 == "gap" && $2 > max { max = $2 } END { printf "%.1f ms", max }' "$scratch/host.out"; }
+# The longest gap reported after line $1 of the watcher's output.
+longest_gap() { awk -v from="$1" 'NR > from && $1 == "gap" && $2 > max { max = $2 } END { printf "%.1f ms", max }' "$scratch/host.out"; }
 
 for mode in hang incr; do
     start_host --gaps
-    sleep 1.2
+    sleep 2.2
+    seen=$(wc -l <"$scratch/host.out")
+    sleep 1.1
+    baseline=$(longest_gap "$seen")
+    seen=$(wc -l <"$scratch/host.out")
     start_owner "$mode"
     sleep 0.3 # the watcher's poll finds the owner and starts its read
     start=$(now_ns)
     printf '%s\n' "$(key_line 1)" | xclip -selection clipboard -i
     if wait_hushed 20; then hushed="hushed $(ms_since "$start") ms after it"; else hushed="not hushed within 20 s"; fi
     sleep 1.2 # one more report of the longest gap
-    echo "$mode owner: longest main-thread stall $(longest_gap); a key copied right after: $hushed"
+    stop_owner
+    echo "$mode owner: longest main-thread stall $(longest_gap "$seen") (in the second before: $baseline); a key copied right after: $hushed"
     stop_owner
     stop_host
 done

@@ -38,9 +38,10 @@ cpu_ns() { cat /proc/"$host_pid"/task/*/schedstat | awk '{ sum += $1 } END { pri
 # A line holding a fake GitHub token, different for each argument.
 key_line() { printf 'export GITHUB_TOKEN=gh''p_Q7wE3rT9yU2iO5pA1sD4Q7wE3rT9yU2iO5p%s' "$(( $1 % 10 ))"; }
 # Waits until the clipboard offers the concealed marker; gives up after $1 seconds.
+# (xclip -o waits for ever when the owner it asked goes away meanwhile.)
 wait_hushed() {
     local limit=$(( $(now_ns) + $1 * 1000000000 ))
-    until xclip -selection clipboard -o -t TARGETS 2>/dev/null | grep -q '^org.nspasteboard.ConcealedType$'; do
+    until timeout 2 xclip -selection clipboard -o -t TARGETS 2>/dev/null | grep -q '^org.nspasteboard.ConcealedType$'; do
         (( $(now_ns) < limit )) || return 1
     done
 }
