@@ -21,6 +21,8 @@
 
 #include <xcb/xcb.h>
 
+#include "tests/support/SelectionNotify.h"
+
 namespace {
 
 xcb_connection_t* connection = nullptr;
@@ -45,13 +47,7 @@ void answer(const xcb_selection_request_event_t& request, Mode mode, const std::
     static const xcb_atom_t targets = atom("TARGETS");
     static const xcb_atom_t incr = atom("INCR");
     const xcb_atom_t property = request.property == XCB_NONE ? request.target : request.property;
-    xcb_selection_notify_event_t notify{};
-    notify.response_type = XCB_SELECTION_NOTIFY;
-    notify.time = request.time;
-    notify.requestor = request.requestor;
-    notify.selection = request.selection;
-    notify.target = request.target;
-    notify.property = XCB_NONE;
+    xcb_selection_notify_event_t notify = mulvo::test::selectionNotify(request, XCB_NONE);
     if (request.target == targets) {
         std::vector<xcb_atom_t> list{targets};
         for (const Offer& offer : offers) list.push_back(offer.target);

@@ -9,6 +9,8 @@
 
 #include <xcb/xcb.h>
 
+#include "support/SelectionNotify.h"
+
 namespace mulvo::test {
 
 // Another X client, on a thread of the test, that takes the CLIPBOARD and
@@ -77,13 +79,7 @@ private:
             ++requests_[listing ? "TARGETS" : offer == atoms_.end() ? "?" : offer->second];
         }
         if (answers_ == Answers::none) return;
-        xcb_selection_notify_event_t notify{};
-        notify.response_type = XCB_SELECTION_NOTIFY;
-        notify.time = request.time;
-        notify.requestor = request.requestor;
-        notify.selection = request.selection;
-        notify.target = request.target;
-        notify.property = request.property;
+        xcb_selection_notify_event_t notify = selectionNotify(request, request.property);
         if (listing) {
             std::vector<xcb_atom_t> list{targets_};
             for (const auto& [known, name] : atoms_) list.push_back(known);
