@@ -1,10 +1,15 @@
 // Runs the real watcher on the X server of $DISPLAY until killed, for the
-// latency and idle-cost measurements of watcher_latency.sh.
-// Usage: watcher_host <scratch folder>
+// latency and idle-cost measurements of watcher_latency.sh and watcher_robust.sh.
+// Usage: watcher_host <scratch folder> [--gaps]
+// With --gaps it prints, once a second, the longest the main thread went
+// without turning its event loop during that second ("gap <ms>").
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include <QGuiApplication>
+#include <QTimer>
 
 #include "engine/SecretScanner.h"
 #include "platform/Defaults.h"
@@ -47,6 +52,24 @@ int main(int argc, char** argv) {
     const mulvo::SecretScanner scanner({});
     mulvo::Watcher watcher({board, workspace, clock, scheduler}, log, preferences, &scanner, &keys);
     watcher.start();
+
+    using Clock = std::chrono::steady_clock;
+    QTimer beat;
+    Clock::time_point last = Clock::now(), reported = last;
+    Clock::duration longest{};
+    if (argc > 2 && std::strcmp(argv[2], "--gaps") == 0) {
+        QObject::connect(&beat, &QTimer::timeout, [&] {
+            const auto now = Clock::now();
+            longest = std::max(longest, now - last);
+            last = now;
+            if (now - reported < std::chrono::seconds(1)) return;
+            std::printf("gap %.1f\n", std::chrono::duration<double, std::milli>(longest).count());
+            std::fflush(stdout);
+            longest = {};
+            reported = now;
+        });
+        beat.start(5);
+    }
     std::printf("ready\n");
     std::fflush(stdout);
     return app.exec();

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -65,6 +66,18 @@ public:
     // The X server time of the owner change that produced `count`, while it is
     // among the recent counts; absent for an unknown count or one not yet reported.
     virtual std::optional<std::uint32_t> serverTime(std::int64_t count) const = 0;
+
+    // Contents that another program owns are read in the background, never
+    // waiting on that program; the reads below give what has been loaded for
+    // the current contents. `load` loads the types, and the data of those of
+    // `types` offered (of every type when `types` is empty), of the contents
+    // at `count`, then runs `ready` on this thread, possibly before it returns.
+    // A newer change of the contents abandons the load: `ready` never runs
+    // then. Data that could not be read (refused, too large, too slow) reads as
+    // absent. Contents held in memory, like this program's own, are always loaded.
+    virtual void load(std::int64_t count, const std::vector<std::string>& /*types*/, std::function<void()> ready) {
+        if (count == changeCount()) ready();
+    }
 
     // The types of the current contents, without the selection protocol's own
     // targets. Lists Marker::concealed when the KDE password hint says "secret".

@@ -32,6 +32,11 @@ bool skipped(const std::vector<std::string>& types) {
 }
 } // namespace
 
+// What read() and the password hint may need; the other types are loaded only to hush.
+const std::vector<std::string> Watcher::readTypes = {
+    std::string(PasteboardType::kdePasswordHint), std::string(PasteboardType::uriList),
+    std::string(PasteboardType::plainText), std::string(PasteboardType::png), std::string(PasteboardType::tiff)};
+
 Watcher::Watcher(Services services, ClipLog& log, Preferences& preferences, const SecretScanner* scanner, KeyBook* keys,
                  QObject* parent)
     : QObject(parent),
@@ -92,7 +97,15 @@ void Watcher::poll() {
     if (count == lastCount_) return;
     lastCount_ = count;
     if (ledger_.isOwn(count)) return;
+    // The owner may answer slowly or never: the copy is taken once its data
+    // has come, unless the clipboard has changed again by then.
+    QPointer<Watcher> self(this);
+    pasteboard_.load(count, readTypes, [self, count] {
+        if (self && self->lastCount_ == count) self->take(count);
+    });
+}
 
+void Watcher::take(std::int64_t count) {
     const std::vector<std::string> types = pasteboard_.types();
     if (skipped(types)) return;
     const Source source = sourceOf(count);
@@ -107,17 +120,18 @@ void Watcher::poll() {
     const bool concealed = contains(types, Marker::concealed);
     classify(*copy, fromPasswordManager || concealed);
 
-    const std::optional<Clip> clip = log_.add(std::move(*copy));
+    std::optional<Clip> clip = log_.add(std::move(*copy));
     if (!clip) return;
     ledger_.recorded(count, clip->id);
 
     if (clip->isSecret()) {
         ledger_.markSecret(count, now());
-        std::int64_t onClipboard = count;
         // A copy its app already concealed stays as it is, unless it must be
         // kept to this computer.
-        if (!concealed || preferences_.thisMacOnly()) onClipboard = conceal(clip->id).value_or(count);
-        startClearTimer(*clip, onClipboard);
+        if (!concealed || preferences_.thisMacOnly())
+            hush(std::move(*clip), count);
+        else
+            startClearTimer(*clip, count);
     }
     changed();
 }

@@ -110,6 +110,8 @@ private:
     };
 
     void poll();
+    // The rest of the poll, once the copy at `count` has been loaded.
+    void take(std::int64_t count);
     Source sourceOf(std::int64_t count);
     bool ignores(const Source& source) const;
     // Scans a text clip; a copy with no secret in it from a password manager,
@@ -119,6 +121,9 @@ private:
     // it wrote a clip of the history.
     void tookOwn(std::int64_t count, std::optional<Uuid> clipID = std::nullopt);
 
+    // Once every type of the copy at `count` has been loaded, conceals it and
+    // publishes the clip's notice; nothing when the clipboard changed meanwhile.
+    void hush(Clip clip, std::int64_t count);
     // Rewrites the clipboard with the concealed marker; the new change count,
     // absent when there was nothing to rewrite.
     std::optional<std::int64_t> conceal(const Uuid& clipID);
@@ -136,6 +141,8 @@ private:
     HiddenNotice noticeFor(const Clip& clip, std::optional<std::int64_t> clearsIn,
                            std::optional<std::int64_t> count) const;
     Date now() const;
+
+    static const std::vector<std::string> readTypes;
 
     Pasteboard& pasteboard_;
     Workspace& workspace_;

@@ -22,6 +22,14 @@ std::optional<std::int64_t> Watcher::conceal(const Uuid& clipID) {
     return count;
 }
 
+void Watcher::hush(Clip clip, std::int64_t count) {
+    QPointer<Watcher> self(this);
+    pasteboard_.load(count, {}, [self, clip = std::move(clip), count] {
+        if (!self || self->lastCount_ != count) return; // the secret has left the clipboard
+        self->startClearTimer(clip, self->conceal(clip.id).value_or(count));
+    });
+}
+
 HiddenNotice Watcher::noticeFor(const Clip& clip, std::optional<std::int64_t> clearsIn,
                                 std::optional<std::int64_t> count) const {
     HiddenNotice notice;

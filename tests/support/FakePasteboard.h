@@ -21,6 +21,19 @@ public:
     void copy(std::vector<std::pair<std::string, std::string>> entries) { copy({PasteboardItem{std::move(entries)}}); }
 
     std::int64_t changeCount() override { return count; }
+    // Loads finish at once, or, with `slowLoads`, when finishLoads() is called;
+    // a load for a count no longer current never finishes.
+    void load(std::int64_t at, const std::vector<std::string>& types, std::function<void()> ready) override {
+        loadedTypes.push_back(types);
+        if (!slowLoads) return Pasteboard::load(at, types, std::move(ready));
+        pendingLoads.emplace_back(at, std::move(ready));
+    }
+    void finishLoads() {
+        auto loads = std::move(pendingLoads);
+        pendingLoads.clear();
+        for (auto& [at, ready] : loads)
+            if (at == count) ready();
+    }
     std::optional<std::uint32_t> serverTime(std::int64_t) const override { return std::nullopt; }
     std::vector<std::string> types() override {
         std::vector<std::string> names;
@@ -50,6 +63,9 @@ public:
 
     std::vector<PasteboardItem> contents;
     std::int64_t count = 0;
+    bool slowLoads = false;
+    std::vector<std::pair<std::int64_t, std::function<void()>>> pendingLoads;
+    std::vector<std::vector<std::string>> loadedTypes; // what each load asked for
     int writes = 0;
     int clears = 0;
 

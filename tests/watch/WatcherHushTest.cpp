@@ -65,6 +65,44 @@ TEST_F(WatcherHush, AnAlreadyConcealedCopyIsRewrittenOnlyToKeepItOnThisComputer)
     EXPECT_EQ(watcher.hidden()->changeCount, board.count);
 }
 
+TEST_F(WatcherHush, SlowLoadsTakeACopyOnceReadAndHushOnlyWhileItIsStillOnTheClipboard) {
+    board.slowLoads = true;
+    // Replaced before its data came: never taken.
+    board.copy(test::text("first " + test::fakeToken('f')));
+    tick();
+    board.copy(test::text("a plain line"));
+    tick();
+    board.finishLoads();
+    ASSERT_EQ(recorded(), 1u);
+    EXPECT_EQ(top().text, "a plain line");
+    // The copy is taken with what the watcher reads; the rest only to hush.
+    ASSERT_GE(board.loadedTypes.size(), 2u);
+    EXPECT_FALSE(board.loadedTypes.back().empty());
+
+    // A secret recorded, then replaced while the rest of its types loaded: no rewrite, no notice.
+    board.copy(test::text("second " + test::fakeToken('s')));
+    tick();
+    board.finishLoads(); // the read
+    ASSERT_EQ(recorded(), 2u);
+    EXPECT_TRUE(top().isSecret());
+    EXPECT_TRUE(board.loadedTypes.back().empty()); // every type, for the rewrite
+    board.copy(test::text("another plain line"));
+    board.finishLoads(); // the hush's load, for a count no longer current
+    EXPECT_EQ(board.writes, 0);
+    EXPECT_FALSE(watcher.hidden());
+
+    // Left alone, the secret is hushed once every type has come.
+    board.copy(test::text("third " + test::fakeToken('t')));
+    tick();
+    board.finishLoads();
+    EXPECT_EQ(board.writes, 0);
+    board.finishLoads();
+    EXPECT_EQ(board.writes, 1);
+    EXPECT_TRUE(firstItemConcealed());
+    ASSERT_TRUE(watcher.hidden());
+    EXPECT_EQ(watcher.hidden()->changeCount, board.count);
+}
+
 TEST_F(WatcherHush, TheNoticeAndTheTimedWipe) {
     int notified = 0;
     int published = 0;

@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
+#include <QSocketNotifier>
 #include <xcb/xfixes.h>
 
 #include "platform/LogSink.h"
@@ -20,24 +21,6 @@ namespace mulvo {
 
 namespace {
 constexpr std::size_t keptTimes = 512;
-
-// Targets of the selection protocol itself and the legacy string targets that
-// Qt folds into text/plain: not contents types.
-bool protocolTarget(const std::string& name) {
-    static constexpr std::array<std::string_view, 12> names = {"TARGETS",
-                                                               "MULTIPLE",
-                                                               "TIMESTAMP",
-                                                               "SAVE_TARGETS",
-                                                               "DELETE",
-                                                               "INCR",
-                                                               "TEXT",
-                                                               "STRING",
-                                                               "UTF8_STRING",
-                                                               "COMPOUND_TEXT",
-                                                               "application/x-qt-image",
-                                                               "text/plain;charset=utf-8"};
-    return std::find(names.begin(), names.end(), name) != names.end();
-}
 
 QClipboard* clipboard() { return QGuiApplication::clipboard(); }
 
@@ -68,8 +51,10 @@ X11Pasteboard::X11Pasteboard() {
 
     clipboard_ = x_.atom("CLIPBOARD");
     listener_ = xcb_generate_id(c);
+    // Property changes bring the pieces of large transfers.
+    const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_create_window(c, XCB_COPY_FROM_PARENT, listener_, x_.root(), 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
-                      XCB_COPY_FROM_PARENT, 0, nullptr);
+                      XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
     // Checked, so the server listens before the first write from Qt's connection.
     std::free(xcb_request_check(
         c, xcb_xfixes_select_selection_input_checked(c, listener_, clipboard_,
@@ -80,9 +65,19 @@ X11Pasteboard::X11Pasteboard() {
     QObject::connect(clipboard(), &QClipboard::changed, &context_, [this](QClipboard::Mode mode) {
         if (mode == QClipboard::Clipboard && !writing_) ++qtOutsideChanges_;
     });
+
+    contents_ = std::make_unique<SelectionContents>(x_, listener_, clipboard_);
+    events_ = new QSocketNotifier(xcb_get_file_descriptor(c), QSocketNotifier::Read, &context_);
+    QObject::connect(events_, &QSocketNotifier::activated, &context_, [this] { pump(); });
+    deadline_.setSingleShot(true);
+    QObject::connect(&deadline_, &QTimer::timeout, &context_, [this] {
+        contents_->expire();
+        pump();
+    });
 }
 
 X11Pasteboard::~X11Pasteboard() {
+    contents_.reset();
     if (x_.ok() && listener_ != XCB_NONE) {
         xcb_destroy_window(x_.get(), listener_);
         xcb_flush(x_.get());
@@ -113,15 +108,39 @@ void X11Pasteboard::takeInEvents() {
             } else {
                 record(++count_, time);
                 ++outsideChanges_;
+                contents_->reset(setOwner ? time : XCB_CURRENT_TIME);
             }
+        } else {
+            contents_->handle(*event);
         }
         std::free(event);
+    }
+}
+
+void X11Pasteboard::pump() {
+    takeInEvents();
+    if (const auto when = contents_ ? contents_->deadline() : std::nullopt) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(*when - SelectionTransfer::Clock::now());
+        deadline_.start(std::max<std::chrono::milliseconds>(left, std::chrono::milliseconds(0)));
+    } else {
+        deadline_.stop();
     }
 }
 
 std::int64_t X11Pasteboard::changeCount() {
     takeInEvents();
     return count_;
+}
+
+void X11Pasteboard::load(std::int64_t count, const std::vector<std::string>& types, std::function<void()> ready) {
+    takeInEvents();
+    if (count != count_) return; // a newer change came first
+    if (ours() || !contents_) {
+        ready();
+        return;
+    }
+    contents_->load(types, std::move(ready));
+    pump();
 }
 
 std::optional<std::uint32_t> X11Pasteboard::serverTime(std::int64_t count) const {
@@ -133,54 +152,53 @@ std::optional<std::uint32_t> X11Pasteboard::serverTime(std::int64_t count) const
 void X11Pasteboard::catchUp() {
     takeInEvents();
     if (qtOutsideChanges_ >= outsideChanges_) return;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-    while (qtOutsideChanges_ < outsideChanges_ && std::chrono::steady_clock::now() < deadline)
-        QCoreApplication::processEvents(quietEvents, 10);
-    qtOutsideChanges_ = outsideChanges_; // Qt skips some changes (stale timestamps): never wait twice
+    // One pass over what has arrived, never a wait: only the time stamp of our
+    // next write depends on Qt having seen the owner change, and own() retries
+    // a refused write once.
+    QCoreApplication::processEvents(quietEvents);
+    qtOutsideChanges_ = outsideChanges_; // Qt skips some changes (stale timestamps): never wait for them
 }
 
 std::vector<std::string> X11Pasteboard::formats() {
-    catchUp();
+    takeInEvents();
     std::vector<std::string> names;
-    const QMimeData* contents = clipboard()->mimeData(QClipboard::Clipboard);
-    if (!contents) return names;
-    for (const QString& format : contents->formats()) {
-        std::string name = format.toStdString();
-        if (!protocolTarget(name) && std::find(names.begin(), names.end(), name) == names.end())
-            names.push_back(std::move(name));
+    if (!ours()) {
+        if (contents_) names = contents_->types();
+    } else if (written_) {
+        for (const QString& format : written_->formats()) names.push_back(format.toStdString());
     }
     return names;
+}
+
+std::optional<std::string> X11Pasteboard::dataOf(std::string_view type) {
+    takeInEvents();
+    if (!ours()) {
+        const std::string* loaded = contents_ ? contents_->data(type) : nullptr;
+        return loaded ? std::optional<std::string>(*loaded) : std::nullopt;
+    }
+    const QString format = QString::fromUtf8(type.data(), static_cast<qsizetype>(type.size()));
+    if (!written_ || !written_->hasFormat(format)) return std::nullopt;
+    return text(written_->data(format));
 }
 
 std::vector<std::string> X11Pasteboard::types() {
     std::vector<std::string> names = formats();
     const bool hinted = std::find(names.begin(), names.end(), PasteboardType::kdePasswordHint) != names.end();
     if (hinted && std::find(names.begin(), names.end(), Marker::concealed) == names.end() &&
-        data(PasteboardType::kdePasswordHint) == "secret")
+        dataOf(PasteboardType::kdePasswordHint) == "secret")
         names.emplace_back(Marker::concealed);
     return names;
 }
 
 std::vector<PasteboardItem> X11Pasteboard::items() {
-    const std::vector<std::string> types = formats(); // catches up
-    const QMimeData* contents = clipboard()->mimeData(QClipboard::Clipboard);
-    if (!contents) return {};
     PasteboardItem item;
-    for (const std::string& type : types) {
-        const QString format = QString::fromStdString(type);
-        if (contents->hasFormat(format)) item.set(type, text(contents->data(format)));
-    }
+    for (const std::string& type : formats())
+        if (std::optional<std::string> bytes = dataOf(type)) item.set(type, std::move(*bytes));
     if (item.entries.empty()) return {};
     return {std::move(item)};
 }
 
-std::optional<std::string> X11Pasteboard::data(std::string_view type) {
-    catchUp();
-    const QMimeData* contents = clipboard()->mimeData(QClipboard::Clipboard);
-    const QString format = QString::fromUtf8(type.data(), static_cast<qsizetype>(type.size()));
-    if (!contents || !contents->hasFormat(format)) return std::nullopt;
-    return text(contents->data(format));
-}
+std::optional<std::string> X11Pasteboard::data(std::string_view type) { return dataOf(type); }
 
 std::optional<std::string> X11Pasteboard::pngFromTiff(std::string_view tiff) {
     const QImage image = QImage::fromData(bytes(tiff), "TIFF");
@@ -194,13 +212,23 @@ std::optional<std::string> X11Pasteboard::pngFromTiff(std::string_view tiff) {
 
 bool X11Pasteboard::ownedByUs() { return x_.ok() && x_.clientPid(x_.selectionOwner(clipboard_)) == ::getpid(); }
 
+void X11Pasteboard::owned(std::int64_t count, QMimeData* contents) {
+    ownCount_ = count;
+    written_ = contents;
+    if (contents_) contents_->reset(XCB_CURRENT_TIME);
+    pump(); // events that arrived during the round trips
+}
+
 void X11Pasteboard::own(QMimeData* contents) {
     catchUp(); // Qt stamps the write with the newest server time it has seen
     ownPending_.push_back(++count_);
     writing_ = true;
     clipboard()->setMimeData(contents, QClipboard::Clipboard);
     writing_ = false;
-    if (ownedByUs()) return;
+    if (ownedByUs()) {
+        owned(count_, contents);
+        return;
+    }
     // Qt stamps the request with the last server time it has seen; one older
     // than the current owner's is refused. Let Qt catch up once and retry.
     QCoreApplication::processEvents(quietEvents);
@@ -212,7 +240,9 @@ void X11Pasteboard::own(QMimeData* contents) {
     if (!ownedByUs()) {
         ownPending_.pop_back();
         Log::appError("The clipboard couldn't be written: another program holds it");
+        return;
     }
+    owned(count_, again);
 }
 
 std::int64_t X11Pasteboard::write(const std::vector<PasteboardItem>& items, PasteboardScope scope) {

@@ -1,24 +1,32 @@
 #pragma once
 #include <deque>
+#include <memory>
 #include <utility>
 
 #include <QObject>
+#include <QPointer>
+#include <QTimer>
 
 #include "platform/Pasteboard.h"
+#include "platform/linux/x11/SelectionContents.h"
 #include "platform/linux/x11/XcbConnection.h"
 
 class QMimeData;
+class QSocketNotifier;
 
 namespace mulvo {
 
-// The X11 CLIPBOARD selection. Contents go through QClipboard (a QGuiApplication
-// must exist); owner changes are followed with XFixes on a connection of our own.
+// The X11 CLIPBOARD selection. Owner changes are followed with XFixes, and
+// other programs' contents read, on a connection of our own, driven by the
+// event loop; writes go through QClipboard (a QGuiApplication must exist),
+// and our own contents are read from what we handed it.
 class X11Pasteboard final : public Pasteboard {
 public:
     X11Pasteboard();
     ~X11Pasteboard() override;
 
     std::int64_t changeCount() override;
+    void load(std::int64_t count, const std::vector<std::string>& types, std::function<void()> ready) override;
     std::optional<std::uint32_t> serverTime(std::int64_t count) const override;
     std::vector<std::string> types() override;
     std::vector<PasteboardItem> items() override;
@@ -30,15 +38,22 @@ public:
 private:
     std::optional<std::string> pngFromTiff(std::string_view tiff) override;
     void takeInEvents();
+    // Takes in every event, then arms the timer for the read's next deadline.
+    void pump();
+    // The contents are this program's own write, whose data Qt holds.
+    bool ours() const { return count_ == ownCount_; }
     void record(std::int64_t count, std::uint32_t time);
     // Takes in pending owner changes, hands contents to Qt and checks that
     // this process became the owner.
     void own(QMimeData* contents);
     bool ownedByUs();
-    // Lets Qt's clipboard take in the owner changes we have seen, so that it
-    // does not answer with the contents of an earlier owner.
+    // Notes that this process holds `contents` as the change `count`.
+    void owned(std::int64_t count, QMimeData* contents);
+    // Lets Qt take in the owner changes we have seen, so that it stamps our
+    // write with a time the server accepts.
     void catchUp();
     std::vector<std::string> formats();
+    std::optional<std::string> dataOf(std::string_view type);
 
     XcbConnection x_;
     xcb_window_t listener_ = XCB_NONE;
@@ -52,7 +67,13 @@ private:
     std::int64_t outsideChanges_ = 0;   // counted from our XFixes events
     std::int64_t qtOutsideChanges_ = 0; // reported by QClipboard::changed
     bool writing_ = false;
+    // The count of our last write and the contents we handed Qt for it.
+    std::int64_t ownCount_ = -1;
+    QPointer<QMimeData> written_;
+    std::unique_ptr<SelectionContents> contents_;
     QObject context_;
+    QSocketNotifier* events_ = nullptr; // owned by context_
+    QTimer deadline_;
 };
 
 } // namespace mulvo

@@ -1,19 +1,16 @@
 #include "platform/linux/x11/XcbConnection.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 
 #include <xcb/res.h>
 
 namespace mulvo {
 
 namespace {
-struct FreeReply {
-    void operator()(void* reply) const { std::free(reply); }
-};
 template <class T>
-using Reply = std::unique_ptr<T, FreeReply>;
+using Reply = XcbReply<T>;
 } // namespace
 
 XcbConnection::XcbConnection() {
@@ -43,7 +40,31 @@ xcb_atom_t XcbConnection::atom(std::string_view name) {
         connection_, xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(name.size()), name.data()), nullptr));
     if (!reply) return XCB_ATOM_NONE;
     atoms_.emplace(name, reply->atom);
+    names_.emplace(reply->atom, name);
     return reply->atom;
+}
+
+std::vector<std::string> XcbConnection::atomNames(const std::vector<xcb_atom_t>& atoms) {
+    std::vector<std::pair<xcb_atom_t, xcb_get_atom_name_cookie_t>> asked;
+    for (const xcb_atom_t atom : atoms)
+        if (atom != XCB_ATOM_NONE && !names_.contains(atom) &&
+            std::none_of(asked.begin(), asked.end(), [atom](const auto& entry) { return entry.first == atom; }))
+            asked.emplace_back(atom, xcb_get_atom_name(connection_, atom));
+    for (const auto& [atom, cookie] : asked) {
+        Reply<xcb_get_atom_name_reply_t> reply(xcb_get_atom_name_reply(connection_, cookie, nullptr));
+        if (!reply) continue;
+        std::string name(xcb_get_atom_name_name(reply.get()),
+                         static_cast<std::size_t>(xcb_get_atom_name_name_length(reply.get())));
+        atoms_.emplace(name, atom);
+        names_.emplace(atom, std::move(name));
+    }
+    std::vector<std::string> result;
+    result.reserve(atoms.size());
+    for (const xcb_atom_t atom : atoms) {
+        const auto known = names_.find(atom);
+        result.push_back(known == names_.end() ? std::string() : known->second);
+    }
+    return result;
 }
 
 std::optional<pid_t> XcbConnection::clientPid(xcb_window_t window) {

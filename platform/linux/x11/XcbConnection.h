@@ -1,5 +1,7 @@
 #pragma once
+#include <cstdlib>
 #include <functional>
+#include <memory>
 #include <map>
 #include <optional>
 #include <string>
@@ -10,6 +12,13 @@
 #include <xcb/xcb.h>
 
 namespace mulvo {
+
+// A reply from xcb, freed with it.
+struct FreeXcbReply {
+    void operator()(void* reply) const { std::free(reply); }
+};
+template <class T>
+using XcbReply = std::unique_ptr<T, FreeXcbReply>;
 
 // A connection of our own to the X server, beside Qt's, for what Qt does not
 // expose: selection-owner events, window properties, client process ids.
@@ -27,6 +36,9 @@ public:
 
     // The atom of `name`, interned on the server once per connection.
     xcb_atom_t atom(std::string_view name);
+    // The names of atoms, in order ("" for an unknown one); one round trip for
+    // all those not yet known.
+    std::vector<std::string> atomNames(const std::vector<xcb_atom_t>& atoms);
     // The process of the client that created `window` (X-Resource extension).
     std::optional<pid_t> clientPid(xcb_window_t window);
     // The current owner of a selection, or XCB_NONE.
@@ -40,6 +52,7 @@ private:
     xcb_connection_t* connection_ = nullptr;
     xcb_window_t root_ = XCB_NONE;
     std::map<std::string, xcb_atom_t, std::less<>> atoms_;
+    std::map<xcb_atom_t, std::string> names_;
 };
 
 } // namespace mulvo

@@ -2,6 +2,7 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
+#include "support/TestOwner.h"
 #include "platform/linux/x11/X11Pasteboard.h"
 #include "platform/linux/x11/X11Workspace.h"
 #include "support/DesktopSupport.h"
@@ -11,6 +12,7 @@ namespace {
 
 using test::copyOutside;
 using test::pasteOutside;
+using test::TestOwner;
 using test::waitUntil;
 
 PasteboardItem textItem(const std::string& text) {
@@ -25,20 +27,98 @@ bool has(const std::vector<std::string>& list, std::string_view name) {
 
 class X11PasteboardTest : public testing::Test {
 protected:
-    // Copies from another program and waits until the count has moved.
+    // Copies from another program, waits until the count has moved and loads
+    // every type of the copy.
     std::int64_t outsideCopy(const std::string& data, const char* type = "UTF8_STRING") {
         const std::int64_t before = board.changeCount();
         copyOutside(data, type);
         EXPECT_TRUE(waitUntil([&] { return board.changeCount() > before; }));
-        return board.changeCount();
+        const std::int64_t count = board.changeCount();
+        EXPECT_TRUE(loaded(count));
+        return count;
+    }
+    bool loaded(std::int64_t count, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+        bool ready = false;
+        board.load(count, {}, [&] { ready = true; });
+        return waitUntil([&] { return ready; }, limit);
     }
     // Waits until the server has reported the owner change of `count`.
     void settle(std::int64_t count) {
         EXPECT_TRUE(waitUntil([&] { return board.changeCount() >= count && board.serverTime(count).has_value(); }));
     }
 
+    // Waits until the count has moved past `before`.
+    std::int64_t changedFrom(std::int64_t before) {
+        EXPECT_TRUE(waitUntil([&] { return board.changeCount() > before; }));
+        return board.changeCount();
+    }
+
     X11Pasteboard board;
 };
+
+// Turns the event loop for `span`; gives the longest single turn.
+std::chrono::steady_clock::duration longestTurn(std::chrono::milliseconds span) {
+    using Clock = std::chrono::steady_clock;
+    const auto end = Clock::now() + span;
+    Clock::duration longest{};
+    while (Clock::now() < end) {
+        const auto start = Clock::now();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        longest = std::max(longest, Clock::now() - start);
+        QThread::msleep(2);
+    }
+    return longest;
+}
+
+TEST_F(X11PasteboardTest, AnOwnerThatNeverAnswersHoldsUpNothingAndANewerCopyIsReadAtOnce) {
+    for (const auto answers : {TestOwner::Answers::none, TestOwner::Answers::stalledIncr}) {
+        SCOPED_TRACE(static_cast<int>(answers));
+        const std::int64_t before = board.changeCount();
+        TestOwner owner(answers, {{"UTF8_STRING", "never sent"}});
+        const std::int64_t stuck = changedFrom(before);
+        bool stuckReady = false;
+        board.load(stuck, {}, [&] { stuckReady = true; });
+        // A bound for correctness only: the old synchronous reads froze the loop for 5 s.
+        EXPECT_LT(longestTurn(std::chrono::milliseconds(300)), std::chrono::seconds(1));
+        EXPECT_FALSE(stuckReady);
+
+        copyOutside("copied right after");
+        const std::int64_t next = changedFrom(stuck);
+        ASSERT_TRUE(loaded(next, std::chrono::seconds(2)));
+        EXPECT_EQ(board.string(), "copied right after");
+        EXPECT_FALSE(stuckReady); // the newer change abandoned it
+    }
+}
+
+TEST_F(X11PasteboardTest, EachTypeIsReadOncePerCopy) {
+    const std::int64_t before = board.changeCount();
+    TestOwner owner(TestOwner::Answers::all, {{"UTF8_STRING", "text"}, {"text/html", "<b>text</b>"}});
+    const std::int64_t count = changedFrom(before);
+    ASSERT_TRUE(loaded(count)); // every type
+    EXPECT_EQ(board.string(), "text");
+    bool ready = false;
+    board.load(count, {std::string(PasteboardType::plainText)}, [&] { ready = true; });
+    EXPECT_TRUE(ready); // already there
+    ASSERT_EQ(board.items().size(), 1u);
+    EXPECT_EQ(*board.items()[0].data("text/html"), "<b>text</b>");
+    EXPECT_EQ(owner.requests("TARGETS"), 1);
+    EXPECT_EQ(owner.requests("UTF8_STRING"), 1);
+    EXPECT_EQ(owner.requests("text/html"), 1);
+}
+
+TEST_F(X11PasteboardTest, OnlyTheTypesAskedForAreRead) {
+    const std::int64_t before = board.changeCount();
+    TestOwner owner(TestOwner::Answers::all, {{"UTF8_STRING", "text"}, {"application/x-large", "unread"}});
+    const std::int64_t count = changedFrom(before);
+    bool ready = false;
+    board.load(count, {std::string(PasteboardType::plainText), std::string(PasteboardType::png)},
+               [&] { ready = true; });
+    ASSERT_TRUE(waitUntil([&] { return ready; }));
+    EXPECT_EQ(board.string(), "text");
+    EXPECT_EQ(board.types(), (std::vector<std::string>{"text/plain", "application/x-large"}));
+    EXPECT_EQ(board.data("application/x-large"), std::nullopt);
+    EXPECT_EQ(owner.requests("application/x-large"), 0);
+}
 
 TEST_F(X11PasteboardTest, OutsideCopyAndOwnWriteEachCountOnce) {
     const std::int64_t start = board.changeCount();
