@@ -140,7 +140,7 @@ std::string mixedText(std::size_t bytes) {
 }
 
 void BM_FirstSecretPerHistoryLine(benchmark::State& state) {
-    const auto lines = historyLines(10 * 1024 * 1024);
+    const auto lines = historyLines(std::size_t{10} * 1024 * 1024);
     std::size_t bytes = 0;
     for (const auto& line : lines) bytes += line.size();
     const SecretScanner& scanner = sharedScanner();
@@ -155,7 +155,7 @@ void BM_FirstSecretPerHistoryLine(benchmark::State& state) {
 BENCHMARK(BM_FirstSecretPerHistoryLine)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_ScanMixed256KiB(benchmark::State& state) {
-    const std::string text = mixedText(256 * 1024);
+    const std::string text = mixedText(std::size_t{256} * 1024);
     const SecretScanner& scanner = sharedScanner();
     std::size_t found = 0;
     for (auto _ : state) found = scanner.scan(text).size();

@@ -5,12 +5,14 @@
 namespace mulvo::Base64Url {
 
 namespace {
-constexpr std::array<signed char, 256> values = [] {
-    std::array<signed char, 256> table{};
-    table.fill(-1);
+// The sextet of each byte; `notBase64` for a byte outside the alphabet.
+constexpr unsigned char notBase64 = 0xFF;
+constexpr std::array<unsigned char, 256> values = [] {
+    std::array<unsigned char, 256> table{};
+    table.fill(notBase64);
     const std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     for (std::size_t i = 0; i < alphabet.size(); ++i)
-        table[static_cast<unsigned char>(alphabet[i])] = static_cast<signed char>(i);
+        table[static_cast<unsigned char>(alphabet[i])] = static_cast<unsigned char>(i);
     table['-'] = 62;
     table['_'] = 63;
     return table;
@@ -32,9 +34,9 @@ std::optional<std::string> decode(std::string_view text, Padding padding) {
     unsigned buffer = 0;
     int bits = 0;
     for (unsigned char c : text) {
-        const int value = values[c];
-        if (value < 0) return std::nullopt;
-        buffer = (buffer << 6) | static_cast<unsigned>(value);
+        const unsigned char value = values[c];
+        if (value == notBase64) return std::nullopt;
+        buffer = (buffer << 6) | value;
         bits += 6;
         if (bits >= 8) {
             bits -= 8;

@@ -14,7 +14,7 @@ namespace {
 struct Unreadable {};
 
 template <typename T>
-T take(simdjson::simdjson_result<T>&& result) {
+T take(simdjson::simdjson_result<T> result) {
     T value{};
     if (std::move(result).get(value) != simdjson::SUCCESS) throw Unreadable{};
     return value;
@@ -66,7 +66,7 @@ json convert(ondemand::value value, int depth) {
     }
     case ondemand::json_type::array: {
         json array = json::array();
-        for (auto element : take(value.get_array())) array.push_back(convert(take(std::move(element)), depth + 1));
+        for (auto element : take(value.get_array())) array.push_back(convert(take(element), depth + 1));
         return array;
     }
     case ondemand::json_type::string: return string(value);
@@ -90,7 +90,7 @@ bool forEachElement(std::string_view text, std::size_t readable, const std::func
     try {
         ondemand::parser parser;
         ondemand::document document = take(parser.iterate(input));
-        for (auto element : take(document.get_array())) each(convert(take(std::move(element)), 1));
+        for (auto element : take(document.get_array())) each(convert(take(element), 1));
         // Anything after the array is an error.
         return document.current_location().error() == simdjson::OUT_OF_BOUNDS;
     } catch (const Unreadable&) {

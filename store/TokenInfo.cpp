@@ -14,7 +14,12 @@ namespace {
 std::vector<std::string> joinedFacts(const std::vector<TokenInfo::Fact>& facts) {
     std::vector<std::string> joined;
     joined.reserve(facts.size());
-    for (const auto& [label, value] : facts) joined.push_back(label + "=" + value);
+    for (const auto& [label, value] : facts) {
+        std::string fact = label;
+        fact += '=';
+        fact += value;
+        joined.push_back(std::move(fact));
+    }
     return joined;
 }
 

@@ -13,7 +13,7 @@ namespace mulvo {
 namespace {
 // Entries are a few kilobytes, a few hundred with every translation; larger is
 // no desktop entry, and the index reads every file in the data folders.
-constexpr std::size_t maxEntryBytes = 1024 * 1024;
+constexpr std::size_t maxEntryBytes = std::size_t{1024} * 1024;
 
 std::string env(const char* name) {
     const char* value = std::getenv(name);

@@ -13,6 +13,18 @@
 namespace mulvo {
 
 namespace {
+// One line naming the key and the file, never the value.
+void leftOut(const std::string& key, const std::string& file, std::string_view why) {
+    std::string line = "The setting ";
+    line += key;
+    line += " in ";
+    line += file;
+    line += ' ';
+    line += why;
+    line += "; it was left out";
+    Log::appError(line);
+}
+
 bool plainFileName(std::string_view name) {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
            name.find('\0') == std::string_view::npos;
@@ -51,13 +63,13 @@ void JsonDefaults::load() {
             continue;
         }
         if (member.depth > maxDepth) {
-            Log::appError("The setting " + key + " in " + name + " is nested too deeply; it was left out");
+            leftOut(key, name, "is nested too deeply");
             continue;
         }
         try {
             values_.insert_or_assign(std::move(key), Value::parse(member.value));
         } catch (const std::exception&) {
-            Log::appError("The setting " + key + " in " + name + " couldn't be read; it was left out");
+            leftOut(key, name, "couldn't be read");
         }
     }
 }

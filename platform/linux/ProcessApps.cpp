@@ -14,7 +14,7 @@ namespace {
 // A process's name and cgroup, or a sandbox's few lines of description: the
 // last lies inside the other program's own file system, so whatever is planted
 // there must neither block the read nor fill memory.
-constexpr std::size_t maxProcessFileBytes = 64 * 1024;
+constexpr std::size_t maxProcessFileBytes = std::size_t{64} * 1024;
 
 std::string readFile(const std::filesystem::path& file) { return BoundedFile::read(file, maxProcessFileBytes).bytes; }
 

@@ -124,13 +124,6 @@ TEST_F(Checker, RefusesStandardInputThatIsNotUTF8BeforeLookingForRules) {
     }
 }
 
-// A rule file past the checker's cap (16 MiB): sparse, so it costs no disk.
-std::string sparseFile(const fs::path& file, std::uintmax_t size) {
-    std::ofstream{file};
-    fs::resize_file(file, size);
-    return file.string();
-}
-
 TEST_F(Checker, ReportsARuleFileItCannotUse) {
     const fs::path fifo = temp.path() / "fifo.json";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
@@ -139,8 +132,8 @@ TEST_F(Checker, ReportsARuleFileItCannotUse) {
     const std::pair<const char*, std::string> cases[] = {
         {"a FIFO with no writer", fifo.string()},
         {"an endless device", "/dev/zero"},
-        {"a huge sparse file", sparseFile(temp.path() / "huge.json", std::uintmax_t{1} << 30)},
-        {"just over the cap", sparseFile(temp.path() / "over.json", (std::uintmax_t{16} << 20) + 1)},
+        {"a huge sparse file", test::sparseFile(temp.path() / "huge.json", std::uintmax_t{1} << 30).string()},
+        {"just over the cap", test::sparseFile(temp.path() / "over.json", (std::uintmax_t{16} << 20) + 1).string()},
         {"missing", (temp.path() / "missing.json").string()},
         {"a folder", temp.path().string()},
         {"not JSON", writeFile(temp.path() / "broken.json", "[{\"id\":").string()},

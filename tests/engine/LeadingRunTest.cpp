@@ -47,7 +47,7 @@ TEST(LeadingRun, SearchingWithTheRestFindsTheSameMatches) {
     };
     const char* subjects[] = {
         "my_api.key=abc token=x key key=",
-        "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9key=1 \xE2\x82\xAC"
+        "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9key=1 \xE2\x82\xAC",
         "abcdefghKEY = v",
         "xxxxxxxxxxxxkey=1key=2tokentoken=3",
         "k1 Kk22 abcK333 no match here",

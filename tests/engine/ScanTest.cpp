@@ -11,13 +11,14 @@ using mulvo::TextRange;
 
 namespace {
 
-SecretRule rule(std::string id, std::string regex, std::vector<std::string> keywords, int group = 0,
+SecretRule rule(const std::string& id, std::string regex, std::vector<std::string> keywords, int group = 0,
                 std::optional<double> minEntropy = std::nullopt) {
     return SecretRule{id, "Kind " + id, std::move(regex), std::move(keywords), group, minEntropy, "test"};
 }
 
 std::vector<std::string> values(const std::vector<SecretMatch>& matches) {
     std::vector<std::string> out;
+    out.reserve(matches.size());
     for (const auto& m : matches) out.push_back(m.value);
     return out;
 }
@@ -191,6 +192,7 @@ TEST(Scan, ScannersSharedAcrossThreadsCompileOnceAndAgree) {
     ASSERT_EQ(expected.size(), 60u);
 
     std::vector<std::thread> threads;
+    threads.reserve(8);
     std::vector<int> mismatches(8, 0);
     for (int t = 0; t < 8; ++t) {
         threads.emplace_back([&, t] {

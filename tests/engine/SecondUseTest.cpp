@@ -29,6 +29,7 @@ TEST(SecondUse, EveryThreadThatTakesTheBuiltFormSeesItFinished) {
     int value = 0; // written by the build only, read after built() says true
     std::atomic<int> wrong{0};
     std::vector<std::thread> threads;
+    threads.reserve(8);
     for (int t = 0; t < 8; ++t) {
         threads.emplace_back([&] {
             for (int i = 0; i < 100; ++i) {

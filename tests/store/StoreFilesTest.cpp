@@ -19,14 +19,8 @@ TEST(StoreFilesTest, AFifoOrAnOversizedFileAtAStorePathReadsAsEmptyAtOnce) {
     test::TempFolder folder;
     const auto fifo = folder.path() / "fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const auto sparse = [&](const char* name, std::uintmax_t size) {
-        const auto file = folder.path() / name;
-        std::ofstream{file};
-        std::filesystem::resize_file(file, size);
-        return file;
-    };
-    const auto bigHistory = sparse("history", ClipLog::maxFileBytes + 1);
-    const auto bigBook = sparse("keys", KeyBook::maxFileBytes + 1);
+    const auto bigHistory = test::sparseFile(folder.path() / "history", ClipLog::maxFileBytes + 1);
+    const auto bigBook = test::sparseFile(folder.path() / "keys", KeyBook::maxFileBytes + 1);
 
     test::HangGuard guard(20);
     for (const auto& file : {fifo, bigHistory}) {

@@ -1,6 +1,8 @@
 #pragma once
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace mulvo::test {
@@ -23,6 +25,13 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+// A file of `size` bytes that holds nothing: sparse, so it costs no disk.
+inline std::filesystem::path sparseFile(const std::filesystem::path& file, std::uintmax_t size) {
+    { std::ofstream created(file); }
+    std::filesystem::resize_file(file, size);
+    return file;
+}
 
 // Sets an environment variable for the scope, restoring the old value after.
 class ScopedEnv {

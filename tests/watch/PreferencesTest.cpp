@@ -267,7 +267,7 @@ TEST(CarefulAppsTable, DefaultListIsEveryRowOutsideBrowsers) {
 }
 
 TEST(CarefulAppsTable, LinuxIdentitiesMatchTheirRow) {
-    const Strings stored = CarefulApps::defaultOn();
+    const Strings& stored = CarefulApps::defaultOn();
     AppIdentity signal{"Signal", "signal-desktop", {"Signal", "signal-desktop"}};
     AppIdentity flatpakSlack{"Slack", "com.slack.Slack", {"com.slack.Slack", "Slack"}};
     AppIdentity firefox{"Firefox ESR", "firefox-esr", {"firefox-esr"}};

@@ -7,7 +7,7 @@
 namespace mulvo {
 
 namespace {
-constexpr std::size_t maxTargetsBytes = 64 * 1024;
+constexpr std::size_t maxTargetsBytes = std::size_t{64} * 1024;
 
 // Targets of the selection protocol itself, Qt's internal image target, and
 // references to server resources: none of them are contents types.

@@ -12,12 +12,6 @@ namespace {
 
 using BoundedFile::Failure;
 
-std::filesystem::path fileOfSize(const std::filesystem::path& file, std::uintmax_t size) {
-    std::ofstream{file};
-    std::filesystem::resize_file(file, size); // sparse: no disk used
-    return file;
-}
-
 TEST(BoundedFileTest, RefusesAtOnceWhatIsNoSmallRegularFile) {
     test::TempFolder folder;
     const auto fifo = folder.path() / "fifo";
@@ -28,8 +22,8 @@ TEST(BoundedFileTest, RefusesAtOnceWhatIsNoSmallRegularFile) {
         {folder.path(), Failure::notRegular},
         {fifo, Failure::notRegular}, // no writer: a blocking open would wait for ever
         {"/dev/zero", Failure::notRegular},
-        {fileOfSize(folder.path() / "sparse", std::uintmax_t{1} << 40), Failure::tooLarge},
-        {fileOfSize(folder.path() / "over", 1001), Failure::tooLarge},
+        {test::sparseFile(folder.path() / "sparse", std::uintmax_t{1} << 40), Failure::tooLarge},
+        {test::sparseFile(folder.path() / "over", 1001), Failure::tooLarge},
         // Reports no size, then reads past the cap.
         {"/proc/self/maps", Failure::tooLarge},
     };
