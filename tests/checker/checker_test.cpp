@@ -132,8 +132,9 @@ TEST_F(Checker, ReportsARuleFileItCannotUse) {
     const std::pair<const char*, std::string> cases[] = {
         {"a FIFO with no writer", fifo.string()},
         {"an endless device", "/dev/zero"},
-        {"a huge sparse file", test::sparseFile(temp.path() / "huge.json", std::uintmax_t{1} << 30).string()},
-        {"just over the cap", test::sparseFile(temp.path() / "over.json", (std::uintmax_t{16} << 20) + 1).string()},
+        {"a huge sparse file", mulvo::test::sparseFile(temp.path() / "huge.json", std::uintmax_t{1} << 30).string()},
+        {"just over the cap",
+         mulvo::test::sparseFile(temp.path() / "over.json", (std::uintmax_t{16} << 20) + 1).string()},
         {"missing", (temp.path() / "missing.json").string()},
         {"a folder", temp.path().string()},
         {"not JSON", writeFile(temp.path() / "broken.json", "[{\"id\":").string()},
