@@ -43,7 +43,8 @@ step "ThreadSanitizer: engine and store"
 tsan_targets=(test_engine test_store)
 cmake -S "$root" -B "$root/build-tsan" -G Ninja -DMULVO_TSAN=ON -DMULVO_BENCH=OFF -DMULVO_WERROR=ON >/dev/null
 cmake --build "$root/build-tsan" -j "$jobs" --target "${tsan_targets[@]}"
-export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
+# A store test forks a second process whose history writer starts a thread.
+export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 die_after_fork=0"
 # Only the tests of the targets built here: ctest numbers them in its JSON listing.
 numbers=$(ctest --test-dir "$root/build-tsan" --show-only=json-v1 | python3 -c '
 import json, os, sys
