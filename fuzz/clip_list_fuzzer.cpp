@@ -11,16 +11,13 @@ using mulvo::fuzz::check;
 namespace ClipJson = mulvo::ClipJson;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    // Parsed in place, as the history is, with the parser's padding behind it.
-    std::string text(reinterpret_cast<const char*>(data), size);
-    text.reserve(size + ClipJson::parsePadding);
-    const auto decoded = ClipJson::decodeList(text, text.capacity());
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    const auto decoded = ClipJson::decodeList(text);
     if (!decoded) return 0;
     check(decoded->clips.size() + decoded->dropped <= size);
 
-    std::string again = ClipJson::encodeList(decoded->clips);
-    again.reserve(again.size() + ClipJson::parsePadding);
-    const auto redecoded = ClipJson::decodeList(again, again.capacity());
+    const std::string again = ClipJson::encodeList(decoded->clips);
+    const auto redecoded = ClipJson::decodeList(again);
     check(redecoded && redecoded->dropped == 0 && redecoded->clips == decoded->clips);
     return 0;
 }
