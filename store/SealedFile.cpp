@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/linux/AtomicFile.h"
+#include "platform/linux/FileDescriptor.h"
 #include "store/StorageFolder.h"
 
 namespace mulvo::SealedFile {
@@ -16,20 +17,6 @@ namespace mulvo::SealedFile {
 namespace {
 // Plaintext is sealed and written in pieces of this size.
 constexpr std::size_t pieceSize = 1 << 20;
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 // Fills `size` bytes at `out` unless the file ends first; the count read, or
 // -1 on an error.
@@ -80,7 +67,7 @@ Saved save(const std::filesystem::path& file, const SealKey& key, const std::fun
 Opened open(const std::filesystem::path& file, const SealKey& key, std::uintmax_t maxBytes,
             const std::function<bool(std::string_view)>& consume) {
     // Non-blocking, so that a FIFO put at the path cannot hang the start.
-    const Descriptor fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    const FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (fd.get() < 0) return errno == ENOENT || errno == ENOTDIR ? Opened::missing : Opened::unreadable;
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return Opened::unreadable;

@@ -1,5 +1,7 @@
 #include "platform/linux/BoundedFile.h"
 
+#include "platform/linux/FileDescriptor.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -16,19 +18,6 @@ Contents failed(Failure failure, int error = 0) {
     return contents;
 }
 
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 } // namespace
 
 std::string Contents::problem() const {
@@ -45,7 +34,7 @@ std::string Contents::problem() const {
 Contents read(const std::filesystem::path& file, std::size_t cap, std::size_t spare) {
     // O_NONBLOCK: opening a FIFO with no writer would otherwise wait for one.
     // Regular files ignore the flag, so reads below behave as usual.
-    Descriptor fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (fd.get() < 0) {
         const int error = errno;
         return failed(error == ENOENT || error == ENOTDIR ? Failure::missing : Failure::unreadable, error);
