@@ -33,16 +33,15 @@ std::filesystem::path keyOf(const std::filesystem::path& folder) {
 }
 } // namespace
 
-StoreLock::StoreLock(const std::filesystem::path& folder) {
-    // Without a folder no store can save either, and each says so itself.
-    if (!StorageFolder::create(folder)) {
-        state_ = State::noFolder;
-        return;
-    }
-    fd_ = ::open((folder / fileName).c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd_ < 0) return;
+// Without a folder no store can save either, and each says so itself.
+StoreLock::StoreLock(const std::filesystem::path& folder)
+    : state_(StorageFolder::create(folder) ? State::failed : State::noFolder),
+      fd_(state_ == State::noFolder
+              ? -1
+              : ::open((folder / fileName).c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW, 0600)) {
+    if (fd_.get() < 0) return;
     int result;
-    do result = ::flock(fd_, LOCK_EX | LOCK_NB);
+    do result = ::flock(fd_.get(), LOCK_EX | LOCK_NB);
     while (result != 0 && errno == EINTR);
     if (result == 0)
         state_ = State::held;
@@ -50,10 +49,6 @@ StoreLock::StoreLock(const std::filesystem::path& folder) {
         state_ = State::busy;
     else
         state_ = State::failed;
-}
-
-StoreLock::~StoreLock() {
-    if (fd_ >= 0) ::close(fd_); // releases the lock
 }
 
 std::shared_ptr<const StoreLock> StoreLock::of(const std::filesystem::path& folder) {

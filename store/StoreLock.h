@@ -2,6 +2,8 @@
 #include <filesystem>
 #include <memory>
 
+#include "platform/linux/FileDescriptor.h"
+
 namespace mulvo {
 
 // The storage folder's exclusive advisory lock: flock(2) on a lock file in the
@@ -23,16 +25,14 @@ public:
     // store there while one of them keeps it. Creates the folder (mode 0700).
     static std::shared_ptr<const StoreLock> of(const std::filesystem::path& folder);
     // A lock on a file description of its own, as another process takes it.
+    // Closing its descriptor releases it.
     explicit StoreLock(const std::filesystem::path& folder);
-    ~StoreLock();
-    StoreLock(const StoreLock&) = delete;
-    StoreLock& operator=(const StoreLock&) = delete;
 
     State state() const { return state_; }
 
 private:
-    int fd_ = -1;
-    State state_ = State::failed;
+    State state_;
+    FileDescriptor fd_;
 };
 
 } // namespace mulvo

@@ -4,33 +4,15 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <string>
-#include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/linux/BoundedFile.h"
+#include "platform/linux/FileDescriptor.h"
 
 namespace mulvo::AtomicFile {
 
 namespace {
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() { close(); }
-    int get() const { return fd_; }
-    bool close() {
-        if (fd_ < 0) return true;
-        const bool ok = ::close(fd_) == 0;
-        fd_ = -1;
-        return ok;
-    }
-
-private:
-    int fd_;
-};
-
 bool writeAll(int fd, std::string_view data) {
     while (!data.empty()) {
         const ssize_t n = ::write(fd, data.data(), data.size());
@@ -44,7 +26,7 @@ bool writeAll(int fd, std::string_view data) {
 }
 
 void syncFolder(const std::filesystem::path& folder) {
-    Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() >= 0) ::fsync(dir.get());
 }
 
@@ -53,33 +35,33 @@ std::filesystem::path folderOf(const std::filesystem::path& file) {
 }
 } // namespace
 
-Writer::Writer(const std::filesystem::path& file, mode_t mode) : file_(file) {
-    // mkstemp creates the file 0600, so nobody else can open it while it fills.
-    temp_ = (folderOf(file) / ("." + file.filename().string() + ".XXXXXX")).string();
-    fd_ = ::mkostemp(temp_.data(), O_CLOEXEC);
-    if (fd_ < 0) {
+// mkstemp creates the file 0600, so nobody else can open it while it fills.
+Writer::Writer(const std::filesystem::path& file, mode_t mode)
+    : file_(file),
+      temp_((folderOf(file) / ("." + file.filename().string() + ".XXXXXX")).string()),
+      fd_(::mkostemp(temp_.data(), O_CLOEXEC)) {
+    if (fd_.get() < 0) {
         temp_.clear();
         failed_ = true;
-    } else if (::fchmod(fd_, mode) != 0) {
+    } else if (::fchmod(fd_.get(), mode) != 0) {
         failed_ = true;
     }
 }
 
 Writer::~Writer() {
-    if (fd_ >= 0) ::close(fd_);
+    fd_.close();
     if (!temp_.empty()) ::unlink(temp_.c_str());
 }
 
 bool Writer::append(std::string_view data) {
-    if (!failed_ && !writeAll(fd_, data)) failed_ = true;
+    if (!failed_ && !writeAll(fd_.get(), data)) failed_ = true;
     return !failed_;
 }
 
 bool Writer::commit() {
     if (failed_) return false;
-    const int fd = std::exchange(fd_, -1);
-    const bool synced = ::fsync(fd) == 0;
-    if (::close(fd) != 0 || !synced || ::rename(temp_.c_str(), file_.c_str()) != 0) {
+    const bool synced = ::fsync(fd_.get()) == 0;
+    if (!fd_.close() || !synced || ::rename(temp_.c_str(), file_.c_str()) != 0) {
         failed_ = true;
         return false;
     }

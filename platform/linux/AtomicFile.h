@@ -5,6 +5,8 @@
 #include <string_view>
 #include <sys/types.h>
 
+#include "platform/linux/FileDescriptor.h"
+
 namespace mulvo::AtomicFile {
 
 // Writes the whole file through a temporary file in the same folder, created
@@ -29,7 +31,7 @@ public:
 private:
     std::filesystem::path file_;
     std::string temp_;
-    int fd_ = -1;
+    FileDescriptor fd_;
     bool failed_ = false;
 };
 

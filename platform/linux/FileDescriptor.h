@@ -1,5 +1,6 @@
 #pragma once
 #include <unistd.h>
+#include <utility>
 
 namespace mulvo {
 
@@ -9,10 +10,13 @@ public:
     explicit FileDescriptor(int fd) : fd_(fd) {}
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
+    ~FileDescriptor() { close(); }
     int get() const { return fd_; }
+    // Closes it now; false when close(2) reports an error (a write may be lost).
+    bool close() {
+        if (fd_ < 0) return true;
+        return ::close(std::exchange(fd_, -1)) == 0;
+    }
 
 private:
     int fd_;
