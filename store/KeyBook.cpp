@@ -20,13 +20,14 @@ double secondsBetween(Date from, Date to) { return (to - from).count(); }
 KeyBook::KeyBook(std::filesystem::path file, const SealKey& key, StorePolicy policy)
     : store_(std::move(file), policy, "key book"),
       key_(key) {
-    // Decrypted as it is read: the file is held once, as plaintext.
+    // Decrypted as it is read: the file is held once, as plaintext, and no
+    // more than maxFileBytes of it.
     std::string plaintext;
     store_.load(
         key_, maxFileBytes,
         [&](std::string_view piece) {
             plaintext += piece;
-            return plaintext.size() <= maxPlaintextBytes;
+            return true;
         },
         [&] {
             std::optional<std::vector<KeyPrint>> decoded = decode(plaintext);

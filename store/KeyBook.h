@@ -51,9 +51,6 @@ public:
     static std::string encode(const std::vector<KeyPrint>& prints);
 
 private:
-    // One record takes some 250 bytes: far more keys than anyone copies.
-    static constexpr std::size_t maxPlaintextBytes = 64 << 20;
-
     std::vector<KeyPrint> prints_;
     StoreFile store_;
     SealKey key_;

@@ -81,11 +81,14 @@ Opened open(const std::filesystem::path& file, const SealKey& key, std::uintmax_
     // at the front of the buffer until more of the file follows them.
     std::string buffer(pieceSize + SealedBox::tagSize, '\0');
     std::size_t held = 0;
+    std::uintmax_t total = nonce.size(); // a file that grows past the cap while read is refused too
     for (;;) {
         const ssize_t n = readFully(fd.get(), buffer.data() + held, buffer.size() - held);
         if (n < 0) return Opened::unreadable;
         if (n == 0) break;
         held += static_cast<std::size_t>(n);
+        total += static_cast<std::uintmax_t>(n);
+        if (total > maxBytes) return Opened::unreadable;
         if (held <= SealedBox::tagSize) continue;
         const std::size_t ready = held - SealedBox::tagSize;
         opener.add(buffer.data(), ready);
