@@ -97,11 +97,15 @@ void Watcher::poll() {
     if (count == lastCount_) return;
     lastCount_ = count;
     if (ledger_.isOwn(count)) return;
-    // The owner may answer slowly or never: the copy is taken once its data
-    // has come, unless the clipboard has changed again by then.
+    whenLoaded(count, readTypes, [this, count] { take(count); });
+}
+
+void Watcher::whenLoaded(std::int64_t count, const std::vector<std::string>& types, std::function<void()> then) {
+    // The owner may answer slowly or never: `then` runs once the data has
+    // come, unless the clipboard has changed again by then.
     QPointer<Watcher> self(this);
-    pasteboard_.load(count, readTypes, [self, count] {
-        if (self && self->lastCount_ == count) self->take(count);
+    pasteboard_.load(count, types, [self, count, then = std::move(then)] {
+        if (self && self->lastCount_ == count) then();
     });
 }
 

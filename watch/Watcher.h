@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -110,6 +111,10 @@ private:
     };
 
     void poll();
+    // Runs `then` once `types` of the copy at `count` are loaded (every type
+    // when empty), while that copy is still on the clipboard; never after the
+    // watcher is gone.
+    void whenLoaded(std::int64_t count, const std::vector<std::string>& types, std::function<void()> then);
     // The rest of the poll, once the copy at `count` has been loaded.
     void take(std::int64_t count);
     Source sourceOf(std::int64_t count);

@@ -23,11 +23,8 @@ std::optional<std::int64_t> Watcher::conceal(const Uuid& clipID) {
 }
 
 void Watcher::hush(Clip clip, std::int64_t count) {
-    QPointer<Watcher> self(this);
-    pasteboard_.load(count, {}, [self, clip = std::move(clip), count] {
-        if (!self || self->lastCount_ != count) return; // the secret has left the clipboard
-        self->startClearTimer(clip, self->conceal(clip.id).value_or(count));
-    });
+    whenLoaded(count, {},
+               [this, clip = std::move(clip), count] { startClearTimer(clip, conceal(clip.id).value_or(count)); });
 }
 
 HiddenNotice Watcher::noticeFor(const Clip& clip, std::optional<std::int64_t> clearsIn,
