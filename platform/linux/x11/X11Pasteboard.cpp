@@ -170,7 +170,7 @@ std::vector<std::string> X11Pasteboard::formats() {
     return names;
 }
 
-std::optional<std::string> X11Pasteboard::dataOf(std::string_view type) {
+std::optional<std::string> X11Pasteboard::data(std::string_view type) {
     takeInEvents();
     if (!ours()) {
         const std::string* loaded = contents_ ? contents_->data(type) : nullptr;
@@ -185,7 +185,7 @@ std::vector<std::string> X11Pasteboard::types() {
     std::vector<std::string> names = formats();
     const bool hinted = std::find(names.begin(), names.end(), PasteboardType::kdePasswordHint) != names.end();
     if (hinted && std::find(names.begin(), names.end(), Marker::concealed) == names.end() &&
-        dataOf(PasteboardType::kdePasswordHint) == "secret")
+        data(PasteboardType::kdePasswordHint) == "secret")
         names.emplace_back(Marker::concealed);
     return names;
 }
@@ -193,12 +193,10 @@ std::vector<std::string> X11Pasteboard::types() {
 std::vector<PasteboardItem> X11Pasteboard::items() {
     PasteboardItem item;
     for (const std::string& type : formats())
-        if (std::optional<std::string> bytes = dataOf(type)) item.set(type, std::move(*bytes));
+        if (std::optional<std::string> bytes = data(type)) item.set(type, std::move(*bytes));
     if (item.entries.empty()) return {};
     return {std::move(item)};
 }
-
-std::optional<std::string> X11Pasteboard::data(std::string_view type) { return dataOf(type); }
 
 std::optional<std::string> X11Pasteboard::pngFromTiff(std::string_view tiff) {
     const QImage image = QImage::fromData(bytes(tiff), "TIFF");

@@ -53,7 +53,6 @@ private:
     // write with a time the server accepts.
     void catchUp();
     std::vector<std::string> formats();
-    std::optional<std::string> dataOf(std::string_view type);
 
     XcbConnection x_;
     xcb_window_t listener_ = XCB_NONE;
