@@ -7,9 +7,7 @@
 namespace mulvo::SealedBox {
 
 namespace {
-std::unique_ptr<EVP_CIPHER_CTX, void (*)(EVP_CIPHER_CTX*)> newContext() {
-    return {EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free};
-}
+CipherContext newContext() { return {EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free}; }
 
 unsigned char* bytes(char* s) { return reinterpret_cast<unsigned char*>(s); }
 const unsigned char* bytes(const char* s) { return reinterpret_cast<const unsigned char*>(s); }

@@ -25,6 +25,9 @@ std::optional<std::string> open(std::string_view box, const SealKey& key);
 // being garbage.
 std::optional<std::string_view> openInPlace(std::string& box, const SealKey& key);
 
+// An OpenSSL cipher context, freed with it.
+using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, void (*)(EVP_CIPHER_CTX*)>;
+
 // Seals a box in pieces: nonce(), then the ciphertext of each piece in order,
 // then tag(). Throws when the cipher fails.
 class Sealer {
@@ -37,7 +40,7 @@ public:
     std::string tag();
 
 private:
-    std::unique_ptr<EVP_CIPHER_CTX, void (*)(EVP_CIPHER_CTX*)> context_;
+    CipherContext context_;
     std::array<char, nonceSize> nonce_{};
 };
 
@@ -53,7 +56,7 @@ public:
     bool check(std::string_view tag);
 
 private:
-    std::unique_ptr<EVP_CIPHER_CTX, void (*)(EVP_CIPHER_CTX*)> context_;
+    CipherContext context_;
     bool failed_ = false;
 };
 } // namespace SealedBox
