@@ -37,10 +37,6 @@ std::size_t variablePrefix(std::string_view value) {
     return i + 1;
 }
 
-bool dummyPair(std::string_view user, std::string_view password) {
-    return password.empty() || user == password || Placeholder::matches(password);
-}
-
 // user:password, the user a plain name.
 bool isUserPassword(std::string_view value, std::string_view& user, std::string_view& password) {
     const std::size_t colon = value.find(':');
@@ -53,6 +49,10 @@ bool isUserPassword(std::string_view value, std::string_view& user, std::string_
 }
 
 } // namespace
+
+bool isDummyPair(std::string_view user, std::string_view password) {
+    return password.empty() || user == password || Placeholder::matches(password);
+}
 
 TextRange withoutUserVariable(std::string_view text, TextRange range) {
     const std::size_t prefix = variablePrefix(text.substr(range.start, range.size()));
@@ -67,14 +67,14 @@ bool isDummy(std::string_view text, TextRange range) {
         const std::size_t at = rest.find('@');
         const std::size_t end = rest.find_first_of("/?# \t\r\n");
         if (at == std::string_view::npos || (end != std::string_view::npos && end < at)) return false;
-        return isUserPassword(rest.substr(0, at), user, password) && dummyPair(user, password);
+        return isUserPassword(rest.substr(0, at), user, password) && isDummyPair(user, password);
     }
     if (range.start > 0 && text[range.start - 1] == ':' && range.end < text.size() && text[range.end] == '@') {
         std::size_t start = range.start - 1;
         while (start > 0 && isUserByte(text[start - 1])) --start;
-        return dummyPair(text.substr(start, range.start - 1 - start), value);
+        return isDummyPair(text.substr(start, range.start - 1 - start), value);
     }
-    return isUserPassword(value, user, password) && dummyPair(user, password);
+    return isUserPassword(value, user, password) && isDummyPair(user, password);
 }
 
 } // namespace mulvo::CredentialPair

@@ -2,7 +2,7 @@
 #include <unordered_set>
 
 #include "engine/Builtins.h"
-#include "engine/Placeholder.h"
+#include "engine/CredentialPair.h"
 #include "engine/Unicode.h"
 #include "engine/builtins/Detect.h"
 
@@ -95,7 +95,7 @@ void urlPasswords(std::string_view text, const Lower& lower, Found& found) {
         if (!parts) continue;
         const std::string user = Unicode::repairUTF8(text.substr(a, parts->colon - a));
         const std::string password = Unicode::repairUTF8(text.substr(parts->colon + 1, parts->at - parts->colon - 1));
-        if (user == password || Unicode::graphemeCount(password) < 3 || Placeholder::matches(password)) continue;
+        if (CredentialPair::isDummyPair(user, password) || Unicode::graphemeCount(password) < 3) continue;
         // Brackets around user or password mark the optional parts of a syntax
         // description: scheme://[user[:password]@]host.
         if (contains(user, "[") || contains(user, "]") || contains(password, "[") || contains(password, "]")) continue;
