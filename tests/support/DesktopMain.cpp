@@ -1,25 +1,15 @@
-#include <gtest/gtest.h>
-
 #include <QGuiApplication>
+
+#include "support/QtApplicationEnvironment.h"
 
 namespace {
 // The clipboard needs a QGuiApplication on the X server that the test run started.
-class GuiEnvironment final : public testing::Environment {
+class GuiEnvironment final : public mulvo::test::QtApplicationEnvironment<QGuiApplication> {
 public:
     void SetUp() override {
         qputenv("QT_QPA_PLATFORM", "xcb");
-        app_ = new QGuiApplication(argc_, argv_);
+        QtApplicationEnvironment::SetUp();
     }
-    void TearDown() override {
-        delete app_;
-        app_ = nullptr;
-    }
-
-private:
-    int argc_ = 1;
-    char name_[14] = "test_desktop";
-    char* argv_[2] = {name_, nullptr};
-    QGuiApplication* app_ = nullptr;
 };
 
 const auto* registered = testing::AddGlobalTestEnvironment(new GuiEnvironment);
