@@ -63,9 +63,13 @@ public:
 
     // Takes in pending owner changes, then gives the current count.
     virtual std::int64_t changeCount() = 0;
-    // The X server time of the owner change that produced `count`, while it is
-    // among the recent counts; absent for an unknown count or one not yet reported.
-    virtual std::optional<std::uint32_t> serverTime(std::int64_t count) const = 0;
+    // The stamp that names the owner change which produced `count` for every
+    // listener (on X11 an owner-change stamp), while it is among the recent
+    // counts; absent for an unknown count or one not yet reported.
+    virtual std::optional<std::uint64_t> stamp(std::int64_t count) const = 0;
+    // The count of the owner change named `stamp`, after taking in pending
+    // owner changes; absent when it is not among the recent ones.
+    virtual std::optional<std::int64_t> countForStamp(std::uint64_t stamp) = 0;
 
     // Contents that another program owns are read in the background, never
     // waiting on that program; the reads below give what has been loaded for

@@ -1,5 +1,6 @@
 #pragma once
 #include <algorithm>
+#include <set>
 
 #include "platform/Pasteboard.h"
 
@@ -34,7 +35,15 @@ public:
         for (auto& [at, ready] : loads)
             if (at == count) ready();
     }
-    std::optional<std::uint32_t> serverTime(std::int64_t) const override { return std::nullopt; }
+    // A count's stamp is the count itself, unless listed in `unknownStamps`.
+    std::optional<std::uint64_t> stamp(std::int64_t at) const override {
+        if (at < 0 || unknownStamps.contains(static_cast<std::uint64_t>(at))) return std::nullopt;
+        return static_cast<std::uint64_t>(at);
+    }
+    std::optional<std::int64_t> countForStamp(std::uint64_t stamp) override {
+        if (unknownStamps.contains(stamp) || stamp > static_cast<std::uint64_t>(count)) return std::nullopt;
+        return static_cast<std::int64_t>(stamp);
+    }
     std::vector<std::string> types() override {
         std::vector<std::string> names;
         for (const PasteboardItem& item : contents)
@@ -66,6 +75,7 @@ public:
     bool slowLoads = false;
     std::vector<std::pair<std::int64_t, std::function<void()>>> pendingLoads;
     std::vector<std::vector<std::string>> loadedTypes; // what each load asked for
+    std::set<std::uint64_t> unknownStamps;
     int writes = 0;
     int clears = 0;
 

@@ -1,4 +1,5 @@
 #include "platform/linux/x11/X11Pasteboard.h"
+#include "platform/linux/x11/OwnerChangeStamp.h"
 
 #include <algorithm>
 #include <array>
@@ -20,7 +21,7 @@
 namespace mulvo {
 
 namespace {
-constexpr std::size_t keptTimes = 512;
+constexpr std::size_t keptStamps = 512;
 
 QClipboard* clipboard() { return QGuiApplication::clipboard(); }
 
@@ -84,9 +85,9 @@ X11Pasteboard::~X11Pasteboard() {
     }
 }
 
-void X11Pasteboard::record(std::int64_t count, std::uint32_t time) {
-    times_.emplace_back(count, time);
-    while (times_.size() > keptTimes) times_.pop_front();
+void X11Pasteboard::record(std::int64_t count, std::uint64_t stamp) {
+    stamps_.emplace_back(count, stamp);
+    while (stamps_.size() > keptStamps) stamps_.pop_front();
 }
 
 // Every owner change counts once. One made by this process for a write of ours
@@ -97,18 +98,18 @@ void X11Pasteboard::takeInEvents() {
         if ((event->response_type & 0x7f) == xfixesEvent_ + XCB_XFIXES_SELECTION_NOTIFY) {
             const auto* notify = reinterpret_cast<const xcb_xfixes_selection_notify_event_t*>(event);
             const bool setOwner = notify->subtype == XCB_XFIXES_SELECTION_EVENT_SET_SELECTION_OWNER;
-            const std::uint32_t time = setOwner && notify->selection_timestamp != XCB_CURRENT_TIME
-                                           ? notify->selection_timestamp
-                                           : notify->timestamp;
+            const std::uint64_t stamp = OwnerChangeStamp::of(notify->timestamp, notify->owner);
             const bool ours = setOwner && notify->owner != XCB_NONE && !ownPending_.empty() &&
                               x_.clientPid(notify->owner) == ::getpid();
             if (ours) {
-                record(ownPending_.front(), time);
+                record(ownPending_.front(), stamp);
                 ownPending_.pop_front();
             } else {
-                record(++count_, time);
+                record(++count_, stamp);
                 ++outsideChanges_;
-                contents_->reset(setOwner ? time : XCB_CURRENT_TIME);
+                contents_->reset(!setOwner                                         ? XCB_CURRENT_TIME
+                                 : notify->selection_timestamp != XCB_CURRENT_TIME ? notify->selection_timestamp
+                                                                                   : notify->timestamp);
             }
         } else {
             contents_->handle(*event);
@@ -143,9 +144,16 @@ void X11Pasteboard::load(std::int64_t count, const std::vector<std::string>& typ
     pump();
 }
 
-std::optional<std::uint32_t> X11Pasteboard::serverTime(std::int64_t count) const {
-    for (const auto& [known, time] : times_)
-        if (known == count) return time;
+std::optional<std::uint64_t> X11Pasteboard::stamp(std::int64_t count) const {
+    for (const auto& [known, stamp] : stamps_)
+        if (known == count) return stamp;
+    return std::nullopt;
+}
+
+std::optional<std::int64_t> X11Pasteboard::countForStamp(std::uint64_t stamp) {
+    takeInEvents();
+    for (const auto& [count, known] : stamps_)
+        if (known == stamp) return count;
     return std::nullopt;
 }
 

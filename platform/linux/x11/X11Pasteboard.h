@@ -27,7 +27,8 @@ public:
 
     std::int64_t changeCount() override;
     void load(std::int64_t count, const std::vector<std::string>& types, std::function<void()> ready) override;
-    std::optional<std::uint32_t> serverTime(std::int64_t count) const override;
+    std::optional<std::uint64_t> stamp(std::int64_t count) const override;
+    std::optional<std::int64_t> countForStamp(std::uint64_t stamp) override;
     std::vector<std::string> types() override;
     std::vector<PasteboardItem> items() override;
     std::optional<std::string> data(std::string_view type) override;
@@ -42,7 +43,7 @@ private:
     void pump();
     // The contents are this program's own write, whose data Qt holds.
     bool ours() const { return count_ == ownCount_; }
-    void record(std::int64_t count, std::uint32_t time);
+    void record(std::int64_t count, std::uint64_t stamp);
     // Takes in pending owner changes, hands contents to Qt and checks that
     // this process became the owner.
     void own(QMimeData* contents);
@@ -61,7 +62,7 @@ private:
     std::int64_t count_ = 0;
     // Own writes whose owner change the server has not reported yet, oldest first.
     std::deque<std::int64_t> ownPending_;
-    std::deque<std::pair<std::int64_t, std::uint32_t>> times_;
+    std::deque<std::pair<std::int64_t, std::uint64_t>> stamps_; // recent counts, oldest first
     PasteboardScope lastScope_ = PasteboardScope::everywhere;
     std::int64_t outsideChanges_ = 0;   // counted from our XFixes events
     std::int64_t qtOutsideChanges_ = 0; // reported by QClipboard::changed

@@ -4,6 +4,7 @@
 
 #include "support/TestOwner.h"
 #include "platform/linux/x11/X11Pasteboard.h"
+#include "platform/linux/x11/OwnerChangeStamp.h"
 #include "platform/linux/x11/X11Workspace.h"
 #include "support/DesktopSupport.h"
 
@@ -44,7 +45,7 @@ protected:
     }
     // Waits until the server has reported the owner change of `count`.
     void settle(std::int64_t count) {
-        EXPECT_TRUE(waitUntil([&] { return board.changeCount() >= count && board.serverTime(count).has_value(); }));
+        EXPECT_TRUE(waitUntil([&] { return board.changeCount() >= count && board.stamp(count).has_value(); }));
     }
 
     // Waits until the count has moved past `before`.
@@ -132,8 +133,14 @@ TEST_F(X11PasteboardTest, OutsideCopyAndOwnWriteEachCountOnce) {
     // copy, neither change has been counted again.
     settle(written);
     EXPECT_EQ(board.changeCount(), written);
-    EXPECT_GT(*board.serverTime(written), 0u);
-    EXPECT_GE(*board.serverTime(written), *board.serverTime(copied));
+    // Each change has its own stamp, and the stamps lead back to the counts.
+    ASSERT_TRUE(board.stamp(written) && board.stamp(copied));
+    EXPECT_GT(OwnerChangeStamp::serverTime(*board.stamp(written)), 0u);
+    EXPECT_GE(OwnerChangeStamp::serverTime(*board.stamp(written)), OwnerChangeStamp::serverTime(*board.stamp(copied)));
+    EXPECT_NE(*board.stamp(written), *board.stamp(copied));
+    EXPECT_EQ(board.countForStamp(*board.stamp(copied)), copied);
+    EXPECT_EQ(board.countForStamp(*board.stamp(written)), written);
+    EXPECT_EQ(board.countForStamp(*board.stamp(written) + 1), std::nullopt);
     EXPECT_EQ(board.lastScope(), PasteboardScope::currentHostOnly);
     EXPECT_EQ(pasteOutside("UTF8_STRING"), "from us");
     EXPECT_EQ(board.changeCount(), written); // serving a paste changes nothing
