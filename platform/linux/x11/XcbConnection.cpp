@@ -28,6 +28,7 @@ XcbConnection::XcbConnection() {
     }
     connection_ = connection;
     root_ = screens.data->root;
+    screen_ = screenNumber;
 }
 
 XcbConnection::~XcbConnection() {

@@ -33,6 +33,8 @@ public:
     bool ok() const { return connection_ != nullptr; }
     xcb_connection_t* get() const { return connection_; }
     xcb_window_t root() const { return root_; }
+    // The number of the display's screen that root() belongs to.
+    int screen() const { return screen_; }
 
     // The atom of `name`, interned on the server once per connection.
     xcb_atom_t atom(std::string_view name);
@@ -51,6 +53,7 @@ public:
 private:
     xcb_connection_t* connection_ = nullptr;
     xcb_window_t root_ = XCB_NONE;
+    int screen_ = 0;
     std::map<std::string, xcb_atom_t, std::less<>> atoms_;
     std::map<xcb_atom_t, std::string> names_;
 };

@@ -1,0 +1,56 @@
+#!/bin/sh
+# Runs a program on a desktop of its own: a private X server with a window
+# manager and a tray host, a private session bus with a throw-away unlocked
+# keyring, and temporary HOME, XDG folders and XDG_RUNTIME_DIR. Nothing of the
+# user's display, clipboard, keyring or home is reached.
+# Usage: run-desktop.sh <program> [arguments...]
+set -eu
+sandbox=$(mktemp -d "${TMPDIR:-/tmp}/mulvo-desktop.XXXXXX")
+pids=""
+cleanup() {
+  for pid in $pids; do kill "$pid" 2>/dev/null || true; done
+  for pid in $pids; do wait "$pid" 2>/dev/null || true; done
+  rm -rf "$sandbox"
+}
+trap cleanup EXIT
+trap 'exit 143' INT TERM
+mkdir -p "$sandbox/home" "$sandbox/data" "$sandbox/run" "$sandbox/home/.config" "$sandbox/home/.cache"
+chmod 0700 "$sandbox/run"
+export HOME="$sandbox/home" XDG_DATA_HOME="$sandbox/data" XDG_RUNTIME_DIR="$sandbox/run" \
+       XDG_CONFIG_HOME="$sandbox/home/.config" XDG_CACHE_HOME="$sandbox/home/.cache"
+unset DBUS_SESSION_BUS_ADDRESS GNOME_KEYRING_CONTROL WAYLAND_DISPLAY XDG_SESSION_TYPE XDG_CURRENT_DESKTOP
+
+# The server picks a free display and writes its number once it listens.
+exec 3>"$sandbox/display"
+Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp >"$sandbox/xvfb.log" 2>&1 &
+pids="$!"
+exec 3>&-
+for _ in $(seq 100); do
+  [ -s "$sandbox/display" ] && break
+  sleep 0.05
+done
+[ -s "$sandbox/display" ] || { echo "run-desktop: Xvfb did not start" >&2; cat "$sandbox/xvfb.log" >&2; exit 1; }
+export DISPLAY=":$(head -n1 "$sandbox/display")"
+
+# Waits until a command succeeds, for at most five seconds.
+await() {
+  for _ in $(seq 100); do
+    "$@" >/dev/null 2>&1 && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+openbox --sm-disable >"$sandbox/openbox.log" 2>&1 &
+pids="$! $pids"
+await sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
+  echo "run-desktop: openbox did not start" >&2
+trayer --edge bottom --align right --widthtype pixel --width 200 --height 32 --transparent false \
+  >"$sandbox/trayer.log" 2>&1 &
+pids="$! $pids"
+await xdotool search --class trayer ||
+  echo "run-desktop: trayer did not start" >&2
+
+dbus-run-session -- sh -c '
+  printf "mulvo-test" | gnome-keyring-daemon --unlock --components=secrets --daemonize >/dev/null
+  exec "$@"' run-desktop "$@"
