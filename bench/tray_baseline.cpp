@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
     window.resize(1100, 760);
     QPixmap square(22, 22);
     square.fill(Qt::black);
-    QSystemTrayIcon tray(QIcon(square));
+    QSystemTrayIcon tray{QIcon(square)};
     tray.setToolTip("baseline");
     tray.show();
     return app.exec();
