@@ -13,8 +13,11 @@ namespace {
 
 // Midnight starting 15 March 2024, UTC.
 constexpr std::int64_t midnight = 1710460800;
+constexpr std::int64_t hours = 3600, minutes = 60, days = 86400;
 WallTime at(std::int64_t seconds) { return WallTime(std::chrono::seconds(seconds)); }
-Date today(int hour, int minute) { return dateFromSeconds(double(midnight - 86400 + hour * 3600 + minute * 60)); }
+Date today(std::int64_t hour, std::int64_t minute) {
+    return dateFromSeconds(double(midnight - days + hour * hours + minute * minutes));
+}
 
 class DemoFill : public testing::Test {
 protected:
@@ -32,11 +35,11 @@ TEST_F(DemoFill, TodaysSamplesSitAtOrBeforeTheLaunchHour) {
         std::int64_t launch;
         std::vector<Date> expected;
     };
-    const std::int64_t yesterday = midnight - 86400;
-    for (const Case& c : {Case{yesterday + 20 * 3600,
+    const std::int64_t yesterday = midnight - days;
+    for (const Case& c : {Case{yesterday + 20 * hours,
                                {today(16, 30), today(16, 12), today(15, 40), today(15, 50), today(15, 2), today(14, 40),
                                 today(13, 15), today(11, 5), today(10, 20), today(9, 31), today(9, 2)}},
-                          Case{yesterday + 10 * 3600 + 300,
+                          Case{yesterday + 10 * hours + 5 * minutes,
                                {today(10, 30), today(10, 12), today(10, 40), today(10, 50), today(10, 2), today(10, 40),
                                 today(10, 15), today(10, 5), today(10, 20), today(9, 31), today(9, 2)}},
                           Case{yesterday + 1800,
@@ -54,7 +57,7 @@ TEST_F(DemoFill, TodaysSamplesSitAtOrBeforeTheLaunchHour) {
 }
 
 TEST_F(DemoFill, SeventeenClipsInOrderWithTwoKeyPrints) {
-    const WallTime launch = at(midnight - 4 * 3600);
+    const WallTime launch = at(midnight - 4 * hours);
     fill(launch);
     const auto& clips = log.clips();
     ASSERT_EQ(clips.size(), 17u);
@@ -96,7 +99,7 @@ TEST_F(DemoFill, SeventeenClipsInOrderWithTwoKeyPrints) {
     const KeyPrint& aws = keys.prints()[0];
     EXPECT_EQ(aws.kind, "AWS access key");
     EXPECT_EQ(aws.times, 2);
-    EXPECT_EQ(aws.lastSeen, dateFromSeconds(double(midnight - 2 * 86400 + 10 * 3600 + 2 * 60)));
+    EXPECT_EQ(aws.lastSeen, dateFromSeconds(double(midnight - 2 * days + 10 * hours + 2 * minutes)));
     EXPECT_EQ(clips[14].fingerprint, aws.fingerprint);
     EXPECT_EQ(clips[5].fingerprint, keys.prints()[1].fingerprint);
     const auto old = keys.old(90, std::chrono::time_point_cast<Date::duration>(launch));
@@ -109,7 +112,7 @@ TEST_F(DemoFill, SeventeenClipsInOrderWithTwoKeyPrints) {
 }
 
 TEST_F(DemoFill, TheTokenRunsOutFortySevenMinutesAfterLaunch) {
-    const std::int64_t launch = midnight - 4 * 3600;
+    const std::int64_t launch = midnight - 4 * hours;
     fill(at(launch) + std::chrono::milliseconds(700));
     const std::string token = *log.clips()[2].text;
     EXPECT_EQ(log.clips()[2].masked, SecretScanner::mask(token));
