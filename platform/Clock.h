@@ -2,6 +2,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <time.h>
 
 namespace mulvo {
 
@@ -18,11 +19,18 @@ public:
     virtual MonotonicTime monotonic() const = 0;
 };
 
-// The real clocks.
+// The real clocks. Spans are measured on CLOCK_BOOTTIME: it never goes back
+// and, unlike steady_clock, counts the time the machine was asleep, so a span
+// that must expire (a password pass) does not survive a suspend.
 class SystemClock final : public Clock {
 public:
     WallTime now() const override { return std::chrono::system_clock::now(); }
-    MonotonicTime monotonic() const override { return std::chrono::steady_clock::now(); }
+    MonotonicTime monotonic() const override {
+        timespec boot{};
+        ::clock_gettime(CLOCK_BOOTTIME, &boot);
+        return MonotonicTime(std::chrono::duration_cast<MonotonicTime::duration>(
+            std::chrono::seconds(boot.tv_sec) + std::chrono::nanoseconds(boot.tv_nsec)));
+    }
 };
 
 // A scheduled task. Copies share the task; dropping every copy does not cancel

@@ -10,6 +10,8 @@ packages=(
   # engine, stores, checker
   libpcre2-dev libicu-dev libsimdjson-dev nlohmann-json3-dev libssl-dev
   libsecret-1-dev libsqlite3-dev libseccomp-dev
+  # password gate
+  libpolkit-gobject-1-dev polkitd
   # desktop layer
   qt6-base-dev qt6-svg-dev qt6-qpa-plugins qt6-image-formats-plugins libxcb1-dev libxcb-xfixes0-dev libxcb-res0-dev
   libxcb-record0-dev libxcb-xtest0-dev libxcb-keysyms1-dev libxkbcommon-dev libxkbcommon-x11-dev
@@ -30,4 +32,13 @@ if [ ${#missing[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   $sudo_cmd apt-get update
   $sudo_cmd apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+# polkitd reads actions only from this folder, whatever the install prefix.
+policy="$(dirname "$0")/../resources/polkit/studio.orlimont.mulvo.policy"
+actions=/usr/share/polkit-1/actions
+if ! cmp -s "$policy" "$actions/studio.orlimont.mulvo.policy"; then
+  sudo_cmd=""
+  [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
+  $sudo_cmd install -D -m 0644 "$policy" "$actions/studio.orlimont.mulvo.policy"
 fi

@@ -45,6 +45,8 @@ public:
         }
         elapsed_ = target;
     }
+    // Sets the wall clock, as the user may, without moving monotonic time.
+    void setWallClock(WallTime time) { wallStart_ = time - std::chrono::duration_cast<WallTime::duration>(elapsed_); }
     // Runs what is due now (tasks scheduled with no delay).
     void runPending() { advance(Seconds(0)); }
     // Tasks that will still run.

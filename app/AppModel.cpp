@@ -1,0 +1,143 @@
+#include "app/AppModel.h"
+
+#include <QPointer>
+
+#include "app/Demo.h"
+#include "engine/SecretScanner.h"
+#include "platform/Defaults.h"
+#include "platform/LogSink.h"
+#include "platform/linux/Resources.h"
+#include "store/ClipLog.h"
+#include "store/HistoryKey.h"
+#include "store/KeyBook.h"
+#include "watch/Preferences.h"
+#include "watch/Watcher.h"
+
+extern char** environ;
+
+namespace mulvo {
+
+AppModel::Places AppModel::Places::standard() {
+    const std::filesystem::path program = Resources::programFolder();
+    return {Resources::sharedFolder(), program.empty() ? program : program / "mulvo-check", Storage::standardFolder()};
+}
+
+AppModel::Environment AppModel::processEnvironment() {
+    Environment environment;
+    for (char** entry = environ; entry && *entry; ++entry) {
+        const std::string_view text(*entry);
+        const std::size_t equals = text.find('=');
+        if (equals != std::string_view::npos)
+            environment.emplace(std::string(text.substr(0, equals)), std::string(text.substr(equals + 1)));
+    }
+    return environment;
+}
+
+AppModel::AppModel(Services services, Places places, Environment environment, QObject* parent)
+    : QObject(parent),
+      places_(std::move(places)),
+      environment_(std::move(environment)),
+      ui_(std::make_unique<UIState>(services.standard, services.scheduler)),
+      demo_(environment_.contains("MULVO_DEMO")),
+      storage_(places_.storage),
+      gate_(services.ownerAuth, services.clock) {
+    loadRules();
+    openStores(services);
+    watcher_ = std::make_unique<Watcher>(
+        Watcher::Services{services.pasteboard, services.workspace, services.clock, services.scheduler}, *log_,
+        *preferences_, scanner_.get(), keys_.get());
+}
+
+AppModel::~AppModel() = default;
+
+void AppModel::loadRules() {
+    try {
+        scanner_ = SecretScanner::load(places_.resources / "rules.json");
+    } catch (const std::exception&) {
+        // Copies are still recorded; no secret is ever found.
+        Log::appError("rules.json is missing: secrets won't be found");
+    }
+}
+
+void AppModel::openStores(Services& services) {
+    if (!demo_) {
+        preferences_ = std::make_unique<Preferences>(services.standard);
+        const LoadedKey key = HistoryKey::load(services.keyStore);
+        log_ = std::make_unique<ClipLog>(storage_.folder() / historyFileName, key.key, HistoryKey::policy(key));
+        keys_ = std::make_unique<KeyBook>(storage_.folder() / KeyBook::fileName, key.key, HistoryKey::policy(key));
+        return;
+    }
+    services.demo.clear();
+    preferences_ = std::make_unique<Preferences>(services.demo);
+    preferences_->setWelcomed(true);
+    const auto temp = environment_.find("TMPDIR");
+    demoFolder_ = std::make_unique<DemoFolder>(
+        temp != environment_.end() && temp->second.starts_with('/') ? temp->second : "/tmp");
+    // Without a private folder the stores are pointed where no folder can be
+    // made, and keep the demo in memory.
+    const std::filesystem::path folder = demoFolder_->path().empty() ? "/dev/null/mulvo-demo" : demoFolder_->path();
+    const SealKey key = HistoryKey::random();
+    log_ = std::make_unique<ClipLog>(folder / historyFileName, key);
+    keys_ = std::make_unique<KeyBook>(folder / KeyBook::fileName, key, StorePolicy::replaceExisting);
+    Demo::fill(*log_, *keys_, services.clock.now());
+}
+
+AppModel::Detector AppModel::detector() const {
+    const SecretScanner* scanner = scanner_.get();
+    return [scanner](std::string_view line) -> std::optional<std::pair<std::string, std::string>> {
+        if (!scanner) return std::nullopt;
+        std::optional<SecretMatch> found = scanner->firstSecret(line);
+        if (!found) return std::nullopt;
+        return std::pair{std::move(found->kind), std::move(found->value)};
+    };
+}
+
+void AppModel::ask(const std::string& reason, std::function<void(bool)> passed) {
+    QPointer<AppModel> self(this);
+    gate_.checkRecent(reason, [self, passed = std::move(passed)](const Gate::Answer& answer) {
+        if (!self) return;
+        if (answer.outcome == Gate::Answer::Outcome::unavailable) {
+            self->ui_->say(toastUnavailable);
+            Log::appError("Couldn't ask for the password: " + answer.why);
+        }
+        passed(answer.passed());
+    });
+}
+
+void AppModel::copy(const Clip& clip, std::function<void(bool)> done) {
+    if (!done) done = [](bool) {};
+    if (!clip.isSecret() || !preferences_->askToShow() || ui_->revealed().contains(clip.id)) {
+        watcher_->put(clip);
+        return done(true);
+    }
+    ask("use your " + clip.secretKind.value_or("secret"), [this, clip, done = std::move(done)](bool passed) {
+        if (passed) watcher_->put(clip);
+        done(passed);
+    });
+}
+
+void AppModel::reveal(const Clip& clip, std::function<void(bool)> done) {
+    if (!done) done = [](bool) {};
+    if (!preferences_->askToShow()) {
+        ui_->reveal(clip.id);
+        return done(true);
+    }
+    ask("peek at your " + clip.secretKind.value_or("secret"),
+        [this, id = clip.id, done = std::move(done)](bool passed) {
+            if (passed) ui_->reveal(id);
+            done(passed);
+        });
+}
+
+void AppModel::togglePin(const Clip& clip) {
+    log_->update(clip.id, [](Clip& stored) { stored.pinned = !stored.pinned; });
+    watcher_->changed();
+}
+
+void AppModel::remove(const Clip& clip) {
+    log_->remove(clip.id);
+    ui_->conceal(clip.id);
+    watcher_->changed();
+}
+
+} // namespace mulvo

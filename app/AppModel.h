@@ -1,0 +1,121 @@
+#pragma once
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include <QObject>
+
+#include "app/Storage.h"
+#include "app/System.h"
+#include "app/UIState.h"
+#include "platform/Clock.h"
+
+namespace mulvo {
+
+class ClipLog;
+class DemoFolder;
+class Defaults;
+class KeyBook;
+class KeyStore;
+class OwnerAuth;
+class Pasteboard;
+class Preferences;
+class SecretScanner;
+class Watcher;
+class Workspace;
+struct Clip;
+
+// The application's object graph: settings, history, key book, watcher and UI
+// state, built once and kept for the run, and the actions on a clip that
+// several surfaces share. Views receive it in their constructors. Everything
+// runs on the main thread.
+class AppModel final : public QObject {
+    Q_OBJECT
+
+public:
+    using Environment = std::map<std::string, std::string, std::less<>>;
+    // The kind and value of the first secret in a line.
+    using Detector = std::function<std::optional<std::pair<std::string, std::string>>(std::string_view)>;
+
+    // The platform services; all outlive the model.
+    struct Services {
+        Pasteboard& pasteboard;
+        Workspace& workspace;
+        Clock& clock;
+        Scheduler& scheduler;
+        KeyStore& keyStore;
+        Defaults& standard; // the settings and the appearance
+        Defaults& demo;     // the settings of demo mode
+        OwnerAuth& ownerAuth;
+    };
+
+    // Where the model finds and keeps its files.
+    struct Places {
+        std::filesystem::path resources; // holds rules.json
+        std::filesystem::path checker;   // mulvo-check
+        std::filesystem::path storage;   // the data folder
+        // The installed layout around the running program, and the user's data folder.
+        static Places standard();
+    };
+
+    static constexpr const char* historyFileName = "history.sealed";
+    static constexpr const char* toastUnavailable = "Couldn't ask for your password";
+
+    // The process environment as it is now.
+    static Environment processEnvironment();
+
+    // `environment` is read here and kept: MULVO_DEMO turns demo mode on,
+    // TMPDIR places the demo's files.
+    AppModel(Services services, Places places, Environment environment, QObject* parent = nullptr);
+    ~AppModel() override;
+
+    UIState& ui() { return *ui_; }
+    bool demo() const { return demo_; }
+    Preferences& preferences() { return *preferences_; }
+    ClipLog& log() { return *log_; }
+    KeyBook& keys() { return *keys_; }
+    Watcher& watcher() { return *watcher_; }
+    const Storage& storage() const { return storage_; }
+    const Environment& environment() const { return environment_; }
+    const std::filesystem::path& checkPath() const { return places_.checker; }
+    // The rule set; null when rules.json could not be loaded.
+    const SecretScanner* scanner() const { return scanner_.get(); }
+    // What the history scanner looks for secrets with; finds nothing without rules.
+    Detector detector() const;
+
+    // Puts the clip back on the clipboard, asking for the password first for a
+    // masked secret when the settings say so. `done` gets whether it was put.
+    void copy(const Clip& clip, std::function<void(bool)> done = {});
+    // Shows the clip's secret unmasked, asking first when the settings say so.
+    // `done` gets whether it is revealed now.
+    void reveal(const Clip& clip, std::function<void(bool)> done = {});
+    void togglePin(const Clip& clip);
+    void remove(const Clip& clip);
+
+private:
+    void loadRules();
+    void openStores(Services& services);
+    // Asks the gate; an unavailable gate says so in a toast and the log.
+    void ask(const std::string& reason, std::function<void(bool)> passed);
+
+    Places places_;
+    Environment environment_;
+    std::unique_ptr<UIState> ui_;
+    bool demo_;
+    std::unique_ptr<SecretScanner> scanner_;
+    Storage storage_;
+    Gate gate_;
+    // Declared before the stores, so that it is removed after they are gone.
+    std::unique_ptr<DemoFolder> demoFolder_;
+    std::unique_ptr<Preferences> preferences_;
+    std::unique_ptr<ClipLog> log_;
+    std::unique_ptr<KeyBook> keys_;
+    std::unique_ptr<Watcher> watcher_;
+};
+
+} // namespace mulvo

@@ -1,0 +1,191 @@
+#include "AppModelFixture.h"
+
+#include "engine/SecretScanner.h"
+#include "watch/Watcher.h"
+
+namespace mulvo::test {
+namespace {
+
+using Outcome = OwnerAuthAnswer::Outcome;
+
+Clip secretClip(std::optional<std::string> kind = "GitHub token") {
+    Clip clip;
+    clip.id = Uuid::random();
+    clip.text = "placeholder";
+    clip.secretKind = std::move(kind);
+    clip.masked = "ghp_\u2022\u2022\u2022\u2022";
+    return clip;
+}
+
+class ClipActions : public AppModelTest {
+protected:
+    ClipActions() : model(build()) {}
+
+    // Copies, and gives what the callback answered (absent while it waits).
+    std::optional<bool> copy(const Clip& clip) {
+        auto answer = std::make_shared<std::optional<bool>>();
+        model.copy(clip, [answer](bool put) { *answer = put; });
+        return *answer;
+    }
+
+    AppModel& model;
+};
+
+TEST_F(ClipActions, CopyAsksOnlyForAMaskedSecretWhileTheSettingIsOn) {
+    struct Case {
+        const char* name;
+        bool secret;
+        bool revealed;
+        bool askToShow;
+        bool asks;
+    };
+    for (const Case& c : {Case{"plain text", false, false, true, false}, Case{"revealed", true, true, true, false},
+                          Case{"setting off", true, false, false, false}, Case{"masked", true, false, true, true}}) {
+        SCOPED_TRACE(c.name);
+        Clip clip = c.secret ? secretClip() : Clip{.id = Uuid::random(), .text = "hello"};
+        model.preferences().setAskToShow(c.askToShow);
+        if (c.revealed) model.ui().reveal(clip.id);
+        const int writes = board.writes;
+        const std::size_t asked = auth.reasons.size();
+
+        const std::optional<bool> answer = copy(clip);
+        if (c.asks) {
+            EXPECT_FALSE(answer);
+            ASSERT_EQ(auth.reasons.size(), asked + 1);
+            EXPECT_EQ(auth.reasons.back(), "use your GitHub token");
+            auth.answer(Outcome::refused);
+            EXPECT_EQ(board.writes, writes);
+        } else {
+            EXPECT_EQ(answer, true);
+            EXPECT_EQ(auth.reasons.size(), asked);
+            EXPECT_EQ(board.writes, writes + 1);
+        }
+    }
+}
+
+TEST_F(ClipActions, ARefusedCopyAnswersFalseAndARevealStaysMasked) {
+    const Clip clip = secretClip();
+    auto put = std::make_shared<std::optional<bool>>();
+    model.copy(clip, [put](bool answer) { *put = answer; });
+    auth.answer(Outcome::refused);
+    EXPECT_EQ(*put, false);
+    EXPECT_EQ(board.writes, 0);
+
+    model.reveal(secretClip(std::nullopt));
+    EXPECT_EQ(auth.reasons.back(), "peek at your secret");
+    auth.answer(Outcome::refused);
+    EXPECT_TRUE(model.ui().revealed().empty());
+    EXPECT_TRUE(model.ui().toast() == std::nullopt) << "a refusal stays silent";
+}
+
+TEST_F(ClipActions, APassIsHonouredForTwentySecondsFromTheAnswer) {
+    const Clip clip = secretClip();
+    model.reveal(clip);
+    clock.advance(Seconds(5)); // the prompt is up
+    auth.answer(Outcome::passed);
+    EXPECT_TRUE(model.ui().revealed().contains(clip.id));
+
+    clock.advance(Seconds(19.9));
+    EXPECT_EQ(copy(secretClip()), true);
+    EXPECT_EQ(auth.reasons.size(), 1u);
+
+    clock.advance(Seconds(0.1));
+    EXPECT_FALSE(copy(secretClip()));
+    EXPECT_EQ(auth.reasons.size(), 2u);
+    // A refusal starts no new grace.
+    auth.answer(Outcome::refused);
+    EXPECT_FALSE(copy(secretClip()));
+    EXPECT_EQ(auth.reasons.size(), 3u);
+}
+
+TEST_F(ClipActions, ARefusalNeitherEndsNorExtendsAPass) {
+    model.reveal(secretClip()); // two prompts at once
+    model.reveal(secretClip());
+    clock.advance(Seconds(1));
+    auth.answer(Outcome::passed);
+    clock.advance(Seconds(1));
+    auth.answer(Outcome::refused);
+    clock.advance(Seconds(18.9));
+    model.reveal(secretClip());
+    EXPECT_EQ(auth.pending(), 0u);
+    clock.advance(Seconds(0.1));
+    model.reveal(secretClip());
+    EXPECT_EQ(auth.pending(), 1u);
+}
+
+TEST_F(ClipActions, SettingTheWallClockBackDoesNotStretchTheGrace) {
+    model.reveal(secretClip());
+    auth.answer(Outcome::passed);
+    clock.setWallClock(clock.now() - std::chrono::hours(24));
+    clock.advance(Seconds(20));
+    model.reveal(secretClip());
+    EXPECT_EQ(auth.reasons.size(), 2u);
+}
+
+TEST_F(ClipActions, AGateThatCannotAskFailsClosedAndSaysSo) {
+    const Clip clip = secretClip();
+    EXPECT_FALSE(copy(clip));
+    auth.answer(Outcome::unavailable, "no authentication agent");
+    EXPECT_EQ(board.writes, 0);
+    EXPECT_EQ(model.ui().toast(), "Couldn't ask for your password");
+    const auto lines = logs.lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().level, LogLevel::error);
+    EXPECT_NE(lines.back().message.find("no authentication agent"), std::string::npos);
+    // No pass was recorded: the next copy asks again.
+    EXPECT_FALSE(copy(clip));
+    EXPECT_EQ(auth.reasons.size(), 2u);
+}
+
+TEST_F(ClipActions, CheckStartsNoGrace) {
+    Gate gate(auth, clock);
+    gate.check("peek at your secret", [](const Gate::Answer&) {});
+    auth.answer(Outcome::passed);
+    gate.checkRecent("peek at your secret", [](const Gate::Answer&) {});
+    EXPECT_EQ(auth.pending(), 1u);
+}
+
+TEST_F(ClipActions, RemoveDropsTheClipAndItsRevealedId) {
+    model.preferences().setAskToShow(false);
+    const Clip clip = *model.log().add(secretClip());
+    model.reveal(clip);
+    ASSERT_TRUE(model.ui().revealed().contains(clip.id));
+    model.togglePin(clip);
+    EXPECT_TRUE(model.log().find(clip.id)->pinned);
+    model.remove(clip);
+    EXPECT_EQ(model.log().find(clip.id), nullptr);
+    EXPECT_TRUE(model.ui().revealed().empty());
+}
+
+TEST_F(AppModelTest, TheDetectorFindsTheFirstSecretOnlyWithRules) {
+    const std::string token = "ghp_" + std::string("aB3dE5fG7hJ9kL1mN3pQ5rS7tU9vW1xY3zA5");
+    AppModel& withRules = build();
+    ASSERT_NE(withRules.scanner(), nullptr);
+    const auto found = withRules.detector()("export GITHUB_TOKEN=" + token);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->second, token);
+    EXPECT_FALSE(withRules.detector()("ls -la"));
+    EXPECT_EQ(withRules.checkPath(), folder.path() / "bin" / "mulvo-check");
+    EXPECT_EQ(withRules.storage().shellBackups(), dataFolder() / "Backups" / "Shell");
+
+    AppModel& withoutRules = build({}, folder.path() / "nowhere");
+    EXPECT_FALSE(withoutRules.detector()("export GITHUB_TOKEN=" + token));
+}
+
+TEST_F(AppModelTest, MissingRulesAreLoggedAndCopiesAreStillRecorded) {
+    AppModel& model = build({}, folder.path() / "nowhere");
+    EXPECT_EQ(model.scanner(), nullptr);
+    const auto lines = logs.lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].level, LogLevel::error);
+    EXPECT_EQ(lines[0].message, "rules.json is missing: secrets won't be found");
+
+    model.watcher().start();
+    board.copy({{std::string(PasteboardType::plainText), "ghp_" + std::string(36, 'x')}});
+    clock.advance(Seconds(0.1));
+    ASSERT_EQ(model.log().clips().size(), 1u);
+    EXPECT_FALSE(model.log().clips()[0].isSecret());
+}
+
+} // namespace
+} // namespace mulvo::test
