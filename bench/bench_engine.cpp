@@ -2,6 +2,11 @@
 // made at run time from a fixed seed; none is a real credential.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -139,18 +144,85 @@ std::string mixedText(std::size_t bytes) {
     return text;
 }
 
-void BM_FirstSecretPerHistoryLine(benchmark::State& state) {
-    const auto lines = historyLines(std::size_t{10} * 1024 * 1024);
+// The same 10 MB of history, as lines and as one text with line feeds.
+const std::vector<std::string>& historyOfTenMegabytes() {
+    static const std::vector<std::string> lines = historyLines(std::size_t{10} * 1024 * 1024);
+    return lines;
+}
+
+std::size_t bytesOf(const std::vector<std::string>& lines) {
     std::size_t bytes = 0;
     for (const auto& line : lines) bytes += line.size();
-    const SecretScanner& scanner = sharedScanner();
+    return bytes;
+}
+
+// Seconds per pass of each line benchmark, kept to print the ratios at the end:
+// the machines are shared, so only figures of one run compare.
+std::map<std::string, double>& secondsPerPass() {
+    static std::map<std::string, double> seconds;
+    return seconds;
+}
+
+void keepSecondsPerPass(const benchmark::State& state, const std::string& name, double seconds) {
+    if (state.iterations() > 0) secondsPerPass()[name] = seconds / static_cast<double>(state.iterations());
+}
+
+template <typename PerLine>
+void perHistoryLine(benchmark::State& state, const std::string& name, PerLine perLine) {
+    const auto& lines = historyOfTenMegabytes();
     std::size_t hits = 0;
+    double seconds = 0;
     for (auto _ : state) {
-        for (const auto& line : lines) hits += scanner.firstSecret(line).has_value();
+        const auto start = std::chrono::steady_clock::now();
+        for (const auto& line : lines) hits += perLine(line);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(bytes) * state.iterations());
+    state.SetBytesProcessed(static_cast<std::int64_t>(bytesOf(lines)) * state.iterations());
+    state.counters["hits/pass"] =
+        static_cast<double>(hits) / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    keepSecondsPerPass(state, name, seconds);
+}
+
+// Baseline: splitting the history into lines with memchr, the floor of any line scan.
+void BM_BaselineMemchrLineSplit(benchmark::State& state) {
+    std::string text;
+    for (const auto& line : historyOfTenMegabytes()) text += line + '\n';
+    std::size_t lines = 0;
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const char* at = text.data();
+        const char* end = at + text.size();
+        while (const void* feed = std::memchr(at, '\n', static_cast<std::size_t>(end - at))) {
+            at = static_cast<const char*>(feed) + 1;
+            ++lines;
+        }
+        benchmark::DoNotOptimize(lines);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(text.size()) * state.iterations());
+    keepSecondsPerPass(state, "memchr line split", seconds);
+}
+BENCHMARK(BM_BaselineMemchrLineSplit)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// Baseline: the keyword automaton alone over each line, as the scan walks it.
+void BM_BaselineKeywordPassPerLine(benchmark::State& state) {
+    const SecretScanner& scanner = sharedScanner();
+    std::vector<bool> flags;
+    std::vector<std::int32_t> marked;
+    perHistoryLine(state, "keyword pass", [&](const std::string& line) {
+        flags.assign(scanner.rules().size(), false);
+        marked.clear();
+        scanner.automaton().mark(line, flags, marked);
+        return !marked.empty();
+    });
+}
+BENCHMARK(BM_BaselineKeywordPassPerLine)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+void BM_FirstSecretPerHistoryLine(benchmark::State& state) {
+    const SecretScanner& scanner = sharedScanner();
+    perHistoryLine(state, "line scan", [&](const std::string& line) { return scanner.firstSecret(line).has_value(); });
     state.counters["rules"] = static_cast<double>(scanner.rules().size());
-    state.counters["hits/pass"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_FirstSecretPerHistoryLine)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
@@ -197,6 +269,27 @@ void BM_FirstSecretCommandLineWarm(benchmark::State& state) {
 }
 BENCHMARK(BM_FirstSecretCommandLineWarm)->Unit(benchmark::kMicrosecond);
 
+// The line scan's time against each baseline of the same run.
+void printRatios() {
+    const auto& seconds = secondsPerPass();
+    const auto scan = seconds.find("line scan");
+    if (scan == seconds.end()) return;
+    const double megabytes = static_cast<double>(bytesOf(historyOfTenMegabytes())) / 1e6;
+    std::printf("\nline scan against the baselines of this run (10 MB of history lines):\n");
+    for (const auto& [name, perPass] : seconds) {
+        std::printf("  %-18s %9.1f MB/s", name.c_str(), megabytes / perPass);
+        if (name != scan->first) std::printf("   line scan takes %6.2fx its time", scan->second / perPass);
+        std::printf("\n");
+    }
+}
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    printRatios();
+    return 0;
+}

@@ -18,44 +18,58 @@ std::size_t at(std::int32_t index) { return static_cast<std::size_t>(index); }
 // to the root.
 struct KeywordAutomaton::Table {
     SecondUse use;
+    // Columns only for the classes that lead somewhere: classes of letters that
+    // only occur in upper case fold away, and a narrow table stays in cache.
+    std::array<std::uint8_t, 256> byteColumn{};
+    std::size_t width = 1;
     std::vector<std::uint32_t> steps;
     // Per state, the next shorter suffix state at which some keyword ends, or -1:
     // a state's keywords are its own outputs and those along this chain.
     std::vector<std::int32_t> suffixWithOutputs;
 };
 
-KeywordAutomaton::KeywordAutomaton() : KeywordAutomaton(std::vector<std::pair<std::string, std::int32_t>>{}) {}
+KeywordAutomaton::KeywordAutomaton() : KeywordAutomaton(Words{}) {}
 KeywordAutomaton::~KeywordAutomaton() = default;
 KeywordAutomaton::KeywordAutomaton(KeywordAutomaton&&) noexcept = default;
 KeywordAutomaton& KeywordAutomaton::operator=(KeywordAutomaton&&) noexcept = default;
 
-KeywordAutomaton::KeywordAutomaton(const std::vector<std::pair<std::string, std::int32_t>>& words)
-    : table_(std::make_unique<Table>()) {
+KeywordAutomaton::KeywordAutomaton(const Words& words) : KeywordAutomaton(words, Words{}) {}
+
+KeywordAutomaton::KeywordAutomaton(const Words& words, const Words& companions) : table_(std::make_unique<Table>()) {
     // Byte classes numbered by first appearance; class 0 is every other byte.
     int counter = 1;
     std::size_t letters = 0;
-    for (const auto& [word, rule] : words) {
-        letters += word.size();
-        for (unsigned char byte : word) {
-            if (byteClass[byte] == 0 && counter < 255) byteClass[byte] = static_cast<std::uint8_t>(counter++);
+    const auto number = [&](const Words& list) {
+        for (const auto& [word, rule] : list) {
+            letters += word.size();
+            for (unsigned char byte : word) {
+                if (byteClass[byte] == 0 && counter < 255) byteClass[byte] = static_cast<std::uint8_t>(counter++);
+            }
         }
-    }
+        // ASCII letters match in either case.
+        for (int letter = 'A'; letter <= 'Z'; ++letter) byteClass[letter] = byteClass[letter + 0x20];
+    };
+    number(words);
+    Words all;
+    all.reserve(words.size() + companions.size());
+    for (const auto& word : words)
+        if (companions.empty() || canMatch(word.first)) all.push_back(word);
+    number(companions);
+    all.insert(all.end(), companions.begin(), companions.end());
     classes = counter;
-    // ASCII letters match in either case.
-    for (int letter = 'A'; letter <= 'Z'; ++letter) byteClass[letter] = byteClass[letter + 0x20];
 
     // States are numbered in the order they appear.
     firstChild_.reserve(letters + 1);
     nextSibling_.reserve(letters + 1);
     via_.reserve(letters + 1);
     firstOutput_.reserve(letters + 1);
-    outputs_.reserve(words.size());
+    outputs_.reserve(all.size());
     firstChild_.push_back(-1);
     nextSibling_.push_back(-1);
     via_.push_back(0);
     firstOutput_.push_back(-1);
     rootEdges_.fill(-1);
-    for (const auto& [word, rule] : words) {
+    for (const auto& [word, rule] : all) {
         std::int32_t state = 0;
         for (unsigned char byte : word) {
             const std::uint8_t cls = byteClass[byte];
@@ -80,6 +94,12 @@ KeywordAutomaton::KeywordAutomaton(const std::vector<std::pair<std::string, std:
     }
 }
 
+bool KeywordAutomaton::canMatch(std::string_view word) const {
+    for (unsigned char byte : word)
+        if (byteClass[byte] == 0) return false;
+    return true;
+}
+
 std::int32_t KeywordAutomaton::edge(std::int32_t state, std::uint8_t cls) const {
     if (state == 0) return rootEdges_[cls];
     std::int32_t child = firstChild_[at(state)];
@@ -90,8 +110,13 @@ std::int32_t KeywordAutomaton::edge(std::int32_t state, std::uint8_t cls) const 
 void KeywordAutomaton::fillTable(Table& table) const {
     // Breadth first, so a state's failure state (a shorter suffix) is done before
     // it: a row is the failure state's row with the state's own edges on top.
-    const auto width = static_cast<std::size_t>(classes);
     const std::size_t states = stateCount();
+    std::array<std::uint8_t, 256> column{};
+    std::size_t width = 1;
+    for (std::size_t s = 1; s < states; ++s)
+        if (via_[s] != 0 && column[via_[s]] == 0) column[via_[s]] = static_cast<std::uint8_t>(width++);
+    for (std::size_t byte = 0; byte < 256; ++byte) table.byteColumn[byte] = column[byteClass[byte]];
+    table.width = width;
     std::vector<std::uint32_t>& steps = table.steps;
     std::vector<std::int32_t>& suffixWithOutputs = table.suffixWithOutputs;
     steps.resize(states * width);
@@ -113,7 +138,7 @@ void KeywordAutomaton::fillTable(Table& table) const {
         const std::uint32_t* failureRow = steps.data() + at(failure[at(u)]) * width;
         if (u != 0) std::memcpy(row, failureRow, width * sizeof(std::uint32_t));
         for (std::int32_t s = firstChild_[at(u)]; s >= 0; s = nextSibling_[at(s)]) {
-            const std::uint8_t cls = via_[at(s)];
+            const std::uint8_t cls = column[via_[at(s)]];
             const std::int32_t suffix = u == 0 ? 0 : static_cast<std::int32_t>((failureRow[cls] >> 1) / width);
             failure[at(s)] = suffix;
             suffixWithOutputs[at(s)] = hasOutputs(suffix) ? suffix : suffixWithOutputs[at(suffix)];
@@ -164,11 +189,12 @@ void KeywordAutomaton::mark(std::string_view bytes, std::vector<bool>& flags,
         }
         return;
     }
-    const auto width = static_cast<std::size_t>(classes);
+    const std::size_t width = complete->width;
+    const std::uint8_t* byteColumn = complete->byteColumn.data();
     const std::uint32_t* steps = complete->steps.data();
     std::size_t row = 0;
     for (unsigned char byte : bytes) {
-        const std::uint32_t next = steps[row + byteClass[byte]];
+        const std::uint32_t next = steps[row + byteColumn[byte]];
         row = next >> 1;
         if ((next & 1) == 0) continue;
         for (auto state = static_cast<std::int32_t>(row / width); state >= 0;

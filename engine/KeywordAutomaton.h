@@ -21,13 +21,21 @@ struct KeywordAutomaton {
     std::array<std::uint8_t, 256> byteClass{};
     int classes = 1;
 
+    using Words = std::vector<std::pair<std::string, std::int32_t>>;
+
     KeywordAutomaton();
-    explicit KeywordAutomaton(const std::vector<std::pair<std::string, std::int32_t>>& words);
+    explicit KeywordAutomaton(const Words& words);
+    // Also looks for the companion words, in the same walk, without changing what
+    // `words` match: a word that could never match alone (a byte without a class)
+    // still never matches, whatever classes the companions bring.
+    KeywordAutomaton(const Words& words, const Words& companions);
     ~KeywordAutomaton();
     KeywordAutomaton(KeywordAutomaton&&) noexcept;
     KeywordAutomaton& operator=(KeywordAutomaton&&) noexcept;
 
     std::size_t stateCount() const { return via_.size(); }
+    // Whether every byte of word has a class, so that a walk can find it.
+    bool canMatch(std::string_view word) const;
     // Sets flags[rule] for every rule whose keyword occurs in bytes; never clears a flag.
     void mark(std::string_view bytes, std::vector<bool>& flags) const;
     // The same walk; also appends to `newlyMarked` each rule whose flag it set, so a

@@ -4,47 +4,14 @@
 
 namespace mulvo {
 
-namespace {
-
-unsigned pairIndex(unsigned char first, unsigned char second) { return (first & 0x3Fu) << 6 | (second & 0x3Fu); }
-
-} // namespace
-
-Lower::Lower(std::string_view text) : bytes(text) {
-    unsigned char previous = 0;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        auto c = static_cast<unsigned char>(bytes[i]);
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<unsigned char>(c + 0x20);
-            bytes[i] = static_cast<char>(c);
-        }
-        seenBytes_[c >> 6] |= std::uint64_t{1} << (c & 63);
-        if (i > 0) {
-            const unsigned pair = pairIndex(previous, c);
-            seenPairs_[pair >> 6] |= std::uint64_t{1} << (pair & 63);
-        }
-        previous = c;
-    }
-}
-
-bool Lower::mayContain(std::string_view needle) const {
-    unsigned char previous = 0;
-    for (std::size_t i = 0; i < needle.size(); ++i) {
-        const auto c = static_cast<unsigned char>(needle[i]);
-        if ((seenBytes_[c >> 6] >> (c & 63) & 1) == 0) return false;
-        if (i > 0) {
-            const unsigned pair = pairIndex(previous, c);
-            if ((seenPairs_[pair >> 6] >> (pair & 63) & 1) == 0) return false;
-        }
-        previous = c;
-    }
-    return true;
+Lower::Lower(std::string_view text, MarkerSet seen) : bytes(text), seen_(seen) {
+    for (char& c : bytes) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 0x20 : c);
 }
 
 std::optional<std::size_t> Lower::find(std::string_view needle, std::size_t from) const {
     if (from >= bytes.size()) return std::nullopt;
     if (needle.empty()) return from;
-    if (needle.size() > bytes.size() - from || !mayContain(needle)) return std::nullopt;
+    if (needle.size() > bytes.size() - from) return std::nullopt;
     // memchr on the first byte, then an inline compare: the texts are mostly short
     // and the markers a few bytes long, where library calls cost more than the work.
     const char* begin = bytes.data();
@@ -58,6 +25,16 @@ std::optional<std::size_t> Lower::find(std::string_view needle, std::size_t from
         if (i == needle.size()) return static_cast<std::size_t>(at - begin);
     }
     return std::nullopt;
+}
+
+std::optional<std::size_t> Lower::find(TextMarker marker, std::size_t from) const {
+    if (seen_.holds(marker) == false) return std::nullopt;
+    return find(textOf(marker), from);
+}
+
+bool Lower::contains(TextMarker marker) const {
+    if (const std::optional<bool> held = seen_.holds(marker)) return *held;
+    return find(textOf(marker), 0).has_value();
 }
 
 TextRange Lower::line(std::size_t at) const {

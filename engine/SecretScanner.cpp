@@ -14,14 +14,18 @@ namespace mulvo {
 
 namespace {
 
+// The rules' keywords, and the detectors' markers numbered after the rules.
 KeywordAutomaton automatonFor(const std::vector<SecretRule>& rules) {
-    std::vector<std::pair<std::string, std::int32_t>> words;
+    KeywordAutomaton::Words words;
     for (std::size_t number = 0; number < rules.size(); ++number) {
         for (const std::string& keyword : rules[number].keywords) {
             if (!keyword.empty()) words.emplace_back(keyword, static_cast<std::int32_t>(number));
         }
     }
-    return KeywordAutomaton(words);
+    KeywordAutomaton::Words markers;
+    for (std::size_t index = 0; index < markerTexts.size(); ++index)
+        markers.emplace_back(markerTexts[index], static_cast<std::int32_t>(rules.size() + index));
+    return KeywordAutomaton(words, markers);
 }
 
 // Made in place from the regexes: a LazyPattern cannot move.
@@ -37,7 +41,10 @@ std::vector<LazyPattern> lazyPatterns(const std::vector<SecretRule>& rules) {
 SecretScanner::SecretScanner(std::vector<SecretRule> rules)
     : rules_(std::move(rules)),
       automaton_(automatonFor(rules_)),
-      patterns_(lazyPatterns(rules_)) {}
+      patterns_(lazyPatterns(rules_)) {
+    for (std::size_t index = 0; index < MarkerSet::size; ++index)
+        if (automaton_.canMatch(markerTexts[index])) findableMarkers_ |= MarkerSet::bit(index);
+}
 
 SecretScanner::~SecretScanner() = default;
 
@@ -65,15 +72,22 @@ std::vector<SecretMatch> SecretScanner::scan(std::string_view text, std::ptrdiff
     // cost more than the keyword walk. A scan never runs inside another.
     thread_local std::vector<bool> flags;
     thread_local std::vector<std::int32_t> marked;
-    flags.assign(rules_.size(), false);
+    flags.assign(rules_.size() + MarkerSet::size, false);
     marked.clear();
     automaton_.mark(cut, flags, marked);
-    std::sort(marked.begin(), marked.end()); // phase 1 runs in rule order
-    for (std::int32_t number : marked) runRule(static_cast<std::size_t>(number), cut, found);
+    std::sort(marked.begin(), marked.end()); // phase 1 runs in rule order; markers come last
+    MarkerSet seen(findableMarkers_);
+    for (std::int32_t number : marked) {
+        const auto index = static_cast<std::size_t>(number);
+        if (index < rules_.size())
+            runRule(index, cut, found);
+        else
+            seen.found(index - rules_.size());
+    }
 
     const auto below = [&] { return static_cast<std::ptrdiff_t>(found.count()) < limit; };
     if (!below()) return found.result(limit);
-    const Lower lower(cut);
+    const Lower lower(cut, seen);
     Builtins::extras(cut, lower, found);
     Builtins::privateKeys(cut, lower, found);
     Builtins::puttyKeys(cut, lower, found);

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <limits>
 #include <memory>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "engine/KeywordAutomaton.h"
+#include "engine/Markers.h"
 #include "engine/Pattern.h"
 #include "engine/SecretMatch.h"
 #include "engine/SecretRule.h"
@@ -67,6 +69,8 @@ private:
     std::vector<SecretRule> rules_;
     KeywordAutomaton automaton_;
     std::vector<LazyPattern> patterns_; // by rule number, each over its rule's regex
+    // The markers the keyword walk finds (all, unless the rules use up the byte classes).
+    std::uint32_t findableMarkers_ = 0;
 };
 
 } // namespace mulvo

@@ -9,7 +9,8 @@
 namespace mulvo::Builtins {
 namespace {
 
-constexpr std::array<std::string_view, 6> assignmentWords = {"key", "secret", "token", "pass", "pw", "cred"};
+constexpr std::array<TextMarker, 6> assignmentWords = {TextMarker::key,  TextMarker::secret, TextMarker::token,
+                                                       TextMarker::pass, TextMarker::pw,     TextMarker::cred};
 constexpr std::size_t maxNameBytesBefore = 64;
 constexpr std::size_t maxNameBytes = 80;
 constexpr std::size_t maxValueBytes = 256;
@@ -166,10 +167,11 @@ void assignments(std::string_view text, const Lower& lower, Found& found) {
     LastAnswer<std::optional<std::string>, std::string> kinds;
     LastAnswer<bool, std::string, std::string, bool, bool, std::string> verdicts;
     ValueEnds valueEnd;
-    for (std::string_view word : assignmentWords) {
-        for (std::optional<std::size_t> k = lower.find(word, 0); k; k = lower.find(word, *k + word.size())) {
+    for (TextMarker word : assignmentWords) {
+        const std::size_t wordLength = textOf(word).size();
+        for (std::optional<std::size_t> k = lower.find(word, 0); k; k = lower.find(word, *k + wordLength)) {
             if (examined.empty()) examined.assign(lower.bytes.size() + 1, false);
-            const std::optional<Name> name = nameAround(lower, *k, word.size(), examined);
+            const std::optional<Name> name = nameAround(lower, *k, wordLength, examined);
             if (!name) continue;
             const std::string_view nameText = text.substr(name->start, name->end - name->start);
             const std::optional<std::string>& kind =

@@ -34,7 +34,7 @@ bool isLetter(std::string_view character);
 // Runs pattern only over the merged line windows that hold one of the lower-case
 // markers (plus `extraLines` following lines), matching with transparent bounds.
 void eachInLines(const Pattern& pattern, std::string_view text, const Lower& lower,
-                 std::initializer_list<std::string_view> markers, int extraLines,
+                 std::initializer_list<TextMarker> markers, int extraLines,
                  const std::function<void(const Pattern::Match&)>& onMatch);
 
 // Assignments and flags.

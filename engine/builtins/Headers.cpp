@@ -19,7 +19,7 @@ constinit const LazyPattern apiKeyHeaderPattern{
 
 // Adds group 1 of each header match whose value is no placeholder and random enough.
 void addHeaderValues(const Pattern* pattern, std::string_view text, const Lower& lower,
-                     std::initializer_list<std::string_view> markers, int extraLines, double minimumEntropy,
+                     std::initializer_list<TextMarker> markers, int extraLines, double minimumEntropy,
                      std::string_view kind, std::string_view id, Found& found) {
     if (!pattern) return;
     eachInLines(*pattern, text, lower, markers, extraLines, [&](const Pattern::Match& match) {
@@ -35,11 +35,11 @@ void addHeaderValues(const Pattern* pattern, std::string_view text, const Lower&
 } // namespace
 
 void eachInLines(const Pattern& pattern, std::string_view text, const Lower& lower,
-                 std::initializer_list<std::string_view> markers, int extraLines,
+                 std::initializer_list<TextMarker> markers, int extraLines,
                  const std::function<void(const Pattern::Match&)>& onMatch) {
     const std::size_t n = lower.bytes.size();
     std::vector<TextRange> windows;
-    for (std::string_view marker : markers) {
+    for (TextMarker marker : markers) {
         std::size_t position = 0;
         while (position < n) {
             const std::optional<std::size_t> hit = lower.find(marker, position);
@@ -68,12 +68,14 @@ void eachInLines(const Pattern& pattern, std::string_view text, const Lower& low
 }
 
 void authHeaders(std::string_view text, const Lower& lower, Found& found) {
-    if (lower.contains("authorization"))
-        addHeaderValues(authorizationPattern.get(), text, lower, {"authorization"}, 1, 2.5, "Authorization header",
-                        "mulvo.authorization", found);
-    if (lower.contains("api-key") || lower.contains("-token") || lower.contains("subscription-key"))
-        addHeaderValues(apiKeyHeaderPattern.get(), text, lower, {"api-key", "-token", "subscription-key"}, 0, 3.0,
-                        "API key", "mulvo.api-key-header", found);
+    if (lower.contains(TextMarker::authorization))
+        addHeaderValues(authorizationPattern.get(), text, lower, {TextMarker::authorization}, 1, 2.5,
+                        "Authorization header", "mulvo.authorization", found);
+    if (lower.contains(TextMarker::apiKey) || lower.contains(TextMarker::dashToken) ||
+        lower.contains(TextMarker::subscriptionKey))
+        addHeaderValues(apiKeyHeaderPattern.get(), text, lower,
+                        {TextMarker::apiKey, TextMarker::dashToken, TextMarker::subscriptionKey}, 0, 3.0, "API key",
+                        "mulvo.api-key-header", found);
 }
 
 } // namespace mulvo::Builtins

@@ -69,12 +69,12 @@ std::vector<TextRange> candidates(const Lower& lower) {
 // PEM blocks, from a begin line to just after the next end marker (or the text's end).
 std::vector<TextRange> keyBlocks(const Lower& lower) {
     std::vector<TextRange> blocks;
-    std::optional<std::size_t> begin = lower.find("-----begin", 0);
+    std::optional<std::size_t> begin = lower.find(TextMarker::pemBegin, 0);
     while (begin) {
-        const std::optional<std::size_t> end = lower.find("-----end", *begin + 10);
+        const std::optional<std::size_t> end = lower.find(TextMarker::pemEnd, *begin + 10);
         const std::size_t blockEnd = end ? *end + 8 : lower.bytes.size();
         blocks.push_back(TextRange{*begin, blockEnd});
-        begin = lower.find("-----begin", blockEnd);
+        begin = lower.find(TextMarker::pemBegin, blockEnd);
     }
     return blocks;
 }

@@ -28,7 +28,7 @@ bool headerNamesAlgorithm(std::string_view token) {
 
 void jwts(std::string_view text, const Lower& lower, Found& found) {
     const Pattern* pattern = jwtPattern.get();
-    if (!pattern || !lower.contains("eyj")) return;
+    if (!pattern || !lower.contains(TextMarker::jwt)) return;
     pattern->forEachMatch(text, [&](const Pattern::Match& match) {
         const std::optional<TextRange>& whole = match.groups[0];
         if (!whole) return true;

@@ -62,12 +62,12 @@ void addWholeMatches(const Pattern* pattern, std::string_view text, Found& found
 } // namespace
 
 void privateKeys(std::string_view text, const Lower& lower, Found& found) {
-    if (!lower.contains("private key")) return;
+    if (!lower.contains(TextMarker::privateKey)) return;
     addWholeMatches(pemPattern.get(), text, found, "mulvo.private-key", 40);
 }
 
 void puttyKeys(std::string_view text, const Lower& lower, Found& found) {
-    if (!lower.contains("putty-user-key-file")) return;
+    if (!lower.contains(TextMarker::puttyKey)) return;
     addWholeMatches(puttyPattern.get(), text, found, "mulvo.putty-key", 0);
 }
 

@@ -80,11 +80,11 @@ std::optional<Credentials> credentials(const Lower& lower, std::size_t from) {
 } // namespace
 
 void urlPasswords(std::string_view text, const Lower& lower, Found& found) {
-    if (!lower.contains("@")) return;
+    if (!lower.contains(TextMarker::at)) return;
     const std::size_t n = lower.bytes.size();
     std::size_t p = 0;
     while (p < n) {
-        const std::optional<std::size_t> separator = lower.find("://", p);
+        const std::optional<std::size_t> separator = lower.find(TextMarker::schemeSeparator, p);
         if (!separator) return;
         const std::size_t a = *separator + 3;
         // Every path that finds nothing moves on past this "://", so the walk always ends.

@@ -60,6 +60,30 @@ TEST(KeywordAutomaton, UpperCaseKeywordLetterNeedsItsLowerCaseInSomeKeyword) {
     EXPECT_FALSE(marked(withoutLower, "zed", 1)[0]);
 }
 
+TEST(KeywordAutomaton, CompanionWordsAreFoundWithoutRevivingWordsThatNeverMatch) {
+    // "Zed" never matches alone (no keyword has 'z'); the companion "zed" brings
+    // 'z' a class, which must not make "Zed" match. Marker-like companions with
+    // blanks and punctuation are found in either case.
+    const KeywordAutomaton::Words words = {{"Zed", 0}, {"ab", 1}};
+    const KeywordAutomaton::Words companions = {{"zed", 2}, {"private key", 3}, {"://", 4}};
+    const KeywordAutomaton shared(words, companions);
+    marked(shared, "prime", 5); // later walks use the complete table
+    struct Case {
+        std::string_view text;
+        std::vector<bool> expected;
+    };
+    const Case cases[] = {
+        {"ZED ab", {false, true, true, false, false}},
+        {"a PRIVATE KEY", {false, false, false, true, false}},
+        {"https://x", {false, false, false, false, true}},
+        {"privatekey :/", {false, false, false, false, false}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(marked(KeywordAutomaton(words, companions), c.text, 5), c.expected) << c.text; // first walk
+        EXPECT_EQ(marked(shared, c.text, 5), c.expected) << c.text;                              // table
+    }
+}
+
 TEST(KeywordAutomaton, ClassesStopAt255) {
     // 255 distinct byte values cannot all have classes; a word using the last never matches.
     std::vector<std::pair<std::string, std::int32_t>> words;
