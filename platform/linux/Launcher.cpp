@@ -66,7 +66,8 @@ bool launch(const char* url) {
     }
     ::close(report[1]);
     int status = 0;
-    const bool started = middle > 0 && waitFor(middle, status) == middle && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    const bool started =
+        middle > 0 && waitFor(middle, status) == middle && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     // End of file without a report: xdg-open was executed.
     int error = 0;
     ssize_t got = 0;

@@ -46,8 +46,7 @@ int load() {
     for (int family = 0; family < AF_NETLINK; ++family) {
         if (family == AF_UNIX) continue;
         const auto value = static_cast<scmp_datum_t>(family);
-        if (int rc = seccomp_rule_add(ctx, deny, SCMP_SYS(socket), 1, SCMP_A0(SCMP_CMP_EQ, value)); rc != 0)
-            return rc;
+        if (int rc = seccomp_rule_add(ctx, deny, SCMP_SYS(socket), 1, SCMP_A0(SCMP_CMP_EQ, value)); rc != 0) return rc;
     }
     const auto aboveNetlink = static_cast<scmp_datum_t>(AF_NETLINK + 1);
     if (int rc = seccomp_rule_add(ctx, deny, SCMP_SYS(socket), 1, SCMP_A0(SCMP_CMP_GE, aboveNetlink)); rc != 0)

@@ -32,7 +32,8 @@ inline std::string inChild(const std::function<std::string()>& body) {
     ::close(channel[0]);
     int status = 0;
     ::waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) report += "(child ended with status " + std::to_string(status) + ")";
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        report += "(child ended with status " + std::to_string(status) + ")";
     return report;
 }
 

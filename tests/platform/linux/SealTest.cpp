@@ -130,8 +130,8 @@ TEST(SealTest, StaysOffWithTheReasonLogged) {
             test::LogCapture log;
             std::string lines = Seal::apply() || Seal::sealed() ? "sealed\n" : "";
             for (const auto& line : log.lines())
-                lines += (line.level == LogLevel::error ? "error [" : "normal [") + line.category + "] " + line.message +
-                         "\n";
+                lines += (line.level == LogLevel::error ? "error [" : "normal [") + line.category + "] " +
+                         line.message + "\n";
             return lines + opens("AF_INET", AF_INET, SOCK_STREAM);
         });
         const std::string logged = c.variable ? std::string(c.logged) + "\n" : c.logged;

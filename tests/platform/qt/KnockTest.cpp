@@ -66,7 +66,8 @@ private:
 // The answer of one self-test, turning the event loop until it comes.
 std::optional<std::string> knock(const Seal::Target& target) {
     std::optional<std::string> answer;
-    Seal::tryToConnect(postToMainThread, [&](std::string sentence) { answer = std::move(sentence); }, target);
+    Seal::tryToConnect(
+        postToMainThread, [&](std::string sentence) { answer = std::move(sentence); }, target);
     waitUntil([&] { return answer.has_value(); });
     return answer;
 }
