@@ -89,7 +89,7 @@ std::optional<std::string> knock(const Target& target, Seconds limit, int wake) 
 
 TimerHandle tryToConnect(Post post, std::function<void(std::string)> done, Target target, Seconds limit) {
     auto attempt = std::make_shared<Knock>();
-    auto reply = [attempt, post, done = std::move(done)](std::string sentence) {
+    auto reply = [attempt, post = std::move(post), done = std::move(done)](std::string sentence) {
         if (attempt->cancelled()) return;
         post([attempt, done, sentence = std::move(sentence)] {
             if (attempt->cancelled()) return;

@@ -30,6 +30,9 @@ std::optional<std::string> sessionOverTcp() {
     return std::nullopt;
 }
 
+// A comparison of socket()'s family over all 64 bits of the register.
+scmp_arg_cmp family(scmp_compare op, int value) { return scmp_arg_cmp{0, op, static_cast<scmp_datum_t>(value), 0}; }
+
 // Loads the filter; 0, or a negated errno.
 int load() {
     const std::unique_ptr<void, decltype(&seccomp_release)> filter(seccomp_init(SCMP_ACT_ALLOW), &seccomp_release);
@@ -40,16 +43,14 @@ int load() {
     if (int rc = seccomp_attr_set(ctx, SCMP_FLTATR_API_SYSRAWRC, 1); rc != 0) return rc;
 
     // Only local families open. A rule holds one comparison per argument, so the
-    // families are denied one by one below AF_NETLINK and as a range above it;
-    // the comparison is over all 64 bits, so a value with high bits set is denied too.
+    // families are denied one by one below AF_NETLINK and as a range above it,
+    // which also takes any value with high bits set (the kernel reads an int).
     const std::uint32_t deny = SCMP_ACT_ERRNO(EACCES);
-    for (int family = 0; family < AF_NETLINK; ++family) {
-        if (family == AF_UNIX) continue;
-        const auto value = static_cast<scmp_datum_t>(family);
-        if (int rc = seccomp_rule_add(ctx, deny, SCMP_SYS(socket), 1, SCMP_A0(SCMP_CMP_EQ, value)); rc != 0) return rc;
+    for (int value = 0; value < AF_NETLINK; ++value) {
+        if (value == AF_UNIX) continue;
+        if (int rc = seccomp_rule_add(ctx, deny, SCMP_SYS(socket), 1, family(SCMP_CMP_EQ, value)); rc != 0) return rc;
     }
-    const auto aboveNetlink = static_cast<scmp_datum_t>(AF_NETLINK + 1);
-    if (int rc = seccomp_rule_add(ctx, deny, SCMP_SYS(socket), 1, SCMP_A0(SCMP_CMP_GE, aboveNetlink)); rc != 0)
+    if (int rc = seccomp_rule_add(ctx, deny, SCMP_SYS(socket), 1, family(SCMP_CMP_GE, AF_NETLINK + 1)); rc != 0)
         return rc;
     // A ring's requests open sockets in the kernel, past the socket() rule.
     // ENOSYS reads as "no io_uring here", which libraries fall back from.

@@ -27,7 +27,7 @@ using test::inChild;
 // "name: what socket() said" for a socket of `family` and `type`.
 std::string opens(const char* name, long family, int type, int protocol = 0) {
     const long fd = ::syscall(SYS_socket, family, type, protocol);
-    const std::string result = std::string(name) + ": " + (fd >= 0 ? "opens" : std::strerror(errno));
+    std::string result = std::string(name) + ": " + (fd >= 0 ? "opens" : std::strerror(errno));
     if (fd >= 0) ::close(static_cast<int>(fd));
     return result;
 }

@@ -50,7 +50,7 @@ public:
         for (int i = 0; i < 16; ++i) {
             auto& client = clients_.emplace_back(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
             const sockaddr_in address = loopback(port_);
-            ::connect(client.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address);
+            (void)::connect(client.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address);
             pollfd connected{client.get(), POLLOUT, 0};
             if (::poll(&connected, 1, 200) == 0) return true;
         }
