@@ -17,8 +17,9 @@ namespace mulvo {
 // The launcher ends when the program closes its end or dies.
 class Launcher final : public Opener {
 public:
-    // Forks the launcher. Call it before `Seal::apply()` and before the
-    // program starts any thread; null (and logged) when it cannot be started.
+    // Forks the launcher. Call it from the main thread (the launcher ends
+    // when the thread that forked it ends), before `Seal::apply()` and before
+    // the program starts any thread; null (and logged) when it cannot start.
     static std::unique_ptr<Launcher> start();
     // Closes the program's end and waits for the launcher to end.
     ~Launcher() override;
