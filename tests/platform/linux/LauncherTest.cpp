@@ -1,0 +1,155 @@
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "platform/Seal.h"
+#include "platform/linux/Launcher.h"
+#include "support/ForkedChild.h"
+#include "support/TempFolder.h"
+
+namespace mulvo {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ScopedEnv;
+using test::TempFolder;
+
+std::string read(const fs::path& file) {
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Turns until `done` holds; false after ten seconds (a hang, not a speed goal).
+template <class Condition>
+bool eventually(Condition done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+// Ended: no such process, or one that only waits to be reaped.
+bool gone(pid_t pid) {
+    if (::kill(pid, 0) != 0) return errno == ESRCH;
+    const std::string stat = read("/proc/" + std::to_string(pid) + "/stat");
+    const auto state = stat.rfind(") ");
+    return state != std::string::npos && (stat[state + 2] == 'Z' || stat[state + 2] == 'X');
+}
+
+// A folder first on PATH with a stand-in xdg-open that records, in a file of
+// its own per run, its seal state, its session and its arguments.
+class StandIn {
+public:
+    StandIn() : path_(bin() + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "")) {
+        fs::create_directories(folder_.path() / "bin");
+        fs::create_directories(runs());
+        const fs::path script = folder_.path() / "bin" / "xdg-open";
+        std::ofstream(script) << "#!/bin/sh\n"
+                                 "out=\""
+                              << runs().string()
+                              << "/run-$$\"\n"
+                                 "{ grep -E '^(Seccomp|NoNewPrivs):' /proc/$$/status\n"
+                                 "  for a in \"$@\"; do echo \"argument: $a\"; done\n"
+                                 "  echo \"session: $(cut -d' ' -f6 /proc/$$/stat)\"; } >\"$out.tmp\"\n"
+                                 "mv \"$out.tmp\" \"$out\"\n";
+        fs::permissions(script, fs::perms::owner_all);
+    }
+    const std::string& path() const { return path_; }
+    fs::path runs() const { return folder_.path() / "runs"; }
+    std::size_t count() const {
+        std::size_t files = 0;
+        for (const auto& entry : fs::directory_iterator(runs())) files += entry.path().extension() != ".tmp";
+        return files;
+    }
+
+private:
+    std::string bin() const { return (folder_.path() / "bin").string(); }
+    TempFolder folder_;
+    std::string path_;
+};
+
+// A sealed program opens a page: the browser's opener runs unsealed, in a
+// session of its own, with the address as given; other schemes start nothing.
+// The launcher ends with the program.
+TEST(LauncherTest, OpensPagesUnsealedForASealedProgram) {
+    const StandIn standIn;
+    const std::string url = "https://example.com/a%20b?q=1&r=two#top";
+    const std::string report = test::inChild([&] {
+        ::setenv("PATH", standIn.path().c_str(), 1);
+        ::unsetenv("DISPLAY");
+        ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        ::unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
+        const auto launcher = Launcher::start();
+        if (!launcher) return std::string("(no launcher)");
+        if (!Seal::apply()) return std::string("(not sealed)");
+        std::string lines;
+        for (const std::string& address : {std::string("file:///etc/passwd"), std::string("javascript:alert(1)"), url})
+            lines += address + (launcher->openUrl(address) ? ": opened\n" : ": refused\n");
+        // Ends without closing the launcher's socket: as a crash would.
+        return lines + std::to_string(launcher->pid());
+    });
+    const auto last = report.rfind('\n');
+    ASSERT_NE(last, std::string::npos) << report;
+    EXPECT_EQ(report.substr(0, last + 1),
+              "file:///etc/passwd: refused\njavascript:alert(1): refused\n" + url + ": opened\n");
+
+    ASSERT_TRUE(eventually([&] { return standIn.count() == 1; }));
+    const fs::path run = fs::directory_iterator(standIn.runs())->path();
+    const std::string recorded = read(run);
+    const auto session = recorded.find("session: ");
+    ASSERT_NE(session, std::string::npos) << recorded;
+    EXPECT_EQ(recorded.substr(0, session), "NoNewPrivs:\t0\nSeccomp:\t0\nargument: " + url + "\n");
+    EXPECT_NE(std::stol(recorded.substr(session + 9)), ::getsid(0));
+
+    const pid_t launcherPid = std::stoi(report.substr(last + 1));
+    EXPECT_TRUE(eventually([&] { return gone(launcherPid); }));
+    EXPECT_EQ(standIn.count(), 1U);
+}
+
+TEST(LauncherTest, SaysNoWhenNothingOpens) {
+    const TempFolder empty;
+    const ScopedEnv path("PATH", empty.path().string());
+    auto launcher = Launcher::start();
+    ASSERT_TRUE(launcher);
+    EXPECT_FALSE(launcher->openUrl("https://example.com/")); // no xdg-open
+    EXPECT_FALSE(launcher->openUrl(""));
+    EXPECT_FALSE(launcher->openUrl("https://example.com/" + std::string(Launcher::longestUrl, 'a')));
+    const pid_t pid = launcher->pid();
+    ::kill(pid, SIGKILL);
+    EXPECT_FALSE(launcher->openUrl("https://example.com/"));
+    launcher.reset();
+    EXPECT_TRUE(gone(pid));
+
+    // Closing the program's end ends the launcher.
+    launcher = Launcher::start();
+    ASSERT_TRUE(launcher);
+    const pid_t second = launcher->pid();
+    launcher.reset();
+    EXPECT_TRUE(gone(second));
+}
+
+TEST(LauncherTest, WebAddresses) {
+    for (const char* web : {"https://example.com", "http://example.com/path?q=1#f", "HTTPS://EXAMPLE.COM/",
+                            "http://[::1]:8080/", "https://user@example.com/"})
+        EXPECT_TRUE(isWebAddress(web)) << web;
+    for (const char* other : {"", "file:///etc/passwd", "javascript:alert(1)", "ftp://example.com/",
+                              "https:", "https://", "https:///etc/passwd", "https:example.com", " https://example.com",
+                              "https://example.com/a b", "https://example.com/\n", "https://example.com/\x7f",
+                              "https://ex\xc3\xa4mple.com/", "mailto:someone@example.com", "-https://example.com"})
+        EXPECT_FALSE(isWebAddress(other)) << other;
+}
+
+} // namespace
+} // namespace mulvo
