@@ -44,6 +44,8 @@ LAYERS = [
 # rest of the platform layer.
 EXTRA = {
     "engine": ["platform/linux/BoundedFile.h"],
+    # The clipboard log tool names owner changes as the X11 pasteboard does.
+    "link": ["platform/linux/x11/OwnerChangeStamp.h"],
 }
 
 # Top folders with sources that are not layers: they may include any layer.

@@ -22,11 +22,13 @@ inline bool waitUntil(const std::function<bool()>& done, std::chrono::millisecon
 }
 
 // Runs another program to its end while this one keeps serving the clipboard;
-// gives its standard output.
-inline std::string runOutside(const QString& program, const QStringList& arguments, const std::string& input = {}) {
+// gives its standard output, and its process id through `pid` when given.
+inline std::string runOutside(const QString& program, const QStringList& arguments, const std::string& input = {},
+                              qint64* pid = nullptr) {
     QProcess process;
     process.start(program, arguments);
     if (!process.waitForStarted(5000)) return "(did not start)";
+    if (pid) *pid = process.processId();
     if (!input.empty()) process.write(input.data(), static_cast<qint64>(input.size()));
     process.closeWriteChannel();
     waitUntil([&] { return process.state() == QProcess::NotRunning; });
