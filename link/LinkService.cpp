@@ -7,7 +7,7 @@
 namespace mulvo {
 namespace {
 
-constexpr std::size_t chunkSize = 64 * 1024;
+constexpr std::size_t chunkSize = std::size_t{64} << 10;
 constexpr int finalFlushMs = 1000;
 
 bool isRequestID(const nlohmann::json& value) { return value.is_number_integer(); }

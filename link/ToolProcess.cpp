@@ -62,6 +62,7 @@ std::unique_ptr<ToolProcess> ToolProcess::spawn(const std::string& program) {
     std::vector<std::string> strings{program};
     strings.insert(strings.end(), PboardLog::arguments.begin(), PboardLog::arguments.end());
     std::vector<char*> argv;
+    argv.reserve(strings.size() + 1);
     for (std::string& s : strings) argv.push_back(s.data());
     argv.push_back(nullptr);
 
@@ -85,7 +86,7 @@ ToolProcess::~ToolProcess() { stop(); }
 
 std::optional<std::string> ToolProcess::read() {
     if (output_.get() < 0) return std::nullopt;
-    std::string chunk(64 * 1024, '\0');
+    std::string chunk(std::size_t{64} << 10, '\0');
     ssize_t got;
     do got = ::read(output_.get(), chunk.data(), chunk.size());
     while (got < 0 && errno == EINTR);

@@ -29,6 +29,7 @@ LinkProcess::LinkProcess(const std::vector<std::string>& args, Fd3 fd3) {
     std::vector<std::string> strings{program.string()};
     strings.insert(strings.end(), args.begin(), args.end());
     std::vector<char*> argv;
+    argv.reserve(strings.size() + 1);
     for (std::string& s : strings) argv.push_back(s.data());
     argv.push_back(nullptr);
 
@@ -126,7 +127,7 @@ std::string LinkProcess::errors() const {
 }
 
 fs::path fakeTool(const fs::path& folder, const std::string& body) {
-    const fs::path script = folder / "tool";
+    fs::path script = folder / "tool";
     std::ofstream(script) << "#!/bin/sh\n"
                           << "echo $$ >>'" << (folder / "pids").string() << "'\n"
                           << "printf '%s\\n' \"$@\" >>'" << (folder / "args").string() << "'\n"

@@ -51,6 +51,7 @@ TEST(LinkServiceTest, TwoRequestsShareOneTool) {
     service.watch(1);
     service.watch(2);
     std::vector<nlohmann::json> got;
+    got.reserve(3);
     for (int i = 0; i < 3; ++i) got.push_back(service.receive().value_or(nullptr));
     // The batch may come before or after the second answer, never before the first.
     EXPECT_EQ(got[0], reply(1, true));
