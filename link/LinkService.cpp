@@ -25,8 +25,6 @@ int LinkService::run() {
 
         if (::poll(watched.data(), watched.size(), pollTimeout().value_or(-1)) < 0 && errno != EINTR) return 1;
         std::size_t next = 1;
-        // Output before the end, so that a tool's last lines, its ready line
-        // among them, count before its exit.
         if (hasOutput && watched[next++].revents != 0) toolOutput();
         if (process_ && watched[next].revents != 0) toolEnded();
         if (watched[0].revents & (POLLIN | POLLHUP | POLLERR)) receive();
@@ -119,6 +117,7 @@ bool LinkService::toolOutput() {
 }
 
 void LinkService::toolEnded() {
+    // Its last lines, the ready line among them, count before its end.
     while (toolOutput()) {}
     process_->reap();
     process_.reset();
