@@ -1,6 +1,7 @@
 // The seal's self-test: one TCP connection attempt, answered in a sentence.
 #include "platform/Seal.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
 #include <cerrno>
