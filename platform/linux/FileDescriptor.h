@@ -12,6 +12,8 @@ public:
     FileDescriptor& operator=(const FileDescriptor&) = delete;
     ~FileDescriptor() { close(); }
     int get() const { return fd_; }
+    // Hands the descriptor over to the caller, who closes it.
+    int release() { return std::exchange(fd_, -1); }
     // Closes it now; false when close(2) reports an error (a write may be lost).
     bool close() {
         if (fd_ < 0) return true;
