@@ -9,7 +9,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/pidfd.h>
+#include <sys/syscall.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -151,6 +151,10 @@ std::optional<Spawned> spawn(const std::string& program, const std::vector<std::
     return Spawned{pid, ours.release()};
 }
 
+// A descriptor that turns readable when the process ends; -1 without one.
+// Called directly: the C library's declaration cannot be linked from C++ here.
+int pidfdOf(pid_t pid) { return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)); }
+
 } // namespace
 
 std::optional<std::vector<PboardEvent>> decodeBatch(const nlohmann::json& batch) {
@@ -232,7 +236,7 @@ bool Helper::connect() {
     if (!spawned) return false;
     const pid_t pid = spawned->pid;
 
-    auto child = std::make_unique<Child>(::pidfd_open(pid, 0));
+    auto child = std::make_unique<Child>(pidfdOf(pid));
     if (child->ended.get() >= 0) {
         child->notifier = new QSocketNotifier(child->ended.get(), QSocketNotifier::Read, this);
         QObject::connect(child->notifier, &QSocketNotifier::activated, this, [this, pid] { reap(pid); });
