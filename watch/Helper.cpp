@@ -206,6 +206,9 @@ Helper::Helper(std::string service, std::vector<std::string> arguments, QObject*
 }
 
 Helper::~Helper() {
+    // Notifiers go before the descriptors they watch.
+    if (connection_) delete connection_->notifier;
+    for (const auto& [pid, child] : children_) delete child->notifier;
     connection_.reset();
     // A service whose socket is gone ends by itself; this makes sure of it.
     for (const auto& [pid, child] : children_) {
