@@ -24,6 +24,9 @@ using namespace std::chrono_literals;
 
 const std::string standIn = MULVO_SOURCE_DIR "/tests/watch/link/stand_in_service.py";
 
+// Python starts slowly on a busy machine; a long limit costs nothing when all goes well.
+bool eventually(const std::function<bool()>& done) { return test::waitUntil(done, 60s); }
+
 // One started stand-in: its pid, the descriptors above 3 it inherited, where
 // its standard input and output lead.
 struct Start {
@@ -61,7 +64,7 @@ TEST_F(HelperService, AnsweredTrueItWatchesAndHandsOnBatches) {
         helper.setOnEvents([&](const std::vector<PboardEvent>& events) { batches.push_back(events); });
         EXPECT_FALSE(helper.watching());
         helper.startWatching();
-        ASSERT_TRUE(test::waitUntil([&] { return helper.watching() && !batches.empty(); }));
+        ASSERT_TRUE(eventually([&] { return helper.watching() && !batches.empty(); }));
         ASSERT_TRUE(helper.servicePid());
         pid = *helper.servicePid();
 
@@ -95,18 +98,18 @@ TEST_F(HelperService, AServiceThatEndsAfterItAnsweredIsStartedAgainASecondLater)
         ASSERT_TRUE(helper.servicePid());
         const pid_t first = *helper.servicePid();
         if (c.kill) {
-            ASSERT_TRUE(test::waitUntil([&] { return helper.watching(); }));
+            ASSERT_TRUE(eventually([&] { return helper.watching(); }));
             ended = std::chrono::steady_clock::now();
             ::kill(first, SIGKILL);
-            ASSERT_TRUE(test::waitUntil([&] { return !helper.watching(); }));
+            ASSERT_TRUE(eventually([&] { return !helper.watching(); }));
         }
-        ASSERT_TRUE(test::waitUntil([&] { return starts().size() == 2; }));
+        ASSERT_TRUE(eventually([&] { return starts().size() >= 2; }));
         // Not before the delay: a service that keeps failing is not restarted in a busy loop.
         EXPECT_GE(std::chrono::steady_clock::now() - ended, 900ms);
-        EXPECT_TRUE(test::waitUntil([&] { return !running(first); }));
+        EXPECT_TRUE(eventually([&] { return !running(first); }));
         EXPECT_NE(starts()[1].pid, first);
         if (c.kill) {
-            EXPECT_TRUE(test::waitUntil([&] { return helper.watching(); }));
+            EXPECT_TRUE(eventually([&] { return helper.watching(); }));
         }
         EXPECT_EQ(starts().size(), 2u);
     }
@@ -125,7 +128,7 @@ TEST_F(HelperService, AServiceThatCannotRunOrEndsBeforeAnsweringIsGivenUp) {
 
     Helper helper(standIn, arguments({"exit"}));
     helper.startWatching();
-    ASSERT_TRUE(test::waitUntil([&] { return !helper.servicePid(); }));
+    ASSERT_TRUE(eventually([&] { return !helper.servicePid(); }));
     // Longer than the restart delay: nothing comes back.
     test::waitUntil([] { return false; }, 1500ms);
     EXPECT_FALSE(helper.watching());
@@ -139,7 +142,7 @@ TEST_F(HelperService, AnAnswerOfFalseLeavesItNotWatching) {
     helper.setOnEvents([&](const std::vector<PboardEvent>& events) { handed = events.empty(); });
     helper.startWatching();
     // The batch follows the answer.
-    ASSERT_TRUE(test::waitUntil([&] { return handed; }));
+    ASSERT_TRUE(eventually([&] { return handed; }));
     EXPECT_FALSE(helper.watching());
 }
 
