@@ -35,8 +35,20 @@ std::optional<Pattern::Match> firstMatch(const LazyPattern& pattern, std::string
     return compiled ? compiled->firstMatch(text, 0, text.size()) : std::nullopt;
 }
 
-// A JSON number as a 32-bit pid: truncated toward zero; 0 when it does not fit.
-std::int32_t pidOf(const nlohmann::json& value) {
+std::string_view lastComponent(std::string_view path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+bool containsRow(const std::vector<KnownApp>& rows, auto&& matches) {
+    return std::any_of(rows.begin(), rows.end(), matches);
+}
+
+} // namespace
+
+namespace PboardLog {
+
+std::int32_t processID(const nlohmann::json& value) {
     constexpr auto low = std::numeric_limits<std::int32_t>::min();
     constexpr auto high = std::numeric_limits<std::int32_t>::max();
     if (value.is_number_unsigned()) {
@@ -54,19 +66,6 @@ std::int32_t pidOf(const nlohmann::json& value) {
     return 0;
 }
 
-std::string_view lastComponent(std::string_view path) {
-    const auto slash = path.rfind('/');
-    return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
-bool containsRow(const std::vector<KnownApp>& rows, auto&& matches) {
-    return std::any_of(rows.begin(), rows.end(), matches);
-}
-
-} // namespace
-
-namespace PboardLog {
-
 std::optional<PboardEvent> parse(std::string_view line) {
     if (line.empty() || line.front() != '{') return std::nullopt;
     const nlohmann::json json = nlohmann::json::parse(line, nullptr, false);
@@ -78,7 +77,7 @@ std::optional<PboardEvent> parse(std::string_view line) {
     return parse(message->get_ref<const std::string&>(),
                  path != json.end() && path->is_string() ? std::string_view(path->get_ref<const std::string&>())
                                                          : std::string_view(),
-                 pid != json.end() ? pidOf(*pid) : 0);
+                 pid != json.end() ? processID(*pid) : 0);
 }
 
 std::optional<PboardEvent> parse(std::string_view message, std::string_view processPath, std::int32_t pid) {

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "platform/AppIdentity.h"
 
 namespace mulvo {
@@ -49,6 +51,9 @@ inline constexpr std::array<std::string_view, 7> arguments = {
 std::optional<PboardEvent> parse(std::string_view line);
 // One message with the path and pid of the process that logged it.
 std::optional<PboardEvent> parse(std::string_view message, std::string_view processPath, std::int32_t pid);
+// A JSON number as a process id: truncated toward zero; 0 for any other
+// value and for a number that does not fit in 32 bits.
+std::int32_t processID(const nlohmann::json& value);
 // The application bundle around an executable ("….app", lower case), if any.
 std::optional<std::string> appPath(std::string_view executable);
 } // namespace PboardLog

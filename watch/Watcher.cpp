@@ -153,11 +153,14 @@ Watcher::Source Watcher::sourceOf(std::int64_t count) {
     // of that app, shown under both names.
     if (source.app && !source.app->bundleID && front &&
         front->identity.bundleID != std::optional<std::string>(Workspace::ownBundleID)) {
-        source.app =
-            AppRef{front->identity.name.value_or("") + " \u00B7 " + source.app->name, front->identity.bundleID};
+        source.app = within(front->identity.name.value_or(""), front->identity.bundleID, source.app->name);
         source.identity = front->identity;
     }
     return source;
+}
+
+AppRef Watcher::within(const std::string& appName, std::optional<std::string> bundleID, const std::string& process) {
+    return AppRef{appName + " \u00B7 " + process, std::move(bundleID)};
 }
 
 bool Watcher::ignores(const Source& source) const {

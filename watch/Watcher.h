@@ -16,6 +16,8 @@
 
 namespace mulvo {
 
+// Its header holds a raw string that moc cannot read.
+struct PboardEvent;
 class ClipLog;
 class KeyBook;
 class Preferences;
@@ -39,6 +41,8 @@ public:
     static constexpr Seconds expiryInterval{3600};
     static constexpr Seconds saveDelay{0.4};
     static constexpr Seconds wipeAfterPasteDelay{0.6};
+    // The wipe after the app in front read a hushed copy.
+    static constexpr Seconds wipeAfterReadDelay{0.4};
     static constexpr std::int64_t keepLongerSeconds = 300;
 
     struct Services {
@@ -91,6 +95,15 @@ public:
     // The writer of a change count as the link service reported it.
     void setWriter(std::int64_t count, AppRef app) { ledger_.setWriter(count, std::move(app)); }
 
+    // Folds in one event of the link service. A write names the source of its
+    // copy, also after it was recorded; a read of a secret by another app is
+    // recorded on its clip, while a read by the app in front (`frontmostPID`)
+    // counts as a paste. Events whose stamp is no longer known are ignored.
+    void received(const PboardEvent& event, std::optional<pid_t> frontmostPID);
+    // The app behind a process, named by its desktop entry or id, else by the
+    // process name, else "An app".
+    AppRef app(pid_t pid, const std::string& process);
+
     // What is known of each change count, for the link events and for inspection.
     const ChangeLedger& ledger() const { return ledger_; }
 
@@ -109,6 +122,13 @@ private:
         std::optional<AppRef> app;
         std::optional<AppIdentity> identity;
     };
+
+    // A bare process working for the app in front: shown under both names,
+    // under the app's identifier.
+    static AppRef within(const std::string& appName, std::optional<std::string> bundleID, const std::string& process);
+    Source identify(pid_t pid, const std::string& process);
+    void writerReported(std::int64_t count, const PboardEvent& event);
+    void readerReported(std::int64_t count, const PboardEvent& event, std::optional<pid_t> frontmostPID);
 
     void poll();
     // Runs `then` once `types` of the copy at `count` are loaded (every type

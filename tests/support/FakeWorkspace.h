@@ -1,15 +1,19 @@
 #pragma once
+#include <map>
+
 #include "platform/Workspace.h"
 
 namespace mulvo::test {
 
-// A desktop whose frontmost app is whatever the test says.
+// A desktop whose frontmost app, and other running apps, are whatever the test says.
 class FakeWorkspace final : public Workspace {
 public:
     std::optional<RunningApp> frontmostApp() override { return front; }
     std::optional<RunningApp> app(pid_t pid) override {
         if (front && front->pid == pid) return front;
-        return std::nullopt;
+        const auto found = others.find(pid);
+        if (found == others.end()) return std::nullopt;
+        return found->second;
     }
     std::optional<pid_t> clipboardOwnerPid() override { return std::nullopt; }
 
@@ -20,7 +24,15 @@ public:
                            AppIdentity{std::move(name), std::move(bundleID), std::move(aliases)}};
     }
 
+    // Another running app with this name and identifiers.
+    void run(pid_t pid, std::optional<std::string> name, std::optional<std::string> bundleID,
+             std::vector<std::string> aliases = {}) {
+        others[pid] = RunningApp{pid, "/usr/bin/other", "other",
+                                 AppIdentity{std::move(name), std::move(bundleID), std::move(aliases)}};
+    }
+
     std::optional<RunningApp> front;
+    std::map<pid_t, RunningApp> others;
 };
 
 } // namespace mulvo::test

@@ -1,0 +1,200 @@
+#include <unistd.h>
+
+#include "watch/CorePboardLog.h"
+#include "watch/WatcherFixture.h"
+
+namespace mulvo {
+namespace {
+
+constexpr pid_t terminalPid = 100;
+constexpr pid_t readerPid = 200;
+constexpr pid_t klipperPid = 300;
+constexpr pid_t shellPid = 301;
+constexpr pid_t idOnlyPid = 400;
+constexpr pid_t barePid = 500;
+const pid_t frontPid = 4242; // FakeWorkspace's frontmost app
+
+class WatcherLink : public test::WatcherTest {
+protected:
+    WatcherLink() {
+        workspace.bringForward("Editor", "org.example.Editor");
+        workspace.run(terminalPid, "Terminal", "org.example.Terminal");
+        workspace.run(readerPid, "Reader", "org.example.Reader");
+        workspace.run(klipperPid, "Klipper", "org.kde.klipper");
+        workspace.run(shellPid, "Plasma", "org.example.shell", {"org.kde.plasmashell"});
+        workspace.run(idOnlyPid, std::nullopt, "org.example.IdOnly");
+    }
+
+    // Copies a secret; gives the count of the copy. The hushed rewrite is the next count.
+    std::int64_t copySecret(char seed = 'a') {
+        copyText(test::fakeToken(seed));
+        const std::int64_t copied = board.count - 1;
+        EXPECT_TRUE(watcher.ledger().isOwn(board.count));
+        EXPECT_EQ(watcher.ledger().clipAt(copied), top().id);
+        return copied;
+    }
+    void read(std::int64_t count, pid_t pid, const std::string& process = "proc",
+              std::optional<pid_t> front = std::nullopt) {
+        watcher.received(PboardEvent::read(count, pid, process, "UTF8_STRING"), front);
+    }
+    void wrote(std::int64_t count, pid_t pid, const std::string& process = "proc") {
+        watcher.received(PboardEvent::wrote(count, pid, process), std::nullopt);
+    }
+    static Clip::Reading reading(std::string name, std::optional<std::string> id, bool ignored, Date at) {
+        return {AppRef{std::move(name), std::move(id)}, at, ignored};
+    }
+    Date now() const { return std::chrono::time_point_cast<Date::duration>(clock.now()); }
+};
+
+TEST_F(WatcherLink, AWriterNamesTheSourceBeforeThePollAndRenamesItAfter) {
+    struct Case {
+        const char* name;
+        bool beforePoll;
+        pid_t pid;
+        AppRef source;
+    };
+    const AppRef underEditor{"Editor \u00B7 xclip", "org.example.Editor"};
+    const Case cases[] = {
+        {"app, before the poll", true, terminalPid, {"Terminal", "org.example.Terminal"}},
+        {"bare process, before the poll", true, barePid, underEditor},
+        {"app, after the poll", false, terminalPid, {"Terminal", "org.example.Terminal"}},
+        {"bare process, after the poll", false, barePid, underEditor},
+        {"app known by its id alone", false, idOnlyPid, {"org.example.IdOnly", "org.example.IdOnly"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        board.copy(test::text(std::string("plain ") + c.name));
+        const std::int64_t copied = board.count;
+        if (c.beforePoll) wrote(copied, c.pid, "xclip");
+        const std::int64_t before = watcher.revision();
+        tick();
+        if (!c.beforePoll) wrote(copied, c.pid, "xclip");
+        EXPECT_EQ(top().source, c.source);
+        EXPECT_GT(watcher.revision(), before);
+        EXPECT_TRUE(watcher.ledger().writer(copied));
+    }
+}
+
+TEST_F(WatcherLink, OwnProcessesOwnCountsAndUnknownStampsChangeNothing) {
+    const std::int64_t copied = copySecret();
+    const AppRef source = *top().source;
+    const std::int64_t rewrite = copied + 1;
+
+    wrote(copied, ::getpid());
+    read(copied, ::getpid());
+    EXPECT_FALSE(watcher.ledger().writer(copied));
+    // The program wrote the rewrite: a report of it names no source.
+    wrote(rewrite, terminalPid);
+    EXPECT_TRUE(watcher.ledger().writer(rewrite));
+    board.unknownStamps.insert(static_cast<std::uint64_t>(copied));
+    wrote(copied, terminalPid);
+    read(copied, readerPid);
+    EXPECT_FALSE(watcher.ledger().writer(copied));
+    // Stamps newer than every known count, and negative ones, are unknown too.
+    read(board.count + 1, readerPid);
+    watcher.received(PboardEvent::read(-1, readerPid, "proc", ""), std::nullopt);
+
+    EXPECT_EQ(top().source, source);
+    EXPECT_TRUE(top().readers.empty());
+}
+
+TEST_F(WatcherLink, ReadsOfASecretAreRecordedOncePerAppWithWhetherItLookedAway) {
+    struct Case {
+        const char* name;
+        // The rewrite the program concealed, or the copy as its app left it.
+        bool ofRewrite;
+        pid_t pid;
+        std::string process;
+        std::optional<Clip::Reading> recorded;
+    };
+    const Date at = now() + std::chrono::milliseconds(100);
+    const Case cases[] = {
+        {"another app", false, readerPid, "reader", reading("Reader", "org.example.Reader", true, at)},
+        {"another app, of the rewrite", true, readerPid, "reader", reading("Reader", "org.example.Reader", true, at)},
+        {"honouring manager, of the rewrite", true, klipperPid, "klipper",
+         reading("Klipper", "org.kde.klipper", false, at)},
+        {"honouring manager, of the copy", false, klipperPid, "klipper",
+         reading("Klipper", "org.kde.klipper", true, at)},
+        {"honouring manager by an alias", true, shellPid, "plasmashell",
+         reading("Plasma", "org.example.shell", false, at)},
+        {"bare process", true, barePid, "xsel", reading("xsel", std::nullopt, true, at)},
+        {"process the tool could not name", true, 0, "", reading("An app", std::nullopt, true, at)},
+        {"window server", true, barePid, "WindowServer", std::nullopt},
+        {"pboard", true, barePid, "pboard", std::nullopt},
+        {"desktop clipboard keeper", true, barePid, "gsd-clipboard", std::nullopt},
+        {"this program", true, ::getpid(), "mulvo", std::nullopt},
+    };
+    char seed = 'a';
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::int64_t copied = copySecret(seed++);
+        const std::int64_t before = watcher.revision();
+        read(c.ofRewrite ? copied + 1 : copied, c.pid, c.process);
+        if (!c.recorded) {
+            EXPECT_TRUE(top().readers.empty());
+            continue;
+        }
+        EXPECT_GT(watcher.revision(), before);
+        Clip::Reading expected = *c.recorded;
+        expected.date = now();
+        EXPECT_EQ(top().readers, std::vector<Clip::Reading>{expected});
+        // Its read of the other count of the same secret adds nothing, nor
+        // changes how the first was recorded.
+        read(c.ofRewrite ? copied : copied + 1, c.pid, c.process);
+        EXPECT_EQ(top().readers, std::vector<Clip::Reading>{expected});
+    }
+}
+
+TEST_F(WatcherLink, AReadOfACopyWithoutASecretIsNotRecorded) {
+    copyText("a plain line");
+    const std::int64_t copied = board.count;
+    read(copied, readerPid);
+    EXPECT_TRUE(top().readers.empty());
+    EXPECT_EQ(watcher.ledger().clipAt(copied), top().id);
+}
+
+TEST_F(WatcherLink, AReadByTheAppInFrontIsAPasteThatMayWipe) {
+    struct Case {
+        const char* name;
+        bool pasteOnce;
+        bool copyMeanwhile;
+        bool wiped;
+    };
+    const Case cases[] = {
+        {"paste once", true, false, true},
+        {"paste once, a copy made meanwhile", true, true, false},
+        {"wipe only on time", false, false, false},
+    };
+    char seed = 'k';
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        preferences.setPasteOnce(c.pasteOnce);
+        copySecret(seed++);
+        const std::int64_t rewrite = board.count;
+        const int clears = board.clears;
+        read(rewrite, frontPid, "editor", frontPid);
+        EXPECT_TRUE(top().readers.empty());
+        tick(0.39);
+        EXPECT_EQ(board.clears, clears);
+        if (c.copyMeanwhile) board.copy(test::text("later"));
+        tick(0.02);
+        EXPECT_EQ(board.clears, clears + (c.wiped ? 1 : 0));
+        if (c.wiped) {
+            EXPECT_FALSE(watcher.hidden());
+        }
+        EXPECT_EQ(top().cleared, c.wiped);
+    }
+}
+
+TEST_F(WatcherLink, WithoutAFrontmostPidTheAppInFrontIsAReaderLikeAnyOther) {
+    preferences.setPasteOnce(true);
+    copySecret();
+    read(board.count, frontPid, "editor");
+    const Clip::Reading expected = reading("Editor", "org.example.Editor", true, now());
+    EXPECT_EQ(top().readers, std::vector<Clip::Reading>{expected});
+    tick(1);
+    EXPECT_EQ(board.clears, 0);
+}
+
+} // namespace
+} // namespace mulvo

@@ -1,0 +1,79 @@
+#include <unistd.h>
+
+#include "store/ClipLog.h"
+#include "watch/CorePboardLog.h"
+#include "watch/Watcher.h"
+
+namespace mulvo {
+
+void Watcher::received(const PboardEvent& event, std::optional<pid_t> frontmostPID) {
+    if (event.pid == ::getpid() || event.generation < 0) return;
+    // Every listener names an owner change by the same stamp; the ledger and
+    // the clipboard speak of change counts.
+    const std::optional<std::int64_t> count = pasteboard_.countForStamp(static_cast<std::uint64_t>(event.generation));
+    if (!count) return;
+    if (event.kind == PboardEvent::Kind::wrote)
+        writerReported(*count, event);
+    else
+        readerReported(*count, event, frontmostPID);
+}
+
+void Watcher::writerReported(std::int64_t count, const PboardEvent& event) {
+    const AppRef writer = app(event.pid, event.process);
+    ledger_.setWriter(count, writer);
+    const std::optional<Uuid> clipID = ledger_.othersCopyAt(count);
+    if (!clipID) return;
+    log_.update(*clipID, [&writer](Clip& clip) {
+        if (clip.source && !writer.bundleID && clip.source->bundleID)
+            clip.source = within(clip.source->name, clip.source->bundleID, writer.name);
+        else
+            clip.source = writer;
+    });
+    changed();
+}
+
+void Watcher::readerReported(std::int64_t count, const PboardEvent& event, std::optional<pid_t> frontmostPID) {
+    if (ClipboardReaders::isSystem(event.process)) return;
+    const std::optional<Uuid> clipID = ledger_.secretAt(count);
+    if (!clipID) return;
+
+    if (frontmostPID && *frontmostPID == event.pid) {
+        // The app the user works in pasted it.
+        if (hidden_ && hidden_->clipID == *clipID && wipesAfterPaste(*clipID) && pasteboard_.changeCount() == count)
+            wipeLater(*clipID, wipeAfterReadDelay, count);
+        return;
+    }
+
+    const Source reader = identify(event.pid, event.process);
+    // Only the program's own rewrites carry the marker such a manager honours.
+    const bool honours = reader.app->bundleID && reader.identity && ClipboardReaders::honoursMarker(*reader.identity);
+    const bool lookedAway = honours && ledger_.isOwn(count);
+    const Date at = now();
+    log_.update(*clipID, [&reader, lookedAway, at](Clip& clip) {
+        for (const Clip::Reading& reading : clip.readers)
+            if (reading.app == *reader.app) return;
+        clip.readers.push_back(Clip::Reading{*reader.app, at, !lookedAway});
+    });
+    changed();
+}
+
+AppRef Watcher::app(pid_t pid, const std::string& process) { return *identify(pid, process).app; }
+
+Watcher::Source Watcher::identify(pid_t pid, const std::string& process) {
+    Source source;
+    // On Linux the desktop entry or flatpak id found for the process's
+    // executable stands for its bundle; an entry without a name goes by its id.
+    if (std::optional<RunningApp> running = workspace_.app(pid)) {
+        const AppIdentity& identity = running->identity;
+        if (identity.name || identity.bundleID) {
+            source.app = AppRef{identity.name ? *identity.name : *identity.bundleID, identity.bundleID};
+            source.identity = identity;
+            return source;
+        }
+    }
+    // A client over TCP has no process the tool could name.
+    source.app = AppRef{process.empty() ? "An app" : process, std::nullopt};
+    return source;
+}
+
+} // namespace mulvo
