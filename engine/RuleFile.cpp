@@ -56,6 +56,8 @@ public:
                 rule_.regex = string(value, key, seen_.regex);
             else if (key == "keywords")
                 rule_.keywords = keywords(value);
+            else if (key == "alsoKeywords")
+                rule_.alsoKeywords = alsoKeywords(value);
             else if (key == "group")
                 rule_.group = group(value);
             else if (key == "minEntropy")
@@ -99,16 +101,36 @@ private:
     }
 
     std::vector<std::string> keywords(od::value& value) {
-        notNull(value, "keywords");
+        std::vector<std::string> out = strings(value, "keywords");
+        seen_.keywords = true;
+        return out;
+    }
+
+    std::vector<std::string> strings(od::value& value, std::string_view key,
+                                     std::string_view expected = "an array of strings") const {
+        notNull(value, key);
         od::array array;
-        if (wrongTypeOr(where_, value.get_array().get(array))) wrongType("keywords", "an array of strings");
+        if (wrongTypeOr(where_, value.get_array().get(array))) wrongType(key, expected);
         std::vector<std::string> out;
         for (auto item : array) {
             std::string_view text;
-            if (wrongTypeOr(where_, item.get_string().get(text))) wrongType("keywords", "an array of strings");
+            if (wrongTypeOr(where_, item.get_string().get(text))) wrongType(key, expected);
             out.emplace_back(text);
         }
-        seen_.keywords = true;
+        return out;
+    }
+
+    std::vector<std::vector<std::string>> alsoKeywords(od::value& value) const {
+        notNull(value, "alsoKeywords");
+        od::array array;
+        constexpr std::string_view expected = "an array of arrays of strings";
+        if (wrongTypeOr(where_, value.get_array().get(array))) wrongType("alsoKeywords", expected);
+        std::vector<std::vector<std::string>> out;
+        for (auto item : array) {
+            od::value list;
+            if (wrongTypeOr(where_, item.get(list))) wrongType("alsoKeywords", expected);
+            out.push_back(strings(list, "alsoKeywords", expected));
+        }
         return out;
     }
 
@@ -156,13 +178,10 @@ std::vector<SecretRule> parsePadded(simdjson::padded_string_view padded) {
     return rules;
 }
 
-// The shipped rules take about 145 KB; a hundred times as many still fit.
-// Anything larger is not a rule file, and the checker reads it on every command.
-constexpr std::size_t maxRuleFileBytes = 16 * BoundedFile::mebibyte;
-
 // The file's bytes read straight into a buffer with the parser's padding.
 std::string readPadded(const std::filesystem::path& file) {
-    BoundedFile::Contents contents = BoundedFile::read(file, maxRuleFileBytes, simdjson::SIMDJSON_PADDING);
+    BoundedFile::Contents contents =
+        BoundedFile::read(file, SecretScanner::maxRuleFileBytes, simdjson::SIMDJSON_PADDING);
     if (!contents) fail(file.string() + ": " + contents.problem());
     return std::move(contents.bytes);
 }

@@ -14,6 +14,8 @@ struct SecretRule {
     int group = 0;                     // capture group holding the secret; 0 = whole match
     std::optional<double> minEntropy;  // secret's entropy must be strictly greater
     std::string source;
+    // Further lower-case keyword lists: every match holds one keyword of each as well.
+    std::vector<std::vector<std::string>> alsoKeywords;
 
     bool operator==(const SecretRule&) const = default;
 };

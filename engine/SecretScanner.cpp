@@ -14,7 +14,8 @@ namespace mulvo {
 
 namespace {
 
-// The rules' keywords, and the detectors' markers numbered after the rules.
+// The rules' keywords; then, numbered after the rules, the detectors' markers and
+// one number for each of the rules' further keyword lists, in rule order.
 KeywordAutomaton automatonFor(const std::vector<SecretRule>& rules) {
     KeywordAutomaton::Words words;
     for (std::size_t number = 0; number < rules.size(); ++number) {
@@ -22,10 +23,16 @@ KeywordAutomaton automatonFor(const std::vector<SecretRule>& rules) {
             if (!keyword.empty()) words.emplace_back(keyword, static_cast<std::int32_t>(number));
         }
     }
-    KeywordAutomaton::Words markers;
-    for (std::size_t index = 0; index < markerTexts.size(); ++index)
-        markers.emplace_back(markerTexts[index], static_cast<std::int32_t>(rules.size() + index));
-    return KeywordAutomaton(words, markers);
+    KeywordAutomaton::Words companions;
+    auto next = static_cast<std::int32_t>(rules.size());
+    for (std::string_view marker : markerTexts) companions.emplace_back(marker, next++);
+    for (const SecretRule& rule : rules) {
+        for (const std::vector<std::string>& list : rule.alsoKeywords) {
+            for (const std::string& keyword : list) companions.emplace_back(keyword, next);
+            ++next;
+        }
+    }
+    return KeywordAutomaton(words, companions);
 }
 
 // Made in place from the regexes: a LazyPattern cannot move.
@@ -44,6 +51,26 @@ SecretScanner::SecretScanner(std::vector<SecretRule> rules)
       patterns_(lazyPatterns(rules_)) {
     for (std::size_t index = 0; index < MarkerSet::size; ++index)
         if (automaton_.canMatch(markerTexts[index])) findableMarkers_ |= MarkerSet::bit(index);
+    // A list the walk cannot fully look for, or one with an empty keyword, holds
+    // for every text.
+    auto next = static_cast<std::int32_t>(rules_.size() + MarkerSet::size);
+    further_.resize(rules_.size());
+    for (std::size_t number = 0; number < rules_.size(); ++number) {
+        for (const std::vector<std::string>& list : rules_[number].alsoKeywords) {
+            const bool findable = std::all_of(list.begin(), list.end(), [this](const std::string& keyword) {
+                return !keyword.empty() && automaton_.canMatch(keyword);
+            });
+            if (findable) further_[number].push_back(next);
+            ++next;
+        }
+    }
+    flagCount_ = static_cast<std::size_t>(next);
+}
+
+bool SecretScanner::furtherKeywordsHeld(std::size_t number, const std::vector<bool>& flags) const {
+    const std::vector<std::int32_t>& lists = further_[number];
+    return std::all_of(lists.begin(), lists.end(),
+                       [&](std::int32_t list) { return flags[static_cast<std::size_t>(list)]; });
 }
 
 SecretScanner::~SecretScanner() = default;
@@ -72,17 +99,18 @@ std::vector<SecretMatch> SecretScanner::scan(std::string_view text, std::ptrdiff
     // cost more than the keyword walk. A scan never runs inside another.
     thread_local std::vector<bool> flags;
     thread_local std::vector<std::int32_t> marked;
-    flags.assign(rules_.size() + MarkerSet::size, false);
+    flags.assign(flagCount_, false);
     marked.clear();
     automaton_.mark(cut, flags, marked);
     std::sort(marked.begin(), marked.end()); // phase 1 runs in rule order; markers come last
     MarkerSet seen(findableMarkers_);
     for (std::int32_t number : marked) {
         const auto index = static_cast<std::size_t>(number);
-        if (index < rules_.size())
-            runRule(index, cut, found);
-        else
+        if (index < rules_.size()) {
+            if (furtherKeywordsHeld(index, flags)) runRule(index, cut, found);
+        } else if (index < rules_.size() + MarkerSet::size) {
             seen.found(index - rules_.size());
+        }
     }
 
     const auto below = [&] { return static_cast<std::ptrdiff_t>(found.count()) < limit; };

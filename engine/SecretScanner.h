@@ -36,6 +36,9 @@ public:
 class SecretScanner {
 public:
     static constexpr std::size_t maxScanBytes = 262144;
+    // The shipped rules take about 135 KB; a hundred times as many still fit.
+    // Anything larger is not a rule file, and the checker reads it on every command.
+    static constexpr std::size_t maxRuleFileBytes = std::size_t{16} << 20;
     static constexpr std::ptrdiff_t noLimit = std::numeric_limits<std::ptrdiff_t>::max();
 
     explicit SecretScanner(std::vector<SecretRule> rules);
@@ -65,12 +68,17 @@ public:
 private:
     // Phase 1 for one marked rule.
     void runRule(std::size_t ruleNumber, std::string_view cut, Found& found) const;
+    // Whether the walk that set flags found one keyword of each of the rule's further lists.
+    bool furtherKeywordsHeld(std::size_t ruleNumber, const std::vector<bool>& flags) const;
 
     std::vector<SecretRule> rules_;
     KeywordAutomaton automaton_;
     std::vector<LazyPattern> patterns_; // by rule number, each over its rule's regex
     // The markers the keyword walk finds (all, unless the rules use up the byte classes).
     std::uint32_t findableMarkers_ = 0;
+    // By rule number, the walk's numbers of the rule's further keyword lists.
+    std::vector<std::vector<std::int32_t>> further_;
+    std::size_t flagCount_ = 0; // rules, markers and further lists
 };
 
 } // namespace mulvo

@@ -24,7 +24,7 @@ from pathlib import Path
 
 import yaml
 
-from rule_keywords import Unsupported, parse, required_keywords
+from rule_keywords import Unsupported, further_keywords, parse, required_keywords
 from rule_kinds import GENERIC_KINDS, gitleaks_kind, noseyparker_kind
 
 REPO = Path(__file__).resolve().parent.parent
@@ -157,6 +157,12 @@ def default_group(groups):
 
 def make_rule(rule_id, kind, regex, keywords, group, min_entropy, source):
     rule = {"id": rule_id, "kind": kind, "regex": regex, "keywords": keywords, "group": group}
+    try:
+        further = further_keywords(parse(regex).tree, keywords)
+    except Unsupported:
+        further = []
+    if further:
+        rule["alsoKeywords"] = further
     if min_entropy is not None:
         rule["minEntropy"] = min_entropy
     rule["source"] = source

@@ -472,3 +472,47 @@ def required_keywords(tree):
     if _score(cands)[0] <= 0:
         return []
     return sorted(_minimize(cands))
+
+
+def _required_sets(node, out):
+    """Adds to out the keyword sets that the node's every match must hold one of,
+    one set per part of the pattern that is required on its own."""
+    info = _analyse(node)
+    if _score(info.cands)[0] > 0:
+        out.add(_minimize(info.cands))
+    if node.kind == "cat":
+        # Every literal run between two parts of unknown text, as _analyse walks them.
+        run = frozenset({""})
+        for item in node.items:
+            exact = _analyse(item).exact
+            joined = _product(run, exact) if exact is not None else None
+            if joined is not None and len(joined) <= MAX_SET:
+                run = joined
+                continue
+            if _score(run)[0] > 0:
+                out.add(_minimize(run))
+            run = exact if exact is not None else frozenset({""})
+            _required_sets(item, out)
+        if _score(run)[0] > 0:
+            out.add(_minimize(run))
+    elif node.kind == "rep" and node.lo >= 1:
+        _required_sets(node.items[0], out)
+
+
+def further_keywords(tree, keywords, most=2):
+    """Up to `most` further keyword lists beside `keywords`: every match holds one
+    string of each list too, so a rule whose keywords fire runs only where they are
+    all present. Only lists of strings of at least two characters that the
+    keywords do not already imply are kept, the most selective first."""
+    sets = set()
+    _required_sets(tree, sets)
+    kept = []
+    for s in sets:
+        if min(len(x) for x in s) < 2:
+            continue
+        # Implied: every keyword holds one of the set's strings.
+        if all(any(x in k for x in s) for k in keywords):
+            continue
+        kept.append(s)
+    kept.sort(key=lambda s: (-min(len(x) for x in s), len(s), sorted(s)))
+    return [sorted(s) for s in kept[:most]]

@@ -30,13 +30,13 @@ std::string errorOf(const std::string& json) {
 TEST(RuleFile, DecodesEveryField) {
     const auto rules = SecretScanner::parseRules(R"json([
         {"id":"one","kind":"One key","regex":"x(\\d+)","keywords":["x","y"],"group":1,
-         "minEntropy":3.5,"source":"here","extra":{"nested":[1,2]}},
+         "minEntropy":3.5,"source":"here","extra":{"nested":[1,2]},"alsoKeywords":[["p","q"],[]]},
         {"source":"there","group":-2,"keywords":[],"regex":"b","kind":"Two","id":"two","minEntropy":null},
         {"id":"3","kind":"k","regex":"c","keywords":[""],"group":0,"source":"s","minEntropy":4}
     ])json");
     ASSERT_EQ(rules.size(), 3u);
-    EXPECT_EQ(rules[0], (SecretRule{"one", "One key", "x(\\d+)", {"x", "y"}, 1, 3.5, "here"}));
-    EXPECT_EQ(rules[1], (SecretRule{"two", "Two", "b", {}, -2, std::nullopt, "there"}));
+    EXPECT_EQ(rules[0], (SecretRule{"one", "One key", "x(\\d+)", {"x", "y"}, 1, 3.5, "here", {{"p", "q"}, {}}}));
+    EXPECT_EQ(rules[1], (SecretRule{"two", "Two", "b", {}, -2, std::nullopt, "there", {}}));
     EXPECT_EQ(rules[2].minEntropy, 4.0);
     // A group number beyond every pattern's groups, or far below zero, is still a rule.
     for (const auto& [json, group] : {std::pair{"9999999999", INT_MAX}, std::pair{"-9999999999", INT_MIN}}) {
@@ -69,6 +69,11 @@ TEST(RuleFile, RejectsTheWholeFileWithAMessageNamingRuleAndKey) {
          R"(rule 1: "keywords" is not an array of strings)"},
         {withRule(R"({"id":"r","kind":"K","regex":"a","keywords":["a",1],"group":0,"source":"s"})"),
          R"(rule 1: "keywords" is not an array of strings)"},
+        {withRule(
+             R"({"id":"r","kind":"K","regex":"a","keywords":["a"],"alsoKeywords":[["b"],"c"],"group":0,"source":"s"})"),
+         R"(rule 1: "alsoKeywords" is not an array of arrays of strings)"},
+        {withRule(R"({"id":"r","kind":"K","regex":"a","keywords":["a"],"alsoKeywords":[[2]],"group":0,"source":"s"})"),
+         R"(rule 1: "alsoKeywords" is not an array of arrays of strings)"},
         {withRule(R"({"id":"r","kind":"K","regex":"a","keywords":["a"],"group":1.5,"source":"s"})"),
          R"(rule 1: "group" is not an integer)"},
         {withRule(R"({"id":"r","kind":"K","regex":"a","keywords":["a"],"group":"1","source":"s"})"),

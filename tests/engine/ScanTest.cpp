@@ -13,7 +13,7 @@ namespace {
 
 SecretRule rule(const std::string& id, std::string regex, std::vector<std::string> keywords, int group = 0,
                 std::optional<double> minEntropy = std::nullopt) {
-    return SecretRule{id, "Kind " + id, std::move(regex), std::move(keywords), group, minEntropy, "test"};
+    return SecretRule{id, "Kind " + id, std::move(regex), std::move(keywords), group, minEntropy, "test", {}};
 }
 
 std::vector<std::string> values(const std::vector<SecretMatch>& matches) {
@@ -110,6 +110,19 @@ TEST(Scan, KeywordsGateTheRules) {
     });
     EXPECT_TRUE(scanner.scan("k7Vq2x").empty());
     EXPECT_EQ(values(scanner.scan("ZETA k7Vq2x")), (Strings{"k7Vq2x"}));
+}
+
+TEST(Scan, FurtherKeywordListsMustEachBeFound) {
+    SecretRule both = rule("both", "\\bk7\\w+", {"zeta"});
+    both.alsoKeywords = {{"rho", "iota"}, {"k7"}};
+    // A list with an empty keyword holds everywhere.
+    SecretRule open = rule("open", "\\bq5\\w+", {"zeta"});
+    open.alsoKeywords = {{"", "mu"}};
+    const SecretScanner scanner({both, open});
+    EXPECT_TRUE(scanner.scan("zeta k7Vq2x").empty());
+    EXPECT_EQ(values(scanner.scan("ZETA IOTA k7Vq2x")), (Strings{"k7Vq2x"}));
+    EXPECT_EQ(values(scanner.scan("zeta k7Vq2x rho")), (Strings{"k7Vq2x"}));
+    EXPECT_EQ(values(scanner.scan("zeta q5Vq2x")), (Strings{"q5Vq2x"}));
 }
 
 TEST(Scan, ABrokenPatternIsSkippedAndTheOthersRun) {
