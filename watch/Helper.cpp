@@ -1,4 +1,5 @@
 #include "watch/Helper.h"
+#include "watch/LinkFrames.h"
 
 #include <array>
 #include <cerrno>
@@ -29,46 +30,6 @@ namespace {
 
 // The framing of the link: a 4-byte big-endian length, then that many bytes of
 // JSON, both ways.
-namespace frames {
-
-constexpr std::size_t header = 4;
-
-std::string encode(std::string_view message) {
-    const auto size = static_cast<std::uint32_t>(message.size());
-    std::string frame = {static_cast<char>(size >> 24), static_cast<char>(size >> 16), static_cast<char>(size >> 8),
-                         static_cast<char>(size)};
-    frame += message;
-    return frame;
-}
-
-// Bytes received and not yet cut into messages.
-class Reader {
-public:
-    void append(const char* bytes, std::size_t size) { pending_.append(bytes, size); }
-    // The next whole message, if one has come.
-    std::optional<std::string> next() {
-        if (pending_.size() < header || broken()) return std::nullopt;
-        const std::size_t size = length();
-        if (pending_.size() < header + size) return std::nullopt;
-        std::string message = pending_.substr(header, size);
-        pending_.erase(0, header + size);
-        return message;
-    }
-    // A message announced longer than the link allows: nothing after it can be read.
-    bool broken() const { return pending_.size() >= header && length() > Helper::maxMessage; }
-
-private:
-    std::size_t length() const {
-        std::size_t size = 0;
-        for (std::size_t i = 0; i < header; ++i) size = size << 8 | static_cast<unsigned char>(pending_[i]);
-        return size;
-    }
-
-    std::string pending_;
-};
-
-} // namespace frames
-
 // A JSON number with an integral value that fits in 64 bits.
 std::optional<std::int64_t> wholeNumber(const nlohmann::json& value) {
     if (value.is_number_unsigned()) {
@@ -174,7 +135,7 @@ struct Helper::Connection {
     pid_t pid;
     FileDescriptor socket;
     QSocketNotifier* notifier = nullptr;
-    frames::Reader reader;
+    FrameReader reader;
     // The service has answered a request: its end is an interruption from now on.
     bool answered = false;
 };
@@ -230,9 +191,9 @@ void Helper::ask() {
         return;
     }
     const nlohmann::json request = {{"id", nextID_++}, {"call", "watchPasteboard"}};
-    const std::string frame = frames::encode(request.dump());
+    const std::optional<std::string> frame = LinkFrames::encode(request);
     // A service that is gone shows itself as the end of its socket, not here.
-    (void)::send(connection_->socket.get(), frame.data(), frame.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (frame) (void)::send(connection_->socket.get(), frame->data(), frame->size(), MSG_NOSIGNAL | MSG_DONTWAIT);
 }
 
 bool Helper::connect() {
@@ -260,11 +221,11 @@ void Helper::readable() {
         if (got < 0 && errno == EINTR) continue;
         if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
         if (got <= 0) return drop();
-        connection_->reader.append(chunk.data(), static_cast<std::size_t>(got));
-        while (connection_) {
-            std::optional<std::string> message = connection_->reader.next();
-            if (!message) break;
-            handle(*message);
+        const std::vector<std::string> messages =
+            connection_->reader.take(std::string_view(chunk.data(), static_cast<std::size_t>(got)));
+        for (const std::string& message : messages) {
+            if (!connection_) return;
+            handle(message);
         }
         if (connection_ && connection_->reader.broken()) return drop();
     }

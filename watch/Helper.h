@@ -45,8 +45,6 @@ public:
     using Events = std::function<void(const std::vector<PboardEvent>&)>;
 
     static constexpr Seconds restartDelay{1.0};
-    // A longer message ends the connection.
-    static constexpr std::size_t maxMessage = std::size_t{16} << 20;
 
     // The application's one client, over the installed service; never torn down.
     static Helper& shared();
