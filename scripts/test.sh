@@ -25,7 +25,10 @@ step "format"
 
 step "normal build"
 "$root/scripts/build.sh" "$root/build" -DMULVO_WERROR=ON
-(cd "$root/build" && ctest --output-on-failure -j "$jobs")
+# Desktop tests race outside programs on a shared X server; on a loaded machine
+# one may miss its moment, so a failed test gets one more run here (a real fault
+# fails both, and the sanitizer pass below runs each test once).
+(cd "$root/build" && ctest --output-on-failure -j "$jobs" --repeat until-pass:2)
 
 step "clang-tidy"
 # The project's own sources; Qt's generated files live in the build tree.

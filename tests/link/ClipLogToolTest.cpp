@@ -11,6 +11,13 @@
 #include "watch/CorePboardLog.h"
 
 namespace mulvo {
+
+// Readable failures: the event's fields rather than its bytes.
+void PrintTo(const PboardEvent& event, std::ostream* out) {
+    *out << (event.kind == PboardEvent::Kind::wrote ? "wrote(" : "read(") << event.generation << ", " << event.pid
+         << ", \"" << event.process << "\", \"" << event.flavor << "\")";
+}
+
 namespace {
 
 using test::runOutside;
@@ -69,6 +76,12 @@ public:
         });
     }
     // The next event; nothing when none comes within 10 s.
+    // The next event, or nothing when none came in time.
+    std::optional<PboardEvent> nextEvent() {
+        std::optional<Logged> logged = next();
+        if (!logged) return std::nullopt;
+        return std::move(logged->event);
+    }
     std::optional<Logged> next() {
         waitUntil([&] {
             take();
@@ -200,7 +213,7 @@ TEST_F(ClipLogToolTest, AWriteNamesTheOwnerAndTheChangeAsOurPasteboardDoes) {
     ASSERT_TRUE(tool.ready());
 
     const Copy xclip = copyWithXclip("copied by xclip");
-    EXPECT_EQ(tool.next()->event, wrote(xclip, "xclip"));
+    EXPECT_EQ(tool.nextEvent(), wrote(xclip, "xclip"));
 
     const std::int64_t before = board.changeCount();
     PasteboardItem item;
@@ -208,14 +221,14 @@ TEST_F(ClipLogToolTest, AWriteNamesTheOwnerAndTheChangeAsOurPasteboardDoes) {
     board.write({item}, PasteboardScope::everywhere);
     const Copy ours{static_cast<std::int32_t>(::getpid()), stampAfter(before)};
     EXPECT_NE(ours.stamp, xclip.stamp);
-    EXPECT_EQ(tool.next()->event, wrote(ours, std::filesystem::read_symlink("/proc/self/exe").filename()));
+    EXPECT_EQ(tool.nextEvent(), wrote(ours, std::filesystem::read_symlink("/proc/self/exe").filename()));
 }
 
 TEST_F(ClipLogToolTest, AReadNamesTheReaderItsPathAndTheCopyItRead) {
     ToolRun tool;
     ASSERT_TRUE(tool.ready());
     const Copy copy = copyWithXclip("to be read");
-    ASSERT_EQ(tool.next()->event, wrote(copy, "xclip"));
+    ASSERT_EQ(tool.nextEvent(), wrote(copy, "xclip"));
 
     qint64 pid = 0;
     EXPECT_EQ(runOutside("xclip", {"-selection", "clipboard", "-t", "UTF8_STRING", "-o"}, {}, &pid), "to be read");
@@ -229,7 +242,7 @@ TEST_F(ClipLogToolTest, TheTypeListTheTimeAndOtherSelectionsAreNoReads) {
     ToolRun tool;
     ASSERT_TRUE(tool.ready());
     const Copy copy = copyWithXclip("clipboard text");
-    ASSERT_EQ(tool.next()->event, wrote(copy, "xclip"));
+    ASSERT_EQ(tool.nextEvent(), wrote(copy, "xclip"));
     runOutside("xclip", {"-selection", "primary", "-i"}, "primary text"); // no write either
 
     Reader reader;
@@ -238,7 +251,7 @@ TEST_F(ClipLogToolTest, TheTypeListTheTimeAndOtherSelectionsAreNoReads) {
     EXPECT_EQ(reader.ask("read PRIMARY UTF8_STRING"), "data primary text");
     EXPECT_EQ(reader.ask("read CLIPBOARD UTF8_STRING"), "data clipboard text");
     // The events come in order: the next one is the last read.
-    EXPECT_EQ(tool.next()->event, read(copy, reader.pid(), readerName));
+    EXPECT_EQ(tool.nextEvent(), read(copy, reader.pid(), readerName));
 }
 
 TEST_F(ClipLogToolTest, AReaderConnectedBeforeTheToolIsNamed) {
@@ -246,9 +259,9 @@ TEST_F(ClipLogToolTest, AReaderConnectedBeforeTheToolIsNamed) {
     ToolRun tool;
     ASSERT_TRUE(tool.ready());
     const Copy copy = copyWithXclip("read by an older client");
-    ASSERT_EQ(tool.next()->event, wrote(copy, "xclip"));
+    ASSERT_EQ(tool.nextEvent(), wrote(copy, "xclip"));
     EXPECT_EQ(reader.ask("read CLIPBOARD UTF8_STRING"), "data read by an older client");
-    EXPECT_EQ(tool.next()->event, read(copy, reader.pid(), readerName));
+    EXPECT_EQ(tool.nextEvent(), read(copy, reader.pid(), readerName));
 }
 
 TEST_F(ClipLogToolTest, EachReadCarriesTheStampOfTheCopyBeforeIt) {
@@ -259,9 +272,9 @@ TEST_F(ClipLogToolTest, EachReadCarriesTheStampOfTheCopyBeforeIt) {
         SCOPED_TRACE(round);
         const std::string text = "round " + std::to_string(round);
         const Copy copy = copyWithXclip(text);
-        EXPECT_EQ(tool.next()->event, wrote(copy, "xclip"));
+        EXPECT_EQ(tool.nextEvent(), wrote(copy, "xclip"));
         EXPECT_EQ(reader.ask("read CLIPBOARD UTF8_STRING"), "data " + text);
-        EXPECT_EQ(tool.next()->event, read(copy, reader.pid(), readerName));
+        EXPECT_EQ(tool.nextEvent(), read(copy, reader.pid(), readerName));
     }
 }
 
