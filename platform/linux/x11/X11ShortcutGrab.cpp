@@ -77,16 +77,16 @@ bool X11ShortcutGrab::grab(const ShortcutModifiers& modifiers) {
     const std::uint16_t numLock = keyboard_.modifierHolding(XKB_KEY_Num_Lock);
 
     std::vector<std::uint16_t> variants;
-    for (const std::uint16_t locks : {std::uint16_t(0), numLock, std::uint16_t(XCB_MOD_MASK_LOCK),
-                                      std::uint16_t(numLock | XCB_MOD_MASK_LOCK)}) {
+    for (const std::uint16_t locks :
+         {std::uint16_t(0), numLock, std::uint16_t(XCB_MOD_MASK_LOCK), std::uint16_t(numLock | XCB_MOD_MASK_LOCK)}) {
         const auto variant = static_cast<std::uint16_t>(mask | locks);
         if (std::find(variants.begin(), variants.end(), variant) == variants.end()) variants.push_back(variant);
     }
     xcb_connection_t* c = x_.get();
     std::vector<xcb_void_cookie_t> cookies;
     for (const std::uint16_t variant : variants)
-        cookies.push_back(xcb_grab_key_checked(c, 0, x_.root(), variant, key_, XCB_GRAB_MODE_ASYNC,
-                                               XCB_GRAB_MODE_ASYNC));
+        cookies.push_back(
+            xcb_grab_key_checked(c, 0, x_.root(), variant, key_, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
     bool taken = false;
     for (std::size_t i = 0; i < variants.size(); ++i) {
         if (xcb_generic_error_t* error = xcb_request_check(c, cookies[i])) {

@@ -10,9 +10,7 @@
 namespace mulvo {
 
 namespace {
-bool isDown(const std::array<std::uint8_t, 32>& keys, xcb_keycode_t key) {
-    return (keys[key / 8] >> (key % 8)) & 1U;
-}
+bool isDown(const std::array<std::uint8_t, 32>& keys, xcb_keycode_t key) { return (keys[key / 8] >> (key % 8)) & 1U; }
 } // namespace
 
 XTestPaster::XTestPaster() : keyboard_(x_) {

@@ -25,7 +25,7 @@ protected:
     int runsAfter(const QStringList& keys) {
         const int before = runs;
         KeyboardSession::xdotool(keys);
-        waitUntil([&] { return runs > before; }, std::chrono::seconds(3));
+        waitUntil([&] { return runs > before; }, std::chrono::seconds(1));
         KeyboardSession::settle();
         return runs - before;
     }
@@ -81,7 +81,9 @@ TEST_F(HotkeyX11Test, EachShortcutFiresOnItsOwnCombinationOnly) {
         QStringList others{"key"};
         for (const auto& [_, keys] : cases)
             if (keys != own) others << keys;
-        others << "ctrl+v" << "alt+v" << "super+v";
+        others << "ctrl+v"
+               << "alt+v"
+               << "super+v";
         EXPECT_EQ(runsAfter(others), 0);
         EXPECT_EQ(runsAfter({"key", own}), 1);
     }
