@@ -84,6 +84,7 @@ bool X11ShortcutGrab::grab(const ShortcutModifiers& modifiers) {
     }
     xcb_connection_t* c = x_.get();
     std::vector<xcb_void_cookie_t> cookies;
+    cookies.reserve(variants.size());
     for (const std::uint16_t variant : variants)
         cookies.push_back(
             xcb_grab_key_checked(c, 0, x_.root(), variant, key_, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
