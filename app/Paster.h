@@ -1,0 +1,45 @@
+#pragma once
+#include <functional>
+
+#include "platform/PasteSynthesis.h"
+
+namespace mulvo {
+
+// The synthesised paste (Ctrl+V into the window that has the focus) and the
+// key that types a character on the current layout.
+class Paster {
+public:
+    // The V position, for a layout on which no key types "v".
+    static constexpr int fallbackKeyCode = 55;
+
+    explicit Paster(PasteSynthesis& synthesis) : synthesis_(synthesis) {}
+    Paster(const Paster&) = delete;
+    Paster& operator=(const Paster&) = delete;
+
+    // The one instance of the program, on the X server; made on first use
+    // and kept for the whole run.
+    static Paster& shared();
+
+    // Whether the display takes synthesised keys (X11 asks no permission).
+    bool allowed() { return synthesis_.available(); }
+    // Nothing to ask for or open on X11; kept for the callers that offer it.
+    void askForAccessibility() {}
+    void openAccessibilitySettings() {}
+
+    // Ctrl+V on the key that types "v" now; Ctrl alone, whatever the user
+    // holds. Runs ownPasteHook first. Sends nothing when not allowed().
+    void pressCommandV();
+    // The lowest key code typing `character` without modifiers on the
+    // current layout, else `fallback`.
+    int keyCode(char32_t character, int fallback) { return synthesis_.keyCode(character, fallback); }
+
+    // Run by pressCommandV() just before the keys are posted; the paste guard
+    // sets it to know the next paste as its own, since X11 key events carry
+    // no mark of their sender.
+    std::function<void()> ownPasteHook;
+
+private:
+    PasteSynthesis& synthesis_;
+};
+
+} // namespace mulvo

@@ -1,0 +1,34 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <optional>
+
+#include "platform/PasteSynthesis.h"
+#include "platform/linux/x11/X11Keyboard.h"
+#include "platform/linux/x11/XcbConnection.h"
+
+namespace mulvo {
+
+// Synthesised keys through the XTEST extension, on a connection of its own.
+class XTestPaster final : public PasteSynthesis {
+public:
+    // The Control key when the modifier map names none.
+    static constexpr xcb_keycode_t fallbackControl = 37;
+
+    XTestPaster();
+
+    bool available() override;
+    int keyCode(char32_t character, int fallback) override;
+    void pressControl(int keyCode) override;
+
+private:
+    // The keys now down on the server, one bit per key code.
+    std::optional<std::array<std::uint8_t, 32>> keysDown();
+    void post(std::uint8_t type, xcb_keycode_t key);
+
+    XcbConnection x_;
+    X11Keyboard keyboard_;
+    bool hasXTest_ = false;
+};
+
+} // namespace mulvo

@@ -1,0 +1,43 @@
+#include "app/Paster.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "support/FakePasteSynthesis.h"
+
+namespace mulvo {
+namespace {
+
+using testing::ElementsAre;
+
+class PasterTest : public testing::Test {
+protected:
+    test::FakePasteSynthesis display;
+    Paster paster{display};
+    void SetUp() override {
+        paster.ownPasteHook = [this] { display.journal.emplace_back("own paste"); };
+    }
+};
+
+TEST_F(PasterTest, TheHookRunsBeforeCtrlWithTheKeyOfVOnTheLayout) {
+    display.layout = {{U'v', 60}};
+    paster.pressCommandV();
+    EXPECT_THAT(display.journal, ElementsAre("own paste", "Ctrl+60"));
+}
+
+TEST_F(PasterTest, ALayoutWithoutVPastesOnTheVPosition) {
+    display.layout = {{U'м', 55}};
+    paster.pressCommandV();
+    EXPECT_THAT(display.journal, ElementsAre("own paste", "Ctrl+55"));
+    EXPECT_EQ(paster.keyCode(U'v', 7), 7);
+}
+
+TEST_F(PasterTest, WithoutXTestNothingIsSentNorMarked) {
+    display.hasXTest = false;
+    EXPECT_FALSE(paster.allowed());
+    paster.pressCommandV();
+    EXPECT_TRUE(display.journal.empty());
+}
+
+} // namespace
+} // namespace mulvo

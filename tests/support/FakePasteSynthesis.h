@@ -1,0 +1,27 @@
+#pragma once
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/PasteSynthesis.h"
+
+namespace mulvo::test {
+
+// A display that records the keys it is asked to type.
+class FakePasteSynthesis final : public PasteSynthesis {
+public:
+    bool available() override { return hasXTest; }
+    int keyCode(char32_t character, int fallback) override {
+        const auto found = layout.find(character);
+        return found == layout.end() ? fallback : found->second;
+    }
+    void pressControl(int keyCode) override { journal.push_back("Ctrl+" + std::to_string(keyCode)); }
+
+    bool hasXTest = true;
+    // The key of each character on the current layout.
+    std::map<char32_t, int> layout{{U'v', 55}};
+    // What happened, in order; a test may add its own entries.
+    std::vector<std::string> journal;
+};
+
+} // namespace mulvo::test
