@@ -22,11 +22,15 @@ QSize MulvoMark::sizeHint() const {
 
 void MulvoMark::paint(QPainter& painter, const QRectF& rect, qreal size) {
     if (size <= 0) return;
-    const QRectF square(rect.center() - QPointF(size, size) / 2, QSizeF(size, size));
+    // The glyph is hinted in device pixels, where its small cut-outs are drawn.
+    const QTransform toDevice = painter.deviceTransform();
+    QRectF square = toDevice.mapRect(QRectF(rect.center() - QPointF(size, size) / 2, QSizeF(size, size)));
+    square.moveTopLeft(QPointF(std::round(square.left()), std::round(square.top())));
+    const QTransform fromDevice = toDevice.inverted();
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(Shapes::rounded(square, 0.225 * size), Theme::violet());
-    painter.fillPath(RestGlyph::path(square), Theme::cream());
+    painter.fillPath(fromDevice.map(Shapes::rounded(square, 0.225 * square.width())), Theme::violet());
+    painter.fillPath(fromDevice.map(RestGlyph::hintedPath(square)), Theme::cream());
     painter.restore();
 }
 

@@ -11,5 +11,9 @@ namespace mulvo::kit::RestGlyph {
 // The glyph's 100-unit grid at the scale of rect's shorter side, centred in
 // rect; empty when rect has no area.
 QPainterPath path(const QRectF& rect);
+// The same with the edges of the body, bar and block on whole units of rect's
+// coordinates, the bar and block at least one unit high: in device pixels,
+// the cut-outs stay sharp down to 16 pixels.
+QPainterPath hintedPath(const QRectF& rect);
 
 } // namespace mulvo::kit::RestGlyph

@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include <QFile>
 #include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
@@ -94,8 +95,8 @@ QPixmap render(const QString& file, int pixels, qreal ratio, const QColor& colou
     const QString key = QStringLiteral("mulvo.symbol:%1:%2:%3").arg(file).arg(pixels).arg(colour.rgba(), 0, 16);
     QPixmap pixmap;
     if (QPixmapCache::find(key, &pixmap) || unreadable().contains(file)) return pixmap;
-    QSvgRenderer svg(file);
-    if (!svg.isValid()) {
+    QSvgRenderer svg;
+    if (!QFile::exists(file) || !svg.load(file)) {
         unreadable().insert(file);
         return {};
     }
