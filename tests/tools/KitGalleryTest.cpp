@@ -14,9 +14,10 @@ namespace {
 
 double meanLightness(const QImage& image) {
     double sum = 0;
+    int count = 0;
     for (int y = 0; y < image.height(); y += 2)
-        for (int x = 0; x < image.width(); x += 2) sum += qGray(image.pixel(x, y));
-    return sum / ((image.height() + 1) / 2 * ((image.width() + 1) / 2));
+        for (int x = 0; x < image.width(); x += 2, ++count) sum += qGray(image.pixel(x, y));
+    return sum / count;
 }
 
 TEST(KitGallery, WritesEverySheetAndEveryContrastAboveItsNeed) {
