@@ -1,0 +1,53 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <string>
+
+#include <QImage>
+
+#include "support/TempFolder.h"
+
+namespace mulvo::test {
+namespace {
+
+double meanLightness(const QImage& image) {
+    double sum = 0;
+    int count = 0;
+    for (int y = 0; y < image.height(); y += 2)
+        for (int x = 0; x < image.width(); x += 2, ++count) sum += qGray(image.pixel(x, y));
+    return sum / count;
+}
+
+TEST(KitGallery, WritesEverySheetAndEveryContrastAboveItsNeed) {
+    TempFolder out;
+    const std::string command = std::string(MULVO_KIT_GALLERY) + " '" + out.path().string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+
+    QImage sheets[2][2];
+    for (const int dark : {0, 1})
+        for (const int ratio : {1, 2}) {
+            const auto file = out.path() / ("kit-base-" + std::string(dark ? "night" : "day") + "@" +
+                                            std::to_string(ratio) + "x.png");
+            ASSERT_TRUE(sheets[dark][ratio - 1].load(QString::fromStdString(file.string()))) << file;
+        }
+    EXPECT_EQ(sheets[0][1].size(), sheets[0][0].size() * 2);
+    EXPECT_LT(meanLightness(sheets[1][0]), meanLightness(sheets[0][0]) - 100);
+
+    // "day ink #261D2A on bg #F6F1EA: 14.47 (4.5)"
+    std::ifstream contrast(out.path() / "contrast.txt");
+    const std::regex line(R"((day|night) \w+ #[0-9A-F]{6} on \w+ #[0-9A-F]{6}: ([0-9.]+) \(([0-9.]+)[^)]*\))");
+    int pairs = 0;
+    for (std::string text; std::getline(contrast, text);) {
+        if (text.starts_with('#')) continue;
+        std::smatch match;
+        ASSERT_TRUE(std::regex_match(text, match, line)) << text;
+        EXPECT_GE(std::stod(match[2]), std::stod(match[3])) << text;
+        ++pairs;
+    }
+    EXPECT_GT(pairs, 2 * 42);
+}
+
+} // namespace
+} // namespace mulvo::test

@@ -1,0 +1,96 @@
+#include "ui/kit/KitRoot.h"
+
+#include <vector>
+
+#include <QPointer>
+#include <QWidget>
+
+#include "app/UIState.h"
+#include "platform/ColorScheme.h"
+
+namespace mulvo::kit {
+namespace {
+
+constexpr const char* themeProperty = "mulvo.kit.theme";
+constexpr const char* followerName = "mulvo.kit.themeFollower";
+
+// Re-themes the roots that follow one UIState. The scheme takes one listener,
+// so all roots share this one, a child of the UIState.
+class Follower final : public QObject {
+public:
+    explicit Follower(UIState& ui) : QObject(&ui), ui_(ui) {
+        setObjectName(followerName);
+        connect(&ui, &UIState::appearanceChanged, this, &Follower::apply);
+        connect(&ui, &UIState::appearanceOverrideChanged, this, &Follower::apply);
+    }
+
+    static Follower& of(UIState& ui) {
+        for (QObject* child : ui.children())
+            if (auto* follower = dynamic_cast<Follower*>(child)) return *follower;
+        return *new Follower(ui);
+    }
+
+    void listenTo(ColorScheme& scheme) {
+        if (scheme_ == &scheme) return;
+        scheme_ = &scheme;
+        scheme.onChange([self = QPointer<Follower>(this)](Brightness) {
+            if (self) self->apply();
+        });
+    }
+
+    void add(QWidget& root) {
+        roots_.emplace_back(&root);
+        KitRoot::set(root, current());
+    }
+
+private:
+    Theme current() const { return ui_.theme(scheme_->current()); }
+
+    void apply() {
+        const Theme theme = current();
+        std::erase_if(roots_, [](const QPointer<QWidget>& root) { return root.isNull(); });
+        for (const QPointer<QWidget>& root : roots_) KitRoot::set(*root, theme);
+    }
+
+    UIState& ui_;
+    ColorScheme* scheme_ = nullptr;
+    std::vector<QPointer<QWidget>> roots_;
+};
+
+} // namespace
+
+Theme theme(const QWidget* widget) {
+    for (; widget; widget = widget->parentWidget()) {
+        const QVariant dark = widget->property(themeProperty);
+        if (dark.isValid()) return dark.toBool() ? Theme::night : Theme::day;
+    }
+    return Theme::day;
+}
+
+namespace KitRoot {
+
+QPalette palette(Theme theme) {
+    QPalette palette;
+    palette.setColor(QPalette::Window, theme.bg());
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(role, theme.ink());
+    palette.setColor(QPalette::Base, theme.card());
+    palette.setColor(QPalette::PlaceholderText, theme.ink3());
+    palette.setColor(QPalette::Highlight, theme.accentSoft());
+    palette.setColor(QPalette::HighlightedText, theme.ink());
+    return palette;
+}
+
+void set(QWidget& root, Theme theme) {
+    root.setProperty(themeProperty, theme.dark);
+    root.setPalette(palette(theme));
+}
+
+void follow(QWidget& root, UIState& ui, ColorScheme& scheme) {
+    Follower& follower = Follower::of(ui);
+    follower.listenTo(scheme);
+    follower.add(root);
+}
+
+} // namespace KitRoot
+} // namespace mulvo::kit
