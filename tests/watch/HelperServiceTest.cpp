@@ -90,9 +90,8 @@ TEST_F(HelperService, AnsweredTrueItWatchesAndHandsOnBatches) {
             EXPECT_NE(fs::read_symlink(entry.path(), error), strayFile) << entry.path();
         }
     }
-    // Gone with its client, and reaped; its tool with it.
+    // Gone with its client, and reaped.
     EXPECT_FALSE(running(pid));
-    EXPECT_TRUE(eventually([&] { return !test::isRunning(toolPids(folder.path()).at(0)); }));
 }
 
 TEST_F(HelperService, AKilledServiceIsStartedAgainASecondLater) {

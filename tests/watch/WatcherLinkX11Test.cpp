@@ -29,10 +29,11 @@ const std::string service = MULVO_STAGE_DIR "/libexec/mulvo/studio.orlimont.mulv
 
 // A line with a GitHub-style token, built at run time, different for each `n`.
 std::string keyLine(int n) {
-    return "export GITHUB_TOKEN=gh" + std::string("p_") + std::string(35, 'K') + std::to_string(n % 10) + "\n";
+    return "export GITHUB_TOKEN=gh" + std::string("p_Q7wE3rT9yU2iO5pA1sD4Q7wE3rT9yU2iO5p") + std::to_string(n % 10) +
+           " #" + std::to_string(n);
 }
 
-bool offers(const char* type) {
+bool offers(std::string_view type) {
     return ("\n" + pasteOutside("TARGETS")).find("\n" + std::string(type) + "\n") != std::string::npos;
 }
 
