@@ -51,7 +51,7 @@ wait_hushed() {
     probe_ns=$(( $(now_ns) - started ))
 }
 # The median and the 90th percentile of the numbers in a file, one a line.
-median_of() { sort -n "$1" | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+median_of() { sort -n "$1" | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : int((v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
 p90_of() { sort -n "$1" | awk '{ v[NR] = $1 } END { print v[int(NR * 0.9 + 0.5)] }'; }
 # Microseconds as milliseconds with one decimal.
 ms() { printf '%.1f' "$(echo "$1 / 1000" | bc -l)"; }
