@@ -1,12 +1,17 @@
 // Runs the real watcher on the X server of $DISPLAY until killed, for the
 // latency and idle-cost measurements of watcher_latency.sh and watcher_robust.sh.
-// Usage: watcher_host <scratch folder> [--gaps]
+// Usage: watcher_host <scratch folder> [--gaps] [--link SERVICE]
 // With --gaps it prints, once a second, the longest the main thread went
 // without turning its event loop during that second ("gap <ms>").
+// With --link it follows the link service SERVICE as the application does,
+// prints "service <pid>" once it watches, and "reading <ns>" with the
+// wall-clock time (ns since the epoch) whenever a reading is recorded.
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
+#include <string_view>
 
 #include <QGuiApplication>
 #include <QTimer>
@@ -19,6 +24,8 @@
 #include "store/ClipLog.h"
 #include "store/HistoryKey.h"
 #include "store/KeyBook.h"
+#include "watch/Helper.h"
+#include "watch/LinkEvents.h"
 #include "watch/Preferences.h"
 #include "watch/Watcher.h"
 
@@ -35,7 +42,7 @@ public:
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: watcher_host <scratch folder>\n");
+        std::fprintf(stderr, "usage: watcher_host <scratch folder> [--gaps] [--link SERVICE]\n");
         return 2;
     }
     const std::filesystem::path folder = argv[1];
@@ -57,7 +64,13 @@ int main(int argc, char** argv) {
     QTimer beat;
     Clock::time_point last = Clock::now(), reported = last;
     Clock::duration longest{};
-    if (argc > 2 && std::strcmp(argv[2], "--gaps") == 0) {
+    bool gaps = false;
+    const char* service = nullptr;
+    for (int i = 2; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--gaps") == 0) gaps = true;
+        if (std::strcmp(argv[i], "--link") == 0 && i + 1 < argc) service = argv[++i];
+    }
+    if (gaps) {
         QObject::connect(&beat, &QTimer::timeout, [&] {
             const auto now = Clock::now();
             longest = std::max(longest, now - last);
@@ -69,6 +82,32 @@ int main(int argc, char** argv) {
             reported = now;
         });
         beat.start(5);
+    }
+    std::unique_ptr<mulvo::Helper> helper;
+    QTimer linked;
+    std::size_t readings = 0;
+    if (service) {
+        helper = std::make_unique<mulvo::Helper>(service);
+        mulvo::followLinkEvents(*helper, watcher, workspace);
+        QObject::connect(&watcher, &mulvo::Watcher::revisionChanged, [&] {
+            std::size_t now = 0;
+            for (const mulvo::Clip& clip : log.clips()) now += clip.readers.size();
+            if (now > readings) {
+                const auto wall = std::chrono::system_clock::now().time_since_epoch();
+                std::printf("reading %lld\n",
+                            static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(wall).count()));
+                std::fflush(stdout);
+            }
+            readings = now;
+        });
+        QObject::connect(&linked, &QTimer::timeout, [&] {
+            if (!helper->watching()) return;
+            std::printf("service %d\n", static_cast<int>(helper->servicePid().value_or(0)));
+            std::fflush(stdout);
+            linked.stop();
+        });
+        helper->startWatching();
+        linked.start(20);
     }
     std::printf("ready\n");
     std::fflush(stdout);

@@ -3,8 +3,10 @@
 #   bench/watcher_latency.sh [build dir] [copies] [idle seconds]
 # Starts its own Xvfb and the real watcher (bench/watcher_host), then:
 #  - copies a line holding a fake key with xclip, and times until the clipboard
-#    offers the concealed marker (polling TARGETS with xclip); median of N copies;
-#  - measures the watcher's CPU time over an idle span from /proc/<pid>/stat.
+#    offers the concealed marker (polling TARGETS with xclip); median and p90 of
+#    N copies. The in-run baseline is what an instant hush would measure:
+#    xclip's own run time for the copy plus the look that saw the marker;
+#  - measures the watcher's CPU time over an idle span from /proc/<pid>/schedstat.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-"$root/build"}
@@ -14,21 +16,26 @@ idle=${3:-60}
 start_host
 
 : >"$scratch/times"
+: >"$scratch/baseline"
 for i in $(seq "$copies"); do
     start=$(now_ns)
     printf '%s #%d\n' "$(key_line "$i")" "$i" | xclip -selection clipboard -i
+    copied=$(now_ns)
     wait_hushed 5 || { echo "copy $i was not hushed within 5 s" >&2; exit 1; }
     echo $(( ($(now_ns) - start) / 1000 )) >>"$scratch/times"
+    echo $(( (copied - start + probe_ns) / 1000 )) >>"$scratch/baseline"
 done
-median_us=$(sort -n "$scratch/times" | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }')
-p90_us=$(sort -n "$scratch/times" | awk '{ v[NR] = $1 } END { print v[int(NR * 0.9 + 0.5)] }')
-printf 'copy to hushed clipboard: median %.1f ms, p90 %.1f ms over %d copies\n' \
-    "$(echo "$median_us / 1000" | bc -l)" "$(echo "$p90_us / 1000" | bc -l)" "$copies"
+median=$(median_of "$scratch/times")
+baseline=$(median_of "$scratch/baseline")
+printf 'copy to hushed clipboard: median %s ms, p90 %s ms over %d copies\n' \
+    "$(ms "$median")" "$(ms "$(p90_of "$scratch/times")")" "$copies"
+printf 'baseline (xclip copy + one look): median %s ms; the hush itself: %s ms\n' \
+    "$(ms "$baseline")" "$(ms "$(( median - baseline ))")"
 
 # Idle: nothing changes on the clipboard; the poll runs ten times a second.
 sleep 1
 before=$(cpu_ns)
 sleep "$idle"
 after=$(cpu_ns)
-printf 'idle CPU over %d s: %.1f ms = %.4f %% of one core\n' \
-    "$idle" "$(echo "($after - $before) / 1000000" | bc -l)" "$(echo "($after - $before) * 100 / 1000000000 / $idle" | bc -l)"
+printf 'idle CPU over %d s: %.1f ms = %s %% of one core\n' \
+    "$idle" "$(echo "($after - $before) / 1000000" | bc -l)" "$(core_share $((after - before)) "$idle")"

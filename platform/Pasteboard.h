@@ -70,6 +70,11 @@ public:
     // The count of the owner change named `stamp`, after taking in pending
     // owner changes; absent when it is not among the recent ones.
     virtual std::optional<std::int64_t> countForStamp(std::uint64_t stamp) = 0;
+    // `changed` runs on this thread from the event loop, never inside a call of
+    // this class, when another program's change has just been reported: a
+    // caller that polls need not wait for its next turn. A pasteboard that is
+    // not told of changes never calls it.
+    virtual void setOnChange(std::function<void()> /*changed*/) {}
 
     // Contents that another program owns are read in the background, never
     // waiting on that program; the reads below give what has been loaded for

@@ -51,6 +51,7 @@ Watcher::Watcher(Services services, ClipLog& log, Preferences& preferences, cons
       lastCount_(pasteboard_.changeCount()) {}
 
 Watcher::~Watcher() {
+    pasteboard_.setOnChange({});
     timer_.cancel();
     expiryTimer_.cancel();
     clearTask_.cancel();
@@ -61,12 +62,16 @@ Date Watcher::now() const { return std::chrono::time_point_cast<Date::duration>(
 void Watcher::start() {
     if (timer_) return;
     QPointer<Watcher> self(this);
-    timer_ = scheduler_.every(
-        pollInterval,
-        [self] {
-            if (self) self->poll();
-        },
-        pollTolerance);
+    const auto pollNow = [self] {
+        if (self) self->poll();
+    };
+    timer_ = scheduler_.every(pollInterval, pollNow, pollTolerance);
+    // A copy is taken at once when the clipboard tells of it; the timer
+    // remains for clipboards that do not. On the loop's next turn: the
+    // clipboard may tell while a write of ours waits for it.
+    pasteboard_.setOnChange([self, pollNow] {
+        if (self) self->scheduler_.after(Seconds(0), pollNow);
+    });
     expire();
     expiryTimer_ = scheduler_.every(expiryInterval, [self] {
         if (self) self->expire();

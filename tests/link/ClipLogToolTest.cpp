@@ -6,6 +6,8 @@
 
 #include <QProcess>
 
+#include "link/LinkProcess.h"
+#include "link/ReaderProcess.h"
 #include "platform/linux/x11/X11Pasteboard.h"
 #include "support/DesktopSupport.h"
 #include "watch/CorePboardLog.h"
@@ -20,7 +22,10 @@ void PrintTo(const PboardEvent& event, std::ostream* out) {
 
 namespace {
 
+using test::endedIn;
+using test::lineOf;
 using test::runOutside;
+using Reader = test::ReaderProcess;
 using test::waitUntil;
 
 const QString toolPath = QStringLiteral(MULVO_STAGE_DIR "/libexec/mulvo/mulvo-clipboard-log");
@@ -31,16 +36,6 @@ QStringList toolArguments() {
     for (const std::string_view argument : PboardLog::arguments)
         list << QString::fromUtf8(argument.data(), static_cast<qsizetype>(argument.size()));
     return list;
-}
-
-std::string lineOf(QProcess& process) {
-    std::string line = process.readLine().toStdString();
-    if (!line.empty() && line.back() == '\n') line.pop_back();
-    return line;
-}
-
-bool endedIn(QProcess& process, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
-    return waitUntil([&] { return process.state() == QProcess::NotRunning; }, limit);
 }
 
 // One event line of the tool and what the log parser makes of it.
@@ -118,35 +113,6 @@ private:
     QProcess process_;
     bool ready_ = false;
     std::deque<Logged> events_;
-};
-
-// The test's clipboard reader (ClipLogToolReader.cpp), a client of its own.
-class Reader {
-public:
-    Reader() {
-        process_.start(MULVO_CLIPLOG_READER, QStringList());
-        EXPECT_EQ(answer(), "ready");
-    }
-    ~Reader() {
-        process_.closeWriteChannel();
-        if (!endedIn(process_, std::chrono::seconds(5))) process_.kill();
-        process_.waitForFinished(1000);
-    }
-    Reader(const Reader&) = delete;
-    Reader& operator=(const Reader&) = delete;
-
-    std::string ask(const std::string& command) {
-        process_.write((command + '\n').c_str());
-        return answer();
-    }
-    std::int32_t pid() const { return static_cast<std::int32_t>(process_.processId()); }
-
-private:
-    std::string answer() {
-        if (!waitUntil([&] { return process_.canReadLine(); })) return "(no answer)";
-        return lineOf(process_);
-    }
-    QProcess process_;
 };
 
 // An X server of the test's own, for what the shared one must not suffer.
@@ -276,6 +242,29 @@ TEST_F(ClipLogToolTest, EachReadCarriesTheStampOfTheCopyBeforeIt) {
         EXPECT_EQ(reader.ask("read CLIPBOARD UTF8_STRING"), "data " + text);
         EXPECT_EQ(tool.nextEvent(), read(copy, reader.pid(), readerName));
     }
+}
+
+TEST_F(ClipLogToolTest, ThroughTheServiceACopyAndItsReadArriveAsFramesWithOneStamp) {
+    test::LinkProcess service({"--tool", toolPath.toStdString()});
+    service.watch(1);
+    ASSERT_EQ(service.receive(std::chrono::seconds(30)), (nlohmann::json{{"id", 1}, {"reply", true}}));
+
+    const Copy copy = copyWithXclip("through the link");
+    qint64 reader = 0;
+    EXPECT_EQ(runOutside("xclip", {"-selection", "clipboard", "-t", "UTF8_STRING", "-o"}, {}, &reader),
+              "through the link");
+    // One batch or two, depending on how the tool's lines come.
+    nlohmann::json events = nlohmann::json::array();
+    while (events.size() < 2) {
+        const std::optional<nlohmann::json> message = service.receive();
+        ASSERT_TRUE(message) << events;
+        for (const nlohmann::json& event : message->at("pasteboard")) events.push_back(event);
+    }
+    const nlohmann::json expected = {
+        {{"t", "w"}, {"g", copy.stamp}, {"pid", copy.pid}, {"p", "xclip"}},
+        {{"t", "r"}, {"g", copy.stamp}, {"pid", reader}, {"p", "xclip"}, {"f", "UTF8_STRING"}},
+    };
+    EXPECT_EQ(events, expected);
 }
 
 TEST_F(ClipLogToolTest, SigtermEndsItWithStatusZeroAndSoDoesTheEndOfItsParent) {

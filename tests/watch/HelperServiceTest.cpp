@@ -2,8 +2,8 @@
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "link/LinkProcess.h"
 #include "platform/linux/FileDescriptor.h"
 #include "support/DesktopSupport.h"
 #include "support/TempFolder.h"
@@ -20,99 +21,117 @@
 namespace mulvo {
 namespace {
 
+namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using test::fakeTool;
+using test::toolPids;
 
-const std::string standIn = MULVO_SOURCE_DIR "/tests/watch/link/stand_in_service.py";
+const std::string service = MULVO_STAGE_DIR "/libexec/mulvo/studio.orlimont.mulvo.link";
+const std::string writeLine =
+    R"({"eventMessage":"general has new generation 42 with owner 0x1a00001 - process: xclip - pid: 812"})";
+// Ready, one event, then running until stopped.
+const std::string steadyTool = "echo ready\necho '" + writeLine + "'\nexec sleep 60";
 
-// Python starts slowly on a busy machine; a long limit costs nothing when all goes well.
+// A busy machine starts processes slowly; a long limit costs nothing when all goes well.
 bool eventually(const std::function<bool()>& done) { return test::waitUntil(done, 60s); }
 
-// One started stand-in: its pid, the descriptors above 3 it inherited, where
-// its standard input and output lead.
-struct Start {
-    pid_t pid = 0;
-    std::string inherited, input, output;
-};
+bool running(pid_t pid) { return ::kill(pid, 0) == 0; }
+
+std::vector<pid_t> pidsIn(const fs::path& file) {
+    std::vector<pid_t> pids;
+    std::ifstream in(file);
+    for (pid_t pid; in >> pid;) pids.push_back(pid);
+    return pids;
+}
 
 class HelperService : public testing::Test {
 protected:
-    std::vector<Start> starts() const {
-        std::vector<Start> found;
-        std::ifstream in(log);
-        for (Start start; in >> start.pid >> start.inherited >> start.input >> start.output;) found.push_back(start);
-        return found;
+    ~HelperService() override {
+        // A tool whose service was killed outlives it; it must not outlive the test.
+        for (const pid_t pid : toolPids(folder.path())) ::kill(pid, SIGKILL);
     }
-    std::vector<std::string> arguments(std::vector<std::string> options) const {
-        options.insert(options.begin(), log);
-        return options;
+    std::vector<std::string> withTool(const std::string& body) const {
+        return {"--tool", fakeTool(folder.path(), body).string()};
     }
-    static bool running(pid_t pid) { return ::kill(pid, 0) == 0; }
+    // A shell script in the service's place: notes its pid in `starts`, then runs `body`.
+    std::string standIn(const std::string& body) const {
+        const fs::path script = folder.path() / "service";
+        std::ofstream(script) << "#!/bin/sh\necho $$ >>'" << starts.string() << "'\n" << body << "\n";
+        fs::permissions(script, fs::perms::owner_all);
+        return script.string();
+    }
 
     test::TempFolder folder;
-    std::string log = (folder.path() / "starts").string();
+    fs::path starts = folder.path() / "starts";
 };
 
 TEST_F(HelperService, AnsweredTrueItWatchesAndHandsOnBatches) {
     // A descriptor without close-on-exec that the service must not get.
-    FileDescriptor stray(::open("/dev/null", O_RDONLY));
-    const std::string batch = R"([{"t":"w","g":7,"pid":41,"p":"xclip"},{"g":7,"pid":"x","p":"bad"},)"
-                              R"({"t":"r","g":7,"pid":42,"p":"reader","f":"UTF8_STRING"}])";
+    const fs::path strayFile = folder.path() / "stray";
+    std::ofstream(strayFile) << "";
+    FileDescriptor stray(::open(strayFile.c_str(), O_RDONLY));
     std::vector<std::vector<PboardEvent>> batches;
     pid_t pid = 0;
     {
-        Helper helper(standIn, arguments({"batch=" + batch}));
+        Helper helper(service, withTool(steadyTool));
         helper.setOnEvents([&](const std::vector<PboardEvent>& events) { batches.push_back(events); });
         EXPECT_FALSE(helper.watching());
         helper.startWatching();
         ASSERT_TRUE(eventually([&] { return helper.watching() && !batches.empty(); }));
         ASSERT_TRUE(helper.servicePid());
         pid = *helper.servicePid();
+        EXPECT_EQ(batches, (std::vector<std::vector<PboardEvent>>{{PboardEvent::wrote(42, 812, "xclip")}}));
 
-        const std::vector<Start> started = starts();
-        ASSERT_EQ(started.size(), 1u);
-        EXPECT_EQ(started[0].pid, pid);
-        EXPECT_EQ(started[0].inherited, "-");
-        EXPECT_EQ(started[0].input, "/dev/null");
-        EXPECT_EQ(started[0].output, "/dev/null");
-        ASSERT_EQ(batches.size(), 1u);
-        EXPECT_EQ(batches[0], (std::vector<PboardEvent>{PboardEvent::wrote(7, 41, "xclip"),
-                                                        PboardEvent::read(7, 42, "reader", "UTF8_STRING")}));
+        const fs::path descriptors = "/proc/" + std::to_string(pid) + "/fd";
+        EXPECT_EQ(fs::read_symlink(descriptors / "0"), "/dev/null");
+        EXPECT_EQ(fs::read_symlink(descriptors / "1"), "/dev/null");
+        for (const fs::directory_entry& entry : fs::directory_iterator(descriptors)) {
+            std::error_code error;
+            EXPECT_NE(fs::read_symlink(entry.path(), error), strayFile) << entry.path();
+        }
     }
     // Gone with its client, and reaped.
     EXPECT_FALSE(running(pid));
 }
 
-TEST_F(HelperService, AServiceThatEndsAfterItAnsweredIsStartedAgainASecondLater) {
-    struct Case {
-        const char* name;
-        std::vector<std::string> options;
-        // How the first service goes away: killed, or by breaking the framing.
-        bool kill;
-    };
-    for (const Case& c : {Case{"killed", {}, true}, Case{"overlong frame", {"overlong"}, false}}) {
-        SCOPED_TRACE(c.name);
-        std::remove(log.c_str());
-        Helper helper(standIn, arguments(c.options));
-        helper.startWatching();
-        auto ended = std::chrono::steady_clock::now();
-        ASSERT_TRUE(helper.servicePid());
-        const pid_t first = *helper.servicePid();
-        if (c.kill) {
-            ASSERT_TRUE(eventually([&] { return helper.watching(); }));
-            ended = std::chrono::steady_clock::now();
-            ::kill(first, SIGKILL);
-            ASSERT_TRUE(eventually([&] { return !helper.watching(); }));
-        }
-        ASSERT_TRUE(eventually([&] { return starts().size() >= 2; }));
-        // Not before the delay: a service that keeps failing is not restarted in a busy loop.
-        EXPECT_GE(std::chrono::steady_clock::now() - ended, 900ms);
-        EXPECT_TRUE(eventually([&] { return !running(first); }));
-        EXPECT_NE(starts()[1].pid, first);
-        if (c.kill) {
-            EXPECT_TRUE(eventually([&] { return helper.watching(); }));
-        }
-        EXPECT_EQ(starts().size(), 2u);
-    }
+TEST_F(HelperService, AKilledServiceIsStartedAgainASecondLater) {
+    Helper helper(service, withTool(steadyTool));
+    helper.startWatching();
+    ASSERT_TRUE(eventually([&] { return helper.watching(); }));
+    const pid_t first = *helper.servicePid();
+
+    const auto killed = std::chrono::steady_clock::now();
+    ::kill(first, SIGKILL);
+    // False as soon as the end is seen, before any new service.
+    ASSERT_TRUE(eventually([&] { return !helper.watching(); }));
+    EXPECT_FALSE(helper.servicePid());
+
+    ASSERT_TRUE(eventually([&] { return helper.watching(); }));
+    EXPECT_GE(std::chrono::steady_clock::now() - killed, 900ms);
+    ASSERT_TRUE(helper.servicePid());
+    EXPECT_NE(*helper.servicePid(), first);
+    EXPECT_FALSE(running(first));
+}
+
+TEST_F(HelperService, AServiceWhoseToolCannotComeBackIsAskedOnceMore) {
+    // The tool starts once; every later start fails. Its relaunch fails, the
+    // service ends, and the new service answers false.
+    const fs::path once = folder.path() / "once";
+    Helper helper(service, withTool("[ -e '" + once.string() + "' ] && exit 1\ntouch '" + once.string() +
+                                    "'\necho ready\nexec sleep 60"));
+    helper.startWatching();
+    ASSERT_TRUE(eventually([&] { return helper.watching(); }));
+    const pid_t first = *helper.servicePid();
+    ::kill(toolPids(folder.path()).at(0), SIGKILL);
+
+    ASSERT_TRUE(eventually([&] { return helper.servicePid() && *helper.servicePid() != first; }));
+    const pid_t second = *helper.servicePid();
+    ASSERT_TRUE(eventually([&] { return toolPids(folder.path()).size() == 3; }));
+    // The answer false keeps the new service; nothing is tried again.
+    test::waitUntil([] { return false; }, 1500ms);
+    EXPECT_FALSE(helper.watching());
+    EXPECT_EQ(helper.servicePid(), second);
+    EXPECT_EQ(toolPids(folder.path()).size(), 3u);
 }
 
 TEST_F(HelperService, AServiceThatCannotRunOrEndsBeforeAnsweringIsGivenUp) {
@@ -126,24 +145,27 @@ TEST_F(HelperService, AServiceThatCannotRunOrEndsBeforeAnsweringIsGivenUp) {
         EXPECT_FALSE(helper.servicePid()) << missing;
     }
 
-    Helper helper(standIn, arguments({"exit"}));
+    Helper helper(standIn("exit 0"));
     helper.startWatching();
     ASSERT_TRUE(eventually([&] { return !helper.servicePid(); }));
     // Longer than the restart delay: nothing comes back.
     test::waitUntil([] { return false; }, 1500ms);
     EXPECT_FALSE(helper.watching());
     EXPECT_FALSE(helper.servicePid());
-    EXPECT_EQ(starts().size(), 1u);
+    EXPECT_EQ(pidsIn(starts).size(), 1u);
 }
 
-TEST_F(HelperService, AnAnswerOfFalseLeavesItNotWatching) {
-    Helper helper(standIn, arguments({"answer=false", R"(batch=[])"}));
-    bool handed = false;
-    helper.setOnEvents([&](const std::vector<PboardEvent>& events) { handed = events.empty(); });
+TEST_F(HelperService, AnOverlongFrameAfterTheAnswerIsAnInterruption) {
+    // Answers true unasked, then announces a frame longer than the link allows.
+    Helper helper(standIn(R"(printf '\000\000\000\025{"id":1,"reply":true}\001\000\000\001' >&3)"
+                          "\nexec sleep 60"));
     helper.startWatching();
-    // The batch follows the answer.
-    ASSERT_TRUE(eventually([&] { return handed; }));
-    EXPECT_FALSE(helper.watching());
+    const auto asked = std::chrono::steady_clock::now();
+    ASSERT_TRUE(eventually([&] { return pidsIn(starts).size() >= 2; }));
+    EXPECT_GE(std::chrono::steady_clock::now() - asked, 900ms);
+    const pid_t first = pidsIn(starts).at(0);
+    // Stopped, not left beside the next one.
+    EXPECT_TRUE(eventually([&] { return !running(first); }));
 }
 
 } // namespace

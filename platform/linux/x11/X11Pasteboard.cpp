@@ -69,7 +69,7 @@ X11Pasteboard::X11Pasteboard() {
 
     contents_ = std::make_unique<SelectionContents>(x_, listener_, clipboard_);
     events_ = new QSocketNotifier(xcb_get_file_descriptor(c), QSocketNotifier::Read, &context_);
-    QObject::connect(events_, &QSocketNotifier::activated, &context_, [this] { pump(); });
+    QObject::connect(events_, &QSocketNotifier::activated, &context_, [this] { readable(); });
     deadline_.setSingleShot(true);
     QObject::connect(&deadline_, &QTimer::timeout, &context_, [this] {
         contents_->expire();
@@ -126,6 +126,12 @@ void X11Pasteboard::pump() {
     } else {
         deadline_.stop();
     }
+}
+
+void X11Pasteboard::readable() {
+    const std::int64_t before = outsideChanges_;
+    pump();
+    if (outsideChanges_ != before && onChange_) onChange_();
 }
 
 std::int64_t X11Pasteboard::changeCount() {

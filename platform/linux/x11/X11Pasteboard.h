@@ -29,6 +29,7 @@ public:
     void load(std::int64_t count, const std::vector<std::string>& types, std::function<void()> ready) override;
     std::optional<std::uint64_t> stamp(std::int64_t count) const override;
     std::optional<std::int64_t> countForStamp(std::uint64_t stamp) override;
+    void setOnChange(std::function<void()> changed) override { onChange_ = std::move(changed); }
     std::vector<std::string> types() override;
     std::vector<PasteboardItem> items() override;
     std::optional<std::string> data(std::string_view type) override;
@@ -41,6 +42,8 @@ private:
     void takeInEvents();
     // Takes in every event, then arms the timer for the read's next deadline.
     void pump();
+    // The connection has events: takes them in and tells of another program's change.
+    void readable();
     // The contents are this program's own write, whose data Qt holds.
     bool ours() const { return count_ == ownCount_; }
     void record(std::int64_t count, std::uint64_t stamp);
@@ -74,6 +77,7 @@ private:
     QObject context_;
     QSocketNotifier* events_ = nullptr; // owned by context_
     QTimer deadline_;
+    std::function<void()> onChange_;
 };
 
 } // namespace mulvo

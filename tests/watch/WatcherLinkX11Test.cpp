@@ -1,0 +1,146 @@
+#include <csignal>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "engine/SecretScanner.h"
+#include "link/ReaderProcess.h"
+#include "platform/linux/x11/X11Pasteboard.h"
+#include "platform/linux/x11/X11Workspace.h"
+#include "platform/qt/QtScheduler.h"
+#include "store/ClipLog.h"
+#include "support/DesktopSupport.h"
+#include "support/MemoryDefaults.h"
+#include "support/TempFolder.h"
+#include "watch/Helper.h"
+#include "watch/LinkEvents.h"
+#include "watch/Preferences.h"
+#include "watch/Watcher.h"
+
+namespace mulvo {
+namespace {
+
+using namespace std::chrono_literals;
+using test::copyOutside;
+using test::pasteOutside;
+using test::waitUntil;
+
+const std::string service = MULVO_STAGE_DIR "/libexec/mulvo/studio.orlimont.mulvo.link";
+
+// A line with a GitHub-style token, built at run time, different for each `n`.
+std::string keyLine(int n) {
+    return "export GITHUB_TOKEN=gh" + std::string("p_Q7wE3rT9yU2iO5pA1sD4Q7wE3rT9yU2iO5p") + std::to_string(n % 10) +
+           " #" + std::to_string(n);
+}
+
+bool offers(std::string_view type) {
+    return ("\n" + pasteOutside("TARGETS")).find("\n" + std::string(type) + "\n") != std::string::npos;
+}
+
+// The children of a process, from the kernel's list.
+std::vector<pid_t> childrenOf(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+    std::vector<pid_t> found;
+    for (pid_t child; in >> child;) found.push_back(child);
+    return found;
+}
+
+// The real watcher, pasteboard and workspace on the test's X server, told by
+// the staged link service and clipboard log tool who reads the clipboard.
+class WatcherLinkOnX11 : public testing::Test {
+protected:
+    WatcherLinkOnX11() {
+        key.fill(0x5A);
+        watcher.start();
+        followLinkEvents(helper, watcher, workspace);
+        helper.startWatching();
+    }
+
+    // Copies a new secret with xclip and waits for the watcher to hush it; its clip.
+    const Clip* copySecret(int n) {
+        const std::size_t before = log.clips().size();
+        copyOutside(keyLine(n));
+        const bool hushed = waitUntil([&] { return log.clips().size() > before && offers(Marker::concealed); }, 20s);
+        EXPECT_TRUE(hushed) << n;
+        return hushed ? &log.clips().front() : nullptr;
+    }
+    // The readings of the newest clip, once `count` of them are there or 10 s passed.
+    std::vector<Clip::Reading> readingsOnceThere(std::size_t count, std::chrono::milliseconds limit = 10s) {
+        waitUntil([&] { return log.clips().front().readers.size() >= count; }, limit);
+        return log.clips().front().readers;
+    }
+
+    test::TempFolder home;
+    test::ScopedEnv homeEnv{"HOME", home.path().string()};
+    test::ScopedEnv dataEnv{"XDG_DATA_HOME", (home.path() / "data").string()};
+    test::ScopedEnv configEnv{"XDG_CONFIG_HOME", (home.path() / "config").string()};
+    SealKey key{};
+    X11Pasteboard board;
+    X11Workspace workspace;
+    SystemClock clock;
+    QtScheduler scheduler;
+    test::MemoryDefaults defaults;
+    Preferences preferences{defaults};
+    ClipLog log{home.path() / "history.sealed", key};
+    const SecretScanner scanner = SecretScanner({});
+    Watcher watcher{{board, workspace, clock, scheduler}, log, preferences, &scanner};
+    Helper helper{service};
+};
+
+TEST_F(WatcherLinkOnX11, ReadsOfAHushedCopyAreRecordedByWhoReadThem) {
+    ASSERT_TRUE(waitUntil([&] { return helper.watching(); }, 60s));
+
+    const Clip* secret = copySecret(1);
+    ASSERT_TRUE(secret);
+    const Uuid secretID = secret->id;
+    EXPECT_EQ(pasteOutside("UTF8_STRING"), keyLine(1));
+    std::vector<Clip::Reading> readings = readingsOnceThere(1);
+    ASSERT_EQ(readings.size(), 1u);
+    EXPECT_EQ(readings[0].app.name, "xclip");
+    EXPECT_FALSE(readings[0].app.bundleID);
+    EXPECT_TRUE(readings[0].ignoredMarker);
+    ASSERT_TRUE(log.clips().front().source);
+    EXPECT_EQ(log.clips().front().source->name, "xclip");
+
+    // The same reader again, then a read of a plain copy: nothing more. The
+    // secret copied after them shows that the link's events up to there came.
+    EXPECT_EQ(pasteOutside("UTF8_STRING"), keyLine(1));
+    copyOutside("a plain line");
+    ASSERT_TRUE(waitUntil([&] { return log.clips().front().text == "a plain line"; }, 20s));
+    EXPECT_EQ(pasteOutside("UTF8_STRING"), "a plain line");
+    ASSERT_TRUE(copySecret(2));
+    EXPECT_EQ(pasteOutside("UTF8_STRING"), keyLine(2));
+    ASSERT_EQ(readingsOnceThere(1).size(), 1u);
+    EXPECT_EQ(log.find(secretID)->readers.size(), 1u);
+    EXPECT_TRUE(log.clips()[1].readers.empty());
+}
+
+TEST_F(WatcherLinkOnX11, TheAppInFrontPastesOnceAndReadsAreRecordedAgainAfterTheToolCameBack) {
+    ASSERT_TRUE(waitUntil([&] { return helper.watching(); }, 60s));
+    preferences.setPasteOnce(true);
+    test::ReaderProcess reader;
+    ASSERT_EQ(reader.ask("activate"), "activated");
+
+    ASSERT_TRUE(copySecret(3));
+    EXPECT_EQ(reader.ask("read CLIPBOARD UTF8_STRING"), "data " + keyLine(3));
+    // Wiped well before the minute the setting gives it: the paste did it.
+    EXPECT_TRUE(waitUntil([] { return !offers("UTF8_STRING"); }, 10s));
+    EXPECT_TRUE(log.clips().front().readers.empty());
+
+    const std::vector<pid_t> tools = childrenOf(*helper.servicePid());
+    ASSERT_EQ(tools.size(), 1u);
+    ::kill(tools[0], SIGKILL);
+    // Back about two seconds later; until then reads go unseen, so each try is a new copy.
+    bool recorded = false;
+    for (int n = 4; n < 40 && !recorded; ++n) {
+        ASSERT_TRUE(copySecret(n));
+        EXPECT_EQ(pasteOutside("UTF8_STRING"), keyLine(n));
+        recorded = readingsOnceThere(1, 3s).size() == 1;
+    }
+    EXPECT_TRUE(recorded);
+    EXPECT_EQ(log.clips().front().readers.at(0).app.name, "xclip");
+    EXPECT_TRUE(helper.watching());
+}
+
+} // namespace
+} // namespace mulvo
