@@ -34,8 +34,8 @@ public:
     // `opener` opens web pages (null when there is none) and outlives the
     // delegate. `autostart`: started as a login item, which leaves the window
     // hidden when nothing else asks for it.
-    AppDelegate(AppModel::Services services, AppModel::Places places, AppModel::Environment environment,
-                Opener* opener, bool autostart, QObject* parent = nullptr);
+    AppDelegate(AppModel::Services services, AppModel::Places places, AppModel::Environment environment, Opener* opener,
+                bool autostart, QObject* parent = nullptr);
     ~AppDelegate() override;
 
     AppModel& app() { return *app_; }

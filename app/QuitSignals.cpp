@@ -42,8 +42,7 @@ QuitSignals::QuitSignals(QObject* parent) : QObject(parent) {
     notifier_ = new QSocketNotifier(pipeEnds[0], QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, [] {
         char bytes[16];
-        while (::read(pipeEnds[0], bytes, sizeof bytes) > 0) {
-        }
+        while (::read(pipeEnds[0], bytes, sizeof bytes) > 0) {}
         QCoreApplication::quit();
     });
 }

@@ -30,7 +30,8 @@ std::filesystem::path SingleInstance::standardFolder(const std::filesystem::path
 }
 
 SingleInstance::SingleInstance(std::filesystem::path folder, QObject* parent)
-    : QObject(parent), folder_(std::move(folder)) {
+    : QObject(parent),
+      folder_(std::move(folder)) {
     std::error_code ignored;
     if (std::filesystem::create_directories(folder_, ignored))
         std::filesystem::permissions(folder_, std::filesystem::perms::owner_all, ignored);

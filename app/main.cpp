@@ -65,8 +65,8 @@ int main(int argc, char** argv) {
 
     QApplication qt(argc, argv);
     QApplication::setApplicationName("Mulvo");
-    QApplication::setDesktopFileName(QString::fromUtf8(mulvo::applicationID.data(),
-                                                       static_cast<qsizetype>(mulvo::applicationID.size())));
+    QApplication::setDesktopFileName(
+        QString::fromUtf8(mulvo::applicationID.data(), static_cast<qsizetype>(mulvo::applicationID.size())));
     QApplication::setQuitOnLastWindowClosed(false);
     mulvo::QuitSignals quitSignals;
 
@@ -84,8 +84,7 @@ int main(int argc, char** argv) {
     mulvo::AppDelegate delegate(desktop.services(), std::move(places), std::move(environment), launcher.get(),
                                 autostart);
     if (!demo && instance.listen())
-        QObject::connect(&instance, &mulvo::SingleInstance::showRequested, &delegate,
-                         &mulvo::AppDelegate::showWindow);
+        QObject::connect(&instance, &mulvo::SingleInstance::showRequested, &delegate, &mulvo::AppDelegate::showWindow);
     QTimer::singleShot(0, &delegate, &mulvo::AppDelegate::launch);
     QApplication::exec();
     delegate.terminate();
