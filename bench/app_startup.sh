@@ -7,8 +7,8 @@
 # discarded (it pays for cold files), then the median of <runs> is given:
 #  - exec to the tray icon embedded in trayer: Mulvo (--autostart, onboarding
 #    done) and the baseline;
-#  - exec to the first copy hushed: another program copies a fresh fake key every
-#    20 ms until the clipboard offers the concealed marker;
+#  - exec to the first copy hushed: another program (clipboard_owner keys) copies
+#    a fresh fake key every 20 ms until the clipboard offers the concealed marker;
 #  - PSS (smaps_rollup; Mulvo with its launcher) after 10 s idle, with an empty
 #    history and with 2000 text clips, and the baseline's;
 #  - CPU time over <idle> seconds idle, all threads: Mulvo and the watcher alone.
@@ -26,7 +26,8 @@ mulvo="$build/stage/bin/mulvo"
 baseline="$build/bench/tray_baseline"
 host="$build/bench/watcher_host"
 fill="$build/bench/history_fill"
-for program in "$mulvo" "$baseline" "$host" "$fill"; do
+owner="$build/bench/clipboard_owner"
+for program in "$mulvo" "$baseline" "$host" "$fill" "$owner"; do
     [ -x "$program" ] || { echo "missing $program (build with MULVO_BENCH=ON)" >&2; exit 1; }
 done
 
@@ -63,11 +64,6 @@ wait_tray() {
     local limit=$(( $(now_ns) + 20000000000 ))
     until in_tray "$1"; do (( $(now_ns) < limit )) || return 1; done
 }
-offers_marker() {
-    timeout 1 xclip -selection clipboard -o -t TARGETS 2>/dev/null | grep -q '^org.nspasteboard.ConcealedType$'
-}
-# A line holding a fake GitHub token, different for each argument.
-key_line() { printf 'export GITHUB_TOKEN=gh''p_Q7wE3rT9yU2iO5pA1sD4Q7wE3rT9yU2iO5p%s #%s' "$(( $1 % 10 ))" "$1"; }
 # Nanoseconds on a CPU, summed over every thread of the processes given.
 cpu_ns() {
     local p
@@ -103,46 +99,35 @@ mulvo_icon=$(icon_series mulvo "$mulvo" --autostart | median)
 printf 'baseline %s ms, Mulvo %s ms (goal: within baseline + 150 ms)\n' "$(ms "$base_icon")" "$(ms "$mulvo_icon")"
 
 echo "== exec to first copy hushed (median of $runs)"
-# Copies a fresh key every 20 ms (as often as the check between copies lets
-# it) until the clipboard offers the marker; prints the nanoseconds from $1.
-copy_until_hushed() {
-    local start=$1 n=$2 next=$1
-    until offers_marker; do
-        if (( $(now_ns) >= next )); then
-            n=$(( n + 1 ))
-            key_line "$n" | xclip -selection clipboard -i
-            next=$(( next + 20000000 ))
-        fi
-        (( $(now_ns) - start < 30000000000 )) || { echo "no copy hushed within 30 s" >&2; exit 1; }
-    done
-    echo $(( $(now_ns) - start ))
-}
+# clipboard_owner copies a fresh key every 20 ms until the owner that takes the
+# clipboard from it offers the concealed marker.
 : >"$scratch/hushed"
 for i in $(seq 0 "$runs"); do
     fresh
     start=$(now_ns)
     "$mulvo" --autostart >/dev/null 2>&1 &
     pid=$!
-    took=$(copy_until_hushed "$start" $(( i * 1000 )))
+    timeout 30 "$owner" keys 20 >/dev/null || { echo "no copy hushed within 30 s" >&2; exit 1; }
+    took=$(( $(now_ns) - start ))
     stop
     [ "$i" -gt 0 ] && echo "$took" >>"$scratch/hushed"
 done
 mulvo_hushed=$(median <"$scratch/hushed")
 printf 'Mulvo %s ms (goal: within its icon time + 150 ms = %s ms)\n' "$(ms "$mulvo_hushed")" "$(ms $(( mulvo_icon + 150000000 )))"
-# The method's own cost: the same from the first copy, with a watcher that runs already.
+# For reference: the same from the first copy, with a watcher that runs already.
 fresh
 mkdir -p "$scratch/host"
 "$host" "$scratch/host" >/dev/null 2>&1 &
 pid=$!
 sleep 2
-: >"$scratch/method"
+: >"$scratch/running"
 for i in $(seq 0 "$runs"); do
-    xclip -selection clipboard -i </dev/null
-    took=$(copy_until_hushed "$(now_ns)" $(( 100000 + i * 1000 )))
-    [ "$i" -gt 0 ] && echo "$took" >>"$scratch/method"
+    start=$(now_ns)
+    timeout 30 "$owner" keys 20 >/dev/null || { echo "no copy hushed within 30 s" >&2; exit 1; }
+    [ "$i" -gt 0 ] && echo $(( $(now_ns) - start )) >>"$scratch/running"
 done
 stop
-printf 'the same from the first copy with the watcher already running: %s ms\n' "$(ms "$(median <"$scratch/method")")"
+printf 'the same from the first copy with the watcher already running: %s ms\n' "$(ms "$(median <"$scratch/running")")"
 
 echo "== PSS after 10 s idle"
 memory() {
