@@ -8,7 +8,13 @@
 //   clipboard_owner formats <count> <bytes>                offers the text read from
 //                                                          stdin and <count> other formats
 //                                                          of <bytes> bytes each
-// Prints "owned" once it holds the clipboard; runs until killed (churn: until done).
+//   clipboard_owner keys <milliseconds>                    copies a line with a fresh fake
+//                                                          key that often until the owner
+//                                                          that takes the clipboard from it
+//                                                          offers the concealed marker
+// Prints "owned" once it holds the clipboard; runs until killed (churn: until done;
+// keys: until hushed, then prints "hushed").
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -40,7 +46,7 @@ struct Offer {
     std::string data;
 };
 
-enum class Mode { churn, hang, incr, formats };
+enum class Mode { churn, hang, incr, formats, keys };
 
 void answer(const xcb_selection_request_event_t& request, Mode mode, const std::vector<Offer>& offers) {
     if (mode == Mode::hang) return;
@@ -84,8 +90,11 @@ int main(int argc, char** argv) {
         mode = Mode::incr;
     else if (name == "formats" && argc == 4)
         mode = Mode::formats;
+    else if (name == "keys" && argc == 3)
+        mode = Mode::keys;
     else {
-        std::fprintf(stderr, "usage: clipboard_owner churn <rate> <seconds> | hang | incr | formats <count> <bytes>\n");
+        std::fprintf(stderr, "usage: clipboard_owner churn <rate> <seconds> | hang | incr | formats <count> <bytes> | "
+                             "keys <milliseconds>\n");
         return 2;
     }
     int screenNumber = 0;
@@ -115,26 +124,69 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
 
     using Clock = std::chrono::steady_clock;
-    const double rate = mode == Mode::churn ? std::atof(argv[2]) : 0;
+    double rate = mode == Mode::churn ? std::atof(argv[2]) : 0;
+    if (mode == Mode::keys) rate = 1000.0 / std::atof(argv[2]);
+    // keys: a fresh line at every copy; while the clipboard is another's, its
+    // offer is read before the next copy.
+    const xcb_atom_t targets = atom("TARGETS"), concealed = atom("org.nspasteboard.ConcealedType");
+    const xcb_atom_t offered = atom("MULVO_BENCH_OFFER");
+    long copies = 0;
+    bool asking = false;
+    const auto freshKey = [&] {
+        offers[0].data = "export GITHUB_TOKEN=gh"
+                         "p_Q7wE3rT9yU2iO5pA1sD4Q7wE3rT9yU2iO5p" +
+                         std::to_string(copies % 10) + " #" + std::to_string(copies);
+        ++copies;
+    };
+    if (mode == Mode::keys) freshKey();
     const auto end = Clock::now() + std::chrono::duration<double>(mode == Mode::churn ? std::atof(argv[3]) : 0);
     const auto interval = std::chrono::duration<double>(rate > 0 ? 1.0 / rate : 1.0);
     auto next = Clock::now() + std::chrono::duration_cast<Clock::duration>(interval);
     pollfd socket{xcb_get_file_descriptor(connection), POLLIN, 0};
     for (;;) {
         while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
-            if ((event->response_type & 0x7f) == XCB_SELECTION_REQUEST)
+            const int type = event->response_type & 0x7f;
+            if (type == XCB_SELECTION_REQUEST)
                 answer(*reinterpret_cast<xcb_selection_request_event_t*>(event), mode, offers);
+            if (mode == Mode::keys && type == XCB_SELECTION_CLEAR) {
+                xcb_convert_selection(connection, window, clipboard, targets, offered, XCB_CURRENT_TIME);
+                xcb_flush(connection);
+                asking = true;
+            }
+            if (mode == Mode::keys && type == XCB_SELECTION_NOTIFY) {
+                asking = false;
+                const auto& notify = *reinterpret_cast<xcb_selection_notify_event_t*>(event);
+                xcb_get_property_reply_t* reply =
+                    notify.property == XCB_NONE
+                        ? nullptr
+                        : xcb_get_property_reply(
+                              connection, xcb_get_property(connection, 1, window, offered, XCB_ATOM_ATOM, 0, 1024),
+                              nullptr);
+                const auto* atoms = reply ? static_cast<const xcb_atom_t*>(xcb_get_property_value(reply)) : nullptr;
+                const int count = reply ? xcb_get_property_value_length(reply) / 4 : 0;
+                const bool hushed = atoms && std::find(atoms, atoms + count, concealed) != atoms + count;
+                std::free(reply);
+                if (hushed) {
+                    std::printf("hushed\n");
+                    std::fflush(stdout);
+                    std::free(event);
+                    xcb_disconnect(connection);
+                    return 0;
+                }
+            }
             std::free(event);
         }
         if (xcb_connection_has_error(connection)) return 1;
         int wait = -1;
-        if (mode == Mode::churn) {
+        if (mode == Mode::churn || (mode == Mode::keys && !asking)) {
             const auto now = Clock::now();
-            if (now >= end) break;
+            if (mode == Mode::churn && now >= end) break;
             if (now >= next) {
+                if (mode == Mode::keys) freshKey();
                 xcb_set_selection_owner(connection, window, clipboard, XCB_CURRENT_TIME);
                 xcb_flush(connection);
-                next += std::chrono::duration_cast<Clock::duration>(interval);
+                // keys: the next copy counts from this one, not from a missed turn.
+                next = (mode == Mode::keys ? now : next) + std::chrono::duration_cast<Clock::duration>(interval);
                 continue;
             }
             wait = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(next - now).count());

@@ -1,17 +1,10 @@
 #!/usr/bin/env bash
-# Sets up a fresh Debian 12 machine, builds Mulvo and runs it.
-# Until the desktop application lands this runs the checker on a sample command line.
+# Sets up a fresh Debian 12 machine, builds Mulvo and starts it in the
+# foreground on the current X display: scripts/run.sh [arguments]
+# (--autostart starts it as a login item, hidden in the tray; --no-seal leaves
+# the network seal off). Ctrl+C quits it the normal way: the history is saved.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
 "$root/scripts/build.sh" "$root/build"
-sample=${1:-'curl -H "Authorization: Bearer ghp_R8hZk2Lq9Vd4Xw7Nc3Tb6Ym1Pj5Sf0Ga2Eu8" https://api.example.org'}
-set +e
-"$root/build/stage/bin/mulvo-check" "$sample"
-status=$?
-set -e
-case $status in
-  0) echo "mulvo-check: this line holds a secret; a shell hook would keep it out of history" ;;
-  1) echo "mulvo-check: no secret in this line" ;;
-  *) echo "mulvo-check: no answer (status $status)" ;;
-esac
+exec "$root/build/stage/bin/mulvo" "$@"

@@ -1,0 +1,220 @@
+#include "app/AppDelegate.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeySequence>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QScreen>
+#include <QTextEdit>
+#include <QTimer>
+
+#include "app/Version.h"
+#include "platform/Defaults.h"
+#include "platform/LogSink.h"
+#include "platform/Opener.h"
+#include "store/ClipLog.h"
+#include "ui/menubar/StatusBar.h"
+#include "watch/Preferences.h"
+#include "watch/Watcher.h"
+
+namespace mulvo {
+namespace {
+
+constexpr char name[] = "Mulvo";
+
+// The focused text field, when the focus is in one.
+QWidget* focusedTextField() {
+    QWidget* focus = QApplication::focusWidget();
+    if (qobject_cast<QLineEdit*>(focus) || qobject_cast<QTextEdit*>(focus) || qobject_cast<QPlainTextEdit*>(focus))
+        return focus;
+    return nullptr;
+}
+
+} // namespace
+
+AppDelegate::AppDelegate(AppModel::Services services, AppModel::Places places, AppModel::Environment environment,
+                         Opener* opener, bool autostart, QObject* parent)
+    : QObject(parent),
+      standard_(services.standard),
+      opener_(opener),
+      autostart_(autostart),
+      app_(std::make_unique<AppModel>(services, std::move(places), std::move(environment))) {}
+
+AppDelegate::~AppDelegate() = default;
+
+void AppDelegate::launch() {
+    if (window_) return;
+    // Typefaces are registered here, before any view is made.
+
+    makeWindow();
+    // The window's sharing type has no X11 form: nothing keeps a window out of
+    // a screen capture there.
+
+    // The picker and the corner card are made here, before the status bar.
+    statusBar_ = new StatusBar(*app_, this);
+    QPointer<AppDelegate> self(this);
+    statusBar_->openWindow = [self] {
+        if (self) self->showWindow();
+    };
+    statusBar_->install();
+
+    // The hot key points at the picker here, then registers the shortcut.
+    // The update driver is made here.
+    // The watcher's notices go to the corner card here.
+    // The link client's events reach the watcher here: followLinkEvents().
+    // The paste guard is made here.
+
+    if (!app_->demo()) {
+        // The paste guard starts here, before the watcher.
+        app_->watcher().start();
+        // The link client starts following the clipboard log here:
+        // Helper::shared().startWatching().
+    }
+    // The screen-sharing setting is the only preference followed at launch, and
+    // it has no X11 form.
+
+    app_->ui().setShowWelcome(!app_->preferences().welcomed());
+    // The screenshot hooks run here; then the update-check hook.
+
+    if (app_->ui().showWelcome() || app_->demo() || app_->environment().contains(showVariable) || !autostart_)
+        showWindow();
+}
+
+void AppDelegate::makeWindow() {
+    window_ = std::make_unique<QMainWindow>();
+    window_->setWindowTitle(name);
+    // The main window's root view takes its place.
+    window_->setCentralWidget(new QWidget);
+    window_->setMinimumSize(minimumSize);
+    window_->resize(windowSize);
+    window_->installEventFilter(this);
+    restoreFrame();
+    makeMenus(*window_->menuBar());
+}
+
+void AppDelegate::restoreFrame() {
+    const std::optional<Defaults::Value> saved = standard_.object(frameKey);
+    if (!saved || !saved->is_array() || saved->size() != 4) return; // placed by the window manager
+    std::array<int, 4> values{};
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const Defaults::Value& value = (*saved)[i];
+        if (!value.is_number_integer()) return;
+        values[i] = value.get<int>();
+    }
+    const QRect frame(values[0], values[1], values[2], values[3]);
+    if (frame.width() >= minimumSize.width() && frame.height() >= minimumSize.height()) {
+        window_->setGeometry(frame);
+        return;
+    }
+    QScreen* screen = QGuiApplication::screenAt(frame.center());
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    QRect centred(QPoint(), windowSize);
+    if (screen) centred.moveCenter(screen->availableGeometry().center());
+    window_->setGeometry(centred);
+}
+
+void AppDelegate::saveFrame() {
+    // A window never shown this run has no frame of its own yet.
+    if (!window_ || !shown_) return;
+    const QRect frame = window_->geometry();
+    standard_.setObject(frameKey, Defaults::Value::array({frame.x(), frame.y(), frame.width(), frame.height()}));
+}
+
+void AppDelegate::makeMenus(QMenuBar& bar) {
+    QMainWindow* window = window_.get();
+    const auto add = [](QMenu* menu, const QString& title, const QKeySequence& keys, auto&& action) {
+        QAction* item = menu->addAction(title);
+        item->setShortcut(keys);
+        connect(item, &QAction::triggered, menu, std::forward<decltype(action)>(action));
+        return item;
+    };
+
+    QMenu* own = bar.addMenu(name);
+    add(own, "About Mulvo", {}, [window] {
+        QMessageBox::about(window, "About Mulvo",
+                           QString("<b>Mulvo</b><br>%1").arg(QString::fromStdString(versionText())));
+    });
+    own->addSeparator();
+    add(own, QString::fromUtf8("Settings\u2026"), QKeySequence("Ctrl+,"), [this] { openSettings(); });
+    // "Check for Updates…" comes with the update driver.
+    own->addSeparator();
+    add(own, "Hide Mulvo", QKeySequence("Ctrl+H"), [window] { window->hide(); });
+    add(own, "Quit Mulvo", QKeySequence("Ctrl+Q"), [] { QCoreApplication::quit(); });
+
+    // On the focused text field, whichever kind it is.
+    QMenu* edit = bar.addMenu("Edit");
+    const auto onField = [](const char* slot) {
+        return [slot] {
+            if (QWidget* field = focusedTextField()) QMetaObject::invokeMethod(field, slot);
+        };
+    };
+    add(edit, "Undo", QKeySequence("Ctrl+Z"), onField("undo"));
+    add(edit, "Redo", QKeySequence("Ctrl+Shift+Z"), onField("redo"));
+    edit->addSeparator();
+    add(edit, "Cut", QKeySequence("Ctrl+X"), onField("cut"));
+    add(edit, "Copy", QKeySequence("Ctrl+C"), onField("copy"));
+    add(edit, "Paste", QKeySequence("Ctrl+V"), onField("paste"));
+    add(edit, "Select All", QKeySequence("Ctrl+A"), onField("selectAll"));
+
+    QMenu* go = bar.addMenu("Go");
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        const Page page = pages[i].value;
+        add(go, QString::fromUtf8(pages[i].title.data(), static_cast<qsizetype>(pages[i].title.size())),
+            QKeySequence(QString("Ctrl+%1").arg(i + 1)), [this, page] { goTo(page); });
+    }
+
+    QMenu* windows = bar.addMenu("Window");
+    add(windows, "Minimize", QKeySequence("Ctrl+M"), [window] { window->showMinimized(); });
+    add(windows, "Close", QKeySequence("Ctrl+W"), [window] { window->close(); });
+
+    QMenu* help = bar.addMenu("Help");
+    add(help, "Mulvo Help", QKeySequence("Ctrl+?"), [this] { openHelp(); });
+}
+
+bool AppDelegate::eventFilter(QObject* watched, QEvent* event) {
+    // Closing only hides the window; every revealed secret is masked again.
+    if (watched == window_.get() && event->type() == QEvent::Close) {
+        saveFrame();
+        app_->ui().setRevealed({});
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void AppDelegate::showWindow() {
+    if (!window_) return;
+    window_->setWindowState(window_->windowState() & ~Qt::WindowMinimized);
+    window_->show();
+    shown_ = true;
+    window_->raise();
+    window_->activateWindow();
+    QPointer<AppDelegate> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (!self || !self->window_) return;
+        if (QWidget* field = focusedTextField(); field && field->window() == self->window_.get()) field->clearFocus();
+    });
+}
+
+void AppDelegate::openSettings() { goTo(Page::settings); }
+
+void AppDelegate::goTo(Page page) {
+    app_->ui().setPage(page);
+    showWindow();
+}
+
+void AppDelegate::openHelp() {
+    if (!opener_ || !opener_->openUrl(helpAddress())) Log::appError("Couldn't open the help page");
+}
+
+void AppDelegate::terminate() {
+    saveFrame();
+    app_->log().save();
+    app_->log().flush();
+}
+
+} // namespace mulvo

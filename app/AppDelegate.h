@@ -1,0 +1,73 @@
+#pragma once
+#include <memory>
+#include <optional>
+
+#include <QObject>
+#include <QRect>
+#include <QSize>
+
+#include "app/AppModel.h"
+
+class QMainWindow;
+class QMenuBar;
+
+namespace mulvo {
+
+class Opener;
+class StatusBar;
+
+// Builds the model, then at launch the main window with its menu bar and the
+// tray icon, wires the long-lived objects together, starts the clipboard
+// watch and decides whether the window shows. Everything runs on the main
+// thread; made once by the entry and kept for the run.
+class AppDelegate final : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr QSize windowSize{1100, 760};
+    static constexpr QSize minimumSize{920, 620};
+    // The window's last frame (x, y, width, height) in the standard suite.
+    static constexpr const char* frameKey = "mainWindowFrame";
+    // Set by the screenshot hooks to say what to show.
+    static constexpr const char* showVariable = "MULVO_SHOW";
+
+    // `opener` opens web pages (null when there is none) and outlives the
+    // delegate. `autostart`: started as a login item, which leaves the window
+    // hidden when nothing else asks for it.
+    AppDelegate(AppModel::Services services, AppModel::Places places, AppModel::Environment environment, Opener* opener,
+                bool autostart, QObject* parent = nullptr);
+    ~AppDelegate() override;
+
+    AppModel& app() { return *app_; }
+    // Null until launch().
+    QMainWindow* window() const { return window_.get(); }
+    StatusBar* statusBar() const { return statusBar_; }
+
+    // The launch sequence; once, on the event loop's first turn.
+    void launch();
+    // At quit: the history's last snapshot is written before the process ends.
+    void terminate();
+
+    // Shows, raises and activates the window; no text field keeps the focus.
+    void showWindow();
+    void openSettings();
+    void openHelp();
+    void goTo(Page page);
+
+private:
+    void makeWindow();
+    void restoreFrame();
+    void saveFrame();
+    void makeMenus(QMenuBar& bar);
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    Defaults& standard_;
+    Opener* opener_;
+    bool autostart_;
+    std::unique_ptr<AppModel> app_;
+    std::unique_ptr<QMainWindow> window_;
+    StatusBar* statusBar_ = nullptr; // a child
+    bool shown_ = false;
+};
+
+} // namespace mulvo

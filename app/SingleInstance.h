@@ -1,0 +1,53 @@
+#pragma once
+#include <filesystem>
+#include <optional>
+
+#include <QObject>
+
+#include "platform/linux/FileDescriptor.h"
+
+class QLocalServer;
+
+namespace mulvo {
+
+// One running program per user. The first start holds an exclusive lock on a
+// file for its whole run, taken before any store is opened, so that no two
+// processes write the same sealed files; beside the lock it listens on a local
+// socket, where a later start asks it to show its window.
+class SingleInstance final : public QObject {
+    Q_OBJECT
+
+public:
+    // $XDG_RUNTIME_DIR/studio.orlimont.mulvo, or `fallback` (the data folder)
+    // when the runtime folder is not set.
+    static std::filesystem::path standardFolder(const std::filesystem::path& fallback);
+
+    // Makes `folder` (mode 0700) when it is not there; takes nothing yet.
+    explicit SingleInstance(std::filesystem::path folder, QObject* parent = nullptr);
+    ~SingleInstance() override;
+
+    enum class Lock { taken, heldElsewhere, unavailable };
+    // Tries the lock without waiting. `unavailable` (logged) when the lock
+    // file cannot be opened: the program then runs unguarded.
+    Lock lock();
+    // Starts listening; call it once the lock is taken. Emits showRequested()
+    // for every "show" that arrives.
+    bool listen();
+    // Asks the running program to show its window; waits for it to listen, a
+    // little while at most, since it may still be starting. False when it
+    // could not be reached.
+    bool sendShow() const;
+
+    std::filesystem::path lockFile() const { return folder_ / "instance.lock"; }
+    std::filesystem::path socketFile() const { return folder_ / "instance.socket"; }
+
+Q_SIGNALS:
+    void showRequested();
+
+private:
+    std::filesystem::path folder_;
+    std::optional<FileDescriptor> lock_;
+    QLocalServer* server_ = nullptr; // a child
+};
+
+} // namespace mulvo

@@ -1,0 +1,9 @@
+#include "app/Version.h"
+
+namespace mulvo {
+
+std::string versionText() { return std::string(MULVO_VERSION) + " (" + MULVO_BUILD_NUMBER + ")"; }
+
+const char* helpAddress() { return MULVO_HELP_URL; }
+
+} // namespace mulvo

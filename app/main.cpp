@@ -1,0 +1,92 @@
+// The entry: seals the process off the network, makes sure one copy runs per
+// user, builds the application and runs its event loop until a quit.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include <QApplication>
+#include <QTimer>
+
+#include "app/AppDelegate.h"
+#include "app/QuitSignals.h"
+#include "app/SingleInstance.h"
+#include "platform/Defaults.h"
+#include "platform/Seal.h"
+#include "platform/linux/JsonDefaults.h"
+#include "platform/linux/Launcher.h"
+#include "platform/linux/PolkitOwnerAuth.h"
+#include "platform/linux/SecretServiceKeyStore.h"
+#include "platform/linux/x11/X11Pasteboard.h"
+#include "platform/linux/x11/X11Workspace.h"
+#include "platform/qt/QtScheduler.h"
+
+namespace {
+
+// The platform services of the desktop, made once the Qt application exists.
+struct Desktop {
+    mulvo::X11Pasteboard pasteboard;
+    mulvo::X11Workspace workspace;
+    mulvo::SystemClock clock;
+    mulvo::QtScheduler scheduler;
+    mulvo::SecretServiceKeyStore keyStore;
+    mulvo::JsonDefaults standard{mulvo::Suite::standard};
+    mulvo::JsonDefaults demo{mulvo::Suite::demo};
+    mulvo::PolkitOwnerAuth ownerAuth;
+
+    mulvo::AppModel::Services services() {
+        return {pasteboard, workspace, clock, scheduler, keyStore, standard, demo, ownerAuth};
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Switches count only when spelt exactly.
+    const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+    const auto has = [&](std::string_view option) {
+        return std::find(arguments.begin(), arguments.end(), option) != arguments.end();
+    };
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) {
+        std::fputs("Mulvo needs an X11 display (DISPLAY is not set).\n", stderr);
+        return 1;
+    }
+
+    // Forked while the process has one thread and no seal.
+    const std::unique_ptr<mulvo::Launcher> launcher = mulvo::Launcher::start();
+    if (!has("--no-seal")) mulvo::Seal::apply();
+    // X11 also in a Wayland session, through XWayland: the clipboard watch,
+    // the tray and the global keys are X11's.
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    const bool autostart = has("--autostart");
+
+    QApplication qt(argc, argv);
+    QApplication::setApplicationName("Mulvo");
+    QApplication::setDesktopFileName(
+        QString::fromUtf8(mulvo::applicationID.data(), static_cast<qsizetype>(mulvo::applicationID.size())));
+    QApplication::setQuitOnLastWindowClosed(false);
+    mulvo::QuitSignals quitSignals;
+
+    mulvo::AppModel::Environment environment = mulvo::AppModel::processEnvironment();
+    mulvo::AppModel::Places places = mulvo::AppModel::Places::standard();
+    // Demo mode takes no lock: its stores are its own.
+    const bool demo = environment.contains("MULVO_DEMO");
+    mulvo::SingleInstance instance(mulvo::SingleInstance::standardFolder(places.storage));
+    if (!demo && instance.lock() == mulvo::SingleInstance::Lock::heldElsewhere) {
+        if (!autostart) instance.sendShow();
+        return 0;
+    }
+
+    Desktop desktop;
+    mulvo::AppDelegate delegate(desktop.services(), std::move(places), std::move(environment), launcher.get(),
+                                autostart);
+    if (!demo && instance.listen())
+        QObject::connect(&instance, &mulvo::SingleInstance::showRequested, &delegate, &mulvo::AppDelegate::showWindow);
+    QTimer::singleShot(0, &delegate, &mulvo::AppDelegate::launch);
+    QApplication::exec();
+    delegate.terminate();
+    return 0;
+}

@@ -1,0 +1,229 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include "platform/linux/SecretServiceKeyStore.h"
+#include "store/ClipLog.h"
+#include "store/HistoryKey.h"
+#include "support/DesktopSupport.h"
+#include "support/TempFolder.h"
+
+namespace mulvo::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A fake GitHub token, spelt in pieces so that no scanner takes this file for a leak.
+const std::string fakeKey = std::string("ghp_") + "Q7wE3rT9yU2iO5pA1sD4Q7wE3rT9yU2iO5p1";
+
+std::string readFile(const fs::path& file) {
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string run(const QString& program, const QStringList& arguments) { return runOutside(program, arguments); }
+
+// The window ids the window manager manages now (mapped top-level windows).
+std::vector<std::string> managedWindows() {
+    std::vector<std::string> ids;
+    std::istringstream list(run("xprop", {"-root", "-notype", "_NET_CLIENT_LIST"}));
+    std::string word;
+    while (list >> word)
+        if (word.starts_with("0x")) ids.push_back(word.substr(0, word.find(',')));
+    return ids;
+}
+
+bool windowMapped(qint64 pid) {
+    for (const std::string& id : managedWindows()) {
+        const std::string line = run("xprop", {"-id", QString::fromStdString(id), "-notype", "_NET_WM_PID"});
+        if (line.find("= " + std::to_string(pid) + "\n") != std::string::npos) return true;
+    }
+    return false;
+}
+
+// Whether the tray host holds a window named Mulvo.
+bool inTray() {
+    std::istringstream trays(run("xdotool", {"search", "--class", "trayer"}));
+    std::string id;
+    while (trays >> id)
+        if (run("xwininfo", {"-tree", "-id", QString::fromStdString(id)}).find("\"Mulvo\"") != std::string::npos)
+            return true;
+    return false;
+}
+
+bool hushed() {
+    return run("timeout", {"2", "xclip", "-selection", "clipboard", "-o", "-t", "TARGETS"})
+               .find("org.nspasteboard.ConcealedType") != std::string::npos;
+}
+
+// The "Seccomp:" mode of a process: 0 none, 2 filtered.
+std::string seccomp(qint64 pid) {
+    const std::string status = readFile("/proc/" + std::to_string(pid) + "/status");
+    const std::size_t at = status.find("Seccomp:\t");
+    return at == std::string::npos ? "?" : status.substr(at + 9, 1);
+}
+
+// A user of the session with folders of their own, starting Mulvo.
+class LaunchTest : public testing::Test {
+protected:
+    LaunchTest() {
+        for (const char* sub : {"home", "config", "data", "run", "tmp"}) fs::create_directories(folder.path() / sub);
+        fs::permissions(folder.path() / "run", fs::perms::owner_all);
+        environment = QProcessEnvironment::systemEnvironment();
+        const auto set = [&](const char* name, const char* sub) {
+            environment.insert(name, QString::fromStdString((folder.path() / sub).string()));
+        };
+        set("HOME", "home");
+        set("XDG_CONFIG_HOME", "config");
+        set("XDG_DATA_HOME", "data");
+        set("XDG_RUNTIME_DIR", "run");
+        set("TMPDIR", "tmp");
+    }
+    ~LaunchTest() override {
+        for (auto& process : processes) {
+            if (process->state() == QProcess::NotRunning) continue;
+            process->kill();
+            process->waitForFinished(5000);
+        }
+    }
+
+    // Onboarding finished, as the settings file says.
+    void welcomed() {
+        const fs::path suite = folder.path() / "config" / "studio.orlimont.mulvo";
+        fs::create_directories(suite);
+        std::ofstream(suite / "studio.orlimont.mulvo.json") << R"({"welcomed": true})";
+    }
+
+    QProcess& start(const QStringList& arguments, const QProcessEnvironment& with) {
+        processes.push_back(std::make_unique<QProcess>());
+        QProcess& process = *processes.back();
+        process.setProcessEnvironment(with);
+        process.start(MULVO_PROGRAM, arguments);
+        EXPECT_TRUE(process.waitForStarted(10000));
+        return process;
+    }
+    QProcess& start(const QStringList& arguments = {}) { return start(arguments, environment); }
+
+    static bool ended(QProcess& process) {
+        return waitUntil([&] { return process.state() == QProcess::NotRunning; }, std::chrono::seconds(30));
+    }
+    static bool endedWell(QProcess& process) {
+        return ended(process) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    }
+    static void stop(QProcess& process, int signal) { ::kill(static_cast<pid_t>(process.processId()), signal); }
+    void copyKey() { copyOutside("export GITHUB_TOKEN=" + fakeKey); }
+
+    TempFolder folder;
+    QProcessEnvironment environment;
+    std::vector<std::unique_ptr<QProcess>> processes;
+};
+
+TEST_F(LaunchTest, ALoginItemStartStaysInTheTraySealedAndHushesACopiedKey) {
+    welcomed();
+    QProcess& mulvo = start({"--autostart"});
+    ASSERT_TRUE(waitUntil(inTray, std::chrono::seconds(30)));
+    EXPECT_EQ(seccomp(mulvo.processId()), "2");
+    copyKey();
+    EXPECT_TRUE(waitUntil(hushed, std::chrono::seconds(30)));
+    EXPECT_FALSE(windowMapped(mulvo.processId()));
+    stop(mulvo, SIGTERM);
+    EXPECT_TRUE(endedWell(mulvo));
+}
+
+TEST_F(LaunchTest, OnlyTheExactSwitchLeavesTheSealOffAndAStartByHandMapsTheWindow) {
+    welcomed();
+    struct Case {
+        const char* argument;
+        const char* mode;
+    };
+    for (const Case c : {Case{"--no-seal", "0"}, Case{"--No-Seal", "2"}}) {
+        SCOPED_TRACE(c.argument);
+        QProcess& mulvo = start({c.argument});
+        EXPECT_TRUE(waitUntil([&] { return windowMapped(mulvo.processId()); }, std::chrono::seconds(30)));
+        EXPECT_EQ(seccomp(mulvo.processId()), c.mode);
+        stop(mulvo, SIGTERM);
+        EXPECT_TRUE(endedWell(mulvo));
+    }
+}
+
+TEST_F(LaunchTest, ALaterStartShowsTheRunningWindowAndADemoRunsBeside) {
+    welcomed();
+    QProcess& first = start({"--autostart"});
+    ASSERT_TRUE(waitUntil(inTray, std::chrono::seconds(30)));
+
+    QProcess& quiet = start({"--autostart"});
+    EXPECT_TRUE(endedWell(quiet));
+    EXPECT_FALSE(windowMapped(first.processId()));
+
+    QProcess& second = start();
+    EXPECT_TRUE(endedWell(second));
+    EXPECT_TRUE(waitUntil([&] { return windowMapped(first.processId()); }, std::chrono::seconds(30)));
+
+    QProcessEnvironment demoEnvironment = environment;
+    demoEnvironment.insert("MULVO_DEMO", "1");
+    QProcess& demo = start({"--autostart"}, demoEnvironment);
+    EXPECT_TRUE(waitUntil([&] { return windowMapped(demo.processId()); }, std::chrono::seconds(30)));
+    EXPECT_EQ(first.state(), QProcess::Running);
+    stop(demo, SIGINT);
+    stop(first, SIGTERM);
+    EXPECT_TRUE(endedWell(demo));
+    EXPECT_TRUE(endedWell(first));
+}
+
+TEST_F(LaunchTest, AQuitSignalRightAfterAHushSavesTheHistory) {
+    welcomed();
+    QProcess& mulvo = start({"--autostart"});
+    ASSERT_TRUE(waitUntil(inTray, std::chrono::seconds(30)));
+    copyKey();
+    ASSERT_TRUE(waitUntil(hushed, std::chrono::seconds(30)));
+    stop(mulvo, SIGTERM);
+    ASSERT_TRUE(endedWell(mulvo));
+
+    SecretServiceKeyStore keyring;
+    const LoadedKey key = HistoryKey::load(keyring);
+    ASSERT_TRUE(key.stored);
+    const auto clips = ClipLog::read(folder.path() / "data" / "Mulvo" / "history.sealed", key.key);
+    ASSERT_TRUE(clips);
+    ASSERT_EQ(clips->size(), 1u);
+    EXPECT_TRUE(clips->front().isSecret());
+    EXPECT_NE(clips->front().text.value_or("").find(fakeKey), std::string::npos);
+}
+
+TEST_F(LaunchTest, ADemoShowsItsWindowWatchesNothingAndLeavesNoFolder) {
+    QProcessEnvironment demoEnvironment = environment;
+    demoEnvironment.insert("MULVO_DEMO", "1");
+    QProcess& demo = start({}, demoEnvironment);
+    ASSERT_TRUE(waitUntil([&] { return windowMapped(demo.processId()); }, std::chrono::seconds(30)));
+    EXPECT_FALSE(fs::is_empty(folder.path() / "tmp"));
+    copyKey();
+    // Nothing would hush it: give a watcher ten of its polls to prove that.
+    waitUntil([] { return false; }, std::chrono::seconds(1));
+    EXPECT_FALSE(hushed());
+    stop(demo, SIGINT);
+    EXPECT_TRUE(endedWell(demo));
+    EXPECT_TRUE(fs::is_empty(folder.path() / "tmp"));
+}
+
+TEST_F(LaunchTest, WithoutADisplayItSaysSoAndWritesNothing) {
+    QProcessEnvironment bare = environment;
+    bare.remove("DISPLAY");
+    QProcess& mulvo = start({}, bare);
+    ASSERT_TRUE(ended(mulvo));
+    EXPECT_EQ(mulvo.exitCode(), 1);
+    EXPECT_EQ(mulvo.readAllStandardError().toStdString(), "Mulvo needs an X11 display (DISPLAY is not set).\n");
+    for (const char* sub : {"config", "data", "run", "tmp"}) EXPECT_TRUE(fs::is_empty(folder.path() / sub)) << sub;
+}
+
+} // namespace
+} // namespace mulvo::test

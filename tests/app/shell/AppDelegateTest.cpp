@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <QMainWindow>
+#include <QScreen>
+#include <QSystemTrayIcon>
+#include <QTest>
+
+#include "app/AppDelegate.h"
+#include "app/AppModelFixture.h"
+#include "support/DesktopSupport.h"
+#include "ui/menubar/StatusBar.h"
+#include "watch/Settings.h"
+#include "watch/Watcher.h"
+
+namespace mulvo::test {
+namespace {
+
+class AppDelegateTest : public AppModelTest {
+protected:
+    // A delegate over the fixture's fakes, launched.
+    AppDelegate& launch(bool autostart = true, AppModel::Environment environment = {}) {
+        environment.emplace("TMPDIR", folder.path().string());
+        delegates.push_back(std::make_unique<AppDelegate>(
+            AppModel::Services{board, workspace, clock, clock, keyStore, standard, demoSuite, auth},
+            AppModel::Places{MULVO_SOURCE_DIR "/resources", folder.path() / "mulvo-check", dataFolder()},
+            std::move(environment), nullptr, autostart));
+        delegates.back()->launch();
+        return *delegates.back();
+    }
+    void welcomed() { standard.setBool(Settings::welcomed.key, true); }
+
+    std::vector<std::unique_ptr<AppDelegate>> delegates;
+};
+
+TEST_F(AppDelegateTest, ShowsTheWindowUnlessStartedAsALoginItemWithNothingDue) {
+    struct Case {
+        const char* name;
+        bool welcomed;
+        bool autostart;
+        AppModel::Environment environment;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"login item", true, true, {}, false},
+        {"login item before onboarding", false, true, {}, true},
+        {"started by hand", true, false, {}, true},
+        {"demo", true, true, {{"MULVO_DEMO", "1"}}, true},
+        {"screenshot request", true, true, {{AppDelegate::showVariable, ""}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        standard.clear();
+        if (c.welcomed) welcomed();
+        AppDelegate& delegate = launch(c.autostart, c.environment);
+        EXPECT_EQ(delegate.window()->isVisible(), c.shown);
+        EXPECT_EQ(delegate.app().ui().showWelcome(), !c.welcomed);
+        delegates.clear();
+    }
+}
+
+TEST_F(AppDelegateTest, RestoresASavedFrameAndCentresOneBelowTheMinimum) {
+    welcomed();
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    {
+        standard.setObject(AppDelegate::frameKey, Defaults::Value::array({40, 50, 800, 500}));
+        const QRect frame = launch().window()->geometry();
+        EXPECT_EQ(frame.size(), AppDelegate::windowSize);
+        EXPECT_EQ(frame.center(), available.center());
+    }
+    {
+        standard.setObject(AppDelegate::frameKey, Defaults::Value::array({40, 50, 1300, 900}));
+        EXPECT_EQ(launch().window()->geometry(), QRect(40, 50, 1300, 900));
+    }
+    {
+        standard.removeObject(AppDelegate::frameKey);
+        EXPECT_EQ(launch().window()->size(), AppDelegate::windowSize);
+    }
+}
+
+TEST_F(AppDelegateTest, ClosingHidesTheWindowMasksEverySecretAndKeepsTheFrame) {
+    welcomed();
+    AppDelegate& delegate = launch(false);
+    QMainWindow* window = delegate.window();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    delegate.app().ui().reveal(Uuid::random());
+    ASSERT_FALSE(delegate.app().ui().revealed().empty());
+
+    window->close();
+    EXPECT_TRUE(window->isHidden());
+    EXPECT_EQ(delegate.window(), window);
+    EXPECT_TRUE(delegate.app().ui().revealed().empty());
+    const std::optional<Defaults::Value> saved = standard.object(AppDelegate::frameKey);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ((*saved)[2], window->width());
+    EXPECT_EQ((*saved)[3], window->height());
+
+    delegate.showWindow();
+    EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(AppDelegateTest, GoShortcutsShowTheWindowOnTheirPage) {
+    welcomed();
+    AppDelegate& delegate = launch(false);
+    QMainWindow* window = delegate.window();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QTest::keyClick(window, Qt::Key_3, Qt::ControlModifier);
+    EXPECT_EQ(delegate.app().ui().page(), Page::leaks);
+    QTest::keyClick(window, Qt::Key_Comma, Qt::ControlModifier);
+    EXPECT_EQ(delegate.app().ui().page(), Page::settings);
+
+    QTest::keyClick(window, Qt::Key_H, Qt::ControlModifier);
+    EXPECT_TRUE(window->isHidden());
+    delegate.goTo(Page::history);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(delegate.app().ui().page(), Page::history);
+}
+
+TEST_F(AppDelegateTest, TheTrayPadlockFillsWhileANoticeIsUp) {
+    welcomed();
+    AppDelegate& delegate = launch();
+    StatusBar& bar = *delegate.statusBar();
+    ASSERT_NE(bar.item(), nullptr);
+    EXPECT_EQ(bar.item()->toolTip(), "Mulvo");
+    // The middle of the block under the sign's bar, on the 64-unit grid.
+    const auto signCentre = [&] {
+        constexpr int pixels = 48;
+        return qAlpha(bar.item()->icon().pixmap(pixels).toImage().pixel(32 * pixels / 64, 47 * pixels / 64));
+    };
+    EXPECT_FALSE(bar.filled());
+    EXPECT_EQ(signCentre(), 255); // the outline's sign is drawn
+
+    Clip clip;
+    clip.text = "token";
+    clip.secretKind = "GitHub token";
+    delegate.app().watcher().preview(clip, 60);
+    EXPECT_TRUE(bar.filled());
+    EXPECT_EQ(signCentre(), 0); // cut out of the solid body
+
+    delegate.app().watcher().clearNow();
+    EXPECT_FALSE(bar.filled());
+    EXPECT_EQ(signCentre(), 255);
+}
+
+} // namespace
+} // namespace mulvo::test
