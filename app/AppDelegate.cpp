@@ -14,12 +14,17 @@
 #include <QTextEdit>
 #include <QTimer>
 
+#include "app/Hotkey.h"
 #include "app/Version.h"
 #include "platform/Defaults.h"
 #include "platform/LogSink.h"
 #include "platform/Opener.h"
 #include "store/ClipLog.h"
+#include "ui/kit/Symbols.h"
+#include "ui/kit/Typeface.h"
 #include "ui/menubar/StatusBar.h"
+#include "watch/Helper.h"
+#include "watch/LinkEvents.h"
 #include "watch/Preferences.h"
 #include "watch/Watcher.h"
 
@@ -42,6 +47,8 @@ AppDelegate::AppDelegate(AppModel::Services services, AppModel::Places places, A
                          Opener* opener, bool autostart, QObject* parent)
     : QObject(parent),
       standard_(services.standard),
+      workspace_(services.workspace),
+      resources_(places.resources),
       opener_(opener),
       autostart_(autostart),
       app_(std::make_unique<AppModel>(services, std::move(places), std::move(environment))) {}
@@ -50,7 +57,9 @@ AppDelegate::~AppDelegate() = default;
 
 void AppDelegate::launch() {
     if (window_) return;
-    // Typefaces are registered here, before any view is made.
+    // Typefaces and symbols first: every view draws with them.
+    kit::Typeface::registerFonts(QString::fromStdString((resources_ / "Fonts").string()));
+    kit::Symbols::setFolder(QString::fromStdString((resources_ / "Icons").string()));
 
     makeWindow();
     // The window's sharing type has no X11 form: nothing keeps a window out of
@@ -64,17 +73,18 @@ void AppDelegate::launch() {
     };
     statusBar_->install();
 
-    // The hot key points at the picker here, then registers the shortcut.
+    // The hot key's action is the picker's, set when the picker is made; a
+    // shortcut another program holds leaves the launch unchanged.
+    (void)Hotkey::shared().registerShortcut(app_->preferences().shortcut());
     // The update driver is made here.
     // The watcher's notices go to the corner card here.
-    // The link client's events reach the watcher here: followLinkEvents().
+    followLinkEvents(Helper::shared(), app_->watcher(), workspace_);
     // The paste guard is made here.
 
     if (!app_->demo()) {
         // The paste guard starts here, before the watcher.
         app_->watcher().start();
-        // The link client starts following the clipboard log here:
-        // Helper::shared().startWatching().
+        Helper::shared().startWatching();
     }
     // The screen-sharing setting is the only preference followed at launch, and
     // it has no X11 form.

@@ -1,4 +1,5 @@
 #pragma once
+#include <filesystem>
 #include <memory>
 #include <optional>
 
@@ -62,6 +63,8 @@ private:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     Defaults& standard_;
+    Workspace& workspace_;
+    std::filesystem::path resources_;
     Opener* opener_;
     bool autostart_;
     std::unique_ptr<AppModel> app_;
