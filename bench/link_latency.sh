@@ -24,7 +24,9 @@ start_host --link "$service"
 for _ in $(seq 1200); do grep -q '^service ' "$scratch/host.out" && break; sleep 0.05; done
 service_pid=$(awk '/^service / { print $2; exit }' "$scratch/host.out")
 [ -n "$service_pid" ] || { echo "the link service did not start watching" >&2; cat "$scratch/host.err" >&2; exit 1; }
-read -r tool_pid _ </proc/"$service_pid"/task/"$service_pid"/children
+# The file ends without a newline, which read reports as end of input.
+read -r tool_pid _ </proc/"$service_pid"/task/"$service_pid"/children || true
+[ -n "${tool_pid:-}" ] || { echo "the clipboard log tool is not running" >&2; exit 1; }
 readings() { grep -c '^reading' "$scratch/host.out" || true; }
 
 : >"$scratch/times"

@@ -2,10 +2,10 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <regex>
 #include <string>
 
 #include <QImage>
+#include <QRegularExpression>
 
 #include "support/TempFolder.h"
 
@@ -37,13 +37,14 @@ TEST(KitGallery, WritesEverySheetAndEveryContrastAboveItsNeed) {
 
     // "day ink #261D2A on bg #F6F1EA: 14.47 (4.5)"
     std::ifstream contrast(out.path() / "contrast.txt");
-    const std::regex line(R"((day|night) \w+ #[0-9A-F]{6} on \w+ #[0-9A-F]{6}: ([0-9.]+) \(([0-9.]+)[^)]*\))");
+    const QRegularExpression line(QRegularExpression::anchoredPattern(
+        R"((day|night) \w+ #[0-9A-F]{6} on \w+ #[0-9A-F]{6}: ([0-9.]+) \(([0-9.]+)[^)]*\))"));
     int pairs = 0;
     for (std::string text; std::getline(contrast, text);) {
         if (text.starts_with('#')) continue;
-        std::smatch match;
-        ASSERT_TRUE(std::regex_match(text, match, line)) << text;
-        EXPECT_GE(std::stod(match[2]), std::stod(match[3])) << text;
+        const QRegularExpressionMatch match = line.match(QString::fromStdString(text));
+        ASSERT_TRUE(match.hasMatch()) << text;
+        EXPECT_GE(match.captured(2).toDouble(), match.captured(3).toDouble()) << text;
         ++pairs;
     }
     EXPECT_GT(pairs, 2 * 42);
