@@ -35,8 +35,9 @@ private:
     QPointer<QTimer> timer_;
 };
 
-TimerHandle start(Seconds delay, bool repeat, Qt::TimerType type, std::function<void()> task, Seconds longestStep) {
-    auto* timer = new QTimer;
+TimerHandle start(QObject& parent, Seconds delay, bool repeat, Qt::TimerType type, std::function<void()> task,
+                  Seconds longestStep) {
+    auto* timer = new QTimer(&parent);
     timer->setTimerType(type);
     if (!(delay > longestStep)) {
         timer->setSingleShot(!repeat);
@@ -72,13 +73,13 @@ TimerHandle start(Seconds delay, bool repeat, Qt::TimerType type, std::function<
 } // namespace
 
 TimerHandle QtScheduler::after(Seconds delay, std::function<void()> task) {
-    return start(delay, false, Qt::PreciseTimer, std::move(task), longestStep_);
+    return start(timers_, delay, false, Qt::PreciseTimer, std::move(task), longestStep_);
 }
 
 TimerHandle QtScheduler::every(Seconds interval, std::function<void()> task, Seconds tolerance) {
     // Coarse timers may fire up to 5% of the interval off, which suits a tolerance of that size.
     const Qt::TimerType type = tolerance.count() > 0 ? Qt::CoarseTimer : Qt::PreciseTimer;
-    return start(interval, true, type, std::move(task), longestStep_);
+    return start(timers_, interval, true, type, std::move(task), longestStep_);
 }
 
 } // namespace mulvo

@@ -19,6 +19,8 @@ public:
 
 private:
     Seconds longestStep_;
+    // Parent of every pending timer: those still waiting go with the scheduler.
+    QObject timers_;
 };
 
 } // namespace mulvo
