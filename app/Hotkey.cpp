@@ -25,9 +25,6 @@ Hotkey& Hotkey::shared() {
     return *hotkey;
 }
 
-bool Hotkey::registerShortcut(PickerShortcut shortcut) {
-    const PickerShortcuts::Modifiers keys = PickerShortcuts::modifiers(shortcut);
-    return grab_.grab({.control = keys.control, .alt = keys.alt, .shift = keys.shift, .super = keys.super});
-}
+bool Hotkey::registerShortcut(PickerShortcut shortcut) { return grab_.grab(PickerShortcuts::modifiers(shortcut)); }
 
 } // namespace mulvo

@@ -20,4 +20,12 @@ bool KnownApp::named(std::string_view other) const {
 
 bool KnownApp::matches(const AppIdentity& app) const { return app.matches(id) || app.matchesAny(linuxIDs); }
 
+bool anyNamed(const std::vector<KnownApp>& rows, std::string_view id) {
+    return std::any_of(rows.begin(), rows.end(), [id](const KnownApp& row) { return row.named(id); });
+}
+
+bool anyMatches(const std::vector<KnownApp>& rows, const AppIdentity& app) {
+    return std::any_of(rows.begin(), rows.end(), [&app](const KnownApp& row) { return row.matches(app); });
+}
+
 } // namespace mulvo

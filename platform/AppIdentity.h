@@ -39,4 +39,8 @@ struct KnownApp {
     bool matches(const AppIdentity& app) const;
 };
 
+// Whether a row of a table names `id`, or is the running app.
+bool anyNamed(const std::vector<KnownApp>& rows, std::string_view id);
+bool anyMatches(const std::vector<KnownApp>& rows, const AppIdentity& app);
+
 } // namespace mulvo

@@ -40,10 +40,6 @@ std::string_view lastComponent(std::string_view path) {
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
-bool containsRow(const std::vector<KnownApp>& rows, auto&& matches) {
-    return std::any_of(rows.begin(), rows.end(), matches);
-}
-
 } // namespace
 
 namespace PboardLog {
@@ -124,9 +120,7 @@ const std::vector<KnownApp>& honoursMarker() {
     return table;
 }
 
-bool honoursMarker(const AppIdentity& app) {
-    return containsRow(honoursMarker(), [&app](const KnownApp& row) { return row.matches(app); });
-}
+bool honoursMarker(const AppIdentity& app) { return anyMatches(honoursMarker(), app); }
 
 const std::vector<KnownApp>& system() {
     static const std::vector<KnownApp> table = {
@@ -144,9 +138,7 @@ const std::vector<KnownApp>& system() {
     return table;
 }
 
-bool isSystem(std::string_view processName) {
-    return containsRow(system(), [processName](const KnownApp& row) { return row.named(processName); });
-}
+bool isSystem(std::string_view processName) { return anyNamed(system(), processName); }
 
 } // namespace ClipboardReaders
 

@@ -1,7 +1,5 @@
 #include "watch/PasswordManagers.h"
 
-#include <algorithm>
-
 namespace mulvo::PasswordManagers {
 
 const std::vector<KnownApp>& known() {
@@ -28,14 +26,8 @@ const std::vector<KnownApp>& known() {
     return table;
 }
 
-bool contains(std::string_view id) {
-    const auto& rows = known();
-    return std::any_of(rows.begin(), rows.end(), [id](const KnownApp& row) { return row.named(id); });
-}
+bool contains(std::string_view id) { return anyNamed(known(), id); }
 
-bool contains(const AppIdentity& app) {
-    const auto& rows = known();
-    return std::any_of(rows.begin(), rows.end(), [&app](const KnownApp& row) { return row.matches(app); });
-}
+bool contains(const AppIdentity& app) { return anyMatches(known(), app); }
 
 } // namespace mulvo::PasswordManagers

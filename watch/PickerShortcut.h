@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/ShortcutGrab.h"
+
 namespace mulvo {
 
 // The four choices of the picker's global shortcut. The stored raw values are
@@ -23,13 +25,7 @@ std::optional<PickerShortcut> fromRawValue(std::string_view raw);
 // The modifiers to grab with V. The command key of the original layout is the
 // Super key here: mapped to Ctrl, "controlCommandV" would be plain Ctrl+V and
 // take the paste key from every application.
-struct Modifiers {
-    bool control = false;
-    bool alt = false;
-    bool shift = false;
-    bool super = false;
-    bool operator==(const Modifiers&) const = default;
-};
+using Modifiers = ShortcutModifiers;
 Modifiers modifiers(PickerShortcut shortcut);
 
 // The three key caps as Linux users write them, e.g. {"Ctrl", "Alt", "V"}.
