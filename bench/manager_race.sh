@@ -30,7 +30,7 @@ trap 'for p in $pids; do kill "$p" 2>/dev/null || true; wait "$p" 2>/dev/null ||
 
 mkdir -p "$XDG_CONFIG_HOME/copyq" "$XDG_CONFIG_HOME/studio.orlimont.mulvo"
 printf '%s\n' '[Commands]' '1\Name=Ignore copies hidden from managers' '1\Input=x-kde-passwordManagerHint' \
-    '1\Automatic=true' '1\Ignore=true' 'size=1' >"$XDG_CONFIG_HOME/copyq/copyq-commands.ini"
+    '1\Ignore=true' 'size=1' >"$XDG_CONFIG_HOME/copyq/copyq-commands.ini"
 echo '{"welcomed": true}' >"$XDG_CONFIG_HOME/studio.orlimont.mulvo/studio.orlimont.mulvo.json"
 
 copyq >"$scratch/copyq.log" 2>&1 &

@@ -38,19 +38,24 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
+// Whether the settings folder is a temporary one, as on the desktop of its own
+// that tests/session/run-desktop.sh makes: the user's CopyQ is never touched.
+bool sandboxed() {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    return config && std::string_view(config).starts_with(fs::temp_directory_path().string());
+}
+
 // The clipboard manager as a user sets it up to leave hinted copies alone: an
 // automatic command that ignores every copy offering the hint's type. Its
 // settings go under the session's own XDG_CONFIG_HOME before it starts.
 class Copyq {
 public:
     Copyq() {
-        const char* config = std::getenv("XDG_CONFIG_HOME");
-        const fs::path folder = fs::path(config ? config : "") / "copyq";
+        const fs::path folder = fs::path(std::getenv("XDG_CONFIG_HOME")) / "copyq";
         fs::create_directories(folder);
         std::ofstream(folder / "copyq-commands.ini") << "[Commands]\n"
                                                         "1\\Name=Ignore copies hidden from managers\n"
                                                         "1\\Input=x-kde-passwordManagerHint\n"
-                                                        "1\\Automatic=true\n"
                                                         "1\\Ignore=true\n"
                                                         "size=1\n";
         server_.start("copyq", {});
@@ -170,6 +175,7 @@ protected:
 };
 
 TEST_F(CopyqTest, AHushedWriteBackIsNotRecordedAndItsWipeStaysEmpty) {
+    ASSERT_TRUE(sandboxed()) << "run it through tests/session/run-desktop.sh";
     Copyq copyq;
     ASSERT_TRUE(copyq.ready()) << "copyq did not start";
 
