@@ -75,6 +75,7 @@ public:
     static std::vector<std::string> items() {
         std::vector<std::string> texts;
         const int size = std::atoi(count().c_str());
+        texts.reserve(static_cast<std::size_t>(std::max(size, 0)));
         for (int i = 0; i < size; ++i) texts.push_back(runOutside("copyq", {"read", QString::number(i)}));
         return texts;
     }
