@@ -4,6 +4,8 @@
 host="$build/bench/watcher_host"
 [ -x "$host" ] || { echo "missing $host (build with MULVO_BENCH=ON)" >&2; exit 1; }
 
+. "$(dirname "${BASH_SOURCE[0]}")/clipboard_probe.sh"
+
 scratch=$(mktemp -d)
 xvfb_pid= host_pid=
 stop_host() {
@@ -32,29 +34,8 @@ start_host() {
     for _ in $(seq 200); do grep -q ready "$scratch/host.out" 2>/dev/null && break; sleep 0.05; done
 }
 
-now_ns() { date +%s%N; }
 # Nanoseconds on a CPU, summed over the watcher's threads (Qt keeps an X reader thread).
 cpu_ns() { cpu_of "$host_pid"; }
-# A line holding a fake GitHub token, different for each argument.
-key_line() { printf 'export GITHUB_TOKEN=gh''p_Q7wE3rT9yU2iO5pA1sD4Q7wE3rT9yU2iO5p%s' "$(( $1 % 10 ))"; }
-# Waits until the clipboard offers the concealed marker; gives up after $1 seconds.
-# Sets $probe_ns to the run time of the last look, the one that saw it.
-# (xclip -o waits for ever when the owner it asked goes away meanwhile.)
-wait_hushed() {
-    local limit=$(( $(now_ns) + $1 * 1000000000 )) started
-    while :; do
-        started=$(now_ns)
-        timeout 2 xclip -selection clipboard -o -t TARGETS 2>/dev/null | grep -q '^org.nspasteboard.ConcealedType$' &&
-            break
-        (( $(now_ns) < limit )) || return 1
-    done
-    probe_ns=$(( $(now_ns) - started ))
-}
-# The median and the 90th percentile of the numbers in a file, one a line.
-median_of() { sort -n "$1" | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : int((v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
-p90_of() { sort -n "$1" | awk '{ v[NR] = $1 } END { print v[int(NR * 0.9 + 0.5)] }'; }
-# Microseconds as milliseconds with one decimal.
-ms() { printf '%.1f' "$(echo "$1 / 1000" | bc -l)"; }
 # Nanoseconds on a CPU, summed over the threads of the processes given.
 cpu_of() { for p in "$@"; do cat /proc/"$p"/task/*/schedstat; done | awk '{ sum += $1 } END { printf "%d", sum }'; }
 # Nanoseconds as a share of one core over $2 seconds, in per cent.

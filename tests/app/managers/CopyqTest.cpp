@@ -1,0 +1,234 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <QAbstractNativeEventFilter>
+#include <QGuiApplication>
+#include <QProcess>
+#include <xcb/xcb.h>
+
+#include "app/AppModel.h"
+#include "engine/SecretScanner.h"
+#include "platform/Pasteboard.h"
+#include "platform/linux/x11/X11Pasteboard.h"
+#include "platform/linux/x11/X11Workspace.h"
+#include "platform/qt/QtScheduler.h"
+#include "store/ClipLog.h"
+#include "support/DesktopSupport.h"
+#include "support/FakeKeyStore.h"
+#include "support/FakeOwnerAuth.h"
+#include "support/MemoryDefaults.h"
+#include "support/TempFolder.h"
+#include "watch/Preferences.h"
+#include "watch/Watcher.h"
+
+namespace mulvo::test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// Whether the settings folder is a temporary one, as on the desktop of its own
+// that tests/session/run-desktop.sh makes: the user's CopyQ is never touched.
+bool sandboxed() {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    return config && std::string_view(config).starts_with(fs::temp_directory_path().string());
+}
+
+// The clipboard manager as a user sets it up to leave hinted copies alone: an
+// automatic command that ignores every copy offering the hint's type. Its
+// settings go under the session's own XDG_CONFIG_HOME before it starts.
+class Copyq {
+public:
+    Copyq() {
+        const fs::path folder = fs::path(std::getenv("XDG_CONFIG_HOME")) / "copyq";
+        fs::create_directories(folder);
+        std::ofstream(folder / "copyq-commands.ini") << "[Commands]\n"
+                                                        "1\\Name=Ignore copies hidden from managers\n"
+                                                        "1\\Input=x-kde-passwordManagerHint\n"
+                                                        "1\\Ignore=true\n"
+                                                        "size=1\n";
+        server_.start("copyq", {});
+    }
+    ~Copyq() {
+        runOutside("copyq", {"exit"});
+        if (!server_.waitForFinished(5000)) server_.kill();
+        server_.waitForFinished(1000);
+    }
+    Copyq(const Copyq&) = delete;
+    Copyq& operator=(const Copyq&) = delete;
+
+    bool ready() {
+        return waitUntil([] { return !count().empty(); }, 15s);
+    }
+    // The text of every item it recorded, newest first.
+    static std::vector<std::string> items() {
+        std::vector<std::string> texts;
+        const int size = std::atoi(count().c_str());
+        texts.reserve(static_cast<std::size_t>(std::max(size, 0)));
+        for (int i = 0; i < size; ++i) texts.push_back(runOutside("copyq", {"read", QString::number(i)}));
+        return texts;
+    }
+    static bool holds(const std::string& text) {
+        for (const std::string& item : items())
+            if (item == text) return true;
+        return false;
+    }
+
+private:
+    static std::string count() {
+        std::string digits = runOutside("copyq", {"count"});
+        while (!digits.empty() && (digits.back() == '\n' || digits.back() == '\r')) digits.pop_back();
+        return digits.find_first_not_of("0123456789") == std::string::npos ? digits : std::string();
+    }
+
+    QProcess server_;
+};
+
+// The types that offer a copy's text.
+constexpr std::array<std::string_view, 5> textTypes{"UTF8_STRING", "STRING", "TEXT", "COMPOUND_TEXT", "text/plain"};
+
+// Counts the requests of other programs for some types of the clipboard that
+// this process serves: proof that a manager read a copy, whatever it did next.
+class Requests final : public QAbstractNativeEventFilter {
+public:
+    explicit Requests(std::span<const std::string_view> types) {
+        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+        for (const std::string_view type : types) {
+            if (!connection) break;
+            xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+                connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(type.size()), type.data()),
+                nullptr);
+            if (reply) types_.push_back(reply->atom);
+            std::free(reply);
+        }
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    ~Requests() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+    Requests(const Requests&) = delete;
+    Requests& operator=(const Requests&) = delete;
+
+    bool nativeEventFilter(const QByteArray& kind, void* message, qintptr*) override {
+        if (kind != "xcb_generic_event_t" ||
+            (static_cast<const xcb_generic_event_t*>(message)->response_type & 0x7F) != XCB_SELECTION_REQUEST)
+            return false;
+        xcb_selection_request_event_t request{};
+        std::memcpy(&request, message, sizeof request);
+        if (std::find(types_.begin(), types_.end(), request.target) != types_.end()) ++count;
+        return false;
+    }
+
+    int count = 0;
+
+private:
+    std::vector<xcb_atom_t> types_;
+};
+
+bool offersText(const std::string& targets) {
+    for (const std::string_view type : textTypes)
+        if (("\n" + targets).find("\n" + std::string(type)) != std::string::npos) return true;
+    return false;
+}
+
+// A GitHub-style token built at run time.
+std::string fakeToken() {
+    std::string token = "gh";
+    token += "p_";
+    for (int i = 0; i < 36; ++i) token += "Q7wE3rT9yU2iO5pA1sD4"[i % 20];
+    return token;
+}
+
+// The real model, watcher and clipboard layer on the session's X server, with
+// the keyring, settings and password check in memory.
+class CopyqTest : public testing::Test {
+protected:
+    CopyqTest() {
+        preferences().setClearAfter(0); // the wipe comes from "Wipe now"
+        preferences().setAskToShow(false);
+        model.watcher().start();
+    }
+    Preferences& preferences() { return model.preferences(); }
+
+    TempFolder folder;
+    X11Pasteboard board;
+    X11Workspace workspace;
+    SystemClock clock;
+    QtScheduler scheduler;
+    FakeKeyStore keyStore;
+    MemoryDefaults standard;
+    MemoryDefaults demoSuite;
+    FakeOwnerAuth auth;
+    AppModel model{
+        AppModel::Services{board, workspace, clock, scheduler, keyStore, standard, demoSuite, auth},
+        AppModel::Places{MULVO_SOURCE_DIR "/resources", folder.path() / "mulvo-check", folder.path() / "Mulvo"},
+        {{"TMPDIR", folder.path().string()}}};
+};
+
+TEST_F(CopyqTest, AHushedWriteBackIsNotRecordedAndItsWipeStaysEmpty) {
+    ASSERT_TRUE(sandboxed()) << "run it through tests/session/run-desktop.sh";
+    Copyq copyq;
+    ASSERT_TRUE(copyq.ready()) << "copyq did not start";
+
+    // Its clipboard monitor starts a moment after the server answers and takes
+    // neither a copy made before nor the same text again: copy a new line until
+    // one is recorded.
+    int tries = 0;
+    std::string before;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            before = "a plain line before #" + std::to_string(++tries);
+            copyOutside(before);
+            return waitUntil([&] { return Copyq::holds(before); }, 500ms);
+        },
+        15s));
+
+    const std::string token = fakeToken();
+    Clip clip;
+    clip.text = "export GITHUB_TOKEN=" + token;
+    clip.secretKind = "GitHub token";
+    clip.masked = SecretScanner::mask(token);
+    model.log().add(clip);
+    Requests texts(textTypes);
+    Requests hints(std::array{PasteboardType::kdePasswordHint});
+    bool put = false;
+    model.copy(clip, [&](bool done) { put = done; });
+    ASSERT_TRUE(put);
+    // The manager saw the copy: it read its text, and the hint in the same
+    // read (a hint that is not on offer is never asked for).
+    ASSERT_TRUE(waitUntil([&] { return texts.count > 0; }, 10s)) << "copyq never read the hushed copy";
+    waitUntil([&] { return hints.count > 0; }, 2s);
+
+    EXPECT_EQ(pasteOutside(PasteboardType::kdePasswordHint.data()), "secret");
+    EXPECT_EQ(pasteOutside("UTF8_STRING"), *clip.text);
+
+    model.watcher().clearNow();
+    for (const auto after : {0ms, 2000ms}) {
+        SCOPED_TRACE(after.count());
+        waitUntil([] { return false; }, after);
+        EXPECT_FALSE(offersText(pasteOutside("TARGETS")));
+        EXPECT_EQ(pasteOutside("UTF8_STRING"), "");
+    }
+
+    copyOutside("a plain line after");
+    ASSERT_TRUE(waitUntil([] { return Copyq::holds("a plain line after"); }, 10s));
+    const std::vector<std::string> items = Copyq::items();
+    // Lines copied while its monitor was starting may come in late, beside the first one seen.
+    ASSERT_FALSE(items.empty());
+    EXPECT_EQ(items.front(), "a plain line after");
+    EXPECT_NE(std::find(items.begin(), items.end(), before), items.end());
+    for (const std::string& item : items) EXPECT_EQ(item.find(token), std::string::npos) << item;
+}
+
+} // namespace
+} // namespace mulvo::test
