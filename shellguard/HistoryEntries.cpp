@@ -3,6 +3,7 @@
 #include "engine/Unicode.h"
 #include "shellguard/HistoryScanner.h"
 #include "shellguard/LineText.h"
+#include "shellguard/XonshJSON.h"
 
 namespace mulvo {
 
@@ -78,7 +79,7 @@ std::vector<HistoryEntry> HistoryScanner::entries(std::string_view contents, con
         }
         return simple(contents, endsWith('\r'), plainLine);
     }
-    case HistoryFormat::xonshJSON: throw HistoryParseError::unsafe("Not a xonsh history file");
+    case HistoryFormat::xonshJSON: return XonshJSON::entries(contents);
     case HistoryFormat::sqlite: throw HistoryParseError::unsafe("A database needs its file");
     }
     return {};

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -70,6 +71,11 @@ public:
     // HistoryParseError for a file whose shape is unsafe to read or rewrite,
     // and for databases, which are read from their file.
     static std::vector<HistoryEntry> entries(std::string_view contents, const HistorySource& source);
+
+    // Deletes database rows that still hold the commands that were read; the
+    // number deleted. See SQLiteFile::deleteRows.
+    static std::int64_t deleteRows(const std::vector<std::int64_t>& rowids, const std::filesystem::path& file,
+                                   const HistorySource& source, const std::vector<std::string>& texts);
 
     struct Line {
         TextRange content; // without the line feed
