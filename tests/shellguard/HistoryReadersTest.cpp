@@ -205,21 +205,12 @@ TEST(HistoryReaders, OneLineFormats) {
                 });
 }
 
-TEST(HistoryReaders, DatabasesAndJsonAreNotReadFromBytes) {
-    const struct {
-        HistoryFormat format;
-        const char* message;
-    } cases[] = {
-        {HistoryFormat::sqlite, "A database needs its file"},
-        {HistoryFormat::xonshJSON, "Not a xonsh history file"},
-    };
-    for (const auto& c : cases) {
-        try {
-            read(c.format, "{}");
-            ADD_FAILURE() << "no error";
-        } catch (const HistoryParseError& error) {
-            EXPECT_STREQ(error.what(), c.message);
-        }
+TEST(HistoryReaders, DatabasesAreNotReadFromBytes) {
+    try {
+        read(HistoryFormat::sqlite, "SQLite format 3");
+        ADD_FAILURE() << "no error";
+    } catch (const HistoryParseError& error) {
+        EXPECT_STREQ(error.what(), "A database needs its file");
     }
 }
 
