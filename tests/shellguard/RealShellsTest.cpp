@@ -1,29 +1,24 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "shellguard/HistoryScanner.h"
 #include "support/TempFolder.h"
-#include "support/TmuxSession.h"
+#include "support/ShellSession.h"
 
 namespace mulvo {
 namespace {
 
 namespace fs = std::filesystem;
 
-// Every shell below shows this prompt, so a wait can count finished commands.
-constexpr const char* prompt = "READY>";
-
 struct ShellCase {
     const char* name;
     std::string program;
-    std::vector<std::pair<std::string, std::string>> files; // relative to home, contents
-    std::vector<std::vector<std::string>> commands;         // the lines typed for each command
-    std::string app;                                        // the source the history file is found under
-    bool dated;                                             // whether the shell records when a command ran
+    test::Files files;
+    std::vector<std::vector<std::string>> commands; // the lines typed for each command
+    std::string app;                                // the source the history file is found under
+    bool dated;                                     // whether the shell records when a command ran
 };
 
 void PrintTo(const ShellCase& shell, std::ostream* out) { *out << shell.name; }
@@ -65,13 +60,6 @@ std::vector<ShellCase> shells() {
     };
 }
 
-std::string contentsOf(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
 class RealShells : public testing::TestWithParam<ShellCase> {};
 
 // Types each command into the real shell, exits, and reads back the file the
@@ -81,38 +69,16 @@ TEST_P(RealShells, HistoryFileReadsAsTyped) {
     ASSERT_TRUE(fs::exists(shell.program)) << shell.program << " is missing: run scripts/setup.sh";
     test::TempFolder folder;
     const fs::path home = folder.path() / "home";
-    for (const auto& [name, contents] : shell.files) {
-        fs::create_directories((home / name).parent_path());
-        std::ofstream(home / name) << contents;
-    }
-
+    test::writeFiles(home, shell.files);
     std::vector<std::string> expected;
-    {
-        test::TmuxSession session(home, {}, {shell.program, "-i"});
-        ASSERT_TRUE(session.started());
-        ASSERT_TRUE(session.waitForText(prompt)) << session.screen();
-        std::size_t done = 1;
-        for (const auto& lines : shell.commands) {
-            std::string typed;
-            for (const std::string& line : lines) {
-                session.type(line);
-                typed += (typed.empty() ? "" : "\n") + line;
-            }
-            expected.push_back(typed);
-            ASSERT_TRUE(session.waitForCount(prompt, ++done)) << session.screen();
-        }
-        session.type("exit");
-        expected.emplace_back("exit");
-        ASSERT_TRUE(session.waitForExit()) << session.screen();
-    }
+    ASSERT_TRUE(test::typeInto(home, {shell.program, "-i"}, shell.commands, expected));
 
     const auto files = HistoryScanner(home).files();
     ASSERT_EQ(files.size(), 1U);
     EXPECT_EQ(files[0].source.app, shell.app);
-    const std::string contents = contentsOf(files[0].url);
-    const auto entries = HistoryScanner::entries(contents, files[0].source);
+    const std::string contents = test::contentsOf(files[0].url);
     std::vector<std::string> texts;
-    for (const HistoryEntry& entry : entries) {
+    for (const HistoryEntry& entry : HistoryScanner::entries(contents, files[0].source)) {
         texts.push_back(entry.text);
         EXPECT_EQ(entry.date.has_value(), shell.dated) << entry.text;
     }
