@@ -27,7 +27,7 @@ std::vector<HistoryEntry> HistoryScanner::bash(std::string_view bytes) {
     for (const Line& line : lines) stamps.push_back(timestamp(bytes.substr(line.content.start, line.content.size())));
     if (std::none_of(stamps.begin(), stamps.end(), [](const auto& stamp) { return stamp.has_value(); }))
         return simple(
-            bytes, [](std::string_view) { return false; }, [](std::string text) { return text; });
+            bytes, [](std::string_view) { return false; }, [](const std::string& text) { return text; });
 
     std::vector<HistoryEntry> entries;
     std::size_t i = 0;

@@ -16,13 +16,9 @@ std::string unescaped(std::string_view text) {
     std::string plain;
     plain.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\\' || i + 1 == text.size()) {
-            plain += text[i];
-        } else if (text[i + 1] == 'n') {
-            plain += '\n';
-            ++i;
-        } else if (text[i + 1] == '\\') {
-            plain += '\\';
+        const char next = i + 1 < text.size() ? text[i + 1] : '\0';
+        if (text[i] == '\\' && (next == 'n' || next == '\\')) {
+            plain += next == 'n' ? '\n' : '\\';
             ++i;
         } else {
             plain += text[i];

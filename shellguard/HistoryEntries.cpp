@@ -17,10 +17,11 @@ HistoryScanner::LineTest endsWith(char last) {
 
 // Every `mark` followed by a line feed becomes the line feed alone.
 HistoryScanner::Decode droppingBefore(char mark) {
-    return [mark](std::string text) { return LineText::replaceAll(text, std::string{mark, '\n'}, "\n"); };
+    return [mark](const std::string& text) { return LineText::replaceAll(text, std::string{mark, '\n'}, "\n"); };
 }
 
-std::string plainLine(std::string text) {
+std::string plainLine(const std::string& joined) {
+    std::string text = joined;
     std::erase(text, '\r');
     std::replace(text.begin(), text.end(), '\x01', '\n');
     return text;
@@ -67,13 +68,15 @@ std::vector<HistoryEntry> HistoryScanner::entries(std::string_view contents, con
     case HistoryFormat::bash: return bash(contents);
     case HistoryFormat::fish: return fish(contents);
     case HistoryFormat::reedline:
-        return simple(contents, never, [](std::string text) { return LineText::replaceAll(text, "<\\n>", "\n"); });
+        return simple(contents, never,
+                      [](const std::string& text) { return LineText::replaceAll(text, "<\\n>", "\n"); });
     case HistoryFormat::backtick: return simple(contents, endsWith('`'), droppingBefore('`'));
     case HistoryFormat::backslash: return simple(contents, endsWith('\\'), droppingBefore('\\'));
     case HistoryFormat::lines: {
         const std::vector<Line> lines = splitLines(contents);
         if (!lines.empty() && text(contents, lines.front().content) == "_HiStOrY_V2_") {
-            std::vector<HistoryEntry> read = simple(contents, never, [](std::string text) { return unvis(text); });
+            std::vector<HistoryEntry> read =
+                simple(contents, never, [](const std::string& text) { return unvis(text); });
             read.erase(read.begin());
             return read;
         }

@@ -91,7 +91,7 @@ public:
     // The reader of formats without metadata: a line whose content `continues`
     // goes on to the next; `decode` turns the joined lines into the command.
     using LineTest = std::function<bool(std::string_view content)>;
-    using Decode = std::function<std::string(std::string text)>;
+    using Decode = std::function<std::string(const std::string& text)>;
     static std::vector<HistoryEntry> simple(std::string_view bytes, const LineTest& continues, const Decode& decode);
 
     // zsh stores bytes 0x83..0x9F and NUL as 0x83 and the byte XOR 0x20.

@@ -11,7 +11,9 @@
 
 namespace mulvo::XonshJSON {
 
-bool Value::operator==(const Value&) const = default;
+bool Value::operator==(const Value& other) const {
+    return kind == other.kind && members == other.members && items == other.items && text == other.text;
+}
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "shellguard/SQLiteFile.h"
 #include "shellguard/XonshJSON.h"
 #include "support/ShellSession.h"
+#include "support/HistoryTexts.h"
 #include "support/TempFolder.h"
 
 namespace mulvo {
@@ -21,11 +22,7 @@ test::Files xonshFiles(const std::string& backend) {
     return {{".xonshrc", "$XONSH_HISTORY_BACKEND = '" + backend + "'\n$PROMPT = 'READY> '\n"}};
 }
 
-std::vector<std::string> textsOf(const std::vector<HistoryEntry>& entries) {
-    std::vector<std::string> texts;
-    for (const HistoryEntry& entry : entries) texts.push_back(entry.text);
-    return texts;
-}
+using test::textsOf;
 
 // A program run with a bare environment under the test's home folder.
 test::ProgramRun runBare(const fs::path& home, std::vector<std::string> command) {

@@ -11,6 +11,7 @@
 
 #include "shellguard/HistoryScanner.h"
 #include "shellguard/SQLiteFile.h"
+#include "support/HistoryTexts.h"
 #include "support/TempFolder.h"
 
 namespace mulvo {
@@ -42,11 +43,7 @@ std::string errorOf(const std::function<void()>& action) {
     return "(no error)";
 }
 
-std::vector<std::string> textsOf(const std::vector<HistoryEntry>& entries) {
-    std::vector<std::string> texts;
-    for (const HistoryEntry& entry : entries) texts.push_back(entry.text);
-    return texts;
-}
+using test::textsOf;
 
 std::string bytesOf(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
