@@ -7,6 +7,7 @@
 #include <set>
 
 #include "engine/Unicode.h"
+#include "shellguard/JsonEscapes.h"
 #include "shellguard/Utf8.h"
 
 namespace mulvo::XonshJSON {
@@ -62,33 +63,36 @@ Value Parser::value() {
     return nested;
 }
 
-Value Parser::array() {
-    Value result{Value::Kind::array, {}, {}, {}};
+bool Parser::closesAtOnce(char close) {
     ++i;
     ws();
-    if (i < b.size() && b[i] == ']') {
+    if (i < b.size() && b[i] == close) {
         ++i;
-        return result;
+        return true;
     }
-    for (;;) {
-        result.items.push_back(value());
-        ws();
-        if (i >= b.size()) fail("Not JSON (ends early)");
-        const char c = b[i++];
-        if (c == ']') return result;
-        if (c != ',') fail("Not JSON (array)");
-    }
+    return false;
+}
+
+bool Parser::continues(char close, const char* message) {
+    ws();
+    if (i >= b.size()) fail("Not JSON (ends early)");
+    const char c = b[i++];
+    if (c != close && c != ',') fail(message);
+    return c == ',';
+}
+
+Value Parser::array() {
+    Value result{Value::Kind::array, {}, {}, {}};
+    if (closesAtOnce(']')) return result;
+    do result.items.push_back(value());
+    while (continues(']', "Not JSON (array)"));
+    return result;
 }
 
 Value Parser::object() {
     Value result{Value::Kind::object, {}, {}, {}};
-    ++i;
-    ws();
-    if (i < b.size() && b[i] == '}') {
-        ++i;
-        return result;
-    }
-    for (;;) {
+    if (closesAtOnce('}')) return result;
+    do {
         ws();
         Value key = value();
         if (key.kind != Value::Kind::string) fail("Not JSON (key)");
@@ -96,12 +100,8 @@ Value Parser::object() {
         if (i >= b.size() || b[i] != ':') fail("Not JSON (:)");
         ++i;
         result.members.push_back({std::move(key.text), value()});
-        ws();
-        if (i >= b.size()) fail("Not JSON (ends early)");
-        const char c = b[i++];
-        if (c == '}') return result;
-        if (c != ',') fail("Not JSON (object)");
-    }
+    } while (continues('}', "Not JSON (object)"));
+    return result;
 }
 
 Value Parser::bare() {
@@ -151,12 +151,11 @@ std::string Parser::string() {
         }
         if (i >= b.size()) fail("Not JSON (string)");
         const char e = b[i++];
+        if (const char control = JsonEscapes::control(e)) {
+            raw += control;
+            continue;
+        }
         switch (e) {
-        case 'b': raw += '\b'; break;
-        case 'f': raw += '\f'; break;
-        case 'n': raw += '\n'; break;
-        case 'r': raw += '\r'; break;
-        case 't': raw += '\t'; break;
         case 'u': {
             flush();
             std::uint32_t unit = hex4();

@@ -59,6 +59,10 @@ private:
     Value array();
     Value object();
     Value bare();
+    // After an opening bracket: true when the closing one follows at once.
+    bool closesAtOnce(char close);
+    // After an item: true for a comma, false for the closing bracket.
+    bool continues(char close, const char* message);
 
     int depth_ = 0;
 };

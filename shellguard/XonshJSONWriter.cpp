@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <variant>
 
+#include "shellguard/JsonEscapes.h"
 #include "shellguard/Utf8.h"
 #include "shellguard/XonshJSON.h"
 
@@ -121,12 +122,12 @@ std::string pyString(std::string_view text) {
     std::string out = "\"";
     for (std::size_t at = 0; at < text.size();) {
         const std::uint32_t c = Utf8::next(text, at);
+        if (const char letter = c < 0x20 ? JsonEscapes::letter(static_cast<char>(c)) : '\0') {
+            out += '\\';
+            out += letter;
+            continue;
+        }
         switch (c) {
-        case '\b': out += "\\b"; break;
-        case '\t': out += "\\t"; break;
-        case '\n': out += "\\n"; break;
-        case '\f': out += "\\f"; break;
-        case '\r': out += "\\r"; break;
         case '"': out += "\\\""; break;
         case '\\': out += "\\\\"; break;
         default:

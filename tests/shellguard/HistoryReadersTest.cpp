@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "shellguard/HistoryScanner.h"
+#include "support/HistoryChecks.h"
 
 namespace mulvo {
 namespace {
@@ -135,15 +136,8 @@ TEST(HistoryReaders, FishRefusesOtherShapes) {
         {"- cmd: a\n- cmd: b\nword\n", "Not a fish history file (unexpected line 2)"},
         {"- cmd: a\n\tindented with a tab\n", "Not a fish history file (unexpected line 1)"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.file);
-        try {
-            read(HistoryFormat::fish, c.file);
-            ADD_FAILURE() << "no error";
-        } catch (const HistoryParseError& error) {
-            EXPECT_STREQ(error.what(), c.message);
-        }
-    }
+    for (const auto& c : cases)
+        EXPECT_EQ(test::errorOf([&] { read(HistoryFormat::fish, c.file); }), c.message) << c.file;
 }
 
 TEST(HistoryReaders, Lines) {
@@ -206,12 +200,7 @@ TEST(HistoryReaders, OneLineFormats) {
 }
 
 TEST(HistoryReaders, DatabasesAreNotReadFromBytes) {
-    try {
-        read(HistoryFormat::sqlite, "SQLite format 3");
-        ADD_FAILURE() << "no error";
-    } catch (const HistoryParseError& error) {
-        EXPECT_STREQ(error.what(), "A database needs its file");
-    }
+    EXPECT_EQ(test::errorOf([] { read(HistoryFormat::sqlite, "SQLite format 3"); }), "A database needs its file");
 }
 
 TEST(HistoryReaders, SplitLines) {

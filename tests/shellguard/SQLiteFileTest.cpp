@@ -11,7 +11,7 @@
 
 #include "shellguard/HistoryScanner.h"
 #include "shellguard/SQLiteFile.h"
-#include "support/HistoryTexts.h"
+#include "support/HistoryChecks.h"
 #include "support/TempFolder.h"
 
 namespace mulvo {
@@ -34,14 +34,7 @@ void makeDatabase(const fs::path& file, const std::string& sql) {
     sqlite3_close(db);
 }
 
-std::string errorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const HistoryParseError& error) {
-        return error.what();
-    }
-    return "(no error)";
-}
+using test::errorOf;
 
 using test::textsOf;
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "shellguard/HistoryScanner.h"
+#include "support/HistoryChecks.h"
 #include "shellguard/XonshJSON.h"
 
 namespace mulvo {
@@ -11,14 +12,7 @@ namespace {
 
 using XonshJSON::Value;
 
-std::string errorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const HistoryParseError& error) {
-        return error.what();
-    }
-    return "(no error)";
-}
+using test::errorOf;
 
 std::size_t numberIn(const Value& value) { return static_cast<std::size_t>(std::stoull(value.text)); }
 

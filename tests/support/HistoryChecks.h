@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,16 @@ inline std::vector<std::string> textsOf(const std::vector<HistoryEntry>& entries
     texts.reserve(entries.size());
     for (const HistoryEntry& entry : entries) texts.push_back(entry.text);
     return texts;
+}
+
+// The message of the parse error that the action throws, or "(no error)".
+inline std::string errorOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const HistoryParseError& error) {
+        return error.what();
+    }
+    return "(no error)";
 }
 
 } // namespace mulvo::test
