@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -79,7 +80,15 @@ public:
         start.insert(start.end(), command.begin(), command.end());
         started_ = tmux(start).status == 0;
     }
-    ~TmuxSession() { tmux({"kill-server"}); }
+    ~TmuxSession() {
+        tmux({"kill-server"});
+        // A server that ends with its last session leaves its socket behind.
+        const char* folder = std::getenv("TMUX_TMPDIR");
+        std::error_code ignored;
+        std::filesystem::remove(std::filesystem::path(folder != nullptr && *folder != '\0' ? folder : "/tmp") /
+                                    ("tmux-" + std::to_string(::getuid())) / socket_,
+                                ignored);
+    }
     TmuxSession(const TmuxSession&) = delete;
     TmuxSession& operator=(const TmuxSession&) = delete;
 
