@@ -22,7 +22,11 @@ packages=(
   copyq
   # throw-away OpenSSH keys in the store tests
   openssh-client
+  # real shells and REPL databases for the shell history tests, driven under tmux
+  zsh fish xonsh tmux sqlite3
 )
+# Nushell comes from npm (below); a machine with Node from elsewhere has its npm already.
+command -v npm >/dev/null 2>&1 || packages+=(npm)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -43,4 +47,13 @@ if ! cmp -s "$policy" "$actions/studio.orlimont.mulvo.policy"; then
   sudo_cmd=""
   [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
   $sudo_cmd install -D -m 0644 "$policy" "$actions/studio.orlimont.mulvo.policy"
+fi
+
+# Nushell is not packaged for Debian 12: a pinned build from npm, kept inside the
+# checkout; the tests find it through the CMake cache variable MULVO_NU.
+nu_version=0.115.1
+nu_prefix="$(cd "$(dirname "$0")/.." && pwd)/.tools/nushell"
+nu_bin="$nu_prefix/node_modules/@nushell/linux-x64/bin/nu"
+if [ ! -x "$nu_bin" ] || [ "$("$nu_bin" --version 2>/dev/null)" != "$nu_version" ]; then
+  npm install --prefix "$nu_prefix" --no-save --no-audit --no-fund "@nushell/linux-x64@$nu_version" </dev/null
 fi

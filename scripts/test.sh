@@ -39,8 +39,9 @@ run-clang-tidy -quiet -j "$jobs" -p "$root/build" -header-filter "$own" "$own" >
 step "AddressSanitizer and UndefinedBehaviorSanitizer"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 "$root/scripts/build.sh" "$root/build-asan" -DMULVO_SANITIZE=ON -DMULVO_BENCH=OFF -DMULVO_WERROR=ON
-# Whole desktop sessions add nothing the plain X tests do not already check.
-(cd "$root/build-asan" && ctest --output-on-failure -j "$jobs" -LE session)
+# Whole desktop sessions add nothing the plain X tests do not already check, nor
+# do real shells, whose own processes are not built with the sanitizers.
+(cd "$root/build-asan" && ctest --output-on-failure -j "$jobs" -LE 'session|shell')
 
 step "ThreadSanitizer: engine and store"
 # The scanner is shared between threads and the history writer has a thread of its own.

@@ -1,0 +1,72 @@
+#include <algorithm>
+#include <charconv>
+
+#include "shellguard/HistoryScanner.h"
+#include "shellguard/LineText.h"
+
+namespace mulvo {
+
+namespace {
+
+constexpr std::string_view commandMark = "- cmd:";
+
+// fish escapes a line feed as \n and a backslash as \\; anything else after a
+// backslash is kept as written.
+std::string unescaped(std::string_view text) {
+    std::string plain;
+    plain.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char next = i + 1 < text.size() ? text[i + 1] : '\0';
+        if (text[i] == '\\' && (next == 'n' || next == '\\')) {
+            plain += next == 'n' ? '\n' : '\\';
+            ++i;
+        } else {
+            plain += text[i];
+        }
+    }
+    return plain;
+}
+
+std::optional<double> number(std::string_view text) {
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+    return value;
+}
+
+HistoryParseError unexpectedLine(std::size_t completed) {
+    return HistoryParseError::unsafe("Not a fish history file (unexpected line " + std::to_string(completed + 1) + ")");
+}
+
+} // namespace
+
+std::vector<HistoryEntry> HistoryScanner::fish(std::string_view bytes) {
+    std::vector<HistoryEntry> entries;
+    std::optional<HistoryEntry> pending;
+    for (const Line& line : splitLines(bytes)) {
+        const std::string decoded = text(bytes, line.content);
+        if (decoded.starts_with(commandMark)) {
+            if (pending) entries.push_back(std::move(*pending));
+            std::string_view command = std::string_view(decoded).substr(commandMark.size());
+            command.remove_prefix(std::min(command.size(), command.find_first_not_of(' ')));
+            pending = HistoryEntry{unescaped(command), line.whole, {}, {}};
+            continue;
+        }
+        const bool indented = decoded.empty() || decoded.front() == ' ';
+        if (!pending) {
+            if (indented && LineText::trimSpacesAndTabs(decoded).empty()) continue;
+            if (indented) throw HistoryParseError::unsafe("Not a fish history file (lines before the first - cmd:)");
+            throw unexpectedLine(entries.size());
+        }
+        if (!indented) throw unexpectedLine(entries.size());
+        const std::string_view field = LineText::trimSpacesAndTabs(decoded);
+        if (field.starts_with("when:"))
+            if (auto seconds = number(LineText::trimSpacesAndTabs(field.substr(5))))
+                pending->date = EpochSeconds::toDate(*seconds);
+        pending->bytes.end = line.whole.end;
+    }
+    if (pending) entries.push_back(std::move(*pending));
+    return entries;
+}
+
+} // namespace mulvo

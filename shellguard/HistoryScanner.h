@@ -1,0 +1,110 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shellguard/HistoryEntry.h"
+#include "shellguard/HistorySource.h"
+
+namespace mulvo {
+
+// The first secret of a command: its kind and its exact text.
+struct DetectedSecret {
+    std::string kind;
+    std::string value;
+
+    bool operator==(const DetectedSecret&) const = default;
+};
+
+// Finds the history files of the shells and REPLs under a home folder and reads
+// them. A plain value: a copy can be handed to a background scan.
+//
+// candidates() is the fixed table of known locations, adjusted by HISTFILE,
+// ZDOTDIR, XDG_DATA_HOME and XDG_CONFIG_HOME from the environment captured at
+// construction; files() turns it into the regular files that exist now. The
+// readers turn a file's bytes into commands with the exact byte ranges they
+// occupy, so that removing one cuts just its bytes.
+class HistoryScanner {
+public:
+    using Environment = std::map<std::string, std::string>;
+    using Detector = std::function<std::optional<DetectedSecret>(const std::string& command)>;
+
+    // One row of the table: a file, or with a glob a folder whose files ending
+    // in the glob are meant. A path without a leading "/" is relative to home.
+    struct Candidate {
+        std::string path;
+        std::optional<std::string> glob;
+        HistorySource source;
+
+        bool operator==(const Candidate&) const = default;
+    };
+
+    struct File {
+        std::filesystem::path url;
+        HistorySource source;
+
+        bool operator==(const File&) const = default;
+    };
+
+    // Nushell's SQLite history: the rows of the table for it carry these values.
+    static const HistorySource nushellDB;
+
+    HistoryScanner(std::filesystem::path home, Environment environment = {}, Detector detector = {});
+
+    const std::filesystem::path& home() const { return home_; }
+    const Environment& environment() const { return environment_; }
+    const Detector& detector() const { return detector_; }
+
+    std::vector<Candidate> candidates() const;
+    // The existing history files in table order, then name order within a
+    // folder. Each file is reported once, at its first row, under the location
+    // the row names (links unresolved). Only regular files count: a device or
+    // a pipe (HISTFILE=/dev/null) would block a whole-file read.
+    std::vector<File> files() const;
+
+    // The commands of a file's contents in its source's format. Throws
+    // HistoryParseError for a file whose shape is unsafe to read or rewrite,
+    // and for databases, which are read from their file.
+    static std::vector<HistoryEntry> entries(std::string_view contents, const HistorySource& source);
+
+    // Deletes database rows that still hold the commands that were read; the
+    // number deleted. See SQLiteFile::deleteRows.
+    static std::int64_t deleteRows(const std::vector<std::int64_t>& rowids, const std::filesystem::path& file,
+                                   const HistorySource& source, const std::vector<std::string>& texts);
+
+    struct Line {
+        TextRange content; // without the line feed
+        TextRange whole;   // with it, when there is one
+    };
+    // Lines end at line feeds only; a final line without one is a line too.
+    static std::vector<Line> splitLines(std::string_view bytes);
+
+    static std::vector<HistoryEntry> zsh(std::string_view bytes);
+    static std::vector<HistoryEntry> bash(std::string_view bytes);
+    static std::vector<HistoryEntry> fish(std::string_view bytes);
+
+    // The reader of formats without metadata: a line whose content `continues`
+    // goes on to the next; `decode` turns the joined lines into the command.
+    using LineTest = std::function<bool(std::string_view content)>;
+    using Decode = std::function<std::string(const std::string& text)>;
+    static std::vector<HistoryEntry> simple(std::string_view bytes, const LineTest& continues, const Decode& decode);
+
+    // zsh stores bytes 0x83..0x9F and NUL as 0x83 and the byte XOR 0x20.
+    static std::string unmetafy(std::string_view bytes);
+    // libedit's escapes (octal, \n, \^c, \M-c and the like) read back.
+    static std::string unvis(std::string_view text);
+    // The bytes of a range as text, invalid UTF-8 replaced by U+FFFD.
+    static std::string text(std::string_view bytes, TextRange range);
+
+private:
+    std::filesystem::path home_;
+    Environment environment_;
+    Detector detector_;
+};
+
+} // namespace mulvo

@@ -1,0 +1,20 @@
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Small text helpers the history readers share.
+namespace mulvo::LineText {
+
+// The parts joined with line feeds.
+std::string joined(const std::vector<std::string>& parts);
+// Every occurrence of `from`, left to right and never overlapping, replaced by `to`.
+std::string replaceAll(std::string_view text, std::string_view from, std::string_view to);
+// Without spaces and tabs at both ends.
+std::string_view trimSpacesAndTabs(std::string_view text);
+
+inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
+// The value of a run of ASCII digits; infinity for a run too long for a double.
+double digitsValue(std::string_view digits);
+
+} // namespace mulvo::LineText

@@ -1,0 +1,162 @@
+#include "shellguard/SQLiteFile.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+
+#include "engine/Unicode.h"
+#include "shellguard/HistoryScanner.h"
+#include "shellguard/LineText.h"
+
+namespace mulvo {
+
+namespace {
+
+constexpr int busyWaitMilliseconds = 3000;
+
+[[noreturn]] void fail(const std::string& message) { throw HistoryParseError::unsafe(message); }
+
+// Finalises a prepared statement on every path.
+struct StatementGuard {
+    sqlite3_stmt* statement = nullptr;
+    StatementGuard() = default;
+    StatementGuard(const StatementGuard&) = delete;
+    StatementGuard& operator=(const StatementGuard&) = delete;
+    ~StatementGuard() { sqlite3_finalize(statement); }
+};
+
+// Runs a statement whose failure changes nothing for the caller.
+void tryExec(SQLiteFile& database, const std::string& statement) {
+    try {
+        database.exec(statement);
+    } catch (const HistoryParseError&) {}
+}
+
+} // namespace
+
+SQLiteFile::Connection::Connection(const std::filesystem::path& file, bool readOnly) {
+    const int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    if (sqlite3_open_v2(file.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+        const std::string message = db != nullptr ? sqlite3_errmsg(db) : "can't open";
+        sqlite3_close(db);
+        db = nullptr;
+        fail("Couldn't open the database: " + message);
+    }
+    sqlite3_busy_timeout(db, busyWaitMilliseconds);
+}
+
+SQLiteFile::Connection::~Connection() { sqlite3_close(db); }
+
+void SQLiteFile::failWithMessage() const { fail(std::string("Database: ") + sqlite3_errmsg(db_)); }
+
+void SQLiteFile::exec(const std::string& statement) {
+    char* error = nullptr;
+    if (sqlite3_exec(db_, statement.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+        const std::string message = error != nullptr ? error : "error";
+        sqlite3_free(error);
+        fail("Database: " + message);
+    }
+}
+
+void SQLiteFile::query(const std::string& statement, const std::vector<Bound>& bind, const RowAction& row) {
+    StatementGuard guard;
+    if (sqlite3_prepare_v2(db_, statement.c_str(), -1, &guard.statement, nullptr) != SQLITE_OK ||
+        guard.statement == nullptr)
+        failWithMessage();
+    for (std::size_t k = 0; k < bind.size(); ++k) {
+        const int position = static_cast<int>(k + 1);
+        if (const auto* number = std::get_if<std::int64_t>(&bind[k]))
+            sqlite3_bind_int64(guard.statement, position, *number);
+        else
+            sqlite3_bind_text(guard.statement, position, std::get<std::string>(bind[k]).c_str(), -1, SQLITE_TRANSIENT);
+    }
+    int result = SQLITE_ROW;
+    while ((result = sqlite3_step(guard.statement)) == SQLITE_ROW)
+        if (row) row(guard.statement);
+    if (result != SQLITE_DONE) failWithMessage();
+}
+
+std::int64_t SQLiteFile::changes() const { return sqlite3_changes(db_); }
+
+std::vector<std::string> SQLiteFile::columns(SQLiteFile& database, const std::string& table) {
+    std::vector<std::string> names;
+    database.query("PRAGMA table_info(" + ident(table) + ")", {}, [&names](sqlite3_stmt* statement) {
+        if (const unsigned char* name = sqlite3_column_text(statement, 1))
+            names.emplace_back(reinterpret_cast<const char*>(name));
+    });
+    return names;
+}
+
+std::vector<HistoryEntry> SQLiteFile::entries(const std::filesystem::path& file, const HistorySource& source) {
+    return open(file, true, [&source](SQLiteFile& database) {
+        const std::vector<std::string> cols = columns(database, source.table);
+        const auto has = [&cols](const std::string& name) {
+            return std::find(cols.begin(), cols.end(), name) != cols.end();
+        };
+        if (!has(source.column)) fail("This database doesn't have the " + source.table + " table we know");
+        const std::string date = source.dateColumn && has(*source.dateColumn) ? ident(*source.dateColumn) : "NULL";
+        std::vector<HistoryEntry> read;
+        database.query(
+            "SELECT rowid, " + ident(source.column) + ", " + date + " FROM " + ident(source.table) + " ORDER BY rowid",
+            {}, [&](sqlite3_stmt* statement) {
+                HistoryEntry entry{{}, {0, 0}, sqlite3_column_int64(statement, 0), {}};
+                const int size = sqlite3_column_bytes(statement, 1);
+                if (const void* blob = sqlite3_column_blob(statement, 1))
+                    entry.text = Unicode::repairUTF8(
+                        std::string_view(static_cast<const char*>(blob), static_cast<std::size_t>(size)));
+                if (sqlite3_column_type(statement, 2) != SQLITE_NULL)
+                    entry.date = EpochSeconds::toDate(sqlite3_column_double(statement, 2) * source.dateScale);
+                read.push_back(std::move(entry));
+            });
+        return read;
+    });
+}
+
+std::int64_t SQLiteFile::deleteRows(const std::vector<std::int64_t>& rowids, const std::vector<std::string>& texts,
+                                    const std::filesystem::path& file, const HistorySource& source) {
+    return open(file, false, [&](SQLiteFile& database) {
+        database.exec("PRAGMA secure_delete = ON");
+        database.exec("BEGIN IMMEDIATE");
+        const std::string statement = "DELETE FROM " + ident(source.table) + " WHERE rowid = ? AND CAST(" +
+                                      ident(source.column) + " AS TEXT) = ?";
+        std::int64_t deleted = 0;
+        try {
+            for (std::size_t k = 0; k < std::min(rowids.size(), texts.size()); ++k) {
+                database.query(statement, {rowids[k], texts[k]});
+                deleted += database.changes();
+            }
+            database.exec("COMMIT");
+        } catch (const HistoryParseError&) {
+            tryExec(database, "ROLLBACK");
+            throw;
+        }
+        tryExec(database, "PRAGMA wal_checkpoint(TRUNCATE)");
+        return deleted;
+    });
+}
+
+void SQLiteFile::restore(const std::filesystem::path& backup, const std::filesystem::path& target) {
+    open(backup, true, [&target](SQLiteFile& source) {
+        open(target, false, [&source](SQLiteFile& destination) {
+            sqlite3_backup* copy = sqlite3_backup_init(destination.db_, "main", source.db_, "main");
+            int result = SQLITE_ERROR;
+            if (copy != nullptr) {
+                result = sqlite3_backup_step(copy, -1);
+                sqlite3_backup_finish(copy);
+            }
+            if (result != SQLITE_DONE) fail(std::string("Restore: ") + sqlite3_errmsg(destination.db_));
+            tryExec(destination, "PRAGMA wal_checkpoint(TRUNCATE)");
+        });
+    });
+}
+
+std::string SQLiteFile::quote(std::string_view text) { return "'" + LineText::replaceAll(text, "'", "''") + "'"; }
+
+std::string SQLiteFile::ident(std::string_view name) { return "\"" + LineText::replaceAll(name, "\"", "\"\"") + "\""; }
+
+std::int64_t HistoryScanner::deleteRows(const std::vector<std::int64_t>& rowids, const std::filesystem::path& file,
+                                        const HistorySource& source, const std::vector<std::string>& texts) {
+    return SQLiteFile::deleteRows(rowids, texts, file, source);
+}
+
+} // namespace mulvo

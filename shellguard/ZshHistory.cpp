@@ -1,0 +1,68 @@
+#include "engine/Unicode.h"
+#include "shellguard/HistoryScanner.h"
+#include "shellguard/LineText.h"
+
+namespace mulvo {
+
+namespace {
+
+using LineText::isDigit;
+
+// ": <start>:<elapsed>;<command>", the EXTENDED_HISTORY form. Takes the prefix
+// off the text and returns the start; leaves the text whole when it does not match.
+std::optional<Date> takeExtendedPrefix(std::string& text) {
+    if (!text.starts_with(": ")) return std::nullopt;
+    std::size_t i = 2;
+    while (i < text.size() && text[i] == ' ') ++i;
+    const std::size_t digits = i;
+    while (i < text.size() && isDigit(text[i])) ++i;
+    if (i == digits || i >= text.size() || text[i] != ':') return std::nullopt;
+    const std::string_view start = std::string_view(text).substr(digits, i - digits);
+    ++i;
+    while (i < text.size() && isDigit(text[i])) ++i;
+    if (i >= text.size() || text[i] != ';') return std::nullopt;
+    std::optional<Date> date = EpochSeconds::toDate(LineText::digitsValue(start));
+    text.erase(0, i + 1);
+    return date;
+}
+
+} // namespace
+
+std::string HistoryScanner::unmetafy(std::string_view bytes) {
+    constexpr char meta = '\x83';
+    std::string plain;
+    plain.reserve(bytes.size());
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == meta && i + 1 < bytes.size())
+            plain += static_cast<char>(bytes[++i] ^ 0x20);
+        else
+            plain += bytes[i];
+    }
+    return plain;
+}
+
+std::vector<HistoryEntry> HistoryScanner::zsh(std::string_view bytes) {
+    std::vector<HistoryEntry> entries;
+    std::string buffer;
+    std::optional<std::size_t> start;
+    for (const Line& line : splitLines(bytes)) {
+        if (!start) start = line.whole.start;
+        const std::string_view content = bytes.substr(line.content.start, line.content.size());
+        const bool continues = !content.empty() && content.back() == '\\' && line.whole.end < bytes.size() &&
+                               line.whole.size() > line.content.size();
+        if (continues) {
+            buffer.append(content.substr(0, content.size() - 1)).append(1, '\n');
+            continue;
+        }
+        buffer.append(content);
+        HistoryEntry entry{Unicode::repairUTF8(unmetafy(buffer)), {*start, line.whole.end}, {}, {}};
+        entry.date = takeExtendedPrefix(entry.text);
+        buffer.clear();
+        start.reset();
+        if (entry.text.empty() && line.whole.size() < 2) continue;
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+} // namespace mulvo

@@ -1,0 +1,60 @@
+#pragma once
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/TmuxSession.h"
+
+namespace mulvo::test {
+
+// Every shell the tests start shows this prompt, so a wait can count finished commands.
+inline constexpr const char* shellPrompt = "READY>";
+
+using Files = std::vector<std::pair<std::string, std::string>>; // relative path, contents
+
+inline void writeFiles(const std::filesystem::path& home, const Files& files) {
+    for (const auto& [name, contents] : files) {
+        std::filesystem::create_directories((home / name).parent_path());
+        std::ofstream(home / name) << contents;
+    }
+}
+
+inline std::string contentsOf(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+// Starts the shell in a terminal under the home folder, types each command's
+// lines, waiting for the prompt after each command, then "exit". Gives the
+// commands as typed, "exit" last.
+inline testing::AssertionResult typeInto(const std::filesystem::path& home, const std::vector<std::string>& command,
+                                         const std::vector<std::vector<std::string>>& commands,
+                                         std::vector<std::string>& typed) {
+    TmuxSession session(home, {}, command);
+    if (!session.started()) return testing::AssertionFailure() << "tmux did not start";
+    if (!session.waitForText(shellPrompt)) return testing::AssertionFailure() << "no prompt:\n" << session.screen();
+    std::size_t prompts = 1;
+    for (const auto& lines : commands) {
+        std::string text;
+        for (const std::string& line : lines) {
+            session.type(line);
+            text += (text.empty() ? "" : "\n") + line;
+        }
+        typed.push_back(text);
+        if (!session.waitForCount(shellPrompt, ++prompts))
+            return testing::AssertionFailure() << "no prompt after " << text << ":\n" << session.screen();
+    }
+    session.type("exit");
+    typed.emplace_back("exit");
+    if (!session.waitForExit()) return testing::AssertionFailure() << "did not exit:\n" << session.screen();
+    return testing::AssertionSuccess();
+}
+
+} // namespace mulvo::test
