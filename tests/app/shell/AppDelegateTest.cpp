@@ -45,7 +45,7 @@ TEST_F(AppDelegateTest, ShowsTheWindowUnlessStartedAsALoginItemWithNothingDue) {
         {"login item before onboarding", false, true, {}, true},
         {"started by hand", true, false, {}, true},
         {"demo", true, true, {{"MULVO_DEMO", "1"}}, true},
-        {"screenshot request", true, true, {{AppDelegate::showVariable, ""}}, true},
+        {"screenshot request", true, true, {{ScreenshotHooks::showVariable, ""}}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
