@@ -7,7 +7,9 @@
 # writes OUT/<what>-<day|night>.png and quits. A surface that is not built yet
 # has no window and never quits, so each run ends after MULVO_SHOTS_LIMIT
 # seconds (default 25). MULVO_PROGRAM names the program (default: the build's
-# staged bin/mulvo). Exits 1 when a picture is missing.
+# staged bin/mulvo). The other hooks pass through from the environment
+# (MULVO_SIZE=1280x800, MULVO_SHOT_DELAY, MULVO_WELCOME_STEP).
+# Exits 1 when a picture is missing.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 [ $# -ge 1 ] || { echo "usage: tools/shots.sh OUT [what...]" >&2; exit 2; }
