@@ -15,6 +15,8 @@
 #include <QTimer>
 
 #include "app/Hotkey.h"
+#include "app/UpdateCheckHook.h"
+#include "app/Updates.h"
 #include "app/Version.h"
 #include "platform/Defaults.h"
 #include "platform/LogSink.h"
@@ -48,6 +50,7 @@ AppDelegate::AppDelegate(AppModel::Services services, AppModel::Places places, A
     : QObject(parent),
       standard_(services.standard),
       workspace_(services.workspace),
+      scheduler_(services.scheduler),
       resources_(places.resources),
       opener_(opener),
       autostart_(autostart),
@@ -65,7 +68,8 @@ void AppDelegate::launch() {
     // The window's sharing type has no X11 form: nothing keeps a window out of
     // a screen capture there.
 
-    // The picker and the corner card are made here, before the status bar.
+    // The picker and the corner card are made here, before the status bar;
+    // each puts its window (and the picker its opener) into surfaces_.
     statusBar_ = new StatusBar(*app_, this);
     QPointer<AppDelegate> self(this);
     statusBar_->openWindow = [self] {
@@ -76,7 +80,7 @@ void AppDelegate::launch() {
     // The hot key's action is the picker's, set when the picker is made; a
     // shortcut another program holds leaves the launch unchanged.
     (void)Hotkey::shared().registerShortcut(app_->preferences().shortcut());
-    // The update driver is made here.
+    Updates::shared(); // made for the run; the Settings page and the menu reach it
     // The watcher's notices go to the corner card here.
     followLinkEvents(Helper::shared(), app_->watcher(), workspace_);
     // The paste guard is made here.
@@ -90,9 +94,11 @@ void AppDelegate::launch() {
     // it has no X11 form.
 
     app_->ui().setShowWelcome(!app_->preferences().welcomed());
-    // The screenshot hooks run here; then the update-check hook.
+    ScreenshotHooks::apply({*app_, scheduler_, surfaces_, [] { QCoreApplication::quit(); }});
+    scheduleUpdateCheck(app_->environment(), scheduler_, Updates::shared());
 
-    if (app_->ui().showWelcome() || app_->demo() || app_->environment().contains(showVariable) || !autostart_)
+    if (app_->ui().showWelcome() || app_->demo() || app_->environment().contains(ScreenshotHooks::showVariable) ||
+        !autostart_)
         showWindow();
 }
 
@@ -104,6 +110,7 @@ void AppDelegate::makeWindow() {
     window_->setMinimumSize(minimumSize);
     window_->resize(windowSize);
     window_->installEventFilter(this);
+    surfaces_.main = [window = QPointer<QWidget>(window_.get())]() -> QWidget* { return window; };
     restoreFrame();
     makeMenus(*window_->menuBar());
 }
@@ -152,7 +159,7 @@ void AppDelegate::makeMenus(QMenuBar& bar) {
     });
     own->addSeparator();
     add(own, QString::fromUtf8("Settings\u2026"), QKeySequence("Ctrl+,"), [this] { openSettings(); });
-    // "Check for Updates…" comes with the update driver.
+    add(own, QString::fromUtf8("Check for Updates\u2026"), {}, [this] { checkUpdates(); });
     own->addSeparator();
     add(own, "Hide Mulvo", QKeySequence("Ctrl+H"), [window] { window->hide(); });
     add(own, "Quit Mulvo", QKeySequence("Ctrl+Q"), [] { QCoreApplication::quit(); });
@@ -211,6 +218,11 @@ void AppDelegate::showWindow() {
 }
 
 void AppDelegate::openSettings() { goTo(Page::settings); }
+
+void AppDelegate::checkUpdates() {
+    openSettings();
+    Updates::shared().check();
+}
 
 void AppDelegate::goTo(Page page) {
     app_->ui().setPage(page);

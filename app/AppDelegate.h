@@ -8,6 +8,7 @@
 #include <QSize>
 
 #include "app/AppModel.h"
+#include "app/ScreenshotHooks.h"
 
 class QMainWindow;
 class QMenuBar;
@@ -29,8 +30,6 @@ public:
     static constexpr QSize minimumSize{920, 620};
     // The window's last frame (x, y, width, height) in the standard suite.
     static constexpr const char* frameKey = "mainWindowFrame";
-    // Set by the screenshot hooks to say what to show.
-    static constexpr const char* showVariable = "MULVO_SHOW";
 
     // `opener` opens web pages (null when there is none) and outlives the
     // delegate. `autostart`: started as a login item, which leaves the window
@@ -43,6 +42,9 @@ public:
     // Null until launch().
     QMainWindow* window() const { return window_.get(); }
     StatusBar* statusBar() const { return statusBar_; }
+    // The windows the screenshot hooks picture; each surface sets its own
+    // when it is made, before the hooks run.
+    ShotSurfaces& surfaces() { return surfaces_; }
 
     // The launch sequence; once, on the event loop's first turn.
     void launch();
@@ -52,6 +54,8 @@ public:
     // Shows, raises and activates the window; no text field keeps the focus.
     void showWindow();
     void openSettings();
+    // The Settings page, then the update driver's check.
+    void checkUpdates();
     void openHelp();
     void goTo(Page page);
 
@@ -64,12 +68,14 @@ private:
 
     Defaults& standard_;
     Workspace& workspace_;
+    Scheduler& scheduler_;
     std::filesystem::path resources_;
     Opener* opener_;
     bool autostart_;
     std::unique_ptr<AppModel> app_;
     std::unique_ptr<QMainWindow> window_;
     StatusBar* statusBar_ = nullptr; // a child
+    ShotSurfaces surfaces_;
     bool shown_ = false;
 };
 

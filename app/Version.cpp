@@ -6,4 +6,6 @@ std::string versionText() { return std::string(MULVO_VERSION) + " (" + MULVO_BUI
 
 const char* helpAddress() { return MULVO_HELP_URL; }
 
+const char* updateFeed() { return MULVO_UPDATE_FEED; }
+
 } // namespace mulvo

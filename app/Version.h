@@ -10,4 +10,9 @@ std::string versionText();
 // The product's help page, a build setting (MULVO_HELP_URL).
 const char* helpAddress();
 
+// The feed the updater looks in, a build setting (MULVO_UPDATE_FEED); empty
+// in a build without an updater. Never taken from the environment: whoever
+// sets it chooses the code the program installs.
+const char* updateFeed();
+
 } // namespace mulvo

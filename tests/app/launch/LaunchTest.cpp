@@ -4,8 +4,10 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QProcess>
@@ -72,6 +74,19 @@ std::string seccomp(qint64 pid) {
     const std::string status = readFile("/proc/" + std::to_string(pid) + "/status");
     const std::size_t at = status.find("Seccomp:\t");
     return at == std::string::npos ? "?" : status.substr(at + 9, 1);
+}
+
+// The width and height a PNG file's header gives; absent for anything else.
+std::optional<std::pair<std::uint32_t, std::uint32_t>> pngSize(const fs::path& file) {
+    const std::string data = readFile(file);
+    if (data.size() < 24 || data.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0 || data.compare(12, 4, "IHDR") != 0)
+        return std::nullopt;
+    const auto word = [&](std::size_t at) {
+        std::uint32_t value = 0;
+        for (std::size_t i = 0; i < 4; ++i) value = value << 8 | static_cast<unsigned char>(data[at + i]);
+        return value;
+    };
+    return std::pair{word(16), word(20)};
 }
 
 // A user of the session with folders of their own, starting Mulvo.
@@ -213,6 +228,23 @@ TEST_F(LaunchTest, ADemoShowsItsWindowWatchesNothingAndLeavesNoFolder) {
     stop(demo, SIGINT);
     EXPECT_TRUE(endedWell(demo));
     EXPECT_TRUE(fs::is_empty(folder.path() / "tmp"));
+}
+
+TEST_F(LaunchTest, AScreenshotRequestWritesTheWindowAtItsSizeAndQuits) {
+    const fs::path shot = folder.path() / "history-night.png";
+    QProcessEnvironment shooting = environment;
+    for (const auto& [name, value] : {std::pair{"MULVO_DEMO", "1"},
+                                      {"MULVO_SHOW", "history"},
+                                      {"MULVO_THEME", "night"},
+                                      {"MULVO_SIZE", "1280x800"},
+                                      {"MULVO_SHOT_QUIT", "1"}})
+        shooting.insert(name, value);
+    shooting.insert("MULVO_SHOT_FILE", QString::fromStdString(shot.string()));
+    QProcess& mulvo = start({}, shooting);
+    EXPECT_TRUE(waitUntil([&] { return mulvo.state() == QProcess::NotRunning; }, std::chrono::seconds(20)));
+    EXPECT_EQ(mulvo.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(mulvo.exitCode(), 0);
+    EXPECT_EQ(pngSize(shot), std::pair(1280u, 800u));
 }
 
 TEST_F(LaunchTest, WithoutADisplayItSaysSoAndWritesNothing) {

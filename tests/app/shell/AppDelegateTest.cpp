@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTest>
@@ -45,7 +48,7 @@ TEST_F(AppDelegateTest, ShowsTheWindowUnlessStartedAsALoginItemWithNothingDue) {
         {"login item before onboarding", false, true, {}, true},
         {"started by hand", true, false, {}, true},
         {"demo", true, true, {{"MULVO_DEMO", "1"}}, true},
-        {"screenshot request", true, true, {{AppDelegate::showVariable, ""}}, true},
+        {"screenshot request", true, true, {{ScreenshotHooks::showVariable, ""}}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -113,6 +116,16 @@ TEST_F(AppDelegateTest, GoShortcutsShowTheWindowOnTheirPage) {
     delegate.goTo(Page::history);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(delegate.app().ui().page(), Page::history);
+
+    // "Check for Updates…" opens Settings, where the driver's state shows.
+    window->hide();
+    QAction* check = nullptr;
+    for (QAction* item : window->menuBar()->actions().front()->menu()->actions())
+        if (item->text() == QString::fromUtf8("Check for Updates\u2026")) check = item;
+    ASSERT_NE(check, nullptr);
+    check->trigger();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(delegate.app().ui().page(), Page::settings);
 }
 
 TEST_F(AppDelegateTest, TheTrayPadlockFillsWhileANoticeIsUp) {

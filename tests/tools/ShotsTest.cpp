@@ -1,0 +1,49 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include "support/TempFolder.h"
+
+namespace mulvo::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(Shots, WritesBothPalettesOfASurfaceAndGivesUpOnOneWithoutAWindow) {
+    struct Case {
+        const char* what;
+        const char* limit; // seconds a run may take
+        int status;
+        bool pictures;
+    };
+    // The picker has no window in this build: its runs end at their limit.
+    for (const Case c : {Case{"today", "25", 0, true}, Case{"picker", "4", 1, false}}) {
+        SCOPED_TRACE(c.what);
+        TempFolder out;
+        QProcess shots;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("MULVO_PROGRAM", MULVO_PROGRAM);
+        environment.insert("MULVO_SHOTS_LIMIT", c.limit);
+        shots.setProcessEnvironment(environment);
+        shots.start(MULVO_SOURCE_DIR "/tools/shots.sh", {QString::fromStdString(out.path().string()), c.what});
+        // A bound against a hang, far beyond the two runs' limits.
+        ASSERT_TRUE(shots.waitForFinished(150'000)) << "still running";
+        EXPECT_EQ(shots.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(shots.exitCode(), c.status) << shots.readAllStandardError().toStdString();
+        for (const char* palette : {"day", "night"}) {
+            const fs::path file = out.path() / (std::string(c.what) + "-" + palette + ".png");
+            EXPECT_EQ(fs::exists(file), c.pictures) << file;
+            if (!c.pictures) continue;
+            const QImage picture(QString::fromStdString(file.string()), "PNG");
+            EXPECT_EQ(picture.size(), QSize(1100, 760)) << file;
+        }
+    }
+}
+
+} // namespace
+} // namespace mulvo::test
