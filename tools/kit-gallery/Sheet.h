@@ -27,6 +27,8 @@ struct ColourPair {
 };
 
 std::vector<Sheet> sheets();
+// The labels of a clip: chips, masked text, badges, source icons, token facts.
+Sheet labelsSheet();
 std::vector<ColourPair> colourPairs();
 
 } // namespace mulvo::gallery
