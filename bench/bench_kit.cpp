@@ -35,9 +35,12 @@ void groupByDay(benchmark::State& state) {
 }
 BENCHMARK(groupByDay)->Unit(benchmark::kMicrosecond);
 
+QString maskedKey(int length) {
+    return QStringLiteral("sk-p") + QString(length - 8, QChar(0x2022)) + QStringLiteral("9zQw");
+}
+
 void paintMaskedText(benchmark::State& state) {
-    const auto length = static_cast<int>(state.range(0));
-    const QString masked = QStringLiteral("sk-p") + QString(length - 8, QChar(0x2022)) + QStringLiteral("9zQw");
+    const QString masked = maskedKey(static_cast<int>(state.range(0)));
     QImage canvas(QSize(240, 30) * 2, QImage::Format_ARGB32_Premultiplied);
     canvas.setDevicePixelRatio(2);
     QPainter painter(&canvas);
@@ -45,6 +48,13 @@ void paintMaskedText(benchmark::State& state) {
     for (auto _ : state) kit::MaskedText::paint(painter, QRectF(0, 0, 220, 24), masked, Theme::day);
 }
 BENCHMARK(paintMaskedText)->Arg(40)->Arg(400)->Unit(benchmark::kMicrosecond);
+
+// The elision alone, the part that grows with the key.
+void elideMaskedText(benchmark::State& state) {
+    const QString masked = maskedKey(static_cast<int>(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(kit::MaskedText::elided(masked, 206));
+}
+BENCHMARK(elideMaskedText)->Arg(40)->Arg(400)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 } // namespace mulvo

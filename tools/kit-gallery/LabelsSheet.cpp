@@ -130,7 +130,7 @@ int paintSourceIcons(QPainter& painter, Theme t, int y) {
         {clipOf(ClipKind::text, true), "secret, no icon"},
         {clipOf(ClipKind::file, false, "org.example.Gone"), "app gone"},
     };
-    qreal x = margin;
+    qreal x = margin + 8;
     for (const auto& icon : icons) {
         const QIcon found = gallery.icons->icon(icon.clip.source ? icon.clip.source->bundleID : std::nullopt);
         // On a card, where rows sit, so the corner badge's ring shows.

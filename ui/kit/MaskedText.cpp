@@ -34,7 +34,13 @@ QSizeF MaskedText::size(const QString& text) {
 }
 
 QString MaskedText::elided(const QString& text, qreal width) {
-    const QString shown = QFontMetricsF(font()).elidedText(text, Qt::ElideMiddle, width);
+    const QFontMetricsF metrics(font());
+    // Qt lays out the whole text to elide it. No character is narrower than a
+    // quarter of the line, so more than that many at either end can never
+    // show: a long key is cut to its ends first.
+    const qsizetype room = static_cast<qsizetype>(std::ceil(std::max(width, 0.0) / (metrics.height() / 4))) + 2;
+    const QString cut = text.size() > 2 * room ? text.left(room) + QChar(0x2026) + text.right(room) : text;
+    const QString shown = metrics.elidedText(cut, Qt::ElideMiddle, width);
     if (shown == text) return shown;
     const QString least = ends(text);
     // Too narrow for Qt to keep both ends: keep them anyway, and let them
