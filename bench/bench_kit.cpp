@@ -23,8 +23,9 @@ void groupByDay(benchmark::State& state) {
     const Date now = dateFromSeconds(1'768'478'400); // a Thursday noon
     std::vector<Clip> clips(2000);
     // Newest first, spread evenly over 60 days.
+    const auto count = static_cast<double>(clips.size());
     for (std::size_t i = 0; i < clips.size(); ++i)
-        clips[i].date = now - std::chrono::duration<double>(60.0 * 86400 * static_cast<double>(i) / clips.size());
+        clips[i].date = now - std::chrono::duration<double>(60.0 * 86400 * static_cast<double>(i) / count);
     std::size_t groups = 0;
     for (auto _ : state) {
         const auto grouped = kit::groupedByDay(std::span<const Clip>(clips), now);

@@ -40,9 +40,9 @@ QString MaskedText::elided(const QString& text, qreal width) {
     // show: a long key is cut to its ends first.
     const qsizetype room = static_cast<qsizetype>(std::ceil(std::max(width, 0.0) / (metrics.height() / 4))) + 2;
     const QString cut = text.size() > 2 * room ? text.left(room) + QChar(0x2026) + text.right(room) : text;
-    const QString shown = metrics.elidedText(cut, Qt::ElideMiddle, width);
+    QString shown = metrics.elidedText(cut, Qt::ElideMiddle, width);
     if (shown == text) return shown;
-    const QString least = ends(text);
+    QString least = ends(text);
     // Too narrow for Qt to keep both ends: keep them anyway, and let them
     // overflow rather than lose what identifies the key.
     return shown.size() >= least.size() && shown.front() == text.front() && shown.back() == text.back() ? shown : least;
