@@ -193,11 +193,7 @@ int paintFacts(QPainter& painter, Theme t, int y) {
 }
 
 int paintLabels(QPainter& painter, Theme t) {
-    int y = 16;
-    painter.setFont(kit::Font::serif(28, QFont::DemiBold));
-    painter.setPen(t.ink());
-    painter.drawText(margin, y + 34, QStringLiteral("Labels · %1").arg(t.dark ? "night" : "day"));
-    y += 60;
+    int y = title(painter, t, margin, QStringLiteral("Labels")) + 4;
     y = paintChips(painter, t, caption(painter, t, y, QStringLiteral("Chips: tones, then clip states")));
     y = paintMasked(painter, t, caption(painter, t, y, QStringLiteral("Masked text")));
     y = paintBadges(painter, t, caption(painter, t, y, QStringLiteral("Kind badges")));
