@@ -27,6 +27,8 @@ public:
     // The lookup through a desktop entry's Icon key: an absolute path is read
     // as a file, a name is looked up in the icon theme (hicolor, then
     // /usr/share/pixmaps). Its index follows changes of the data folders.
+    // Adds the XDG icon folders to Qt's theme search paths, which some
+    // platform plugins leave empty, and names hicolor where no theme is set.
     static Lookup desktopEntries();
     // An Icon value as an icon; null when it names nothing that draws.
     static QIcon resolve(const std::string& icon);

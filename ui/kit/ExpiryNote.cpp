@@ -21,8 +21,6 @@ std::string withoutLeft(std::string text) {
     return text;
 }
 
-Date dateOf(WallTime time) { return Date(std::chrono::duration<double>(time.time_since_epoch())); }
-
 } // namespace
 
 std::optional<Date> ExpiryNote::expiry(const Clip& clip) {
@@ -60,7 +58,7 @@ void ExpiryNote::setClip(const Clip& clip) {
 
 std::optional<ExpiryNote::Note> ExpiryNote::current() const {
     if (!expires_) return std::nullopt;
-    return note(*expires_, dateOf(clock_.now()));
+    return note(*expires_, clock_.now());
 }
 
 QSize ExpiryNote::sizeHint() const {

@@ -47,8 +47,7 @@ TokenFacts::TokenFacts(const TokenInfo& info, const Clock& clock, QWidget* paren
     title_->setTextFormat(Qt::PlainText);
     title_->setFont(Font::ui(12.5, QFont::DemiBold));
     header->addWidget(title_, 0, Qt::AlignVCenter);
-    const Date now(std::chrono::duration<double>(clock.now().time_since_epoch()));
-    if (const auto label = chip(info, now)) {
+    if (const auto label = chip(info, clock.now())) {
         chip_ = new Chip(QString::fromStdString(label->text), label->tone, this);
         header->addWidget(chip_, 0, Qt::AlignVCenter);
     }

@@ -20,7 +20,6 @@ class Clock;
 // column of fixed width.
 namespace mulvo::kit {
 
-class Chip;
 class FactValue;
 
 class TokenFacts final : public QWidget {
