@@ -51,9 +51,10 @@ QString MaskedText::elided(const QString& text, qreal width) {
 void MaskedText::paint(QPainter& painter, const QRectF& rect, const QString& text, Theme theme) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(Shapes::rounded(rect, radius), theme.card());
-    painter.setPen(QPen(theme.line(), 1));
-    painter.drawPath(Shapes::rounded(rect.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5));
+    // The 1-pixel border inside the edge as the outer shape showing around the
+    // inner one: two fills cost less than a stroke.
+    painter.fillPath(Shapes::rounded(rect, radius), theme.line());
+    painter.fillPath(Shapes::rounded(rect.adjusted(1, 1, -1, -1), radius - 1), theme.card());
     const QRectF inner = rect.adjusted(padX, 0, -padX, 0);
     painter.setClipRect(rect);
     TextLine::draw(painter, inner, elided(text, inner.width()), font(), theme.mono());
