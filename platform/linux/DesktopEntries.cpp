@@ -128,6 +128,7 @@ std::optional<DesktopEntry> DesktopEntries::parse(std::string_view text, std::st
         }
     entry.program = resolveProgram(execProgram(value("Exec")));
     entry.startupWMClass = value("StartupWMClass");
+    entry.icon = value("Icon");
     entry.noDisplay = value("NoDisplay") == "true";
     return entry;
 }

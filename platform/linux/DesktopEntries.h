@@ -14,6 +14,7 @@ struct DesktopEntry {
     std::string name;           // localised for the current locale when the entry has it
     std::string program;        // the Exec program, resolved through PATH and symlinks when found
     std::string startupWMClass; // may be empty
+    std::string icon;           // an absolute file path or an icon theme name; may be empty
     bool noDisplay = false;
 };
 

@@ -6,7 +6,7 @@
 #include "engine/Base64Url.h"
 #include "engine/SecretScanner.h"
 #include "store/KeyBook.h"
-#include "../store/IcuLocale.h"
+#include "support/IcuLocale.h"
 
 namespace mulvo::test {
 namespace {

@@ -4,7 +4,7 @@
 #include <map>
 
 #include "store/Base64.h"
-#include "store/IcuLocale.h"
+#include "support/IcuLocale.h"
 #include "store/KeyMaterial.h"
 #include "store/RsaKeySize.h"
 

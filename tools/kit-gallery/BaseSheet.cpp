@@ -193,11 +193,7 @@ int paintMarks(QPainter& painter, Theme t, int y) {
 }
 
 int paintBase(QPainter& painter, Theme t) {
-    int y = 16;
-    painter.setFont(serif(28, QFont::DemiBold));
-    painter.setPen(t.ink());
-    painter.drawText(margin, y + 34, QStringLiteral("Mulvo kit · %1").arg(t.dark ? "night" : "day"));
-    y += 56;
+    int y = title(painter, t, margin, QStringLiteral("Mulvo kit"));
     y = paintSwatches(painter, t, heading(painter, t, y, QStringLiteral("Colours")));
     y = paintFonts(painter, t, heading(painter, t, y, QStringLiteral("Fonts")));
     y = paintSymbols(painter, t, heading(painter, t, y, QStringLiteral("Symbols beside 13.5 px text")));
@@ -206,6 +202,6 @@ int paintBase(QPainter& painter, Theme t) {
 
 } // namespace
 
-std::vector<Sheet> sheets() { return {{QStringLiteral("base"), width, &paintBase}}; }
+std::vector<Sheet> sheets() { return {{QStringLiteral("base"), width, &paintBase}, labelsSheet()}; }
 
 } // namespace mulvo::gallery

@@ -27,6 +27,11 @@ struct ColourPair {
 };
 
 std::vector<Sheet> sheets();
+// The sheet's title with its mode, "Labels · night", at the top left;
+// answers where the sheet goes on below it.
+int title(QPainter& painter, Theme theme, int margin, const QString& text);
+// The labels of a clip: chips, masked text, badges, source icons, token facts.
+Sheet labelsSheet();
 std::vector<ColourPair> colourPairs();
 
 } // namespace mulvo::gallery

@@ -4,9 +4,11 @@
 #include <cmath>
 #include <functional>
 
+#include <QPainter>
 #include <QPainterPathStroker>
 #include <QTransform>
 
+#include "app/Theme.h"
 #include "ui/kit/Shapes.h"
 
 namespace mulvo::kit::RestGlyph {
@@ -74,6 +76,15 @@ QPainterPath hintedPath(const QRectF& rect) {
         return [origin, scale = at->scale](qreal v) { return (std::round(origin + v * scale) - origin) / scale; };
     };
     return fitted(onGrid(snap(at->origin.x()), snap(at->origin.y()), 1 / at->scale), *at);
+}
+
+void fill(QPainter& painter, const QRectF& rect) {
+    const QTransform toDevice = painter.deviceTransform();
+    const QPainterPath glyph = toDevice.inverted().map(hintedPath(toDevice.mapRect(rect)));
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(glyph, Theme::cream());
+    painter.restore();
 }
 
 } // namespace mulvo::kit::RestGlyph

@@ -1,6 +1,7 @@
 #pragma once
 #include <QPainterPath>
 
+class QPainter;
 class QRectF;
 
 // The padlock of the product mark and of the secret badges: a shackle on a
@@ -15,5 +16,8 @@ QPainterPath path(const QRectF& rect);
 // coordinates, the bar and block at least one unit high: in device pixels,
 // the cut-outs stay sharp down to 16 pixels.
 QPainterPath hintedPath(const QRectF& rect);
+// Fills the hinted glyph in Theme::cream in rect, hinted on the painter's
+// device pixels, whatever its scale.
+void fill(QPainter& painter, const QRectF& rect);
 
 } // namespace mulvo::kit::RestGlyph

@@ -16,12 +16,14 @@ namespace {
 TEST(DesktopEntriesTest, ParsesTheMainGroup) {
     const auto entry = DesktopEntries::parse("[Desktop Entry]\nType=Application\nName=Files\nName[de]=Dateien\n"
                                              "Exec=env GTK_DEBUG=1 \"/opt/my app/run\" %U\nStartupWMClass=Nautilus\n"
+                                             "Icon = org.example.Files\n"
                                              "[Desktop Action new]\nName=Other\nExec=other\n",
                                              "org.example.Files", "de_DE.UTF-8");
     ASSERT_TRUE(entry);
     EXPECT_EQ(entry->name, "Dateien");
     EXPECT_EQ(entry->program, "/opt/my app/run");
     EXPECT_EQ(entry->startupWMClass, "Nautilus");
+    EXPECT_EQ(entry->icon, "org.example.Files");
     EXPECT_FALSE(DesktopEntries::parse("[Desktop Entry]\nType=Link\nName=x\n", "x", "C"));
     EXPECT_FALSE(DesktopEntries::parse("[Desktop Entry]\nType=Application\nHidden=true\n", "x", "C"));
 }

@@ -1,0 +1,38 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <utility>
+
+#include <unicode/calendar.h>
+#include <unicode/datefmt.h>
+
+// The ICU formatters and calendar behind Words, built once per locale and
+// time zone: building them costs far more than formatting with them.
+namespace mulvo::kit {
+
+class DayWords {
+public:
+    // The set for ICU's default locale and zone as they are now.
+    static DayWords& current();
+
+    std::string time(UDate date) const;
+    std::string monthDay(UDate date) const;
+    // The calendar day of `date` in the local zone.
+    std::int32_t julianDay(UDate date);
+    // The heading of a date on `julianDay` seen on day `today`.
+    std::string heading(UDate date, std::int32_t julianDay, std::int32_t today) const;
+    // The local day that holds `date`, as [start, end); empty when the zone
+    // skips that day's midnight.
+    std::pair<UDate, UDate> dayAround(UDate date);
+
+    DayWords(const icu::Locale& locale, const icu::TimeZone& zone);
+
+private:
+    std::unique_ptr<icu::DateFormat> time_, monthDay_, weekday_, weekdayMonthDay_;
+    std::unique_ptr<icu::Calendar> calendar_;
+};
+
+// ICU's form of a date: milliseconds since 1970.
+UDate icuDate(double secondsSince1970);
+
+} // namespace mulvo::kit
