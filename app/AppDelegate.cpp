@@ -15,13 +15,16 @@
 #include <QTimer>
 
 #include "app/Hotkey.h"
+#include "app/Paster.h"
 #include "app/Version.h"
 #include "platform/Defaults.h"
 #include "platform/LogSink.h"
 #include "platform/Opener.h"
+#include "platform/linux/x11/X11KeyTap.h"
 #include "store/ClipLog.h"
 #include "ui/kit/Symbols.h"
 #include "ui/kit/Typeface.h"
+#include "ui/menubar/PasteGuard.h"
 #include "ui/menubar/StatusBar.h"
 #include "watch/Helper.h"
 #include "watch/LinkEvents.h"
@@ -79,10 +82,12 @@ void AppDelegate::launch() {
     // The update driver is made here.
     // The watcher's notices go to the corner card here.
     followLinkEvents(Helper::shared(), app_->watcher(), workspace_);
-    // The paste guard is made here.
+    keyTap_ = std::make_unique<X11KeyTap>();
+    pasteGuard_ = std::make_unique<PasteGuard>(
+        PasteGuard::Services{app_->watcher(), app_->preferences(), *keyTap_, Paster::shared()});
 
     if (!app_->demo()) {
-        // The paste guard starts here, before the watcher.
+        pasteGuard_->start();
         app_->watcher().start();
         Helper::shared().startWatching();
     }

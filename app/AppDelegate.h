@@ -14,7 +14,9 @@ class QMenuBar;
 
 namespace mulvo {
 
+class KeyTap;
 class Opener;
+class PasteGuard;
 class StatusBar;
 
 // Builds the model, then at launch the main window with its menu bar and the
@@ -43,6 +45,8 @@ public:
     // Null until launch().
     QMainWindow* window() const { return window_.get(); }
     StatusBar* statusBar() const { return statusBar_; }
+    // Null until launch().
+    PasteGuard* pasteGuard() const { return pasteGuard_.get(); }
 
     // The launch sequence; once, on the event loop's first turn.
     void launch();
@@ -70,6 +74,9 @@ private:
     std::unique_ptr<AppModel> app_;
     std::unique_ptr<QMainWindow> window_;
     StatusBar* statusBar_ = nullptr; // a child
+    // The tap outlives the guard, which stops it.
+    std::unique_ptr<KeyTap> keyTap_;
+    std::unique_ptr<PasteGuard> pasteGuard_;
     bool shown_ = false;
 };
 

@@ -1,0 +1,303 @@
+#include <atomic>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include <QProcess>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "app/Paster.h"
+#include "engine/SecretScanner.h"
+#include "platform/linux/x11/X11KeyTap.h"
+#include "platform/linux/x11/X11Pasteboard.h"
+#include "platform/linux/x11/X11Workspace.h"
+#include "platform/linux/x11/XTestPaster.h"
+#include "platform/qt/QtScheduler.h"
+#include "store/ClipLog.h"
+#include "support/DesktopSupport.h"
+#include "support/MemoryDefaults.h"
+#include "support/TempFolder.h"
+#include "ui/menubar/PasteGuard.h"
+#include "watch/Preferences.h"
+#include "watch/Watcher.h"
+
+namespace mulvo {
+namespace {
+
+using namespace std::chrono_literals;
+using test::copyOutside;
+using test::runOutside;
+using test::waitUntil;
+
+std::string fileText(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A GitHub-style token built at run time.
+std::string fakeToken() {
+    std::string token = "gh";
+    token += "p_";
+    for (int i = 0; i < 36; ++i) token += "Q7wE3rT9yU2iO5pA1sD4"[i % 20];
+    return token;
+}
+
+// The tap under test, counting every paste that reaches the guard.
+class CountingTap final : public KeyTap {
+public:
+    bool start(Decide decide) override {
+        return inner.start([this, decide = std::move(decide)](const TappedPaste& paste) {
+            ++caught;
+            return decide(paste);
+        });
+    }
+    void setGuarding(bool guarding) override { inner.setGuarding(guarding); }
+    void stop() override { inner.stop(); }
+
+    X11KeyTap inner;
+    std::atomic<int> caught{0};
+};
+
+// A program that takes pastes: its standard output goes to a file.
+class Target {
+public:
+    Target(const QString& program, const QStringList& arguments, const std::filesystem::path& output)
+        : output_(output) {
+        process_.setStandardOutputFile(QString::fromStdString(output.string()));
+        process_.start(program, arguments);
+    }
+    ~Target() {
+        process_.kill();
+        process_.waitForFinished(2000);
+    }
+    std::string output() const { return fileText(output_); }
+    qint64 pid() const { return process_.processId(); }
+
+private:
+    QProcess process_;
+    std::filesystem::path output_;
+};
+
+class PasteGuardX11Test : public testing::Test {
+protected:
+    void SetUp() override {
+        runOutside("setxkbmap", {"us"});
+        preferences.setCarefulApps({});
+        watcher.start();
+        guard.start();
+        ASSERT_TRUE(guard.started());
+    }
+
+    // The test's own attempt at the grab of Ctrl+V: refused while the guard holds it.
+    bool guardHoldsCtrlV(xcb_keycode_t key = 55) {
+        xcb_connection_t* c = own.get();
+        if (xcb_generic_error_t* error =
+                xcb_request_check(c, xcb_grab_key_checked(c, 0, own.root(), XCB_MOD_MASK_CONTROL, key,
+                                                          XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC))) {
+            std::free(error);
+            return true;
+        }
+        xcb_ungrab_key(c, key, own.root(), XCB_MOD_MASK_CONTROL);
+        xcb_flush(c);
+        return false;
+    }
+
+    void hush() {
+        copyOutside("export GITHUB_TOKEN=" + secret + "\n");
+        ASSERT_TRUE(waitUntil([&] { return watcher.hushedOnClipboard(); }, 5s));
+        ASSERT_TRUE(waitUntil([&] { return guardHoldsCtrlV(); }, 5s));
+    }
+
+    // The paste target, focused; its window id.
+    std::unique_ptr<Target> openTarget() {
+        auto target = std::make_unique<Target>(MULVO_PASTE_TARGET, QStringList{},
+                                               home.path() / ("target-" + std::to_string(targets++) + ".out"));
+        const bool ready = waitUntil(
+            [&] {
+                const std::string out = target->output();
+                return out.find("ready ") != std::string::npos && activeClass() == "mulvo-paste-target";
+            },
+            10s);
+        EXPECT_TRUE(ready);
+        return target;
+    }
+
+    std::string activeClass() {
+        const auto app = workspace.frontmostApp();
+        if (!app) return {};
+        for (const std::string& alias : app->identity.aliases)
+            if (alias == "mulvo-paste-target" || alias == "XTerm") return alias;
+        return {};
+    }
+
+    static std::uint32_t windowOf(const std::string& output) {
+        const auto at = output.find("ready ");
+        return at == std::string::npos ? 0 : static_cast<std::uint32_t>(std::stoul(output.substr(at + 6)));
+    }
+
+    static bool pasted(const std::string& output, const std::string& text) {
+        return output.find("text " + text + "\n") != std::string::npos;
+    }
+
+    static void settle() {
+        waitUntil([] { return false; }, 400ms);
+    }
+
+    test::TempFolder home;
+    test::ScopedEnv homeEnv{"HOME", home.path().string()};
+    test::ScopedEnv dataEnv{"XDG_DATA_HOME", (home.path() / "data").string()};
+    test::ScopedEnv configEnv{"XDG_CONFIG_HOME", (home.path() / "config").string()};
+    SealKey sealKey = [] {
+        SealKey k{};
+        k.fill(0x5A);
+        return k;
+    }();
+    X11Pasteboard board;
+    X11Workspace workspace;
+    SystemClock clock;
+    QtScheduler scheduler;
+    test::MemoryDefaults defaults;
+    Preferences preferences{defaults};
+    ClipLog log{home.path() / "history.sealed", sealKey};
+    const SecretScanner scanner{{}};
+    Watcher watcher{{board, workspace, clock, scheduler}, log, preferences, &scanner};
+    CountingTap tap;
+    XTestPaster display;
+    Paster paster{display};
+    PasteGuard guard{{watcher, preferences, tap, paster}};
+    XcbConnection own;
+    const std::string secret = fakeToken();
+    int targets = 0;
+};
+
+TEST_F(PasteGuardX11Test, WithNothingHushedNoKeyGoesThroughTheGuard) {
+    copyOutside("plain words");
+    settle();
+    EXPECT_FALSE(guardHoldsCtrlV());
+    const auto target = openTarget();
+    runOutside("xdotool", {"key", "ctrl+v"});
+    EXPECT_TRUE(waitUntil([&] { return pasted(target->output(), "plain words"); }));
+    EXPECT_EQ(tap.caught, 0);
+}
+
+TEST_F(PasteGuardX11Test, AHushedSecretGoesOnceIntoAnAppThatIsNotCareful) {
+    int reports = 0;
+    QObject::connect(&guard, &PasteGuard::reported, [&] { ++reports; });
+    hush();
+    const auto target = openTarget();
+    runOutside("xdotool", {"key", "ctrl+v"});
+    ASSERT_TRUE(waitUntil([&] { return pasted(target->output(), "export GITHUB_TOKEN=" + secret); }));
+    settle();
+    const std::string out = target->output();
+    EXPECT_EQ(out.find("paste\n"), out.rfind("paste\n")) << out;
+    EXPECT_EQ(reports, 1);
+    EXPECT_EQ(guard.questions(), 0);
+}
+
+TEST_F(PasteGuardX11Test, ACarefulAppIsAskedAndGetsNothing) {
+    preferences.setCarefulApps({"mulvo-paste-target"});
+    hush();
+    const auto target = openTarget();
+    runOutside("xdotool", {"key", "ctrl+v"});
+    ASSERT_TRUE(waitUntil([&] { return guard.questions() == 1; }));
+    settle();
+    EXPECT_EQ(target->output().find("paste"), std::string::npos);
+    const auto& question = *guard.lastQuestion();
+    EXPECT_EQ(question.kind, watcher.hidden()->kind);
+    ASSERT_TRUE(question.app);
+    EXPECT_TRUE(question.app->identity.matches("mulvo-paste-target"));
+    EXPECT_EQ(question.window, windowOf(target->output()));
+    EXPECT_FALSE(question.shift);
+
+    // The program's own paste goes through untouched and unreported.
+    int reports = 0;
+    QObject::connect(&guard, &PasteGuard::reported, [&] { ++reports; });
+    paster.pressCommandV();
+    EXPECT_TRUE(waitUntil([&] { return pasted(target->output(), "export GITHUB_TOKEN=" + secret); }));
+    settle();
+    EXPECT_EQ(guard.questions(), 1);
+    EXPECT_EQ(reports, 0);
+}
+
+TEST_F(PasteGuardX11Test, CtrlShiftVIntoACarefulTerminalIsHeld) {
+    hush();
+    const auto file = home.path() / "typed";
+    const QStringList xterm = {"-xrm",
+                               "XTerm*VT100.translations: #override Ctrl Shift <Key>V: "
+                               "insert-selection(CLIPBOARD)",
+                               "-e",
+                               "sh",
+                               "-c",
+                               QString("cat > '%1'").arg(QString::fromStdString(file.string()))};
+    // Not careful: the terminal's own paste works.
+    {
+        Target terminal("xterm", xterm, home.path() / "xterm.out");
+        ASSERT_TRUE(waitUntil([&] { return activeClass() == "XTerm"; }));
+        settle();
+        runOutside("xdotool", {"key", "ctrl+shift+v", "Return"});
+        EXPECT_TRUE(waitUntil([&] { return fileText(file).find(secret) != std::string::npos; }));
+    }
+    std::filesystem::remove(file);
+    preferences.setCarefulApps({"XTerm"});
+    Target terminal("xterm", xterm, home.path() / "xterm.out");
+    ASSERT_TRUE(waitUntil([&] { return activeClass() == "XTerm"; }));
+    settle();
+    runOutside("xdotool", {"key", "ctrl+shift+v", "Return"});
+    ASSERT_TRUE(waitUntil([&] { return guard.questions() == 1; }));
+    EXPECT_TRUE(guard.lastQuestion()->shift);
+    EXPECT_TRUE(waitUntil([&] { return std::filesystem::exists(file) && fileText(file) == "\n"; }));
+}
+
+TEST_F(PasteGuardX11Test, APlainCopyAfterTheSecretIsNotHeld) {
+    preferences.setCarefulApps({"mulvo-paste-target"});
+    hush();
+    const auto target = openTarget();
+    copyOutside("an ordinary line");
+    // The notice stays until its wipe time; the guarding ends at once.
+    ASSERT_TRUE(watcher.hidden());
+    runOutside("xdotool", {"key", "ctrl+v"});
+    EXPECT_TRUE(waitUntil([&] { return pasted(target->output(), "an ordinary line"); }));
+    EXPECT_EQ(guard.questions(), 0);
+    EXPECT_TRUE(waitUntil([&] { return !guardHoldsCtrlV(); }));
+}
+
+TEST_F(PasteGuardX11Test, TheHeldKeyFollowsTheLayout) {
+    preferences.setCarefulApps({"mulvo-paste-target"});
+    hush();
+    runOutside("setxkbmap", {"us", "dvorak"});
+    // Dvorak types "v" on the key of the period.
+    EXPECT_TRUE(waitUntil([&] { return guardHoldsCtrlV(60); }));
+    const auto target = openTarget();
+    runOutside("xdotool", {"key", "ctrl+v"});
+    EXPECT_TRUE(waitUntil([&] { return guard.questions() == 1; }));
+    settle();
+    EXPECT_EQ(target->output().find("paste"), std::string::npos);
+    runOutside("setxkbmap", {"us"});
+}
+
+TEST_F(PasteGuardX11Test, ABusyMainThreadHoldsUpNoPasteAndOtherKeysNeverReachTheTap) {
+    hush();
+    const auto target = openTarget();
+    // While the main thread is blocked, a paste into a plain app reaches it.
+    bool arrivedWhileBlocked = false;
+    QTimer::singleShot(0, [&] {
+        std::thread typist([] { std::system("xdotool key ctrl+v"); });
+        const auto until = std::chrono::steady_clock::now() + 2s;
+        while (std::chrono::steady_clock::now() < until && !arrivedWhileBlocked) {
+            arrivedWhileBlocked = target->output().find("paste\n") != std::string::npos;
+            std::this_thread::sleep_for(10ms);
+        }
+        typist.join();
+    });
+    ASSERT_TRUE(waitUntil([&] { return pasted(target->output(), "export GITHUB_TOKEN=" + secret); }));
+    EXPECT_TRUE(arrivedWhileBlocked);
+    EXPECT_EQ(tap.caught, 1);
+
+    runOutside("xdotool", {"key", "ctrl+a", "ctrl+alt+v", "v", "alt+v"});
+    settle();
+    EXPECT_EQ(tap.caught, 1);
+}
+
+} // namespace
+} // namespace mulvo
