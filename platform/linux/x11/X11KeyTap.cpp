@@ -251,8 +251,10 @@ void X11KeyTap::run() {
             busy = handleEvents();
             busy = applyGuarding() || busy;
         }
+        holding_ = s.held.empty() ? -1 : s.key;
         if (xcb_connection_has_error(c)) {
             s.lost = true;
+            holding_ = -1;
             Log::appError("The paste guard's key tap lost its X connection; it is off until the next start");
             return;
         }
@@ -264,6 +266,7 @@ void X11KeyTap::run() {
         }
     }
     s.release();
+    holding_ = -1;
 }
 
 } // namespace mulvo

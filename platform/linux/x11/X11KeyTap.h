@@ -34,6 +34,12 @@ public:
     void setGuarding(bool guarding) override;
     void stop() override;
 
+    // The key grabbed now, or absent while nothing is held.
+    std::optional<xcb_keycode_t> holding() const {
+        const int key = holding_;
+        return key < 0 ? std::nullopt : std::optional(static_cast<xcb_keycode_t>(key));
+    }
+
     // The modifier masks grabbed: Ctrl and Ctrl+Shift, each alone, with
     // CapsLock, with `numLock` and with both; without repeats.
     static std::vector<std::uint16_t> grabMasks(std::uint16_t numLock);
@@ -50,6 +56,7 @@ private:
     std::optional<FileDescriptor> wakeUp_;
     std::atomic<bool> guarding_{false};
     std::atomic<bool> stopping_{false};
+    std::atomic<int> holding_{-1};
 };
 
 } // namespace mulvo

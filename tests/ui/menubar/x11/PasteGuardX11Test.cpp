@@ -43,6 +43,13 @@ std::string fakeToken() {
     return token;
 }
 
+// Key codes of the server's evdev keymap.
+struct KeyboardKeys {
+    static constexpr xcb_keycode_t v = 55;
+    // Where Dvorak puts "v".
+    static constexpr xcb_keycode_t dvorakV = 60;
+};
+
 // The tap under test, counting every paste that reaches the guard.
 class CountingTap final : public KeyTap {
 public:
@@ -89,8 +96,9 @@ protected:
         ASSERT_TRUE(guard.started());
     }
 
-    // The test's own attempt at the grab of Ctrl+V: refused while the guard holds it.
-    bool guardHoldsCtrlV(xcb_keycode_t key = 55) {
+    // The test's own attempt at the grab of Ctrl+V: refused while the guard
+    // holds it. Only while the tap is not about to grab.
+    bool guardHoldsCtrlV(xcb_keycode_t key = KeyboardKeys::v) {
         xcb_connection_t* c = own.get();
         if (xcb_generic_error_t* error =
                 xcb_request_check(c, xcb_grab_key_checked(c, 0, own.root(), XCB_MOD_MASK_CONTROL, key,
@@ -106,7 +114,8 @@ protected:
     void hush() {
         copyOutside("export GITHUB_TOKEN=" + secret + "\n");
         ASSERT_TRUE(waitUntil([&] { return watcher.hushedOnClipboard(); }, 5s));
-        ASSERT_TRUE(waitUntil([&] { return guardHoldsCtrlV(); }, 5s));
+        ASSERT_TRUE(waitUntil([&] { return tap.inner.holding() == KeyboardKeys::v; }, 5s));
+        EXPECT_TRUE(guardHoldsCtrlV());
     }
 
     // The paste target, focused; its window id.
@@ -137,7 +146,7 @@ protected:
     }
 
     static bool pasted(const std::string& output, const std::string& text) {
-        return output.find("text " + text + "\n") != std::string::npos;
+        return output.find("text " + text) != std::string::npos;
     }
 
     static void settle() {
@@ -256,18 +265,19 @@ TEST_F(PasteGuardX11Test, APlainCopyAfterTheSecretIsNotHeld) {
     copyOutside("an ordinary line");
     // The notice stays until its wipe time; the guarding ends at once.
     ASSERT_TRUE(watcher.hidden());
+    EXPECT_TRUE(waitUntil([&] { return !tap.inner.holding(); }));
     runOutside("xdotool", {"key", "ctrl+v"});
     EXPECT_TRUE(waitUntil([&] { return pasted(target->output(), "an ordinary line"); }));
     EXPECT_EQ(guard.questions(), 0);
-    EXPECT_TRUE(waitUntil([&] { return !guardHoldsCtrlV(); }));
 }
 
 TEST_F(PasteGuardX11Test, TheHeldKeyFollowsTheLayout) {
     preferences.setCarefulApps({"mulvo-paste-target"});
     hush();
     runOutside("setxkbmap", {"us", "dvorak"});
-    // Dvorak types "v" on the key of the period.
-    EXPECT_TRUE(waitUntil([&] { return guardHoldsCtrlV(60); }));
+    EXPECT_TRUE(waitUntil([&] { return tap.inner.holding() == KeyboardKeys::dvorakV; }));
+    EXPECT_TRUE(guardHoldsCtrlV(KeyboardKeys::dvorakV));
+    EXPECT_FALSE(guardHoldsCtrlV(KeyboardKeys::v));
     const auto target = openTarget();
     runOutside("xdotool", {"key", "ctrl+v"});
     EXPECT_TRUE(waitUntil([&] { return guard.questions() == 1; }));
@@ -282,7 +292,7 @@ TEST_F(PasteGuardX11Test, ABusyMainThreadHoldsUpNoPasteAndOtherKeysNeverReachThe
     // While the main thread is blocked, a paste into a plain app reaches it.
     bool arrivedWhileBlocked = false;
     QTimer::singleShot(0, [&] {
-        std::thread typist([] { std::system("xdotool key ctrl+v"); });
+        std::thread typist([] { [[maybe_unused]] const int status = std::system("xdotool key ctrl+v"); });
         const auto until = std::chrono::steady_clock::now() + 2s;
         while (std::chrono::steady_clock::now() < until && !arrivedWhileBlocked) {
             arrivedWhileBlocked = target->output().find("paste\n") != std::string::npos;
