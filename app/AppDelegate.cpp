@@ -51,6 +51,8 @@ AppDelegate::AppDelegate(AppModel::Services services, AppModel::Places places, A
     : QObject(parent),
       standard_(services.standard),
       workspace_(services.workspace),
+      clock_(services.clock),
+      scheduler_(services.scheduler),
       resources_(places.resources),
       opener_(opener),
       autostart_(autostart),
@@ -84,7 +86,7 @@ void AppDelegate::launch() {
     followLinkEvents(Helper::shared(), app_->watcher(), workspace_);
     keyTap_ = std::make_unique<X11KeyTap>();
     pasteGuard_ = std::make_unique<PasteGuard>(
-        PasteGuard::Services{app_->watcher(), app_->preferences(), *keyTap_, Paster::shared()});
+        PasteGuard::Services{app_->watcher(), app_->preferences(), *keyTap_, Paster::shared(), clock_, scheduler_});
 
     if (!app_->demo()) {
         pasteGuard_->start();

@@ -68,6 +68,8 @@ private:
 
     Defaults& standard_;
     Workspace& workspace_;
+    Clock& clock_;
+    Scheduler& scheduler_;
     std::filesystem::path resources_;
     Opener* opener_;
     bool autostart_;

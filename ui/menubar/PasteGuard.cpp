@@ -10,8 +10,6 @@ namespace {
 
 PasteGuard* sharedGuard = nullptr;
 
-std::int64_t ticksNow() { return std::chrono::steady_clock::now().time_since_epoch().count(); }
-
 } // namespace
 
 PasteGuard::PasteGuard(Services services, QObject* parent)
@@ -19,13 +17,11 @@ PasteGuard::PasteGuard(Services services, QObject* parent)
       watcher_(services.watcher),
       preferences_(services.preferences),
       tap_(services.tap),
-      paster_(services.paster) {
+      paster_(services.paster),
+      clock_(services.clock),
+      scheduler_(services.scheduler) {
     sharedGuard = this;
     paster_.ownPasteHook = [this] { ownPaste(); };
-    retry_.setInterval(retryInterval);
-    connect(&retry_, &QTimer::timeout, this, [this] {
-        if (paster_.allowed()) start();
-    });
     connect(&watcher_, &Watcher::hiddenChanged, this, &PasteGuard::publish);
     connect(&watcher_, &Watcher::revisionChanged, this, &PasteGuard::publish);
     connect(&preferences_, &Preferences::askBeforePastingChanged, this, &PasteGuard::publish);
@@ -36,6 +32,7 @@ PasteGuard::PasteGuard(Services services, QObject* parent)
 PasteGuard::~PasteGuard() {
     // No decision may run on a guard that is going.
     tap_.stop();
+    retry_.cancel();
     paster_.ownPasteHook = nullptr;
     if (sharedGuard == this) sharedGuard = nullptr;
 }
@@ -54,10 +51,13 @@ PasteGuard::Answer PasteGuard::decide(const Snapshot& snapshot, const std::optio
 void PasteGuard::start() {
     if (started_) return;
     if (!paster_.allowed()) {
-        if (!retry_.isActive()) retry_.start();
+        if (!retry_.pending())
+            retry_ = scheduler_.every(retryInterval, [this] {
+                if (paster_.allowed()) start();
+            });
         return;
     }
-    retry_.stop();
+    retry_.cancel();
     // A tap that cannot start has said so; the guard stays off for the run.
     started_ = true;
     if (!tap_.start([this](const TappedPaste& paste) { return decideTapped(paste); })) return;
@@ -65,13 +65,13 @@ void PasteGuard::start() {
 }
 
 void PasteGuard::ownPaste() {
-    const auto until = std::chrono::steady_clock::now() + ownPasteWindow;
+    const auto until = clock_.monotonic() + ownPasteWindow;
     ownPasteUntil_ = until.time_since_epoch().count();
 }
 
 bool PasteGuard::takeOwnPaste() {
     const std::int64_t until = ownPasteUntil_.exchange(0);
-    return until != 0 && ticksNow() <= until;
+    return until != 0 && clock_.monotonic().time_since_epoch().count() <= until;
 }
 
 void PasteGuard::ask(Question question) {

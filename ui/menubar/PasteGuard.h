@@ -9,9 +9,9 @@
 #include <vector>
 
 #include <QObject>
-#include <QTimer>
 
 #include "platform/AppIdentity.h"
+#include "platform/Clock.h"
 #include "platform/KeyTap.h"
 
 namespace mulvo {
@@ -37,7 +37,7 @@ public:
     // ownPaste(); X11 key events carry no mark of their sender.
     static constexpr std::chrono::milliseconds ownPasteWindow{250};
     // How often start() tries again while the display takes no synthesised keys.
-    static constexpr std::chrono::milliseconds retryInterval{4000};
+    static constexpr Seconds retryInterval{4};
 
     // What the decision reads, as the main thread last saw it.
     struct Snapshot {
@@ -67,6 +67,9 @@ public:
         Preferences& preferences;
         KeyTap& tap;
         Paster& paster;
+        // Monotonic time is read on the tap's thread.
+        Clock& clock;
+        Scheduler& scheduler;
     };
 
     // Makes itself shared() and takes over the paster's own-paste hook. All
@@ -113,11 +116,13 @@ private:
     Preferences& preferences_;
     KeyTap& tap_;
     Paster& paster_;
-    QTimer retry_;
+    Clock& clock_;
+    Scheduler& scheduler_;
+    TimerHandle retry_;
     bool started_ = false;
     mutable std::mutex snapshotMutex_;
     Snapshot snapshot_;
-    // Until when a caught paste is the program's own, in steady-clock ticks; 0 for none.
+    // Until when a caught paste is the program's own, in monotonic ticks; 0 for none.
     std::atomic<std::int64_t> ownPasteUntil_{0};
     std::optional<Question> lastQuestion_;
     int questions_ = 0;

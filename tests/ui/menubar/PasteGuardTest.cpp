@@ -2,10 +2,15 @@
 
 #include <algorithm>
 
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 
+#include "app/Paster.h"
 #include "platform/linux/x11/X11KeyTap.h"
+#include "support/FakeKeyTap.h"
+#include "support/FakePasteSynthesis.h"
 #include "watch/CarefulApps.h"
+#include "watch/WatcherFixture.h"
 
 namespace mulvo {
 namespace {
@@ -76,6 +81,108 @@ TEST(PasteGuardDecision, TheTapHoldsCtrlVAndCtrlShiftVInEveryLockStateAndNothing
     }
     // Without a NumLock key the variants fold together.
     EXPECT_EQ(X11KeyTap::grabMasks(0).size(), 4U);
+}
+
+// The guard over a started watcher on fakes, with a tap whose pastes the test makes up.
+class PasteGuardTest : public test::WatcherTest {
+protected:
+    void copySecret() {
+        workspace.bringForward("Editor", "org.example.Editor");
+        copyText("token " + test::fakeToken());
+        ASSERT_TRUE(watcher.hushedOnClipboard());
+    }
+    // A Ctrl+V caught on its way to `app`; true when held. The guard's
+    // follow-ups on the main thread have run when it returns.
+    bool press(const AppIdentity& app, bool ownsClipboard = true) {
+        TappedPaste paste;
+        paste.window = 0x2a00007;
+        paste.shift = true;
+        paste.app = RunningApp{4242, "/usr/bin/slack", "slack", app};
+        paste.ownsClipboard = ownsClipboard;
+        const bool held = tap.press(paste);
+        QCoreApplication::sendPostedEvents();
+        return held;
+    }
+
+    test::FakePasteSynthesis synthesis;
+    Paster paster{synthesis};
+    test::FakeKeyTap tap;
+    PasteGuard guard{{watcher, preferences, tap, paster, clock, clock}};
+    int reports = 0;
+    QMetaObject::Connection counting = QObject::connect(&guard, &PasteGuard::reported, [this] { ++reports; });
+    const AppIdentity slack = identity("slack", {"Slack"});
+    const AppIdentity editor = identity("org.gnome.TextEditor");
+};
+
+TEST_F(PasteGuardTest, StartWaitsForTheDisplayAndTriesAgainEveryFourSeconds) {
+    synthesis.hasXTest = false;
+    guard.start();
+    tick(4);
+    EXPECT_EQ(tap.starts, 0);
+    synthesis.hasXTest = true;
+    tick(3.9);
+    EXPECT_EQ(tap.starts, 0);
+    tick(0.1);
+    EXPECT_EQ(tap.starts, 1);
+    guard.start();
+    tick(8);
+    EXPECT_EQ(tap.starts, 1);
+}
+
+TEST_F(PasteGuardTest, TheKeysAreCaughtOnlyWhileTheHushedCopyIsOnTheClipboard) {
+    guard.start();
+    EXPECT_FALSE(tap.guarding);
+    copySecret();
+    EXPECT_TRUE(tap.guarding);
+    EXPECT_EQ(guard.snapshot().kind, watcher.hidden()->kind);
+    preferences.setAskBeforePasting(false);
+    EXPECT_FALSE(guard.snapshot().askBeforePasting);
+    copyText("something else");
+    ASSERT_TRUE(watcher.hidden());
+    EXPECT_FALSE(tap.guarding);
+    EXPECT_FALSE(guard.snapshot().hushed);
+}
+
+TEST_F(PasteGuardTest, CaughtPastesAreHeldAskedReportedOrLetThrough) {
+    guard.start();
+    copySecret();
+    EXPECT_TRUE(press(slack));
+    ASSERT_EQ(guard.questions(), 1);
+    EXPECT_EQ(guard.lastQuestion()->kind, watcher.hidden()->kind);
+    EXPECT_EQ(guard.lastQuestion()->window, 0x2a00007U);
+    EXPECT_TRUE(guard.lastQuestion()->shift);
+    ASSERT_TRUE(guard.lastQuestion()->app);
+    EXPECT_EQ(guard.lastQuestion()->app->identity, slack);
+    EXPECT_EQ(reports, 0);
+
+    EXPECT_FALSE(press(editor));
+    EXPECT_EQ(reports, 1);
+    // Another program took the clipboard just before the keys.
+    EXPECT_FALSE(press(slack, false));
+    EXPECT_EQ(reports, 1);
+    EXPECT_EQ(guard.questions(), 1);
+}
+
+TEST_F(PasteGuardTest, TheOwnPastePassesOnceAndOnlyRightAfterIt) {
+    guard.start();
+    copySecret();
+    paster.pressCommandV();
+    ASSERT_EQ(synthesis.journal.size(), 1U);
+    EXPECT_FALSE(press(slack));
+    EXPECT_TRUE(press(slack)) << "the pass is used up";
+    paster.pressCommandV();
+    tick(0.3);
+    EXPECT_TRUE(press(slack)) << "an unused pass expires";
+    EXPECT_EQ(reports, 0);
+    EXPECT_EQ(guard.questions(), 2);
+}
+
+TEST_F(PasteGuardTest, ATapThatCannotStartLeavesTheGuardOff) {
+    tap.startable = false;
+    guard.start();
+    guard.start();
+    EXPECT_EQ(tap.starts, 1);
+    EXPECT_TRUE(guard.started());
 }
 
 } // namespace

@@ -174,7 +174,7 @@ protected:
     CountingTap tap;
     XTestPaster display;
     Paster paster{display};
-    PasteGuard guard{{watcher, preferences, tap, paster}};
+    PasteGuard guard{{watcher, preferences, tap, paster, clock, scheduler}};
     XcbConnection own;
     const std::string secret = fakeToken();
     int targets = 0;
