@@ -9,6 +9,7 @@
 #include "platform/linux/x11/X11KeyTap.h"
 #include "support/FakeKeyTap.h"
 #include "support/FakePasteSynthesis.h"
+#include "support/LogCapture.h"
 #include "watch/CarefulApps.h"
 #include "watch/WatcherFixture.h"
 
@@ -81,6 +82,20 @@ TEST(PasteGuardDecision, TheTapHoldsCtrlVAndCtrlShiftVInEveryLockStateAndNothing
     }
     // Without a NumLock key the variants fold together.
     EXPECT_EQ(X11KeyTap::grabMasks(0).size(), 4U);
+}
+
+TEST(X11KeyTapStart, WithoutAnXServerItSaysSoOnceAndStaysOff) {
+    const test::ScopedEnv display("DISPLAY", ":9999");
+    const test::LogCapture log;
+    X11KeyTap tap;
+    EXPECT_FALSE(tap.start([](const TappedPaste&) { return true; }));
+    EXPECT_FALSE(tap.start([](const TappedPaste&) { return true; }));
+    tap.setGuarding(true);
+    EXPECT_FALSE(tap.holding());
+    int said = 0;
+    for (const auto& line : log.lines())
+        said += line.message == "The paste guard's key tap couldn't start" && line.level == LogLevel::error;
+    EXPECT_EQ(said, 1);
 }
 
 // The guard over a started watcher on fakes, with a tap whose pastes the test makes up.

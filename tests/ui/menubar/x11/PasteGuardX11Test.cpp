@@ -16,6 +16,7 @@
 #include "platform/qt/QtScheduler.h"
 #include "store/ClipLog.h"
 #include "support/DesktopSupport.h"
+#include "support/LogCapture.h"
 #include "support/MemoryDefaults.h"
 #include "support/TempFolder.h"
 #include "ui/menubar/PasteGuard.h"
@@ -115,7 +116,6 @@ protected:
         copyOutside("export GITHUB_TOKEN=" + secret + "\n");
         ASSERT_TRUE(waitUntil([&] { return watcher.hushedOnClipboard(); }, 5s));
         ASSERT_TRUE(waitUntil([&] { return tap.inner.holding() == KeyboardKeys::v; }, 5s));
-        EXPECT_TRUE(guardHoldsCtrlV());
     }
 
     // The paste target, focused; its window id.
@@ -194,6 +194,7 @@ TEST_F(PasteGuardX11Test, AHushedSecretGoesOnceIntoAnAppThatIsNotCareful) {
     int reports = 0;
     QObject::connect(&guard, &PasteGuard::reported, [&] { ++reports; });
     hush();
+    EXPECT_TRUE(guardHoldsCtrlV());
     const auto target = openTarget();
     runOutside("xdotool", {"key", "ctrl+v"});
     ASSERT_TRUE(waitUntil([&] { return pasted(target->output(), "export GITHUB_TOKEN=" + secret); }));
@@ -284,6 +285,26 @@ TEST_F(PasteGuardX11Test, TheHeldKeyFollowsTheLayout) {
     settle();
     EXPECT_EQ(target->output().find("paste"), std::string::npos);
     runOutside("setxkbmap", {"us"});
+}
+
+TEST_F(PasteGuardX11Test, AKeyAnotherProgramHoldsIsNamedAndTheRestAreHeld) {
+    const test::LogCapture captured;
+    preferences.setCarefulApps({"mulvo-paste-target"});
+    ASSERT_FALSE(guardHoldsCtrlV());
+    // The test holds Ctrl+V itself, as another program might.
+    xcb_grab_key(own.get(), 0, own.root(), XCB_MOD_MASK_CONTROL, KeyboardKeys::v, XCB_GRAB_MODE_ASYNC,
+                 XCB_GRAB_MODE_ASYNC);
+    std::free(xcb_get_input_focus_reply(own.get(), xcb_get_input_focus(own.get()), nullptr));
+    hush();
+    std::vector<std::string> said;
+    for (const auto& line : captured.lines())
+        if (line.message.starts_with("The paste guard") && line.level == LogLevel::error) said.push_back(line.message);
+    EXPECT_EQ(said, std::vector<std::string>{"The paste guard's key tap couldn't start: another program holds Ctrl+V"});
+    const auto target = openTarget();
+    runOutside("xdotool", {"key", "ctrl+shift+v"});
+    EXPECT_TRUE(waitUntil([&] { return guard.questions() == 1; }));
+    xcb_ungrab_key(own.get(), KeyboardKeys::v, own.root(), XCB_MOD_MASK_CONTROL);
+    xcb_flush(own.get());
 }
 
 TEST_F(PasteGuardX11Test, ABusyMainThreadHoldsUpNoPasteAndOtherKeysNeverReachTheTap) {
