@@ -19,17 +19,9 @@ fi
 
 mulvo="$build/stage/bin/mulvo"
 probe="$build/bench/guard_probe"
-for program in "$mulvo" "$probe"; do
-    [ -x "$program" ] || { echo "missing $program (build with MULVO_BENCH=ON)" >&2; exit 1; }
-done
-
-scratch=$(mktemp -d)
-pid=
-stop() {
-    if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi
-    pid=
-}
-trap 'stop; rm -rf "$scratch"' EXIT
+# shellcheck source=bench/background.sh
+. "$root/bench/background.sh"
+require "$mulvo" "$probe"
 
 # Mulvo with fresh folders and onboarding done; $1 is the careful list (JSON).
 start_mulvo() {

@@ -1,6 +1,4 @@
 #include <atomic>
-#include <fstream>
-#include <iterator>
 #include <thread>
 
 #include <QProcess>
@@ -8,20 +6,12 @@
 #include <gtest/gtest.h>
 
 #include "app/Paster.h"
-#include "engine/SecretScanner.h"
 #include "platform/linux/x11/X11KeyTap.h"
-#include "platform/linux/x11/X11Pasteboard.h"
-#include "platform/linux/x11/X11Workspace.h"
 #include "platform/linux/x11/XTestPaster.h"
-#include "platform/qt/QtScheduler.h"
-#include "store/ClipLog.h"
 #include "support/DesktopSupport.h"
 #include "support/LogCapture.h"
-#include "support/MemoryDefaults.h"
-#include "support/TempFolder.h"
+#include "support/X11Watcher.h"
 #include "ui/menubar/PasteGuard.h"
-#include "watch/Preferences.h"
-#include "watch/Watcher.h"
 
 namespace mulvo {
 namespace {
@@ -30,19 +20,6 @@ using namespace std::chrono_literals;
 using test::copyOutside;
 using test::runOutside;
 using test::waitUntil;
-
-std::string fileText(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// A GitHub-style token built at run time.
-std::string fakeToken() {
-    std::string token = "gh";
-    token += "p_";
-    for (int i = 0; i < 36; ++i) token += "Q7wE3rT9yU2iO5pA1sD4"[i % 20];
-    return token;
-}
 
 // Key codes of the server's evdev keymap.
 struct KeyboardKeys {
@@ -79,7 +56,7 @@ public:
         process_.kill();
         process_.waitForFinished(2000);
     }
-    std::string output() const { return fileText(output_); }
+    std::string output() const { return test::fileBytes(output_); }
     qint64 pid() const { return process_.processId(); }
 
 private:
@@ -87,7 +64,7 @@ private:
     std::filesystem::path output_;
 };
 
-class PasteGuardX11Test : public testing::Test {
+class PasteGuardX11Test : public testing::Test, protected test::X11Watcher {
 protected:
     void SetUp() override {
         runOutside("setxkbmap", {"us"});
@@ -99,15 +76,15 @@ protected:
 
     // The test's own attempt at the grab of Ctrl+V: refused while the guard
     // holds it. Only while the tap is not about to grab.
-    bool guardHoldsCtrlV(xcb_keycode_t key = KeyboardKeys::v) {
+    bool guardHoldsCtrlV(xcb_keycode_t keyCode = KeyboardKeys::v) {
         xcb_connection_t* c = own.get();
         if (xcb_generic_error_t* error =
-                xcb_request_check(c, xcb_grab_key_checked(c, 0, own.root(), XCB_MOD_MASK_CONTROL, key,
+                xcb_request_check(c, xcb_grab_key_checked(c, 0, own.root(), XCB_MOD_MASK_CONTROL, keyCode,
                                                           XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC))) {
             std::free(error);
             return true;
         }
-        xcb_ungrab_key(c, key, own.root(), XCB_MOD_MASK_CONTROL);
+        xcb_ungrab_key(c, keyCode, own.root(), XCB_MOD_MASK_CONTROL);
         xcb_flush(c);
         return false;
     }
@@ -153,30 +130,12 @@ protected:
         waitUntil([] { return false; }, 400ms);
     }
 
-    test::TempFolder home;
-    test::ScopedEnv homeEnv{"HOME", home.path().string()};
-    test::ScopedEnv dataEnv{"XDG_DATA_HOME", (home.path() / "data").string()};
-    test::ScopedEnv configEnv{"XDG_CONFIG_HOME", (home.path() / "config").string()};
-    SealKey sealKey = [] {
-        SealKey k{};
-        k.fill(0x5A);
-        return k;
-    }();
-    X11Pasteboard board;
-    X11Workspace workspace;
-    SystemClock clock;
-    QtScheduler scheduler;
-    test::MemoryDefaults defaults;
-    Preferences preferences{defaults};
-    ClipLog log{home.path() / "history.sealed", sealKey};
-    const SecretScanner scanner{{}};
-    Watcher watcher{{board, workspace, clock, scheduler}, log, preferences, &scanner};
     CountingTap tap;
     XTestPaster display;
     Paster paster{display};
     PasteGuard guard{{watcher, preferences, tap, paster, clock, scheduler}};
     XcbConnection own;
-    const std::string secret = fakeToken();
+    const std::string secret = test::githubStyleToken();
     int targets = 0;
 };
 
@@ -233,20 +192,17 @@ TEST_F(PasteGuardX11Test, ACarefulAppIsAskedAndGetsNothing) {
 TEST_F(PasteGuardX11Test, CtrlShiftVIntoACarefulTerminalIsHeld) {
     hush();
     const auto file = home.path() / "typed";
-    const QStringList xterm = {"-xrm",
-                               "XTerm*VT100.translations: #override Ctrl Shift <Key>V: "
-                               "insert-selection(CLIPBOARD)",
-                               "-e",
-                               "sh",
-                               "-c",
-                               QString("cat > '%1'").arg(QString::fromStdString(file.string()))};
+    // Ctrl+Shift+V pastes the clipboard, as terminals do.
+    const QString pasteKeys = "XTerm*VT100.translations: #override Ctrl Shift <Key>V: insert-selection(CLIPBOARD)";
+    const QStringList xterm = {"-xrm", pasteKeys, "-e",
+                               "sh",   "-c",      QString("cat > '%1'").arg(QString::fromStdString(file.string()))};
     // Not careful: the terminal's own paste works.
     {
         Target terminal("xterm", xterm, home.path() / "xterm.out");
         ASSERT_TRUE(waitUntil([&] { return activeClass() == "XTerm"; }));
         settle();
         runOutside("xdotool", {"key", "ctrl+shift+v", "Return"});
-        EXPECT_TRUE(waitUntil([&] { return fileText(file).find(secret) != std::string::npos; }));
+        EXPECT_TRUE(waitUntil([&] { return test::fileBytes(file).find(secret) != std::string::npos; }));
     }
     std::filesystem::remove(file);
     preferences.setCarefulApps({"XTerm"});
@@ -256,7 +212,8 @@ TEST_F(PasteGuardX11Test, CtrlShiftVIntoACarefulTerminalIsHeld) {
     runOutside("xdotool", {"key", "ctrl+shift+v", "Return"});
     ASSERT_TRUE(waitUntil([&] { return guard.questions() == 1; }));
     EXPECT_TRUE(guard.lastQuestion()->shift);
-    EXPECT_TRUE(waitUntil([&] { return std::filesystem::exists(file) && fileText(file) == "\n"; }));
+    EXPECT_TRUE(waitUntil([&] { return std::filesystem::exists(file) && test::fileBytes(file) == "\n"; }))
+        << test::fileBytes(file);
 }
 
 TEST_F(PasteGuardX11Test, APlainCopyAfterTheSecretIsNotHeld) {
