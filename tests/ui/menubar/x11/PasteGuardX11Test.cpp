@@ -192,28 +192,31 @@ TEST_F(PasteGuardX11Test, ACarefulAppIsAskedAndGetsNothing) {
 TEST_F(PasteGuardX11Test, CtrlShiftVIntoACarefulTerminalIsHeld) {
     hush();
     const auto file = home.path() / "typed";
-    // Ctrl+Shift+V pastes the clipboard, as terminals do.
+    // Ctrl+Shift+V pastes the clipboard, as terminals do; what is typed goes to `file`.
     const QString pasteKeys = "XTerm*VT100.translations: #override Ctrl Shift <Key>V: insert-selection(CLIPBOARD)";
     const QStringList xterm = {"-xrm", pasteKeys, "-e",
                                "sh",   "-c",      QString("cat > '%1'").arg(QString::fromStdString(file.string()))};
+    // A terminal in front whose shell runs; Ctrl+Shift+V and Return typed into it.
+    const auto pasteIntoTerminal = [&] {
+        std::filesystem::remove(file);
+        auto terminal = std::make_unique<Target>("xterm", xterm, home.path() / "xterm.out");
+        EXPECT_TRUE(waitUntil([&] { return activeClass() == "XTerm" && std::filesystem::exists(file); }));
+        runOutside("xdotool", {"key", "ctrl+shift+v", "Return"});
+        return terminal;
+    };
+
     // Not careful: the terminal's own paste works.
     {
-        Target terminal("xterm", xterm, home.path() / "xterm.out");
-        ASSERT_TRUE(waitUntil([&] { return activeClass() == "XTerm"; }));
-        settle();
-        runOutside("xdotool", {"key", "ctrl+shift+v", "Return"});
-        EXPECT_TRUE(waitUntil([&] { return test::fileBytes(file).find(secret) != std::string::npos; }));
+        const auto plain = pasteIntoTerminal();
+        EXPECT_TRUE(waitUntil([&] { return test::fileBytes(file).find(secret) != std::string::npos; }))
+            << test::fileBytes(file);
     }
-    std::filesystem::remove(file);
+
     preferences.setCarefulApps({"XTerm"});
-    Target terminal("xterm", xterm, home.path() / "xterm.out");
-    ASSERT_TRUE(waitUntil([&] { return activeClass() == "XTerm"; }));
-    settle();
-    runOutside("xdotool", {"key", "ctrl+shift+v", "Return"});
+    const auto terminal = pasteIntoTerminal();
     ASSERT_TRUE(waitUntil([&] { return guard.questions() == 1; }));
     EXPECT_TRUE(guard.lastQuestion()->shift);
-    EXPECT_TRUE(waitUntil([&] { return std::filesystem::exists(file) && test::fileBytes(file) == "\n"; }))
-        << test::fileBytes(file);
+    EXPECT_TRUE(waitUntil([&] { return test::fileBytes(file) == "\n"; })) << test::fileBytes(file);
 }
 
 TEST_F(PasteGuardX11Test, APlainCopyAfterTheSecretIsNotHeld) {
