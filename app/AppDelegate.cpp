@@ -17,13 +17,16 @@
 #include "app/Hotkey.h"
 #include "app/UpdateCheckHook.h"
 #include "app/Updates.h"
+#include "app/Paster.h"
 #include "app/Version.h"
 #include "platform/Defaults.h"
 #include "platform/LogSink.h"
 #include "platform/Opener.h"
+#include "platform/linux/x11/X11KeyTap.h"
 #include "store/ClipLog.h"
 #include "ui/kit/Symbols.h"
 #include "ui/kit/Typeface.h"
+#include "ui/menubar/PasteGuard.h"
 #include "ui/menubar/StatusBar.h"
 #include "watch/Helper.h"
 #include "watch/LinkEvents.h"
@@ -50,6 +53,7 @@ AppDelegate::AppDelegate(AppModel::Services services, AppModel::Places places, A
     : QObject(parent),
       standard_(services.standard),
       workspace_(services.workspace),
+      clock_(services.clock),
       scheduler_(services.scheduler),
       resources_(places.resources),
       opener_(opener),
@@ -83,10 +87,12 @@ void AppDelegate::launch() {
     Updates::shared(); // made for the run; the Settings page and the menu reach it
     // The watcher's notices go to the corner card here.
     followLinkEvents(Helper::shared(), app_->watcher(), workspace_);
-    // The paste guard is made here.
+    keyTap_ = std::make_unique<X11KeyTap>();
+    pasteGuard_ = std::make_unique<PasteGuard>(
+        PasteGuard::Services{app_->watcher(), app_->preferences(), *keyTap_, Paster::shared(), clock_, scheduler_});
 
     if (!app_->demo()) {
-        // The paste guard starts here, before the watcher.
+        pasteGuard_->start();
         app_->watcher().start();
         Helper::shared().startWatching();
     }

@@ -15,7 +15,9 @@ class QMenuBar;
 
 namespace mulvo {
 
+class KeyTap;
 class Opener;
+class PasteGuard;
 class StatusBar;
 
 // Builds the model, then at launch the main window with its menu bar and the
@@ -45,6 +47,8 @@ public:
     // The windows the screenshot hooks picture; each surface sets its own
     // when it is made, before the hooks run.
     ShotSurfaces& surfaces() { return surfaces_; }
+    // Null until launch().
+    PasteGuard* pasteGuard() const { return pasteGuard_.get(); }
 
     // The launch sequence; once, on the event loop's first turn.
     void launch();
@@ -68,6 +72,7 @@ private:
 
     Defaults& standard_;
     Workspace& workspace_;
+    Clock& clock_;
     Scheduler& scheduler_;
     std::filesystem::path resources_;
     Opener* opener_;
@@ -76,6 +81,9 @@ private:
     std::unique_ptr<QMainWindow> window_;
     StatusBar* statusBar_ = nullptr; // a child
     ShotSurfaces surfaces_;
+    // The tap outlives the guard, which stops it.
+    std::unique_ptr<KeyTap> keyTap_;
+    std::unique_ptr<PasteGuard> pasteGuard_;
     bool shown_ = false;
 };
 

@@ -27,17 +27,9 @@ baseline="$build/bench/tray_baseline"
 host="$build/bench/watcher_host"
 fill="$build/bench/history_fill"
 owner="$build/bench/clipboard_owner"
-for program in "$mulvo" "$baseline" "$host" "$fill" "$owner"; do
-    [ -x "$program" ] || { echo "missing $program (build with MULVO_BENCH=ON)" >&2; exit 1; }
-done
-
-scratch=$(mktemp -d)
-pid=
-stop() {
-    if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi
-    pid=
-}
-trap 'stop; rm -rf "$scratch"' EXIT
+# shellcheck source=bench/background.sh
+. "$root/bench/background.sh"
+require "$mulvo" "$baseline" "$host" "$fill" "$owner"
 
 now_ns() { date +%s%N; }
 median() { sort -n | awk '{ v[NR] = $1 } END { printf "%d\n", (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }

@@ -17,7 +17,7 @@ packages=(
   libxcb-record0-dev libxcb-xtest0-dev libxcb-keysyms1-dev libxkbcommon-dev libxkbcommon-x11-dev
   # headless desktop for tests
   xvfb xauth xclip xdotool x11-utils dbus dbus-x11 gnome-keyring libsecret-tools
-  openbox trayer x11-xkb-utils x11-xserver-utils
+  openbox trayer x11-xkb-utils x11-xserver-utils xterm
   # a real clipboard manager for the end-to-end test of the hint
   copyq
   # throw-away OpenSSH keys in the store tests

@@ -73,6 +73,9 @@ public:
 
     std::int64_t revision() const { return revision_; }
     const std::optional<HiddenNotice>& hidden() const { return hidden_; }
+    // Whether the notice's copy is still what the clipboard holds: the notice
+    // outlives a later ordinary copy until its wipe time.
+    bool hushedOnClipboard();
 
     // Publishes a notice for the clip without touching the clipboard.
     void preview(const Clip& clip, std::int64_t clearsIn);

@@ -38,6 +38,10 @@ HiddenNotice Watcher::noticeFor(const Clip& clip, std::optional<std::int64_t> cl
     return notice;
 }
 
+bool Watcher::hushedOnClipboard() {
+    return hidden_ && hidden_->changeCount && *hidden_->changeCount == pasteboard_.changeCount();
+}
+
 void Watcher::setHidden(std::optional<HiddenNotice> notice) {
     if (hidden_ == notice) return;
     hidden_ = std::move(notice);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 namespace mulvo::test {
@@ -27,6 +28,12 @@ private:
 };
 
 // A file of `size` bytes that holds nothing: sparse, so it costs no disk.
+// A file's whole contents; empty when it cannot be read.
+inline std::string fileBytes(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 inline std::filesystem::path sparseFile(const std::filesystem::path& file, std::uintmax_t size) {
     { std::ofstream created(file); }
     std::filesystem::resize_file(file, size);

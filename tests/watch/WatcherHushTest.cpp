@@ -133,9 +133,11 @@ TEST_F(WatcherHush, TheNoticeAndTheTimedWipe) {
 
 TEST_F(WatcherHush, TheTimedWipeSparesALaterCopyButDropsTheNotice) {
     const Clip secret = copySecret();
+    EXPECT_TRUE(watcher.hushedOnClipboard());
     tick(10);
     copyText("something else");
     EXPECT_TRUE(watcher.hidden()) << "a later ordinary copy leaves the notice";
+    EXPECT_FALSE(watcher.hushedOnClipboard()) << "but the secret is no longer on the clipboard";
     tick(60);
     EXPECT_EQ(board.string(), "something else");
     EXPECT_FALSE(watcher.hidden());

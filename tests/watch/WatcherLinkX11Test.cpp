@@ -3,19 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/SecretScanner.h"
 #include "link/ReaderProcess.h"
-#include "platform/linux/x11/X11Pasteboard.h"
-#include "platform/linux/x11/X11Workspace.h"
-#include "platform/qt/QtScheduler.h"
-#include "store/ClipLog.h"
 #include "support/DesktopSupport.h"
-#include "support/MemoryDefaults.h"
-#include "support/TempFolder.h"
+#include "support/X11Watcher.h"
 #include "watch/Helper.h"
 #include "watch/LinkEvents.h"
-#include "watch/Preferences.h"
-#include "watch/Watcher.h"
 
 namespace mulvo {
 namespace {
@@ -47,10 +39,9 @@ std::vector<pid_t> childrenOf(pid_t pid) {
 
 // The real watcher, pasteboard and workspace on the test's X server, told by
 // the staged link service and clipboard log tool who reads the clipboard.
-class WatcherLinkOnX11 : public testing::Test {
+class WatcherLinkOnX11 : public testing::Test, protected test::X11Watcher {
 protected:
     WatcherLinkOnX11() {
-        key.fill(0x5A);
         watcher.start();
         followLinkEvents(helper, watcher, workspace);
         helper.startWatching();
@@ -70,20 +61,6 @@ protected:
         return log.clips().front().readers;
     }
 
-    test::TempFolder home;
-    test::ScopedEnv homeEnv{"HOME", home.path().string()};
-    test::ScopedEnv dataEnv{"XDG_DATA_HOME", (home.path() / "data").string()};
-    test::ScopedEnv configEnv{"XDG_CONFIG_HOME", (home.path() / "config").string()};
-    SealKey key{};
-    X11Pasteboard board;
-    X11Workspace workspace;
-    SystemClock clock;
-    QtScheduler scheduler;
-    test::MemoryDefaults defaults;
-    Preferences preferences{defaults};
-    ClipLog log{home.path() / "history.sealed", key};
-    const SecretScanner scanner = SecretScanner({});
-    Watcher watcher{{board, workspace, clock, scheduler}, log, preferences, &scanner};
     Helper helper{service};
 };
 

@@ -1,6 +1,3 @@
-#include <fstream>
-#include <iterator>
-
 #include <gtest/gtest.h>
 
 #include "engine/SecretScanner.h"
@@ -12,6 +9,7 @@
 #include "support/DesktopSupport.h"
 #include "support/MemoryDefaults.h"
 #include "support/TempFolder.h"
+#include "support/X11Watcher.h"
 #include "watch/Preferences.h"
 #include "watch/Watcher.h"
 
@@ -20,24 +18,12 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::copyOutside;
+using test::fileBytes;
 using test::pasteOutside;
 using test::waitUntil;
 
 bool offers(const std::string& targets, std::string_view type) {
     return ("\n" + targets).find("\n" + std::string(type) + "\n") != std::string::npos;
-}
-
-std::string fileBytes(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// A GitHub-style token built at run time.
-std::string fakeToken() {
-    std::string token = "gh";
-    token += "p_";
-    for (int i = 0; i < 36; ++i) token += "Q7wE3rT9yU2iO5pA1sD4"[i % 20];
-    return token;
 }
 
 TEST(WatcherOnX11, HushesWipesAndSealsASecretAndLeavesAPlainCopyAlone) {
@@ -61,7 +47,7 @@ TEST(WatcherOnX11, HushesWipesAndSealsASecretAndLeavesAPlainCopyAlone) {
     Watcher watcher({board, workspace, clock, scheduler}, log, preferences, &scanner, &keys);
     watcher.start();
 
-    const std::string secret = fakeToken();
+    const std::string secret = test::githubStyleToken();
     copyOutside("export GITHUB_TOKEN=" + secret + "\n");
     ASSERT_TRUE(waitUntil(
         [] {

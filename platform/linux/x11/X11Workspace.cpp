@@ -22,17 +22,27 @@ std::optional<WindowClass> X11Workspace::windowClass(xcb_window_t window) {
     return names;
 }
 
-std::optional<RunningApp> X11Workspace::frontmostApp() {
+std::optional<xcb_window_t> X11Workspace::activeWindow() {
     if (!x_.ok()) return std::nullopt;
     const auto active = x_.cardinal(x_.root(), x_.atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW);
     if (!active || *active == XCB_NONE) return std::nullopt;
-    auto pid = x_.clientPid(*active);
+    return *active;
+}
+
+std::optional<RunningApp> X11Workspace::windowApp(xcb_window_t window) {
+    if (!x_.ok()) return std::nullopt;
+    auto pid = x_.clientPid(window);
     if (!pid) {
-        if (const auto wmPid = x_.cardinal(*active, x_.atom("_NET_WM_PID"), XCB_ATOM_CARDINAL))
+        if (const auto wmPid = x_.cardinal(window, x_.atom("_NET_WM_PID"), XCB_ATOM_CARDINAL))
             pid = static_cast<pid_t>(*wmPid);
     }
     if (!pid) return std::nullopt;
-    return apps_.describe(*pid, windowClass(*active));
+    return apps_.describe(*pid, windowClass(window));
+}
+
+std::optional<RunningApp> X11Workspace::frontmostApp() {
+    const auto active = activeWindow();
+    return active ? windowApp(*active) : std::nullopt;
 }
 
 std::optional<RunningApp> X11Workspace::app(pid_t pid) { return apps_.describe(pid); }

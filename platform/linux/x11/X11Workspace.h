@@ -15,6 +15,11 @@ public:
     std::optional<RunningApp> app(pid_t pid) override;
     std::optional<pid_t> clipboardOwnerPid() override;
 
+    // The window _NET_ACTIVE_WINDOW names, or absent.
+    std::optional<xcb_window_t> activeWindow();
+    // The app behind a window: its client's process, described.
+    std::optional<RunningApp> windowApp(xcb_window_t window);
+
 private:
     std::optional<WindowClass> windowClass(xcb_window_t window);
 

@@ -1,0 +1,294 @@
+#include <atomic>
+#include <thread>
+
+#include <QProcess>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "app/Paster.h"
+#include "platform/linux/x11/X11KeyTap.h"
+#include "platform/linux/x11/XTestPaster.h"
+#include "support/DesktopSupport.h"
+#include "support/LogCapture.h"
+#include "support/X11Watcher.h"
+#include "ui/menubar/PasteGuard.h"
+
+namespace mulvo {
+namespace {
+
+using namespace std::chrono_literals;
+using test::copyOutside;
+using test::runOutside;
+using test::waitUntil;
+
+// Key codes of the server's evdev keymap.
+struct KeyboardKeys {
+    static constexpr xcb_keycode_t v = 55;
+    // Where Dvorak puts "v".
+    static constexpr xcb_keycode_t dvorakV = 60;
+};
+
+// The tap under test, counting every paste that reaches the guard.
+class CountingTap final : public KeyTap {
+public:
+    bool start(Decide decide) override {
+        return inner.start([this, decide = std::move(decide)](const TappedPaste& paste) {
+            ++caught;
+            return decide(paste);
+        });
+    }
+    void setGuarding(bool guarding) override { inner.setGuarding(guarding); }
+    void stop() override { inner.stop(); }
+
+    X11KeyTap inner;
+    std::atomic<int> caught{0};
+};
+
+// A program that takes pastes: its standard output goes to a file.
+class Target {
+public:
+    Target(const QString& program, const QStringList& arguments, const std::filesystem::path& output)
+        : output_(output) {
+        process_.setStandardOutputFile(QString::fromStdString(output.string()));
+        process_.start(program, arguments);
+    }
+    ~Target() {
+        process_.kill();
+        process_.waitForFinished(2000);
+    }
+    std::string output() const { return test::fileBytes(output_); }
+    qint64 pid() const { return process_.processId(); }
+
+private:
+    QProcess process_;
+    std::filesystem::path output_;
+};
+
+class PasteGuardX11Test : public testing::Test, protected test::X11Watcher {
+protected:
+    void SetUp() override {
+        runOutside("setxkbmap", {"us"});
+        preferences.setCarefulApps({});
+        watcher.start();
+        guard.start();
+        ASSERT_TRUE(guard.started());
+    }
+
+    // The test's own attempt at the grab of Ctrl+V: refused while the guard
+    // holds it. Only while the tap is not about to grab.
+    bool guardHoldsCtrlV(xcb_keycode_t keyCode = KeyboardKeys::v) {
+        xcb_connection_t* c = own.get();
+        if (xcb_generic_error_t* error =
+                xcb_request_check(c, xcb_grab_key_checked(c, 0, own.root(), XCB_MOD_MASK_CONTROL, keyCode,
+                                                          XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC))) {
+            std::free(error);
+            return true;
+        }
+        xcb_ungrab_key(c, keyCode, own.root(), XCB_MOD_MASK_CONTROL);
+        xcb_flush(c);
+        return false;
+    }
+
+    void hush() {
+        copyOutside("export GITHUB_TOKEN=" + secret + "\n");
+        ASSERT_TRUE(waitUntil([&] { return watcher.hushedOnClipboard(); }, 5s));
+        ASSERT_TRUE(waitUntil([&] { return tap.inner.holding() == KeyboardKeys::v; }, 5s));
+    }
+
+    // The paste target, focused; its window id.
+    std::unique_ptr<Target> openTarget() {
+        auto target = std::make_unique<Target>(MULVO_PASTE_TARGET, QStringList{},
+                                               home.path() / ("target-" + std::to_string(targets++) + ".out"));
+        const bool ready = waitUntil(
+            [&] {
+                const std::string out = target->output();
+                return out.find("ready ") != std::string::npos && activeClass() == "mulvo-paste-target";
+            },
+            10s);
+        EXPECT_TRUE(ready);
+        return target;
+    }
+
+    std::string activeClass() {
+        const auto app = workspace.frontmostApp();
+        if (!app) return {};
+        for (const std::string& alias : app->identity.aliases)
+            if (alias == "mulvo-paste-target" || alias == "XTerm") return alias;
+        return {};
+    }
+
+    static std::uint32_t windowOf(const std::string& output) {
+        const auto at = output.find("ready ");
+        return at == std::string::npos ? 0 : static_cast<std::uint32_t>(std::stoul(output.substr(at + 6)));
+    }
+
+    static bool pasted(const std::string& output, const std::string& text) {
+        return output.find("text " + text) != std::string::npos;
+    }
+
+    static void settle() {
+        waitUntil([] { return false; }, 400ms);
+    }
+
+    CountingTap tap;
+    XTestPaster display;
+    Paster paster{display};
+    PasteGuard guard{{watcher, preferences, tap, paster, clock, scheduler}};
+    XcbConnection own;
+    const std::string secret = test::githubStyleToken();
+    int targets = 0;
+};
+
+TEST_F(PasteGuardX11Test, WithNothingHushedNoKeyGoesThroughTheGuard) {
+    copyOutside("plain words");
+    settle();
+    EXPECT_FALSE(guardHoldsCtrlV());
+    const auto target = openTarget();
+    runOutside("xdotool", {"key", "ctrl+v"});
+    EXPECT_TRUE(waitUntil([&] { return pasted(target->output(), "plain words"); }));
+    EXPECT_EQ(tap.caught, 0);
+}
+
+TEST_F(PasteGuardX11Test, AHushedSecretGoesOnceIntoAnAppThatIsNotCareful) {
+    int reports = 0;
+    QObject::connect(&guard, &PasteGuard::reported, [&] { ++reports; });
+    hush();
+    EXPECT_TRUE(guardHoldsCtrlV());
+    const auto target = openTarget();
+    runOutside("xdotool", {"key", "ctrl+v"});
+    ASSERT_TRUE(waitUntil([&] { return pasted(target->output(), "export GITHUB_TOKEN=" + secret); }));
+    settle();
+    const std::string out = target->output();
+    EXPECT_EQ(out.find("paste\n"), out.rfind("paste\n")) << out;
+    EXPECT_EQ(reports, 1);
+    EXPECT_EQ(guard.questions(), 0);
+}
+
+TEST_F(PasteGuardX11Test, ACarefulAppIsAskedAndGetsNothing) {
+    preferences.setCarefulApps({"mulvo-paste-target"});
+    hush();
+    const auto target = openTarget();
+    runOutside("xdotool", {"key", "ctrl+v"});
+    ASSERT_TRUE(waitUntil([&] { return guard.questions() == 1; }));
+    settle();
+    EXPECT_EQ(target->output().find("paste"), std::string::npos);
+    const auto& question = *guard.lastQuestion();
+    EXPECT_EQ(question.kind, watcher.hidden()->kind);
+    ASSERT_TRUE(question.app);
+    EXPECT_TRUE(question.app->identity.matches("mulvo-paste-target"));
+    EXPECT_EQ(question.window, windowOf(target->output()));
+    EXPECT_FALSE(question.shift);
+
+    // The program's own paste goes through untouched and unreported.
+    int reports = 0;
+    QObject::connect(&guard, &PasteGuard::reported, [&] { ++reports; });
+    paster.pressCommandV();
+    EXPECT_TRUE(waitUntil([&] { return pasted(target->output(), "export GITHUB_TOKEN=" + secret); }));
+    settle();
+    EXPECT_EQ(guard.questions(), 1);
+    EXPECT_EQ(reports, 0);
+}
+
+TEST_F(PasteGuardX11Test, CtrlShiftVIntoACarefulTerminalIsHeld) {
+    hush();
+    const auto file = home.path() / "typed";
+    // Ctrl+Shift+V pastes the clipboard, as terminals do; what is typed goes to `file`.
+    const QString pasteKeys = "XTerm*VT100.translations: #override Ctrl Shift <Key>V: insert-selection(CLIPBOARD)";
+    const QStringList xterm = {"-xrm", pasteKeys, "-e",
+                               "sh",   "-c",      QString("cat > '%1'").arg(QString::fromStdString(file.string()))};
+    // A terminal in front whose shell runs; Ctrl+Shift+V and Return typed into it.
+    const auto pasteIntoTerminal = [&] {
+        std::filesystem::remove(file);
+        auto terminal = std::make_unique<Target>("xterm", xterm, home.path() / "xterm.out");
+        EXPECT_TRUE(waitUntil([&] { return activeClass() == "XTerm" && std::filesystem::exists(file); }));
+        runOutside("xdotool", {"key", "ctrl+shift+v", "Return"});
+        return terminal;
+    };
+
+    // Not careful: the terminal's own paste works.
+    {
+        const auto plain = pasteIntoTerminal();
+        EXPECT_TRUE(waitUntil([&] { return test::fileBytes(file).find(secret) != std::string::npos; }))
+            << test::fileBytes(file);
+    }
+
+    preferences.setCarefulApps({"XTerm"});
+    const auto terminal = pasteIntoTerminal();
+    ASSERT_TRUE(waitUntil([&] { return guard.questions() == 1; }));
+    EXPECT_TRUE(guard.lastQuestion()->shift);
+    EXPECT_TRUE(waitUntil([&] { return test::fileBytes(file) == "\n"; })) << test::fileBytes(file);
+}
+
+TEST_F(PasteGuardX11Test, APlainCopyAfterTheSecretIsNotHeld) {
+    preferences.setCarefulApps({"mulvo-paste-target"});
+    hush();
+    const auto target = openTarget();
+    copyOutside("an ordinary line");
+    // The notice stays until its wipe time; the guarding ends at once.
+    ASSERT_TRUE(watcher.hidden());
+    EXPECT_TRUE(waitUntil([&] { return !tap.inner.holding(); }));
+    runOutside("xdotool", {"key", "ctrl+v"});
+    EXPECT_TRUE(waitUntil([&] { return pasted(target->output(), "an ordinary line"); }));
+    EXPECT_EQ(guard.questions(), 0);
+}
+
+TEST_F(PasteGuardX11Test, TheHeldKeyFollowsTheLayout) {
+    preferences.setCarefulApps({"mulvo-paste-target"});
+    hush();
+    runOutside("setxkbmap", {"us", "dvorak"});
+    EXPECT_TRUE(waitUntil([&] { return tap.inner.holding() == KeyboardKeys::dvorakV; }));
+    EXPECT_TRUE(guardHoldsCtrlV(KeyboardKeys::dvorakV));
+    EXPECT_FALSE(guardHoldsCtrlV(KeyboardKeys::v));
+    const auto target = openTarget();
+    runOutside("xdotool", {"key", "ctrl+v"});
+    EXPECT_TRUE(waitUntil([&] { return guard.questions() == 1; }));
+    settle();
+    EXPECT_EQ(target->output().find("paste"), std::string::npos);
+    runOutside("setxkbmap", {"us"});
+}
+
+TEST_F(PasteGuardX11Test, AKeyAnotherProgramHoldsIsNamedAndTheRestAreHeld) {
+    const test::LogCapture captured;
+    preferences.setCarefulApps({"mulvo-paste-target"});
+    ASSERT_FALSE(guardHoldsCtrlV());
+    // The test holds Ctrl+V itself, as another program might.
+    xcb_grab_key(own.get(), 0, own.root(), XCB_MOD_MASK_CONTROL, KeyboardKeys::v, XCB_GRAB_MODE_ASYNC,
+                 XCB_GRAB_MODE_ASYNC);
+    std::free(xcb_get_input_focus_reply(own.get(), xcb_get_input_focus(own.get()), nullptr));
+    hush();
+    std::vector<std::string> said;
+    for (const auto& line : captured.lines())
+        if (line.message.starts_with("The paste guard") && line.level == LogLevel::error) said.push_back(line.message);
+    EXPECT_EQ(said, std::vector<std::string>{"The paste guard's key tap couldn't start: another program holds Ctrl+V"});
+    const auto target = openTarget();
+    runOutside("xdotool", {"key", "ctrl+shift+v"});
+    EXPECT_TRUE(waitUntil([&] { return guard.questions() == 1; }));
+    xcb_ungrab_key(own.get(), KeyboardKeys::v, own.root(), XCB_MOD_MASK_CONTROL);
+    xcb_flush(own.get());
+}
+
+TEST_F(PasteGuardX11Test, ABusyMainThreadHoldsUpNoPasteAndOtherKeysNeverReachTheTap) {
+    hush();
+    const auto target = openTarget();
+    // While the main thread is blocked, a paste into a plain app reaches it.
+    bool arrivedWhileBlocked = false;
+    QTimer::singleShot(0, [&] {
+        std::thread typist([] { [[maybe_unused]] const int status = std::system("xdotool key ctrl+v"); });
+        const auto until = std::chrono::steady_clock::now() + 2s;
+        while (std::chrono::steady_clock::now() < until && !arrivedWhileBlocked) {
+            arrivedWhileBlocked = target->output().find("paste\n") != std::string::npos;
+            std::this_thread::sleep_for(10ms);
+        }
+        typist.join();
+    });
+    ASSERT_TRUE(waitUntil([&] { return pasted(target->output(), "export GITHUB_TOKEN=" + secret); }));
+    EXPECT_TRUE(arrivedWhileBlocked);
+    EXPECT_EQ(tap.caught, 1);
+
+    runOutside("xdotool", {"key", "ctrl+a", "ctrl+alt+v", "v", "alt+v"});
+    settle();
+    EXPECT_EQ(tap.caught, 1);
+}
+
+} // namespace
+} // namespace mulvo
