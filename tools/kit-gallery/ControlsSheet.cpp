@@ -53,8 +53,9 @@ void pressOn(QWidget* widget) {
 class ControlsPage {
 public:
     explicit ControlsPage(Theme theme) {
-        root_.setFixedWidth(width);
         KitRoot::set(root_, theme);
+        // No minimum size for the window: the offscreen platform has no use for one.
+        column_->setSizeConstraint(QLayout::SetNoConstraint);
         column_->setContentsMargins(margin, 16, margin, 28);
         column_->setSpacing(10);
         column_->addWidget(new InkLabel(QStringLiteral("Mulvo controls · %1").arg(theme.dark ? "night" : "day"),
@@ -71,10 +72,13 @@ public:
     // Focus is one widget's at a time: the sheet is drawn without it, then
     // each focused cell is drawn again over its place with the focus on it.
     int paint(QPainter& painter) {
-        root_.adjustSize();
+        // Taller than the offscreen screen, which adjustSize() would keep it to.
+        root_.resize(width, column_->totalHeightForWidth(width));
         root_.show();
         QApplication::setActiveWindow(&root_);
         QApplication::processEvents();
+        // The window gave its first button the focus.
+        if (QWidget* focus = QApplication::focusWidget()) focus->clearFocus();
         for (QWidget* widget : pressed_) pressOn(widget);
         finishTweens(root_);
         root_.render(&painter);
@@ -224,7 +228,7 @@ private:
                 auto* field = new PaperField(QStringLiteral("Search copies"),
                                              symbol ? std::optional<std::string>("magnifyingglass") : std::nullopt);
                 field->setFixedWidth(280);
-                if (s == 1) focused_.push_back(field->lineEdit());
+                if (s == 1) focused_.push_back(field);
                 if (s == 2) field->setText(QStringLiteral("ghp_ token Ag"));
                 grid->addWidget(field, row, s);
             }
