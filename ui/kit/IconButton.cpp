@@ -14,13 +14,12 @@ constexpr qreal symbolScale = 0.42;
 } // namespace
 
 IconButton::IconButton(std::string symbol, const QString& label, qreal size, QWidget* parent)
-    : QAbstractButton(parent),
+    : KitButton(parent),
       symbol_(std::move(symbol)),
       size_(size) {
     setToolTip(label);
     setAccessibleName(label);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setFocusPolicy(Qt::TabFocus);
     resize(sizeHint());
 }
 
@@ -37,7 +36,7 @@ void IconButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const Theme t = theme(this);
-    if (pointerOver_ || hasFocus()) {
+    if (isLit()) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(t.hover());
         painter.drawEllipse(square());
@@ -48,18 +47,6 @@ void IconButton::paintEvent(QPaintEvent*) {
 bool IconButton::hitButton(const QPoint& pos) const {
     const QPointF offset = QPointF(pos) + QPointF(0.5, 0.5) - square().center();
     return std::hypot(offset.x(), offset.y()) <= size_ / 2;
-}
-
-void IconButton::enterEvent(QEnterEvent* event) {
-    pointerOver_ = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void IconButton::leaveEvent(QEvent* event) {
-    pointerOver_ = false;
-    update();
-    QAbstractButton::leaveEvent(event);
 }
 
 } // namespace mulvo::kit

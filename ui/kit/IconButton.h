@@ -1,14 +1,14 @@
 #pragma once
 #include <string>
 
-#include <QAbstractButton>
+#include "ui/kit/KitButton.h"
 
 namespace mulvo::kit {
 
 // A round, borderless button that carries only a symbol, with a hover disc
 // under the pointer (or with the keyboard focus) and `label` as its tooltip
 // and accessible name. Only the circle takes clicks.
-class IconButton final : public QAbstractButton {
+class IconButton final : public KitButton {
 public:
     static constexpr qreal defaultSize = 32;
 
@@ -20,15 +20,12 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     bool hitButton(const QPoint& pos) const override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
 
 private:
     QRectF square() const;
 
     std::string symbol_;
     qreal size_;
-    bool pointerOver_ = false;
 };
 
 } // namespace mulvo::kit

@@ -31,12 +31,16 @@ public:
 protected:
     void draw(QPainter* painter) override {
         const bool pressed = pill_.isDown(), enabled = pill_.isEnabled();
+        // In device pixels, as Qt's own opacity effect does: logical ones come
+        // out empty when the pill is rendered on its own into an image.
         QPoint offset;
-        const QPixmap layer = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
+        const QPixmap layer = sourcePixmap(Qt::DeviceCoordinates, &offset, QGraphicsEffect::NoPad);
+        if (layer.isNull()) return;
         painter->save();
+        painter->setWorldTransform(QTransform());
         painter->setOpacity(enabled ? 1 : disabledOpacity);
         if (pressed) {
-            const QPointF centre = QRectF(offset, layer.deviceIndependentSize()).center();
+            const QPointF centre = QRectF(offset, layer.size()).center();
             painter->setRenderHint(QPainter::SmoothPixmapTransform);
             painter->translate(centre);
             painter->scale(pressedScale, pressedScale);
@@ -53,11 +57,10 @@ private:
 } // namespace
 
 PillButton::PillButton(PillButtonStyle style, QWidget* parent)
-    : QAbstractButton(parent),
+    : KitButton(parent),
       style_(style),
       hover_(new Tween(*this, "hover", hoverMs, Easing::easeOut())) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setFocusPolicy(Qt::TabFocus);
     auto* effect = new PillEffect(*this);
     setGraphicsEffect(effect);
     connect(this, &QAbstractButton::pressed, effect, &PillEffect::follow);
@@ -87,7 +90,7 @@ void PillButton::setPillStyle(PillButtonStyle style) {
 }
 
 QSize PillButton::sizeHint() const {
-    if (label_) return QAbstractButton::sizeHint();
+    if (label_) return KitButton::sizeHint();
     return TextLine::padded(style_.font(), text(), style_.horizontalPadding(), style_.verticalPadding());
 }
 
@@ -103,35 +106,13 @@ void PillButton::paintEvent(QPaintEvent*) {
 
 bool PillButton::hitButton(const QPoint& pos) const { return Shapes::capsule(rect()).contains(pos); }
 
-void PillButton::enterEvent(QEnterEvent* event) {
-    pointerOver_ = true;
-    showHover();
-    QAbstractButton::enterEvent(event);
-}
-
-void PillButton::leaveEvent(QEvent* event) {
-    pointerOver_ = false;
-    showHover();
-    QAbstractButton::leaveEvent(event);
-}
-
-void PillButton::focusInEvent(QFocusEvent* event) {
-    showHover();
-    QAbstractButton::focusInEvent(event);
-}
-
-void PillButton::focusOutEvent(QFocusEvent* event) {
-    showHover();
-    QAbstractButton::focusOutEvent(event);
-}
-
 void PillButton::changeEvent(QEvent* event) {
     if (event->type() == QEvent::PaletteChange) dressLabel();
     if (event->type() == QEvent::EnabledChange) static_cast<PillEffect*>(graphicsEffect())->follow();
-    QAbstractButton::changeEvent(event);
+    KitButton::changeEvent(event);
 }
 
-void PillButton::showHover() { hover_->moveTo(pointerOver_ || hasFocus() ? 1 : 0); }
+void PillButton::litChanged() { hover_->moveTo(isLit() ? 1 : 0); }
 
 void PillButton::dressLabel() {
     if (!label_) return;

@@ -1,6 +1,6 @@
 #pragma once
-#include <QAbstractButton>
 
+#include "ui/kit/KitButton.h"
 #include "ui/kit/PillButtonStyle.h"
 
 namespace mulvo::kit {
@@ -8,11 +8,10 @@ namespace mulvo::kit {
 class Tween;
 
 // A text button in a pill: a short label on an outlined capsule, its fill
-// fading to the hover fill under the pointer (or with the keyboard focus, so
-// that Tab shows where it is). Only the capsule takes clicks; pressed, the
+// fading to the hover fill under the pointer or with the keyboard focus. Only the capsule takes clicks; pressed, the
 // pill shrinks to 97 % about its centre; disabled, all of it shows at 45 %.
 // Always as large as its label, never wrapped or cut.
-class PillButton final : public QAbstractButton {
+class PillButton final : public KitButton {
 public:
     explicit PillButton(const QString& text, PillButtonStyle style = {}, QWidget* parent = nullptr);
     // A pill around a label widget (a busy label): the pill lays it out and
@@ -28,21 +27,16 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     bool hitButton(const QPoint& pos) const override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void litChanged() override;
 
 private:
     PillButton(PillButtonStyle style, QWidget* parent);
-    void showHover();
     void dressLabel();
 
     PillButtonStyle style_;
     QWidget* label_ = nullptr;
     Tween* hover_;
-    bool pointerOver_ = false;
 };
 
 } // namespace mulvo::kit

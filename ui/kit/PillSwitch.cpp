@@ -54,14 +54,13 @@ QAccessibleInterface* accessibleSwitch(const QString&, QObject* object) {
 } // namespace
 
 PillSwitch::PillSwitch(bool on, QWidget* parent)
-    : QAbstractButton(parent),
+    : KitButton(parent),
       knob_(new Tween(*this, "knob", Easing::springMs, Easing::spring(), on ? 1 : 0)) {
     static const bool installed = (QAccessible::installFactory(&accessibleSwitch), true);
     (void)installed;
     setCheckable(true);
     setChecked(on);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setFocusPolicy(Qt::TabFocus);
     resize(sizeHint());
 }
 
@@ -72,8 +71,8 @@ void PillSwitch::paintEvent(QPaintEvent*) {
     // The knob may overshoot a little on its spring; the colours do not.
     const qreal position = knob_->value(), on = std::clamp(position, 0.0, 1.0);
     const QColor track = mix(t.well(), Theme::violet(), on);
-    const QColor ring = hasFocus() ? t.ink2() : mix(t.line2(), Theme::violet(), on);
-    paintOutlinedCapsule(painter, rect(), track, ring, hasFocus() ? 1.5 : 1);
+    const QColor ring = showsFocus() ? t.ink2() : mix(t.line2(), Theme::violet(), on);
+    paintOutlinedCapsule(painter, rect(), track, ring, showsFocus() ? 1.5 : 1);
     painter.setPen(Qt::NoPen);
     painter.setBrush(mix(t.card(), Theme::onViolet(), on));
     painter.drawEllipse(QRectF(inset + travel * position, inset, knobSide, knobSide));
@@ -82,7 +81,7 @@ void PillSwitch::paintEvent(QPaintEvent*) {
 bool PillSwitch::hitButton(const QPoint& pos) const { return Shapes::capsule(rect()).contains(pos); }
 
 void PillSwitch::nextCheckState() {
-    QAbstractButton::nextCheckState();
+    KitButton::nextCheckState();
     knob_->moveTo(isChecked() ? 1 : 0);
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-#include <QAbstractButton>
+#include "ui/kit/KitButton.h"
 
 namespace mulvo::kit {
 
@@ -9,7 +9,7 @@ class Tween;
 // across on a click; a value set from outside shows at once. Accessibility
 // reads it as a check box whose value is "On" or "Off". With the keyboard
 // focus its ring turns ink2, since a switch has no hover look to show it.
-class PillSwitch final : public QAbstractButton {
+class PillSwitch final : public KitButton {
 public:
     explicit PillSwitch(bool on = false, QWidget* parent = nullptr);
 

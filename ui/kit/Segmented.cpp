@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include <QAbstractButton>
 #include <QPainter>
 
 #include "ui/kit/Easing.h"
 #include "ui/kit/Font.h"
+#include "ui/kit/KitButton.h"
 #include "ui/kit/KitRoot.h"
 #include "ui/kit/Shapes.h"
 #include "ui/kit/TextLine.h"
@@ -18,14 +18,13 @@ constexpr int trackPadding = 3, segmentSpacing = 2, selectMs = 150;
 
 // One option's button. Its checked state mirrors the selection; a click only
 // asks the control to select it.
-class Segment final : public QAbstractButton {
+class Segment final : public KitButton {
 public:
     Segment(const QString& text, QWidget* parent)
-        : QAbstractButton(parent),
+        : KitButton(parent),
           selected_(new Tween(*this, "selected", selectMs, Easing::easeOut())) {
         setText(text);
         setCheckable(true);
-        setFocusPolicy(Qt::TabFocus);
     }
 
     void showSelected(bool selected, bool animated) {
@@ -48,8 +47,8 @@ protected:
         const Theme t = theme(this);
         const qreal amount = selected_->value();
         // The keyboard focus shows as the hover fill of a pill.
-        const QColor rest = hasFocus() ? t.hover() : QColor(Qt::transparent);
-        const QColor chosen = hasFocus() ? Theme::inkVioletHover() : Theme::inkViolet();
+        const QColor rest = showsFocus() ? t.hover() : QColor(Qt::transparent);
+        const QColor chosen = showsFocus() ? Theme::inkVioletHover() : Theme::inkViolet();
         painter.fillPath(Shapes::capsule(rect()), mix(rest, chosen, amount));
         TextLine::paint(painter, rect(), labelFont(), text(), mix(t.ink2(), t.onAccent(), amount));
     }
