@@ -26,17 +26,10 @@ protected:
 
 } // namespace
 
-Card::Card(int padding, QWidget* parent) : QWidget(parent), content_(new QVBoxLayout) {
+Card::Card(int padding, QWidget* parent) : QWidget(parent), content_(new QVBoxLayout(this)) {
     border_ = new CardBorder(this);
     content_->setSpacing(0);
-    // Stretches above and below centre the column in a taller card; a
-    // layout alignment would instead cut wrapped text to its one-line height.
-    auto* centred = new QVBoxLayout(this);
-    centred->setSpacing(0);
-    centred->setContentsMargins(padding, padding, padding, padding);
-    centred->addStretch();
-    centred->addLayout(content_);
-    centred->addStretch();
+    content_->setContentsMargins(padding, padding, padding, padding);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 }
 

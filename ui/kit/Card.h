@@ -16,8 +16,8 @@ public:
 
     explicit Card(int padding = defaultPadding, QWidget* parent = nullptr);
 
-    // The column: spacing 0, margins of the padding; its content sits at the
-    // leading edge, centred down the card when the card is taller.
+    // The column: spacing 0, margins of the padding. No layout alignment: Qt
+    // would cut wrapped text in it to its one-line height.
     QVBoxLayout* content() const { return content_; }
 
 protected:
