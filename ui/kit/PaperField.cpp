@@ -29,7 +29,7 @@ PaperField::PaperField(const QString& prompt, std::optional<std::string> symbol,
     edit_->setFont(Font::ui(13.5));
     edit_->installEventFilter(this);
     setFocusProxy(edit_);
-    setFixedHeight(height);
+    setFixedHeight(fieldHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(edit_, &QLineEdit::textEdited, this, &PaperField::textEdited);
     connect(edit_, &QLineEdit::returnPressed, this, &PaperField::submit);
@@ -41,7 +41,7 @@ QString PaperField::text() const { return edit_->text(); }
 void PaperField::setText(const QString& text) { edit_->setText(text); }
 
 QSize PaperField::sizeHint() const {
-    return {static_cast<int>(std::ceil(textStart() + sidePadding)) + edit_->sizeHint().width(), height};
+    return {static_cast<int>(std::ceil(textStart() + sidePadding)) + edit_->sizeHint().width(), fieldHeight};
 }
 
 qreal PaperField::textStart() const { return sidePadding + (symbol_ ? Symbols::side(symbolSize) + gap : 0); }
@@ -53,7 +53,7 @@ void PaperField::paintEvent(QPaintEvent*) {
     paintOutlinedCapsule(painter, rect(), t.card(), focused ? t.ink2() : t.line2(), focused ? 1.5 : 1.2);
     if (symbol_) {
         const qreal side = Symbols::side(symbolSize);
-        Symbols::paint(painter, QRectF(sidePadding, (height - side) / 2, side, side), *symbol_, symbolSize,
+        Symbols::paint(painter, QRectF(sidePadding, (fieldHeight - side) / 2, side, side), *symbol_, symbolSize,
                        QFont::Medium, t.ink3());
     }
 }
@@ -61,7 +61,7 @@ void PaperField::paintEvent(QPaintEvent*) {
 void PaperField::resizeEvent(QResizeEvent*) {
     const int left = static_cast<int>(std::lround(textStart())) - editMargin;
     const int right = width() - static_cast<int>(sidePadding) + editMargin;
-    edit_->setGeometry(left, 0, std::max(0, right - left), height);
+    edit_->setGeometry(left, 0, std::max(0, right - left), fieldHeight);
 }
 
 void PaperField::changeEvent(QEvent* event) {

@@ -15,7 +15,7 @@ class PaperField final : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr int height = 38;
+    static constexpr int fieldHeight = 38;
 
     explicit PaperField(const QString& prompt, std::optional<std::string> symbol = std::nullopt,
                         QWidget* parent = nullptr);
