@@ -25,15 +25,17 @@ TEST(KitGallery, WritesEverySheetAndEveryContrastAboveItsNeed) {
     const std::string command = std::string(MULVO_KIT_GALLERY) + " '" + out.path().string() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
 
-    QImage sheets[2][2];
-    for (const int dark : {0, 1})
-        for (const int ratio : {1, 2}) {
-            const auto file = out.path() / ("kit-base-" + std::string(dark ? "night" : "day") + "@" +
-                                            std::to_string(ratio) + "x.png");
-            ASSERT_TRUE(sheets[dark][ratio - 1].load(QString::fromStdString(file.string()))) << file;
-        }
-    EXPECT_EQ(sheets[0][1].size(), sheets[0][0].size() * 2);
-    EXPECT_LT(meanLightness(sheets[1][0]), meanLightness(sheets[0][0]) - 100);
+    for (const std::string sheet : {"base", "controls"}) {
+        QImage images[2][2];
+        for (const int dark : {0, 1})
+            for (const int ratio : {1, 2}) {
+                const auto file = out.path() / ("kit-" + sheet + "-" + std::string(dark ? "night" : "day") + "@" +
+                                                std::to_string(ratio) + "x.png");
+                ASSERT_TRUE(images[dark][ratio - 1].load(QString::fromStdString(file.string()))) << file;
+            }
+        EXPECT_EQ(images[0][1].size(), images[0][0].size() * 2) << sheet;
+        EXPECT_LT(meanLightness(images[1][0]), meanLightness(images[0][0]) - 100) << sheet;
+    }
 
     // "day ink #261D2A on bg #F6F1EA: 14.47 (4.5)"
     std::ifstream contrast(out.path() / "contrast.txt");
