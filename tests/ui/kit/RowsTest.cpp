@@ -80,8 +80,8 @@ TEST(SettingRow, ALongNoteWrapsAndTheRowGrowsAroundACentredControl) {
     EXPECT_GE(note->height(), 3 * QFontMetrics(note->font()).lineSpacing());
     EXPECT_EQ(note->height(), note->heightForWidth(note->width())); // nothing cut
     EXPECT_GT(noted.row->height(), plain.row->height() + 2 * QFontMetrics(note->font()).lineSpacing());
-    EXPECT_NEAR(noted.controlMiddle(), noted.row->height() / 2, 1);
-    EXPECT_NEAR(plain.controlMiddle(), plain.row->height() / 2, 1);
+    EXPECT_NEAR(noted.controlMiddle(), noted.row->height() / 2.0, 1);
+    EXPECT_NEAR(plain.controlMiddle(), plain.row->height() / 2.0, 1);
 }
 
 TEST(SettingRow, ALongTitleKeepsItsDistanceFromTheControl) {
