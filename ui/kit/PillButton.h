@@ -15,7 +15,8 @@ class PillButton final : public KitButton {
 public:
     explicit PillButton(const QString& text, PillButtonStyle style = {}, QWidget* parent = nullptr);
     // A pill around a label widget (a busy label): the pill lays it out and
-    // gives it its font and label colour; clicks on it reach the pill.
+    // gives it its font and label colour; clicks on it reach the pill. The
+    // pill's text is not drawn then: set it to name the pill to accessibility.
     explicit PillButton(QWidget* label, PillButtonStyle style = {}, QWidget* parent = nullptr);
 
     PillButtonStyle pillStyle() const { return style_; }

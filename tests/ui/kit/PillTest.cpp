@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "KitHost.h"
+#include "ui/kit/BusyLabel.h"
 #include "ui/kit/IconButton.h"
 #include "ui/kit/OutlinedCapsule.h"
 #include "ui/kit/PillButton.h"
@@ -85,6 +86,25 @@ TEST(Pill, OnlyAFocusFromTheKeyboardLightsItAndSpacePressesIt) {
     EXPECT_EQ(clicks.count(), 1);
     other->setFocus(Qt::MouseFocusReason);
     EXPECT_EQ(painted(*pill).pixel(fill), Theme::day.card().rgba());
+}
+
+TEST(Pill, AroundALabelWidgetSizesToItAndTakesItsClicks) {
+    KitHost host;
+    auto* busy = new kit::BusyLabel(QStringLiteral("Scan"), QStringLiteral("Scanning"));
+    auto* pill = host.add(new PillButton(busy, PillButtonStyle::primary));
+    host.show();
+    EXPECT_EQ(busy->palette().color(QPalette::WindowText), Qt::white);
+    const int idleWidth = pill->sizeHint().width();
+    busy->setBusy(true);
+    EXPECT_GT(pill->sizeHint().width(), idleWidth);
+    EXPECT_EQ(pill->sizeHint().height(), PillButton(QStringLiteral("Scan")).sizeHint().height());
+
+    pill->resize(pill->sizeHint());
+    QApplication::processEvents();
+    QSignalSpy clicks(pill, &QAbstractButton::clicked);
+    const QPoint onLabel = busy->mapTo(&host.root(), busy->rect().center());
+    QTest::mouseClick(host.root().windowHandle(), Qt::LeftButton, {}, onLabel);
+    EXPECT_EQ(clicks.count(), 1);
 }
 
 TEST(Pill, APressedPillShrinksAboutItsCentre) {
