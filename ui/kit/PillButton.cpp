@@ -31,8 +31,8 @@ public:
 protected:
     void draw(QPainter* painter) override {
         const bool pressed = pill_.isDown(), enabled = pill_.isEnabled();
-        // In device pixels, as Qt's own opacity effect does: logical ones come
-        // out empty when the pill is rendered on its own into an image.
+        // In device pixels, as Qt's own opacity effect takes a widget, so the
+        // layer is as sharp as the window at any scale.
         QPoint offset;
         const QPixmap layer = sourcePixmap(Qt::DeviceCoordinates, &offset, QGraphicsEffect::NoPad);
         if (layer.isNull()) return;
