@@ -202,6 +202,6 @@ int paintBase(QPainter& painter, Theme t) {
 
 } // namespace
 
-std::vector<Sheet> sheets() { return {{QStringLiteral("base"), width, &paintBase}, labelsSheet()}; }
+std::vector<Sheet> sheets() { return {{QStringLiteral("base"), width, &paintBase}, controlsSheet(), labelsSheet()}; }
 
 } // namespace mulvo::gallery

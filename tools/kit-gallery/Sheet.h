@@ -27,6 +27,8 @@ struct ColourPair {
 };
 
 std::vector<Sheet> sheets();
+// Every control of the kit in its states.
+Sheet controlsSheet();
 // The sheet's title with its mode, "Labels · night", at the top left;
 // answers where the sheet goes on below it.
 int title(QPainter& painter, Theme theme, int margin, const QString& text);

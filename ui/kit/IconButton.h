@@ -1,0 +1,31 @@
+#pragma once
+#include <string>
+
+#include "ui/kit/KitButton.h"
+
+namespace mulvo::kit {
+
+// A round, borderless button that carries only a symbol, with a hover disc
+// under the pointer (or with the keyboard focus) and `label` as its tooltip
+// and accessible name. Only the circle takes clicks.
+class IconButton final : public KitButton {
+public:
+    static constexpr qreal defaultSize = 32;
+
+    IconButton(std::string symbol, const QString& label, qreal size = defaultSize, QWidget* parent = nullptr);
+
+    const std::string& symbol() const { return symbol_; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool hitButton(const QPoint& pos) const override;
+
+private:
+    QRectF square() const;
+
+    std::string symbol_;
+    qreal size_;
+};
+
+} // namespace mulvo::kit

@@ -1,0 +1,35 @@
+#include "ui/kit/KitButton.h"
+
+#include <QFocusEvent>
+
+namespace mulvo::kit {
+
+KitButton::KitButton(QWidget* parent) : QAbstractButton(parent) { setFocusPolicy(Qt::TabFocus); }
+
+void KitButton::enterEvent(QEnterEvent* event) {
+    pointerOver_ = true;
+    litChanged();
+    QAbstractButton::enterEvent(event);
+}
+
+void KitButton::leaveEvent(QEvent* event) {
+    pointerOver_ = false;
+    litChanged();
+    QAbstractButton::leaveEvent(event);
+}
+
+void KitButton::focusInEvent(QFocusEvent* event) {
+    // Back in an active window, the focus looks as it did when it left.
+    if (event->reason() != Qt::ActiveWindowFocusReason)
+        focusShown_ = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason ||
+                      event->reason() == Qt::ShortcutFocusReason;
+    QAbstractButton::focusInEvent(event);
+    litChanged();
+}
+
+void KitButton::focusOutEvent(QFocusEvent* event) {
+    QAbstractButton::focusOutEvent(event);
+    litChanged();
+}
+
+} // namespace mulvo::kit

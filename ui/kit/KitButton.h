@@ -1,0 +1,32 @@
+#pragma once
+#include <QAbstractButton>
+
+namespace mulvo::kit {
+
+// A clickable control of the kit: Tab reaches it and Space presses it. It
+// shows its hover look while the pointer is over it or while it holds a focus
+// the keyboard gave it, so that Tab shows where it is; a focus that merely
+// came with the window's activation shows nothing.
+class KitButton : public QAbstractButton {
+public:
+    explicit KitButton(QWidget* parent = nullptr);
+
+    bool pointerOver() const { return pointerOver_; }
+    bool showsFocus() const { return focusShown_ && hasFocus(); }
+    bool isLit() const { return pointerOver() || showsFocus(); }
+
+protected:
+    // When isLit() may have changed; repaints unless overridden.
+    virtual void litChanged() { update(); }
+
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    bool pointerOver_ = false;
+    bool focusShown_ = false;
+};
+
+} // namespace mulvo::kit
