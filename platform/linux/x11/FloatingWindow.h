@@ -1,0 +1,30 @@
+#pragma once
+#include <xcb/xcb.h>
+
+namespace mulvo {
+
+class XcbConnection;
+
+// What a floating panel asks of the window manager and the compositor, beyond
+// what Qt's window flags say. Requests on Qt's windows go over Qt's own
+// connection, so they reach the server in order with Qt's.
+namespace FloatingWindow {
+
+// Qt's connection to the X server; null on another platform.
+xcb_connection_t* qtConnection();
+
+// Whether a compositing manager runs on the connection's screen (it owns
+// _NET_WM_CM_S<screen>): only then do translucent windows and window opacity
+// show as such.
+bool composited(XcbConnection& x);
+
+// Puts one of Qt's windows, before it is mapped, on every workspace
+// (_NET_WM_DESKTOP 0xFFFFFFFF and the sticky state), so the window manager
+// shows it wherever the user is. Qt keeps the states it finds when it maps.
+void showOnAllWorkspaces(xcb_window_t window);
+
+// Sends what Qt's connection holds, so that a released grab is released now.
+void flush();
+
+} // namespace FloatingWindow
+} // namespace mulvo
