@@ -206,6 +206,6 @@ int paintBase(QPainter& painter, Theme t) {
 
 } // namespace
 
-std::vector<Sheet> sheets() { return {{QStringLiteral("base"), width, &paintBase}}; }
+std::vector<Sheet> sheets() { return {{QStringLiteral("base"), width, &paintBase}, controlsSheet()}; }
 
 } // namespace mulvo::gallery

@@ -27,6 +27,7 @@ struct ColourPair {
 };
 
 std::vector<Sheet> sheets();
+Sheet controlsSheet();
 std::vector<ColourPair> colourPairs();
 
 } // namespace mulvo::gallery

@@ -1,0 +1,126 @@
+#include "ui/kit/Segmented.h"
+
+#include <algorithm>
+
+#include <QAbstractButton>
+#include <QPainter>
+
+#include "ui/kit/Easing.h"
+#include "ui/kit/Font.h"
+#include "ui/kit/KitRoot.h"
+#include "ui/kit/Shapes.h"
+#include "ui/kit/TextLine.h"
+#include "ui/kit/Tween.h"
+
+namespace mulvo::kit {
+
+constexpr int trackPadding = 3, segmentSpacing = 2, selectMs = 150;
+
+// One option's button. Its checked state mirrors the selection; a click only
+// asks the control to select it.
+class Segment final : public QAbstractButton {
+public:
+    Segment(const QString& text, QWidget* parent)
+        : QAbstractButton(parent),
+          selected_(new Tween(*this, "selected", selectMs, Easing::easeOut())) {
+        setText(text);
+        setCheckable(true);
+        setFocusPolicy(Qt::TabFocus);
+    }
+
+    void showSelected(bool selected, bool animated) {
+        setChecked(selected);
+        if (animated)
+            selected_->moveTo(selected ? 1 : 0);
+        else
+            selected_->jumpTo(selected ? 1 : 0);
+    }
+
+    QFont labelFont() const { return Font::ui(12.5, isChecked() ? QFont::DemiBold : QFont::Medium); }
+    QSize sizeHint() const override { return TextLine::padded(labelFont(), text(), 12, 6); }
+
+protected:
+    void nextCheckState() override {}
+
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const Theme t = theme(this);
+        const qreal amount = selected_->value();
+        // The keyboard focus shows as the hover fill of a pill.
+        const QColor rest = hasFocus() ? t.hover() : QColor(Qt::transparent);
+        const QColor chosen = hasFocus() ? Theme::inkVioletHover() : Theme::inkViolet();
+        painter.fillPath(Shapes::capsule(rect()), mix(rest, chosen, amount));
+        TextLine::paint(painter, rect(), labelFont(), text(), mix(t.ink2(), t.onAccent(), amount));
+    }
+
+    bool hitButton(const QPoint& pos) const override { return Shapes::capsule(rect()).contains(pos); }
+
+private:
+    Tween* selected_;
+};
+
+Segmented::Segmented(QVariantList options, const QVariant& selection, const Label& label, QWidget* parent)
+    : QWidget(parent),
+      options_(std::move(options)),
+      selection_(selection) {
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    for (std::size_t i = 0; i < static_cast<std::size_t>(options_.size()); ++i) {
+        auto* segment = new Segment(label(options_[static_cast<qsizetype>(i)]), this);
+        connect(segment, &QAbstractButton::clicked, this, [this, i] { choose(i); });
+        segments_.push_back(segment);
+    }
+    showSelection(false);
+}
+
+void Segmented::setSelection(const QVariant& selection) {
+    selection_ = selection;
+    showSelection(false);
+}
+
+QSize Segmented::sizeHint() const {
+    int width = 0, height = 0;
+    for (const Segment* segment : segments_) {
+        const QSize hint = segment->sizeHint();
+        width += hint.width();
+        height = std::max(height, hint.height());
+    }
+    if (!segments_.empty()) width += segmentSpacing * static_cast<int>(segments_.size() - 1);
+    return {width + 2 * trackPadding, height + 2 * trackPadding};
+}
+
+void Segmented::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(Shapes::capsule(rect()), theme(this).well());
+}
+
+void Segmented::resizeEvent(QResizeEvent*) { place(); }
+
+void Segmented::choose(std::size_t index) {
+    const QVariant option = options_[static_cast<qsizetype>(index)];
+    if (option == selection_) return;
+    selection_ = option;
+    showSelection(true);
+    Q_EMIT selectionChanged(selection_);
+}
+
+void Segmented::showSelection(bool animated) {
+    for (std::size_t i = 0; i < segments_.size(); ++i)
+        segments_[i]->showSelected(options_[static_cast<qsizetype>(i)] == selection_, animated);
+    // A selected label is set heavier, so the segments may change width.
+    updateGeometry();
+    resize(sizeHint());
+    place();
+}
+
+void Segmented::place() {
+    int x = trackPadding;
+    for (Segment* segment : segments_) {
+        const int width = segment->sizeHint().width();
+        segment->setGeometry(x, trackPadding, width, height() - 2 * trackPadding);
+        x += width + segmentSpacing;
+    }
+}
+
+} // namespace mulvo::kit

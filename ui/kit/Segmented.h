@@ -1,0 +1,50 @@
+#pragma once
+#include <functional>
+#include <vector>
+
+#include <QVariant>
+#include <QWidget>
+
+namespace mulvo::kit {
+
+class Segment;
+
+// A row of pill-shaped segments on a recessed track: the segment whose
+// option equals the selection is filled in violet (equal options all are; no
+// segment is when none matches). A click selects its segment's option with a
+// short fade; a selection set from outside shows at once. Each segment is a
+// checkable child button, so Tab reaches it and accessibility reads its
+// checked state.
+class Segmented final : public QWidget {
+    Q_OBJECT
+
+public:
+    using Label = std::function<QString(const QVariant&)>;
+
+    Segmented(QVariantList options, const QVariant& selection, const Label& label, QWidget* parent = nullptr);
+
+    const QVariantList& options() const { return options_; }
+    QVariant selection() const { return selection_; }
+    void setSelection(const QVariant& selection);
+
+    QSize sizeHint() const override;
+
+Q_SIGNALS:
+    // After a click that changed the selection.
+    void selectionChanged(const QVariant& selection);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void choose(std::size_t index);
+    void showSelection(bool animated);
+    void place();
+
+    QVariantList options_;
+    QVariant selection_;
+    std::vector<Segment*> segments_;
+};
+
+} // namespace mulvo::kit
