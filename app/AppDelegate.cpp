@@ -19,9 +19,11 @@
 #include "platform/Defaults.h"
 #include "platform/LogSink.h"
 #include "platform/Opener.h"
+#include "platform/qt/PortalColorScheme.h"
 #include "store/ClipLog.h"
 #include "ui/kit/Symbols.h"
 #include "ui/kit/Typeface.h"
+#include "ui/menubar/HiddenCard.h"
 #include "ui/menubar/StatusBar.h"
 #include "watch/Helper.h"
 #include "watch/LinkEvents.h"
@@ -48,6 +50,8 @@ AppDelegate::AppDelegate(AppModel::Services services, AppModel::Places places, A
     : QObject(parent),
       standard_(services.standard),
       workspace_(services.workspace),
+      clock_(services.clock),
+      scheduler_(services.scheduler),
       resources_(places.resources),
       opener_(opener),
       autostart_(autostart),
@@ -65,7 +69,9 @@ void AppDelegate::launch() {
     // The window's sharing type has no X11 form: nothing keeps a window out of
     // a screen capture there.
 
-    // The picker and the corner card are made here, before the status bar.
+    scheme_ = std::make_unique<PortalColorScheme>();
+    // The picker is made here, before the corner card.
+    card_ = std::make_unique<HiddenCard>(*app_, clock_, scheduler_, *scheme_);
     statusBar_ = new StatusBar(*app_, this);
     QPointer<AppDelegate> self(this);
     statusBar_->openWindow = [self] {
@@ -77,7 +83,7 @@ void AppDelegate::launch() {
     // shortcut another program holds leaves the launch unchanged.
     (void)Hotkey::shared().registerShortcut(app_->preferences().shortcut());
     // The update driver is made here.
-    // The watcher's notices go to the corner card here.
+    connect(&app_->watcher(), &Watcher::noticePublished, card_.get(), &HiddenCard::show);
     followLinkEvents(Helper::shared(), app_->watcher(), workspace_);
     // The paste guard is made here.
 

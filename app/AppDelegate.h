@@ -14,7 +14,9 @@ class QMenuBar;
 
 namespace mulvo {
 
+class HiddenCard;
 class Opener;
+class PortalColorScheme;
 class StatusBar;
 
 // Builds the model, then at launch the main window with its menu bar and the
@@ -43,6 +45,7 @@ public:
     // Null until launch().
     QMainWindow* window() const { return window_.get(); }
     StatusBar* statusBar() const { return statusBar_; }
+    HiddenCard* card() const { return card_.get(); }
 
     // The launch sequence; once, on the event loop's first turn.
     void launch();
@@ -64,11 +67,17 @@ private:
 
     Defaults& standard_;
     Workspace& workspace_;
+    Clock& clock_;
+    Scheduler& scheduler_;
     std::filesystem::path resources_;
     Opener* opener_;
     bool autostart_;
     std::unique_ptr<AppModel> app_;
     std::unique_ptr<QMainWindow> window_;
+    // The desktop's light or dark preference, which every surface's palette follows.
+    std::unique_ptr<PortalColorScheme> scheme_;
+    // Goes before the model it shows.
+    std::unique_ptr<HiddenCard> card_;
     StatusBar* statusBar_ = nullptr; // a child
     bool shown_ = false;
 };

@@ -8,7 +8,9 @@
 namespace mulvo {
 
 KeyPanel::KeyPanel(PointerWatch& pointer, const QString& title, QSize size, QWidget* parent)
-    : FloatingPanel(title, Role::utility, size, parent), pointer_(pointer), keyWidget_(this) {
+    : FloatingPanel(title, Role::utility, size, parent),
+      pointer_(pointer),
+      keyWidget_(this) {
     retry_.setInterval(retryInterval);
     connect(&retry_, &QTimer::timeout, this, [this] {
         if (tryGrab()) return;
