@@ -17,16 +17,20 @@ namespace mulvo::test {
 // the app that must keep the focus while the program's panels float above it.
 class TerminalWindow {
 public:
-    static constexpr const char* title = "mulvo-terminal";
-
     explicit TerminalWindow(std::filesystem::path typedInto) : typedInto_(std::move(typedInto)) {
+        // Its own title, so that a terminal of an earlier test on its way out is never taken for it.
+        static int made = 0;
+        const QString title = QString("mulvo-terminal-%1").arg(++made);
         process_.start("xterm", {"-T", title, "-geometry", "80x20+40+300", "-e", "sh", "-c", "exec cat > \"$0\"",
                                  QString::fromStdString(typedInto_.string())});
         if (!process_.waitForStarted(5000)) return;
-        const std::string found = runOutside("xdotool", {"search", "--sync", "--onlyvisible", "--name", title});
-        if (found.empty() || found.front() == '(') return;
-        window_ = static_cast<xcb_window_t>(std::stoul(found));
-        runOutside("xdotool", {"windowactivate", "--sync", QString::number(window_)});
+        waitUntil([&] {
+            const std::string found = runOutside("xdotool", {"search", "--onlyvisible", "--name", title});
+            if (found.empty() || found.front() < '0' || found.front() > '9') return false;
+            window_ = static_cast<xcb_window_t>(std::stoul(found));
+            return true;
+        });
+        if (window_) runOutside("xdotool", {"windowactivate", "--sync", QString::number(window_)});
     }
     ~TerminalWindow() {
         process_.kill();

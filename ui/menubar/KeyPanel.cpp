@@ -79,9 +79,7 @@ void KeyPanel::resign() {
 void KeyPanel::pressed(const PointerWatch::Press& press) {
     // Left, middle and right; the wheel's steps are no clicks.
     if (press.button < 1 || press.button > 3 || !isVisible()) return;
-    const qreal ratio = devicePixelRatioF();
-    const QPoint at(qRound(press.x / ratio), qRound(press.y / ratio));
-    if (!frameGeometry().contains(at)) resign();
+    if (!FloatingWindow::contains(static_cast<xcb_window_t>(winId()), press.x, press.y)) resign();
 }
 
 void KeyPanel::hideEvent(QHideEvent* event) {

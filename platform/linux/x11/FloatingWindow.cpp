@@ -34,9 +34,20 @@ void showOnAllWorkspaces(xcb_window_t window) {
     const std::uint32_t everywhere = 0xFFFFFFFF;
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, atom(c, "_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL, 32, 1,
                         &everywhere);
-    const xcb_atom_t sticky = atom(c, "_NET_WM_STATE_STICKY");
-    xcb_change_property(c, XCB_PROP_MODE_APPEND, window, atom(c, "_NET_WM_STATE"), XCB_ATOM_ATOM, 32, 1, &sticky);
     xcb_flush(c);
+}
+
+bool contains(xcb_window_t window, int x, int y) {
+    xcb_connection_t* c = qtConnection();
+    if (!c || window == XCB_NONE) return false;
+    const XcbReply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr));
+    if (!geometry) return false;
+    const XcbReply<xcb_translate_coordinates_reply_t> at(xcb_translate_coordinates_reply(
+        c,
+        xcb_translate_coordinates(c, geometry->root, window, static_cast<std::int16_t>(x),
+                                  static_cast<std::int16_t>(y)),
+        nullptr));
+    return at && at->dst_x >= 0 && at->dst_y >= 0 && at->dst_x < geometry->width && at->dst_y < geometry->height;
 }
 
 void flush() {

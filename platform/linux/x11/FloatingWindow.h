@@ -19,9 +19,14 @@ xcb_connection_t* qtConnection();
 bool composited(XcbConnection& x);
 
 // Puts one of Qt's windows, before it is mapped, on every workspace
-// (_NET_WM_DESKTOP 0xFFFFFFFF and the sticky state), so the window manager
-// shows it wherever the user is. Qt keeps the states it finds when it maps.
+// (_NET_WM_DESKTOP 0xFFFFFFFF), so the window manager shows it wherever the
+// user is.
 void showOnAllWorkspaces(xcb_window_t window);
+
+// Whether the point (x, y) of the root window falls in one of Qt's windows,
+// as the server has it now: Qt's own idea of a top-level window's position
+// can lag behind the window manager's moves.
+bool contains(xcb_window_t window, int x, int y);
 
 // Sends what Qt's connection holds, so that a released grab is released now.
 void flush();

@@ -10,6 +10,7 @@
 #include "platform/linux/x11/X11PointerWatch.h"
 #include "support/DesktopSupport.h"
 #include "support/LogCapture.h"
+#include "support/ServerPlace.h"
 #include "support/TempFolder.h"
 #include "support/TerminalWindow.h"
 
@@ -57,7 +58,6 @@ protected:
 TEST_F(KeyPanelSessionTest, FloatsOnEveryWorkspaceAboveTheOthersAsAUtilityWindow) {
     panel.present();
     ASSERT_TRUE(waitUntil([&] { return hasAtom("_NET_WM_STATE", "_NET_WM_STATE_ABOVE"); }));
-    EXPECT_TRUE(hasAtom("_NET_WM_STATE", "_NET_WM_STATE_STICKY"));
     EXPECT_TRUE(hasAtom("_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_UTILITY"));
     EXPECT_EQ(x.cardinal(static_cast<xcb_window_t>(panel.winId()), x.atom("_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL),
               0xFFFFFFFF);
@@ -93,7 +93,9 @@ TEST_F(KeyPanelSessionTest, APressOutsideResignsAndOneInsideDoesNot) {
     panel.present();
     ASSERT_TRUE(waitUntil([&] { return panel.hasKeys(); }));
     QSignalSpy resigned(&panel, &KeyPanel::resignedKey);
-    const QPoint inside = panel.frameGeometry().center();
+    const std::optional<QPoint> place = test::serverPlace(x, static_cast<xcb_window_t>(panel.winId()));
+    ASSERT_TRUE(place);
+    const QPoint inside = *place + panel.rect().center();
     runOutside("xdotool",
                {"mousemove", QString::number(inside.x()), QString::number(inside.y()), "click", "1", "click", "4"});
     settle();
