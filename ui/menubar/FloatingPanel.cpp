@@ -11,14 +11,6 @@
 #include "ui/kit/Shapes.h"
 
 namespace mulvo {
-namespace {
-
-// Qt's xcb window types, read from this property of the window when it maps.
-constexpr char windowTypeProperty[] = "_q_xcb_wm_window_type";
-constexpr int xcbUtility = 0x000020;
-constexpr int xcbNotification = 0x000800;
-
-} // namespace
 
 FloatingPanel::FloatingPanel(const QString& title, Role role, QSize size, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
@@ -49,9 +41,10 @@ void FloatingPanel::setContent(QWidget* content) {
 void FloatingPanel::prepare() {
     if (prepared_) return;
     prepared_ = true;
-    const WId native = winId();
-    windowHandle()->setProperty(windowTypeProperty, role_ == Role::notification ? xcbNotification : xcbUtility);
-    FloatingWindow::showOnAllWorkspaces(static_cast<xcb_window_t>(native));
+    const auto native = static_cast<xcb_window_t>(winId());
+    // Qt::Tool makes the others utility windows.
+    if (role_ == Role::notification) FloatingWindow::markAsNotification(native);
+    FloatingWindow::showOnAllWorkspaces(native);
 }
 
 void FloatingPanel::resizeEvent(QResizeEvent* event) {

@@ -21,6 +21,11 @@ public:
     // go of the keys: a refused grab is tried again this often, this long.
     static constexpr std::chrono::milliseconds retryInterval{20};
     static constexpr std::chrono::milliseconds retryLimit{1000};
+    // The window titles of the panels that take keys: window lists and tests
+    // find them by these.
+    static constexpr const char* pickerTitle = "Mulvo picker";
+    static constexpr const char* guardTitle = "Mulvo paste guard";
+    static constexpr const char* menuTitle = "Mulvo menu";
 
     // `pointer` outlives the panel.
     KeyPanel(PointerWatch& pointer, const QString& title, QSize size, QWidget* parent = nullptr);

@@ -37,6 +37,14 @@ void showOnAllWorkspaces(xcb_window_t window) {
     xcb_flush(c);
 }
 
+void markAsNotification(xcb_window_t window) {
+    xcb_connection_t* c = qtConnection();
+    if (!c || window == XCB_NONE) return;
+    const xcb_atom_t type = atom(c, "_NET_WM_WINDOW_TYPE_NOTIFICATION");
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, atom(c, "_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1, &type);
+    xcb_flush(c);
+}
+
 bool contains(xcb_window_t window, int x, int y) {
     xcb_connection_t* c = qtConnection();
     if (!c || window == XCB_NONE) return false;

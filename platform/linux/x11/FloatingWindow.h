@@ -23,6 +23,11 @@ bool composited(XcbConnection& x);
 // user is.
 void showOnAllWorkspaces(xcb_window_t window);
 
+// Names one of Qt's windows, before it is mapped, a notification
+// (_NET_WM_WINDOW_TYPE_NOTIFICATION): Qt's flags have no such type, and Qt
+// keeps the types it finds on the window.
+void markAsNotification(xcb_window_t window);
+
 // Whether the point (x, y) of the root window falls in one of Qt's windows,
 // as the server has it now: Qt's own idea of a top-level window's position
 // can lag behind the window manager's moves.

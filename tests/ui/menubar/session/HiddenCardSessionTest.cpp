@@ -1,5 +1,7 @@
 #include "ui/menubar/HiddenCard.h"
 
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -14,7 +16,7 @@
 #include "support/FakeKeyStore.h"
 #include "support/FakeOwnerAuth.h"
 #include "support/MemoryDefaults.h"
-#include "support/ServerPlace.h"
+#include "support/ServerWindow.h"
 #include "support/TempFolder.h"
 #include "support/TerminalWindow.h"
 #include "ui/menubar/FloatingPanel.h"
@@ -63,6 +65,13 @@ TEST(HiddenCardSessionTest, ShowsOverTheTerminalWithoutTakingItsFocusAndWipesOnA
     const QRect available = QGuiApplication::screenAt(QPoint(200, 400))->availableGeometry();
     EXPECT_EQ(*at, HiddenCard::corner(available));
     EXPECT_EQ(at->x() + 350, available.right() + 1 - 14);
+    // The window manager takes the first type it knows.
+    const std::string types = x.property(window, x.atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM).value_or("");
+    ASSERT_GE(types.size(), sizeof(xcb_atom_t));
+    xcb_atom_t first = XCB_ATOM_NONE;
+    std::memcpy(&first, types.data(), sizeof first);
+    EXPECT_EQ(first, x.atom("_NET_WM_WINDOW_TYPE_NOTIFICATION"));
+    EXPECT_TRUE(test::hasAtom(x, window, "_NET_WM_STATE", "_NET_WM_STATE_ABOVE"));
     EXPECT_TRUE(terminal.active());
     EXPECT_TRUE(terminal.focused());
 

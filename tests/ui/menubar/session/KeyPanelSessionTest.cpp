@@ -10,7 +10,7 @@
 #include "platform/linux/x11/X11PointerWatch.h"
 #include "support/DesktopSupport.h"
 #include "support/LogCapture.h"
-#include "support/ServerPlace.h"
+#include "support/ServerWindow.h"
 #include "support/TempFolder.h"
 #include "support/TerminalWindow.h"
 
@@ -36,15 +36,8 @@ protected:
         waitUntil([] { return false; }, std::chrono::milliseconds(250));
     }
     // The panel's window as the server sees it.
-    std::string property(const char* name, xcb_atom_t type) {
-        return x.property(static_cast<xcb_window_t>(panel.winId()), x.atom(name), type).value_or("");
-    }
     bool hasAtom(const char* list, const char* atom) {
-        const std::string atoms = property(list, XCB_ATOM_ATOM);
-        const xcb_atom_t wanted = x.atom(atom);
-        for (std::size_t at = 0; at + 4 <= atoms.size(); at += 4)
-            if (*reinterpret_cast<const xcb_atom_t*>(atoms.data() + at) == wanted) return true;
-        return false;
+        return test::hasAtom(x, static_cast<xcb_window_t>(panel.winId()), list, atom);
     }
 
     test::TempFolder folder;
