@@ -77,8 +77,9 @@ void KeyPanel::resign() {
 }
 
 void KeyPanel::pressed(const PointerWatch::Press& press) {
-    // Left, middle and right; the wheel's steps are no clicks.
-    if (press.button < 1 || press.button > 3 || !isVisible()) return;
+    // Left and right clicks; the middle button pastes the selection and the
+    // wheel's steps scroll, neither of which leaves the panel.
+    if ((press.button != 1 && press.button != 3) || !isVisible()) return;
     if (!FloatingWindow::contains(static_cast<xcb_window_t>(winId()), press.x, press.y)) resign();
 }
 

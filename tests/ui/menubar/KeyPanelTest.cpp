@@ -22,9 +22,10 @@ TEST(KeyPanelTest, ListensForPressesOnlyWhileItWantsTheKeys) {
     panel.present();
     EXPECT_TRUE(pointer.listened());
     EXPECT_EQ(panel.windowTitle(), "Mulvo test panel");
-    pointer.press({10, 10, 4}); // a wheel step is no click
+    for (const int button : {2, 4, 5}) // the middle button and the wheel
+        pointer.press({10, 10, button});
     EXPECT_EQ(resigned.size(), 0);
-    pointer.press({10, 10, 1});
+    pointer.press({10, 10, 3});
     EXPECT_EQ(resigned.size(), 1);
     EXPECT_FALSE(pointer.listened());
     EXPECT_TRUE(panel.isVisible());
