@@ -23,9 +23,11 @@
 #include "platform/LogSink.h"
 #include "platform/Opener.h"
 #include "platform/linux/x11/X11KeyTap.h"
+#include "platform/qt/PortalColorScheme.h"
 #include "store/ClipLog.h"
 #include "ui/kit/Symbols.h"
 #include "ui/kit/Typeface.h"
+#include "ui/menubar/HiddenCard.h"
 #include "ui/menubar/PasteGuard.h"
 #include "ui/menubar/StatusBar.h"
 #include "watch/Helper.h"
@@ -72,8 +74,11 @@ void AppDelegate::launch() {
     // The window's sharing type has no X11 form: nothing keeps a window out of
     // a screen capture there.
 
-    // The picker and the corner card are made here, before the status bar;
-    // each puts its window (and the picker its opener) into surfaces_.
+    scheme_ = std::make_unique<PortalColorScheme>();
+    // The picker is made here, before the corner card; it puts its window and
+    // its opener into surfaces_.
+    card_ = std::make_unique<HiddenCard>(*app_, clock_, scheduler_, *scheme_);
+    surfaces_.card = [card = card_.get()] { return card->window(); };
     statusBar_ = new StatusBar(*app_, this);
     QPointer<AppDelegate> self(this);
     statusBar_->openWindow = [self] {
@@ -85,7 +90,7 @@ void AppDelegate::launch() {
     // shortcut another program holds leaves the launch unchanged.
     (void)Hotkey::shared().registerShortcut(app_->preferences().shortcut());
     Updates::shared(); // made for the run; the Settings page and the menu reach it
-    // The watcher's notices go to the corner card here.
+    connect(&app_->watcher(), &Watcher::noticePublished, card_.get(), &HiddenCard::show);
     followLinkEvents(Helper::shared(), app_->watcher(), workspace_);
     keyTap_ = std::make_unique<X11KeyTap>();
     pasteGuard_ = std::make_unique<PasteGuard>(

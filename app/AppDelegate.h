@@ -15,9 +15,11 @@ class QMenuBar;
 
 namespace mulvo {
 
+class HiddenCard;
 class KeyTap;
 class Opener;
 class PasteGuard;
+class PortalColorScheme;
 class StatusBar;
 
 // Builds the model, then at launch the main window with its menu bar and the
@@ -49,6 +51,7 @@ public:
     ShotSurfaces& surfaces() { return surfaces_; }
     // Null until launch().
     PasteGuard* pasteGuard() const { return pasteGuard_.get(); }
+    HiddenCard* card() const { return card_.get(); }
 
     // The launch sequence; once, on the event loop's first turn.
     void launch();
@@ -79,6 +82,10 @@ private:
     bool autostart_;
     std::unique_ptr<AppModel> app_;
     std::unique_ptr<QMainWindow> window_;
+    // The desktop's light or dark preference, which every surface's palette follows.
+    std::unique_ptr<PortalColorScheme> scheme_;
+    // Goes before the model it shows.
+    std::unique_ptr<HiddenCard> card_;
     StatusBar* statusBar_ = nullptr; // a child
     ShotSurfaces surfaces_;
     // The tap outlives the guard, which stops it.

@@ -3,8 +3,14 @@
 # manager and a tray host, a private session bus with a throw-away unlocked
 # keyring, and temporary HOME, XDG folders and XDG_RUNTIME_DIR. Nothing of the
 # user's display, clipboard, keyring or home is reached.
-# Usage: run-desktop.sh <program> [arguments...]
+# Usage: run-desktop.sh [--compositor] <program> [arguments...]
+# --compositor also runs xcompmgr and sets MULVO_TEST_COMPOSITOR=1.
 set -eu
+compositor=0
+if [ "${1:-}" = "--compositor" ]; then
+  compositor=1
+  shift
+fi
 sandbox=$(mktemp -d "${TMPDIR:-/tmp}/mulvo-desktop.XXXXXX")
 pids=""
 cleanup() {
@@ -50,6 +56,15 @@ trayer --edge bottom --align right --widthtype pixel --width 200 --height 32 --t
 pids="$! $pids"
 await xdotool search --class trayer ||
   echo "run-desktop: trayer did not start" >&2
+
+if [ "$compositor" = 1 ]; then
+  xcompmgr >"$sandbox/xcompmgr.log" 2>&1 &
+  pids="$! $pids"
+  # The window of its _NET_WM_CM_S0 selection.
+  await xdotool search --name '^xcompmgr$' ||
+    echo "run-desktop: xcompmgr did not start" >&2
+fi
+export MULVO_TEST_COMPOSITOR="$compositor"
 
 dbus-run-session -- sh -c '
   printf "mulvo-test" | gnome-keyring-daemon --unlock --components=secrets --daemonize >/dev/null

@@ -11,6 +11,8 @@
 #include "app/AppDelegate.h"
 #include "app/AppModelFixture.h"
 #include "support/DesktopSupport.h"
+#include "ui/menubar/FloatingPanel.h"
+#include "ui/menubar/HiddenCard.h"
 #include "ui/menubar/StatusBar.h"
 #include "watch/Settings.h"
 #include "watch/Watcher.h"
@@ -152,6 +154,19 @@ TEST_F(AppDelegateTest, TheTrayPadlockFillsWhileANoticeIsUp) {
     delegate.app().watcher().clearNow();
     EXPECT_FALSE(bar.filled());
     EXPECT_EQ(signCentre(), 255);
+}
+
+TEST_F(AppDelegateTest, EachNoticeShowsTheCornerCard) {
+    welcomed();
+    AppDelegate& delegate = launch();
+    ASSERT_NE(delegate.card(), nullptr);
+    EXPECT_EQ(delegate.card()->window(), nullptr);
+    Clip clip;
+    clip.secretKind = "GitHub token";
+    delegate.app().watcher().preview(clip, 60);
+    ASSERT_NE(delegate.card()->window(), nullptr);
+    EXPECT_TRUE(delegate.card()->window()->isVisible());
+    EXPECT_EQ(delegate.card()->window()->windowTitle(), HiddenCard::title);
 }
 
 } // namespace

@@ -1,0 +1,89 @@
+#include "platform/linux/x11/X11PointerWatch.h"
+
+#include <cstdlib>
+
+#include <QSocketNotifier>
+#include <xcb/xinput.h>
+
+#include "platform/LogSink.h"
+
+namespace mulvo {
+
+X11PointerWatch::X11PointerWatch() {
+    if (!x_.ok()) {
+        Log::appError("The pointer watch couldn't connect to the X server");
+        return;
+    }
+    xcb_connection_t* c = x_.get();
+    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(c, &xcb_input_id);
+    // Raw events reach a root window whatever grab is active from 2.1 on.
+    const XcbReply<xcb_input_xi_query_version_reply_t> version(
+        extension && extension->present
+            ? xcb_input_xi_query_version_reply(c, xcb_input_xi_query_version(c, 2, 2), nullptr)
+            : nullptr);
+    if (!version || version->major_version < 2 || (version->major_version == 2 && version->minor_version < 1)) {
+        Log::appError("The X server has no XInput 2.1; clicks outside a panel go unnoticed");
+        return;
+    }
+    opcode_ = extension->major_opcode;
+    events_ = new QSocketNotifier(xcb_get_file_descriptor(c), QSocketNotifier::Read, &context_);
+    QObject::connect(events_, &QSocketNotifier::activated, &context_, [this] { pump(); });
+}
+
+X11PointerWatch::~X11PointerWatch() = default;
+
+bool X11PointerWatch::usable() {
+    if (!opcode_ || lost_) return false;
+    if (!xcb_connection_has_error(x_.get())) return true;
+    lost_ = true;
+    events_->setEnabled(false);
+    Log::appError("The pointer watch lost its X connection");
+    return false;
+}
+
+int X11PointerWatch::listen(Listener listener) {
+    if (!usable()) return 0;
+    if (listeners_.empty()) select(true);
+    const int id = nextID_++;
+    listeners_.emplace(id, std::move(listener));
+    return id;
+}
+
+void X11PointerWatch::stop(int id) {
+    if (listeners_.erase(id) && listeners_.empty() && usable()) select(false);
+}
+
+void X11PointerWatch::select(bool on) {
+    struct {
+        xcb_input_event_mask_t head;
+        std::uint32_t bits;
+    } mask{{XCB_INPUT_DEVICE_ALL_MASTER, 1}, on ? std::uint32_t(XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS) : 0U};
+    xcb_input_xi_select_events(x_.get(), x_.root(), 1, &mask.head);
+    xcb_flush(x_.get());
+}
+
+void X11PointerWatch::pump() {
+    if (!usable()) return;
+    xcb_connection_t* c = x_.get();
+    while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
+        const auto* generic = reinterpret_cast<const xcb_ge_generic_event_t*>(event);
+        if ((event->response_type & 0x7f) == XCB_GE_GENERIC && generic->extension == opcode_ &&
+            generic->event_type == XCB_INPUT_RAW_BUTTON_PRESS && !listeners_.empty()) {
+            const int button =
+                static_cast<int>(reinterpret_cast<const xcb_input_raw_button_press_event_t*>(event)->detail);
+            const XcbReply<xcb_query_pointer_reply_t> pointer(
+                xcb_query_pointer_reply(c, xcb_query_pointer(c, x_.root()), nullptr));
+            if (pointer) {
+                const Press press{pointer->root_x, pointer->root_y, button};
+                // A listener may stop itself or another.
+                const auto listeners = listeners_;
+                for (const auto& [id, listener] : listeners)
+                    if (listeners_.contains(id)) listener(press);
+            }
+        }
+        std::free(event);
+    }
+    usable();
+}
+
+} // namespace mulvo

@@ -1,0 +1,55 @@
+#include "platform/linux/x11/X11PointerWatch.h"
+
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/DesktopSupport.h"
+
+namespace mulvo {
+namespace {
+
+using Press = PointerWatch::Press;
+using test::runOutside;
+using test::waitUntil;
+
+// Lets presses on their way arrive.
+void settle() {
+    waitUntil([] { return false; }, std::chrono::milliseconds(200));
+}
+
+TEST(X11PointerWatchTest, ReportsButtonsWithTheirPlaceAndNeverKeys) {
+    X11PointerWatch watch;
+    std::vector<Press> seen;
+    const int id = watch.listen([&](const Press& press) { seen.push_back(press); });
+    ASSERT_NE(id, 0);
+
+    runOutside("xdotool", {"mousemove", "100", "200", "click", "1", "mousemove", "640", "30", "click", "3", "click",
+                           "4", "key", "a", "type", "typed"});
+    ASSERT_TRUE(waitUntil([&] { return seen.size() >= 3; }, std::chrono::seconds(5)));
+    settle();
+    EXPECT_EQ(seen, (std::vector<Press>{{100, 200, 1}, {640, 30, 3}, {640, 30, 4}}));
+}
+
+TEST(X11PointerWatchTest, EachListenerHearsUntilItStops) {
+    X11PointerWatch watch;
+    int first = 0;
+    int second = 0;
+    const int a = watch.listen([&](const Press&) { ++first; });
+    const int b = watch.listen([&](const Press&) { ++second; });
+    runOutside("xdotool", {"click", "1"});
+    ASSERT_TRUE(waitUntil([&] { return first == 1 && second == 1; }, std::chrono::seconds(5)));
+
+    watch.stop(a);
+    runOutside("xdotool", {"click", "1"});
+    ASSERT_TRUE(waitUntil([&] { return second == 2; }, std::chrono::seconds(5)));
+    watch.stop(b);
+    watch.stop(b);
+    runOutside("xdotool", {"click", "1"});
+    settle();
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 2);
+}
+
+} // namespace
+} // namespace mulvo

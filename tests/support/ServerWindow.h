@@ -1,0 +1,32 @@
+#pragma once
+#include <cstring>
+#include <optional>
+
+#include <QPoint>
+
+#include "platform/linux/x11/XcbConnection.h"
+
+namespace mulvo::test {
+
+// Where the server has a window's top-left corner on the root window: Qt's own
+// idea of a top-level window's place can lag behind the window manager's.
+inline std::optional<QPoint> serverPlace(XcbConnection& x, xcb_window_t window) {
+    const XcbReply<xcb_translate_coordinates_reply_t> at(
+        xcb_translate_coordinates_reply(x.get(), xcb_translate_coordinates(x.get(), window, x.root(), 0, 0), nullptr));
+    if (!at) return std::nullopt;
+    return QPoint(at->dst_x, at->dst_y);
+}
+
+// Whether the atom list property `list` of a window holds `atom`.
+inline bool hasAtom(XcbConnection& x, xcb_window_t window, const char* list, const char* atom) {
+    const std::string atoms = x.property(window, x.atom(list), XCB_ATOM_ATOM).value_or("");
+    const xcb_atom_t wanted = x.atom(atom);
+    for (std::size_t at = 0; at + sizeof(xcb_atom_t) <= atoms.size(); at += sizeof(xcb_atom_t)) {
+        xcb_atom_t held = XCB_ATOM_NONE;
+        std::memcpy(&held, atoms.data() + at, sizeof held);
+        if (held == wanted) return true;
+    }
+    return false;
+}
+
+} // namespace mulvo::test

@@ -1,0 +1,37 @@
+#pragma once
+#include <string>
+
+#include "app/AppModelFixture.h"
+#include "support/FakeColorScheme.h"
+#include "ui/kit/Symbols.h"
+#include "ui/kit/Typeface.h"
+#include "watch/Watcher.h"
+
+namespace mulvo::test {
+
+// A model over fakes whose watcher hushes what the test copies.
+class CardTest : public AppModelTest {
+protected:
+    // The faces are settled at the first font asked for, so before any card.
+    static void SetUpTestSuite() {
+        kit::Typeface::registerFonts(QStringLiteral(MULVO_SOURCE_DIR "/resources/Fonts"));
+        kit::Symbols::setFolder(QStringLiteral(MULVO_SOURCE_DIR "/resources/Icons"));
+    }
+    void SetUp() override {
+        app = &build();
+        app->watcher().start();
+    }
+
+    // Another app copies a line with a key; the watcher hushes it.
+    void copySecret(const std::string& around = "export GITHUB_TOKEN=") {
+        board.copy({{std::string(PasteboardType::plainText),
+                     around + "ghp_aB3dE5fG7hJ9kL1mN3pQ5rS7tU9vW1xY3" + std::to_string(copies++) + "zA"}});
+        clock.advance(Seconds(0.1));
+    }
+
+    AppModel* app = nullptr;
+    FakeColorScheme scheme;
+    int copies = 0;
+};
+
+} // namespace mulvo::test

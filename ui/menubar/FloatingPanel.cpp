@@ -1,0 +1,97 @@
+#include "ui/menubar/FloatingPanel.h"
+
+#include <QGuiApplication>
+#include <QPropertyAnimation>
+#include <QRegion>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include "platform/linux/x11/FloatingWindow.h"
+#include "platform/linux/x11/XcbConnection.h"
+#include "ui/kit/Shapes.h"
+
+namespace mulvo {
+
+FloatingPanel::FloatingPanel(const QString& title, Role role, QSize size, QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
+      role_(role) {
+    setWindowTitle(title);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        XcbConnection x;
+        composited_ = FloatingWindow::composited(x);
+    }
+    // Decides the window's visual, so it is set before the window exists.
+    if (composited_) setAttribute(Qt::WA_TranslucentBackground);
+    resize(size);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+}
+
+FloatingPanel::~FloatingPanel() = default;
+
+void FloatingPanel::setContent(QWidget* content) {
+    while (QLayoutItem* item = layout()->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    layout()->addWidget(content);
+}
+
+void FloatingPanel::prepare() {
+    if (prepared_) return;
+    prepared_ = true;
+    const auto native = static_cast<xcb_window_t>(winId());
+    // Qt::Tool makes the others utility windows.
+    if (role_ == Role::notification) FloatingWindow::markAsNotification(native);
+    FloatingWindow::showOnAllWorkspaces(native);
+}
+
+void FloatingPanel::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (composited_) return;
+    setMask(QRegion(kit::Shapes::rounded(QRectF(rect()), cornerRadius).toFillPolygon().toPolygon()));
+}
+
+void FloatingPanel::present() {
+    prepare();
+    leaving_ = false;
+    if (fade_) fade_->stop();
+    setWindowOpacity(1);
+    show();
+}
+
+void FloatingPanel::fadeIn(Seconds fade) {
+    if (!composited_) {
+        present();
+        return;
+    }
+    present();
+    setWindowOpacity(0);
+    animate(1, fade);
+}
+
+void FloatingPanel::fadeOut(Seconds fade) {
+    if (!isVisible()) return;
+    leaving_ = true;
+    if (fade_) fade_->stop();
+    if (!composited_) {
+        hide();
+        return;
+    }
+    animate(0, fade);
+    connect(fade_, &QPropertyAnimation::finished, this, [this] {
+        if (leaving_) hide();
+    });
+}
+
+bool FloatingPanel::showing() const { return isVisible() && !leaving_; }
+
+void FloatingPanel::animate(qreal to, Seconds fade) {
+    fade_ = new QPropertyAnimation(this, "windowOpacity", this);
+    fade_->setDuration(static_cast<int>(fade.count() * 1000));
+    fade_->setEndValue(to);
+    fade_->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+} // namespace mulvo

@@ -1,0 +1,216 @@
+#include "ui/menubar/HiddenCardView.h"
+
+#include <QBoxLayout>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPointer>
+
+#include "app/AppModel.h"
+#include "store/ClipLog.h"
+#include "ui/kit/Font.h"
+#include "ui/kit/IconButton.h"
+#include "ui/kit/InkLabel.h"
+#include "ui/kit/KitRoot.h"
+#include "ui/kit/MulvoMark.h"
+#include "ui/kit/PillButton.h"
+#include "ui/kit/ProgressLine.h"
+#include "ui/kit/Shapes.h"
+#include "ui/menubar/CardTexts.h"
+#include "ui/menubar/FloatingPanel.h"
+#include "watch/Preferences.h"
+#include "watch/Watcher.h"
+
+namespace mulvo {
+namespace {
+
+using kit::PillButtonStyle;
+using Kind = PillButtonStyle::Kind;
+
+// A line of text cut at the end where it is too long: kind and app names
+// never push the card wider or taller.
+class CutLabel final : public QWidget {
+public:
+    CutLabel(const QFont& font, QColor (Theme::*ink)() const) : ink_(ink) {
+        setFont(font);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    }
+    void setText(const QString& text) {
+        if (text == text_) return;
+        text_ = text;
+        setAccessibleName(text);
+        update();
+    }
+    const QString& text() const { return text_; }
+    QSize sizeHint() const override { return {fontMetrics().horizontalAdvance(text_), fontMetrics().height()}; }
+    QSize minimumSizeHint() const override { return {0, fontMetrics().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setPen((kit::theme(this).*ink_)());
+        painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter,
+                         fontMetrics().elidedText(text_, Qt::ElideRight, width()));
+    }
+
+private:
+    QColor (Theme::*ink_)() const;
+    QString text_;
+};
+
+CutLabel* cut(QWidget* label) { return static_cast<CutLabel*>(label); }
+
+} // namespace
+
+HiddenCardView::HiddenCardView(AppModel& app, Clock& clock, Scheduler& scheduler, QWidget* parent)
+    : QWidget(parent),
+      app_(app),
+      watcher_(app.watcher()),
+      preferences_(app.preferences()),
+      clock_(clock),
+      scheduler_(scheduler),
+      title_(new CutLabel(kit::Font::serif(17, QFont::DemiBold), &Theme::ink)),
+      source_(new CutLabel(kit::Font::ui(12), &Theme::ink3)),
+      countdown_(new kit::InkLabel({}, kit::Font::ui(12.5), &Theme::ink2)),
+      line_(new kit::ProgressLine),
+      buttons_(new QHBoxLayout) {
+    setFixedSize(cardSize);
+    title_->setObjectName("title");
+    source_->setObjectName("source");
+    countdown_->setObjectName("countdown");
+    line_->setObjectName("line");
+
+    auto* names = new QVBoxLayout;
+    names->setSpacing(1);
+    names->addWidget(title_);
+    names->addWidget(source_);
+    auto* close = new kit::IconButton("xmark", "Close", 24);
+    connect(close, &QAbstractButton::clicked, this, &HiddenCardView::closeRequested);
+    auto* header = new QHBoxLayout;
+    header->setSpacing(11);
+    header->addWidget(new kit::MulvoMark(34), 0, Qt::AlignVCenter);
+    header->addLayout(names, 1);
+    header->addWidget(close, 0, Qt::AlignVCenter);
+
+    auto* countdown = new QVBoxLayout;
+    countdown->setSpacing(8);
+    countdown->addWidget(countdown_);
+    countdown->addWidget(line_);
+
+    buttons_->setSpacing(8);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(15, 15, 15, 15);
+    column->setSpacing(10);
+    column->addLayout(header);
+    column->addLayout(countdown);
+    column->addLayout(buttons_);
+    column->addStretch(1);
+
+    connect(&watcher_, &Watcher::hiddenChanged, this, &HiddenCardView::refresh);
+    connect(&watcher_, &Watcher::revisionChanged, this, &HiddenCardView::refresh);
+    connect(&preferences_, &Preferences::offerCleanCopyChanged, this, &HiddenCardView::refresh);
+    connect(&preferences_, &Preferences::clearAfterChanged, this, &HiddenCardView::tick);
+    refresh();
+}
+
+HiddenCardView::~HiddenCardView() { ticks_.cancel(); }
+
+void HiddenCardView::refresh() {
+    const CardTexts texts = CardTexts::at(watcher_.hidden(), clock_.now(), preferences_.clearAfter());
+    cut(title_)->setText(texts.title);
+    cut(source_)->setText(texts.source.value_or(QString()));
+    source_->setVisible(texts.source.has_value());
+
+    const std::optional<HiddenNotice>& notice = watcher_.hidden();
+    const Clip* clip = notice ? app_.log().find(notice->clipID) : nullptr;
+    setButtons(clip && clip->mixed && preferences_.offerCleanCopy());
+    tick();
+}
+
+void HiddenCardView::tick() {
+    const CardTexts texts = CardTexts::at(watcher_.hidden(), clock_.now(), preferences_.clearAfter());
+    if (countdown_->text() != texts.countdown) countdown_->setText(texts.countdown);
+    line_->setVisible(texts.remaining.has_value());
+    if (texts.remaining) line_->setValue(*texts.remaining);
+}
+
+void HiddenCardView::setButtons(bool offerClean) {
+    if (offersClean_ == offerClean) return;
+    offersClean_ = offerClean;
+    while (QLayoutItem* item = buttons_->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const auto add = [this](const char* label, Kind kind, auto&& action) {
+        auto* button = new kit::PillButton(label, PillButtonStyle::pill(kind, true));
+        connect(button, &QAbstractButton::clicked, this, std::forward<decltype(action)>(action));
+        buttons_->addWidget(button);
+        // A widget added to a card on screen stays hidden until shown.
+        button->show();
+    };
+    const auto wipeAndClose = [this] {
+        watcher_.clearNow();
+        Q_EMIT closeRequested();
+    };
+    if (offerClean) {
+        add("Copy without keys", Kind::primary, [this] {
+            const std::optional<HiddenNotice>& notice = watcher_.hidden();
+            if (const Clip* clip = notice ? app_.log().find(notice->clipID) : nullptr) {
+                const Clip copy = *clip;
+                (void)watcher_.copyClean(copy);
+            }
+            Q_EMIT closeRequested();
+        });
+        add("Stay 5 min", Kind::secondary, [this] { watcher_.keepLonger(); });
+        add("Wipe", Kind::quiet, wipeAndClose);
+    } else {
+        add("Stay 5 min", Kind::secondary, [this] { watcher_.keepLonger(); });
+        add("Wipe now", Kind::primary, wipeAndClose);
+    }
+    buttons_->addStretch(1);
+}
+
+void HiddenCardView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const Theme t = kit::theme(this);
+    const QRectF card = QRectF(rect());
+    painter.fillPath(kit::Shapes::rounded(card, FloatingPanel::cornerRadius), t.bg());
+    // Stroked inside the edge.
+    painter.setPen(QPen(t.line2(), 1));
+    painter.drawPath(kit::Shapes::rounded(card.adjusted(0.5, 0.5, -0.5, -0.5), FloatingPanel::cornerRadius - 0.5));
+}
+
+void HiddenCardView::enterEvent(QEnterEvent* event) {
+    QWidget::enterEvent(event);
+    Q_EMIT hoverChanged(true);
+}
+
+void HiddenCardView::leaveEvent(QEvent* event) {
+    QWidget::leaveEvent(event);
+    Q_EMIT hoverChanged(false);
+}
+
+void HiddenCardView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    refresh();
+    ticks_.cancel();
+    ticks_ = scheduler_.every(tickInterval, [self = QPointer<HiddenCardView>(this)] {
+        if (self) self->tick();
+    });
+}
+
+void HiddenCardView::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    ticks_.cancel();
+}
+
+HiddenCardRoot::HiddenCardRoot(AppModel& app, Clock& clock, Scheduler& scheduler, ColorScheme& scheme, QWidget* parent)
+    : QWidget(parent),
+      view_(new HiddenCardView(app, clock, scheduler, this)) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(view_);
+    kit::KitRoot::follow(*this, app.ui(), scheme);
+}
+
+} // namespace mulvo

@@ -1,0 +1,85 @@
+#pragma once
+#include <optional>
+
+#include <QSize>
+#include <QWidget>
+
+#include "platform/Clock.h"
+
+class QHBoxLayout;
+
+namespace mulvo {
+
+class AppModel;
+class ColorScheme;
+class Preferences;
+class Watcher;
+namespace kit {
+class InkLabel;
+class ProgressLine;
+} // namespace kit
+
+// The corner card: which kind of secret was hushed and where it was copied,
+// the countdown to its wipe with a line that drains, and the buttons that wipe
+// it now, keep it five minutes more or copy the text without its keys. It
+// always shows the watcher's current notice; once a second only the countdown
+// and its line are drawn again.
+class HiddenCardView final : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr QSize cardSize{350, 168};
+    static constexpr Seconds tickInterval{1};
+
+    // The model, clock and scheduler outlive the view.
+    HiddenCardView(AppModel& app, Clock& clock, Scheduler& scheduler, QWidget* parent = nullptr);
+    ~HiddenCardView() override;
+
+Q_SIGNALS:
+    // True when the pointer enters the card, false when it leaves.
+    void hoverChanged(bool inside);
+    // The close button, or a button whose action ends the card's use.
+    void closeRequested();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    // The title, source line and buttons, for a changed notice, history or setting.
+    void refresh();
+    // The countdown and its line.
+    void tick();
+    void setButtons(bool offerClean);
+
+    AppModel& app_;
+    Watcher& watcher_;
+    Preferences& preferences_;
+    Clock& clock_;
+    Scheduler& scheduler_;
+    QWidget* title_;
+    QWidget* source_;
+    kit::InkLabel* countdown_;
+    kit::ProgressLine* line_;
+    QHBoxLayout* buttons_;
+    std::optional<bool> offersClean_;
+    TimerHandle ticks_;
+};
+
+// The card's root: the palette chosen by the UI state for the desktop's
+// scheme, around the card.
+class HiddenCardRoot final : public QWidget {
+public:
+    // `scheme` outlives the root.
+    HiddenCardRoot(AppModel& app, Clock& clock, Scheduler& scheduler, ColorScheme& scheme, QWidget* parent = nullptr);
+
+    HiddenCardView& view() const { return *view_; }
+
+private:
+    HiddenCardView* view_;
+};
+
+} // namespace mulvo
