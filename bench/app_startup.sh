@@ -17,10 +17,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-"$root/build"}" && pwd)
 runs=${2:-10}
 idle=${3:-60}
-if [ -z "${MULVO_BENCH_SESSION:-}" ]; then
-    export MULVO_BENCH_SESSION=1
-    exec "$root/tests/session/run-desktop.sh" "$0" "$build" "$runs" "$idle"
-fi
+# shellcheck source=bench/desktop_session.sh
+. "$root/bench/desktop_session.sh"
+in_desktop_session "$0" "$build" "$runs" "$idle"
 
 mulvo="$build/stage/bin/mulvo"
 baseline="$build/bench/tray_baseline"

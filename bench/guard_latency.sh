@@ -12,10 +12,9 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-"$root/build"}" && pwd)
 presses=${2:-300}
-if [ -z "${MULVO_BENCH_SESSION:-}" ]; then
-    export MULVO_BENCH_SESSION=1
-    exec "$root/tests/session/run-desktop.sh" "$0" "$build" "$presses"
-fi
+# shellcheck source=bench/desktop_session.sh
+. "$root/bench/desktop_session.sh"
+in_desktop_session "$0" "$build" "$presses"
 
 mulvo="$build/stage/bin/mulvo"
 probe="$build/bench/guard_probe"

@@ -14,10 +14,9 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-"$root/build"}" && pwd)
 copies=${2:-50}
-if [ -z "${MULVO_BENCH_SESSION:-}" ]; then
-    export MULVO_BENCH_SESSION=1
-    exec "$root/tests/session/run-desktop.sh" "$0" "$build" "$copies"
-fi
+# shellcheck source=bench/desktop_session.sh
+. "$root/bench/desktop_session.sh"
+in_desktop_session "$0" "$build" "$copies"
 
 mulvo="$build/stage/bin/mulvo"
 [ -x "$mulvo" ] || { echo "missing $mulvo" >&2; exit 1; }
