@@ -27,6 +27,7 @@
 #include "store/ClipLog.h"
 #include "ui/kit/Symbols.h"
 #include "ui/kit/Typeface.h"
+#include "ui/menubar/FloatingPanel.h"
 #include "ui/menubar/HiddenCard.h"
 #include "ui/menubar/PasteGuard.h"
 #include "ui/menubar/StatusBar.h"
@@ -78,7 +79,7 @@ void AppDelegate::launch() {
     // The picker is made here, before the corner card; it puts its window and
     // its opener into surfaces_.
     card_ = std::make_unique<HiddenCard>(*app_, clock_, scheduler_, *scheme_);
-    surfaces_.card = [card = card_.get()] { return card->window(); };
+    surfaces_.card = [card = card_.get()]() -> QWidget* { return card->window(); };
     statusBar_ = new StatusBar(*app_, this);
     QPointer<AppDelegate> self(this);
     statusBar_->openWindow = [self] {

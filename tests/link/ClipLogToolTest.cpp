@@ -2,6 +2,8 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <vector>
 #include <gtest/gtest.h>
 
 #include <QProcess>
@@ -146,13 +148,24 @@ protected:
         std::int32_t pid = 0;
         std::uint64_t stamp = 0;
     };
-    // Copies with xclip, which forks and leaves its connection to the child:
-    // the X client's process is the one we started.
+    ~ClipLogToolTest() override {
+        for (const auto& copier : copiers) {
+            copier->kill();
+            copier->waitForFinished(1000);
+        }
+    }
+    // Copies with xclip kept in the foreground (-quiet), so the process that
+    // connected is the one serving and is still there when the tool names it:
+    // by default xclip forks, and on a loaded machine its first process could
+    // be gone before the tool looked it up.
     Copy copyWithXclip(const std::string& text) {
         const std::int64_t before = board.changeCount();
-        qint64 pid = 0;
-        runOutside("xclip", {"-selection", "clipboard", "-i"}, text, &pid);
-        return {static_cast<std::int32_t>(pid), stampAfter(before)};
+        QProcess& xclip = *copiers.emplace_back(std::make_unique<QProcess>());
+        xclip.start("xclip", {"-quiet", "-selection", "clipboard", "-i"});
+        if (!xclip.waitForStarted(5000)) return {};
+        xclip.write(text.data(), static_cast<qint64>(text.size()));
+        xclip.closeWriteChannel();
+        return {static_cast<std::int32_t>(xclip.processId()), stampAfter(before)};
     }
     // The stamp our pasteboard holds for the change after `before`.
     std::uint64_t stampAfter(std::int64_t before) {
@@ -172,6 +185,7 @@ protected:
     }
 
     X11Pasteboard board;
+    std::vector<std::unique_ptr<QProcess>> copiers;
 };
 
 TEST_F(ClipLogToolTest, AWriteNamesTheOwnerAndTheChangeAsOurPasteboardDoes) {
