@@ -72,6 +72,7 @@ ChangeKeyButtons::ChangeKeyButtons(AppModel& model, Opener* opener, std::string 
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     stack_->setContentsMargins(0, 0, 0, 0);
     stack_->setSpacing(8);
+    stack_->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
     connect(&model_.watcher(), &Watcher::revisionChanged, this, &ChangeKeyButtons::rebuild);
     rebuild();
 }

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "store/HistoryKey.h"
 #include "store/KeyBook.h"
 #include "store/KeyPages.h"
+#include "store/SealedFile.h"
 #include "ui/kit/ChangeKeyButtons.h"
 #include "ui/kit/Divider2.h"
 #include "ui/kit/Font.h"
@@ -30,6 +30,22 @@ namespace mulvo::test {
 namespace {
 
 constexpr double day = 86400;
+
+// The visible widgets of type T under `widget`, in creation order. By type, not
+// by meta-object: the kit's widgets declare none of their own.
+template <class T>
+std::vector<T*> shown(const QWidget* widget) {
+    std::vector<T*> found;
+    for (QWidget* child : widget->findChildren<QWidget*>())
+        if (auto* typed = dynamic_cast<T*>(child); typed && child->isVisibleTo(widget)) found.push_back(typed);
+    return found;
+}
+
+// Clicks the visible pill titled `text` under `widget`.
+void click(const QWidget* widget, const QString& text) {
+    for (kit::PillButton* pill : shown<kit::PillButton>(widget))
+        if (pill->text() == text) pill->click();
+}
 
 class FakeOpener final : public Opener {
 public:
@@ -47,23 +63,24 @@ class KeyChangeTest : public AppModelTest {
 protected:
     static void SetUpTestSuite() { kit::Symbols::setFolder(QStringLiteral(MULVO_SOURCE_DIR "/resources/Icons")); }
 
-    AppModel& model() {
-        if (!app_) {
-            app_ = &build();
-            app_->preferences().setOldKeyDays(90);
-        }
-        return *app_;
-    }
     Date now() const { return std::chrono::time_point_cast<Date::duration>(clock.now()); }
     Date ago(double seconds) const { return now() - Date::duration(seconds); }
 
-    // A key seen first at `first`, then `times - 1` more times, the last at `last`.
-    std::string sighted(const std::string& secret, Date first, Date last, int times = 1,
-                        const std::string& kind = "GitHub token", const std::string& masked = "ghp_••••3zA") {
-        KeyBook& keys = model().keys();
-        keys.saw(secret, kind, masked, first);
-        for (int i = 1; i < times; ++i) keys.saw(secret, kind, masked, last);
-        return keys.fingerprint(secret);
+    // A key first seen `firstAgo` and last seen `lastAgo` seconds ago.
+    KeyPrint print(const std::string& fingerprint, double firstAgo, double lastAgo, std::int64_t times = 1,
+                   const std::string& kind = "GitHub token", const std::string& masked = "ghp_••••3zA") const {
+        return {fingerprint, kind, masked, ago(firstAgo), ago(lastAgo), times, false};
+    }
+    // The model over a key book that holds `prints`, with a limit of 90 days.
+    AppModel& model(const std::vector<KeyPrint>& prints = {}) {
+        if (app_) return *app_;
+        std::filesystem::create_directories(dataFolder());
+        const SealKey key = HistoryKey::load(keyStore).key;
+        SealedFile::save(dataFolder() / KeyBook::fileName, key,
+                         [&](const SealedFile::Sink& sink) { sink(KeyBook::encode(prints)); });
+        app_ = &build();
+        app_->preferences().setOldKeyDays(90);
+        return *app_;
     }
 
     kit::OldKeysSection* section() {
@@ -71,19 +88,20 @@ protected:
         host.root().resize(640, 480);
         made->setParent(&host.root());
         made->setFixedWidth(600);
-        made->show();
         host.show();
         made->adjustSize();
         return made;
     }
     kit::ChangeKeyButtons* buttons(const std::string& kind, std::optional<std::string> fingerprint) {
-        return host.add(new kit::ChangeKeyButtons(model(), &opener, kind, std::move(fingerprint)), {10, 400});
+        auto* made = new kit::ChangeKeyButtons(model(), &opener, kind, std::move(fingerprint), &host.root());
+        made->move(10, 400);
+        host.show();
+        return made;
     }
 
     static QStringList pills(const QWidget* widget) {
         QStringList texts;
-        for (const auto* pill : widget->findChildren<kit::PillButton*>())
-            if (pill->isVisibleTo(widget)) texts << pill->text();
+        for (const kit::PillButton* pill : shown<kit::PillButton>(widget)) texts << pill->text();
         return texts;
     }
     static QStringList lines(const QWidget* widget) {
@@ -104,30 +122,27 @@ private:
     AppModel* app_ = nullptr;
 };
 
+// The section's "In use for" lines, top to bottom.
+QStringList inUseLines(const QWidget* section) {
+    QStringList texts;
+    for (const kit::InUseLine* line : shown<kit::InUseLine>(section)) texts << line->inUse();
+    return texts;
+}
+
 TEST_F(KeyChangeTest, ListsKeysPastTheLimitAndStillInUse) {
-    struct Case {
-        const char* name;
-        double firstAgo, lastAgo;
-        int times;
-        const char* line; // nullptr: not listed
-    } const cases[] = {
-        {"just past the limit", 90 * day + 1, day, 1, "In use for 90 days \u00B7 1 copy"},
-        {"exactly at the limit", 90 * day, day, 1, nullptr},
-        {"out of use for 30 days", 200 * day, 30 * day, 2, nullptr},
-        {"copied five times", 120 * day, day, 5, "In use for 120 days \u00B7 5 copies"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::string print = sighted(c.name, ago(c.firstAgo), ago(c.lastAgo), c.times);
-        const auto listed = kit::OldKeysSection::keys(model(), 90);
-        const auto found = std::ranges::find(listed, print, &KeyPrint::fingerprint);
-        ASSERT_EQ(found != listed.end(), c.line != nullptr);
-        if (c.line) EXPECT_EQ(kit::OldKeysSection::inUse(*found, now()), QString::fromUtf8(c.line));
-    }
+    model({
+        print("just past the limit", 90 * day + 1, day),
+        print("exactly at the limit", 90 * day, day),
+        print("out of use for 30 days", 200 * day, 30 * day, 2),
+        print("out of use for 29 days", 60 * day, 29 * day, 2),
+        print("copied five times", 120 * day, day, 5),
+    });
+    EXPECT_EQ(inUseLines(section()), QStringList({QStringLiteral("In use for 120 days \u00B7 5 copies"),
+                                                  QStringLiteral("In use for 90 days \u00B7 1 copy")}));
 }
 
 TEST_F(KeyChangeTest, TurnedOffByALimitOutOfRange) {
-    sighted("old", ago(400 * day), ago(day));
+    model({print("old", 400 * day, day)});
     // In a column between two rules: off, it takes no height at all.
     auto* column = new QWidget;
     auto* stack = new QVBoxLayout(column);
@@ -135,9 +150,9 @@ TEST_F(KeyChangeTest, TurnedOffByALimitOutOfRange) {
     stack->setSpacing(0);
     auto* above = new kit::Divider2;
     auto* below = new kit::Divider2;
-    auto* shown = new kit::OldKeysSection(model(), &opener);
+    auto* view = new kit::OldKeysSection(model(), &opener);
     stack->addWidget(above);
-    stack->addWidget(shown);
+    stack->addWidget(view);
     stack->addWidget(below);
     stack->addStretch();
     host.add(column);
@@ -147,29 +162,23 @@ TEST_F(KeyChangeTest, TurnedOffByALimitOutOfRange) {
         SCOPED_TRACE(days);
         model().preferences().setOldKeyDays(days);
         QApplication::processEvents();
-        EXPECT_FALSE(shown->isVisibleTo(column));
+        EXPECT_FALSE(view->isVisibleTo(column));
         EXPECT_EQ(below->y(), above->geometry().bottom() + 1);
     }
     // The keys come back when the limit is set in range.
     model().preferences().setOldKeyDays(90);
     QApplication::processEvents();
-    EXPECT_TRUE(shown->isVisibleTo(column));
+    EXPECT_TRUE(view->isVisibleTo(column));
     EXPECT_GT(below->y(), above->geometry().bottom() + 40);
 }
 
 TEST_F(KeyChangeTest, RowsRunOldestFirstWithOneIndentedDivider) {
-    sighted("newer", ago(100 * day), ago(day), 1, "OpenAI key");
-    sighted("older", ago(300 * day), ago(day), 1, "Stripe key");
-    kit::OldKeysSection* shown = section();
-    const QStringList texts = lines(shown);
-    const auto older = texts.indexOf(QStringLiteral("In use for 300 days \u00B7 1 copy"));
-    const auto newer = texts.indexOf(QStringLiteral("In use for 100 days \u00B7 1 copy"));
-    ASSERT_GE(older, 0);
-    EXPECT_GT(newer, older);
+    model({print("newer", 100 * day, day, 1, "OpenAI key"), print("older", 300 * day, day, 1, "Stripe key")});
+    kit::OldKeysSection* view = section();
+    EXPECT_EQ(inUseLines(view), QStringList({QStringLiteral("In use for 300 days \u00B7 1 copy"),
+                                             QStringLiteral("In use for 100 days \u00B7 1 copy")}));
 
-    std::vector<const kit::Divider2*> dividers;
-    for (const auto* divider : shown->findChildren<kit::Divider2*>())
-        if (divider->isVisibleTo(shown)) dividers.push_back(divider);
+    const auto dividers = shown<kit::Divider2>(view);
     ASSERT_EQ(dividers.size(), 1U);
     const auto* card = dividers[0]->parentWidget()->parentWidget();
     const QRect line(dividers[0]->mapTo(card, QPoint(0, 0)), dividers[0]->size());
@@ -183,15 +192,15 @@ TEST_F(KeyChangeTest, RowsRunOldestFirstWithOneIndentedDivider) {
 
 TEST_F(KeyChangeTest, LongMaskedFormGivesWayInTheMiddle) {
     const QString masked = QStringLiteral("ghp_") + QString(292, QLatin1Char('x')) + QStringLiteral("3zAQ");
-    sighted("long", ago(100 * day), ago(day), 3, "GitHub token", masked.toStdString());
-    kit::OldKeysSection* shown = section();
-    const auto lines = shown->findChildren<kit::InUseLine*>();
-    ASSERT_EQ(lines.size(), 1);
+    model({print("long", 100 * day, day, 3, "GitHub token", masked.toStdString())});
+    kit::OldKeysSection* view = section();
+    const auto lines = shown<kit::InUseLine>(view);
+    ASSERT_EQ(lines.size(), 1U);
     const kit::InUseLine* line = lines[0];
     // Both pills still beside the line, inside the section.
-    EXPECT_EQ(pills(shown),
+    EXPECT_EQ(pills(view),
               QStringList({QStringLiteral("Change it at GitHub \u2192"), QStringLiteral("I've changed it")}));
-    EXPECT_LE(line->mapTo(shown, QPoint(line->width(), 0)).x(), shown->width());
+    EXPECT_LE(line->mapTo(view, QPoint(line->width(), 0)).x(), view->width());
 
     EXPECT_EQ(line->inUse(), QStringLiteral("In use for 100 days \u00B7 3 copies"));
     EXPECT_GE(line->maskedLeft(), QFontMetricsF(kit::InUseLine::inUseFont()).horizontalAdvance(line->inUse()));
@@ -204,19 +213,19 @@ TEST_F(KeyChangeTest, LongMaskedFormGivesWayInTheMiddle) {
 }
 
 TEST_F(KeyChangeTest, MarkingTheOnlyOldKeyEndsTheSectionAndShowsChangedElsewhere) {
-    const std::string print = sighted("only", ago(100 * day), ago(day));
-    kit::OldKeysSection* shown = section();
-    kit::ChangeKeyButtons* elsewhere = buttons("GitHub token", print);
-    ASSERT_TRUE(shown->isVisibleTo(&host.root()));
+    const std::string only = "only";
+    model({print(only, 100 * day, day)});
+    kit::OldKeysSection* view = section();
+    kit::ChangeKeyButtons* elsewhere = buttons("GitHub token", only);
+    ASSERT_TRUE(view->isVisibleTo(&host.root()));
     const std::int64_t revision = model().watcher().revision();
 
-    for (auto* pill : shown->findChildren<kit::PillButton*>())
-        if (pill->text() == QStringLiteral("I've changed it")) pill->click();
+    click(view, QStringLiteral("I've changed it"));
     settle();
 
     EXPECT_EQ(model().ui().toast(), std::optional<std::string>(kit::ChangeKeyButtons::toastSaved));
     EXPECT_GT(model().watcher().revision(), revision);
-    EXPECT_FALSE(shown->isVisibleTo(&host.root()));
+    EXPECT_FALSE(view->isVisibleTo(&host.root()));
     EXPECT_TRUE(pills(elsewhere).isEmpty());
     EXPECT_EQ(lines(elsewhere), QStringList{QStringLiteral("Changed")});
     // The check mark before the word.
@@ -226,7 +235,7 @@ TEST_F(KeyChangeTest, MarkingTheOnlyOldKeyEndsTheSectionAndShowsChangedElsewhere
     // The mark is on disk: a book opened afresh on the file has it.
     const LoadedKey key = HistoryKey::load(keyStore);
     KeyBook reopened(model().keys().file(), key.key, StorePolicy::replaceExisting);
-    const auto found = std::ranges::find(reopened.prints(), print, &KeyPrint::fingerprint);
+    const auto found = std::ranges::find(reopened.prints(), only, &KeyPrint::fingerprint);
     ASSERT_NE(found, reopened.prints().end());
     EXPECT_TRUE(found->changed);
 }
@@ -234,31 +243,27 @@ TEST_F(KeyChangeTest, MarkingTheOnlyOldKeyEndsTheSectionAndShowsChangedElsewhere
 TEST_F(KeyChangeTest, AnUnsavedMarkSaysSoAndHoldsForTheRun) {
     struct Case {
         const char* name;
-        std::function<void(KeyChangeTest&)> arrange;
+        bool keyForThisRun; // else the data folder is a regular file
     } const cases[] = {
-        {"a key for this run over an existing book",
-         [](KeyChangeTest& test) {
-             test.keyStore.locked = true;
-             test.keyStore.refusesAdd = true;
-             std::filesystem::create_directories(test.dataFolder());
-             std::ofstream(test.dataFolder() / KeyBook::fileName) << "sealed under an earlier key";
-         }},
-        {"a data folder that is a regular file",
-         [](KeyChangeTest& test) {
-             std::filesystem::create_directories(test.dataFolder().parent_path());
-             std::ofstream(test.dataFolder()) << "not a folder";
-         }},
+        {"a key for this run over an existing book", true},
+        {"a data folder that is a regular file", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        KeyChangeTest& test = *this;
-        c.arrange(test);
+        if (c.keyForThisRun) {
+            keyStore.locked = true;
+            keyStore.refusesAdd = true;
+            std::filesystem::create_directories(dataFolder());
+            std::ofstream(dataFolder() / KeyBook::fileName) << "sealed under an earlier key";
+        } else {
+            std::filesystem::create_directories(dataFolder().parent_path());
+            std::ofstream(dataFolder()) << "not a folder";
+        }
         AppModel& fresh = build();
         fresh.keys().saw("unsaved", "GitHub token", "ghp_••••", now());
-        const std::string print = fresh.keys().fingerprint("unsaved");
-        auto* marked = host.add(new kit::ChangeKeyButtons(fresh, &opener, "GitHub token", print));
-        for (auto* pill : marked->findChildren<kit::PillButton*>())
-            if (pill->text() == QStringLiteral("I've changed it")) pill->click();
+        const std::string fingerprint = fresh.keys().fingerprint("unsaved");
+        auto* marked = host.add(new kit::ChangeKeyButtons(fresh, &opener, "GitHub token", fingerprint));
+        click(marked, QStringLiteral("I've changed it"));
         settle();
         EXPECT_EQ(fresh.ui().toast(), std::optional<std::string>(kit::ChangeKeyButtons::toastUnsaved));
         EXPECT_EQ(lines(marked), QStringList{QStringLiteral("Changed")});
@@ -285,23 +290,22 @@ TEST_F(KeyChangeTest, ButtonsFollowTheKindAndTheFingerprint) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        kit::ChangeKeyButtons* shown = buttons(c.kind, c.fingerprint);
-        EXPECT_EQ(pills(shown), c.pills);
-        EXPECT_EQ(shown->isVisibleTo(&host.root()), !c.pills.isEmpty());
-        delete shown;
+        kit::ChangeKeyButtons* view = buttons(c.kind, c.fingerprint);
+        EXPECT_EQ(pills(view), c.pills);
+        EXPECT_EQ(view->isVisibleTo(&host.root()), !c.pills.isEmpty());
+        delete view;
     }
 }
 
 TEST_F(KeyChangeTest, AnUnknownFingerprintKeepsItsButtons) {
-    sighted("kept", ago(100 * day), ago(day));
-    kit::ChangeKeyButtons* shown = buttons("GitHub token", "nobody's");
+    model({print("kept", 100 * day, day)});
+    kit::ChangeKeyButtons* view = buttons("GitHub token", "nobody's");
     const std::int64_t revision = model().watcher().revision();
-    for (auto* pill : shown->findChildren<kit::PillButton*>())
-        if (pill->text() == QStringLiteral("I've changed it")) pill->click();
+    click(view, QStringLiteral("I've changed it"));
     settle();
     EXPECT_EQ(model().ui().toast(), std::optional<std::string>(kit::ChangeKeyButtons::toastSaved));
     EXPECT_GT(model().watcher().revision(), revision);
-    EXPECT_EQ(pills(shown).size(), 2);
+    EXPECT_EQ(pills(view).size(), 2);
     EXPECT_FALSE(model().keys().prints().front().changed);
 }
 
@@ -310,18 +314,18 @@ TEST_F(KeyChangeTest, TheLinkHandsTheTablesAddressToTheOpener) {
         SCOPED_TRACE(answer);
         opener.answer = answer;
         opener.opened.clear();
-        kit::ChangeKeyButtons* shown = buttons("GitHub token", "nobody's");
+        kit::ChangeKeyButtons* view = buttons("GitHub token", "nobody's");
         const auto before = model().ui().toast();
         const std::int64_t revision = model().watcher().revision();
-        shown->findChildren<kit::PillButton*>().front()->click();
+        shown<kit::PillButton>(view).front()->click();
         settle();
         const auto page = KeyPages::page("GitHub token");
         ASSERT_TRUE(page);
         EXPECT_EQ(opener.opened, std::vector<std::string>{page->url});
         EXPECT_EQ(model().ui().toast(), before);
         EXPECT_EQ(model().watcher().revision(), revision);
-        EXPECT_EQ(pills(shown).size(), 2);
-        delete shown;
+        EXPECT_EQ(pills(view).size(), 2);
+        delete view;
     }
 }
 
