@@ -33,8 +33,8 @@ struct Key {
 };
 
 constexpr Key oldKeys[] = {
-    {"gallery-openai", "OpenAI key", "sk-proj-A1b2••••••••9zQw", 140 * day, 12},
-    {"gallery-github", "GitHub token", "ghp_••••••••Xb2Q", 400 * day, 1},
+    {"gallery-openai", "OpenAI key", "sk-••••9zQw", 140 * day, 12},
+    {"gallery-github", "GitHub token", "ghp_••••Xb2Q", 400 * day, 2},
     {"gallery-stripe", "Stripe key",
      "sk_live_51Hx••••••••••••••••••••••••••••••••••••••••••••••••••••••••••••••••••••••••••••••••kq7Z", 95 * day, 5},
 };
