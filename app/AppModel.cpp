@@ -36,6 +36,7 @@ AppModel::Environment AppModel::processEnvironment() {
 AppModel::AppModel(Services services, Places places, Environment environment, QObject* parent)
     : QObject(parent),
       places_(std::move(places)),
+      clock_(services.clock),
       environment_(std::move(environment)),
       ui_(std::make_unique<UIState>(services.standard, services.scheduler)),
       demo_(environment_.contains("MULVO_DEMO")),

@@ -80,6 +80,8 @@ public:
     ClipLog& log() { return *log_; }
     KeyBook& keys() { return *keys_; }
     Watcher& watcher() { return *watcher_; }
+    // The wall clock that views read "now" from.
+    const Clock& clock() const { return clock_; }
     const Storage& storage() const { return storage_; }
     const Environment& environment() const { return environment_; }
     const std::filesystem::path& checkPath() const { return places_.checker; }
@@ -104,6 +106,7 @@ private:
     void ask(const std::string& reason, std::function<void(bool)> passed);
 
     Places places_;
+    const Clock& clock_;
     Environment environment_;
     std::unique_ptr<UIState> ui_;
     bool demo_;

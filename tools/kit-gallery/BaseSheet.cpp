@@ -202,6 +202,8 @@ int paintBase(QPainter& painter, Theme t) {
 
 } // namespace
 
-std::vector<Sheet> sheets() { return {{QStringLiteral("base"), width, &paintBase}, controlsSheet(), labelsSheet()}; }
+std::vector<Sheet> sheets() {
+    return {{QStringLiteral("base"), width, &paintBase}, controlsSheet(), labelsSheet(), keysSheet()};
+}
 
 } // namespace mulvo::gallery

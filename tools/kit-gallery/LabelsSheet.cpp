@@ -9,7 +9,6 @@
 #include "ui/kit/ExpiryNote.h"
 #include "ui/kit/Font.h"
 #include "ui/kit/KindBadge.h"
-#include "ui/kit/KitRoot.h"
 #include "ui/kit/MaskedText.h"
 #include "ui/kit/SecretChip.h"
 #include "ui/kit/SourceIcon.h"
@@ -140,16 +139,6 @@ int paintSourceIcons(QPainter& painter, Theme t, int y) {
         x += 120;
     }
     return y + 80;
-}
-
-// A widget drawn into the sheet with the sheet's theme, `boxWidth` wide.
-int paintWidget(QPainter& painter, Theme t, QWidget& widget, qreal x, int y, int boxWidth) {
-    kit::KitRoot::set(widget, t);
-    widget.resize(boxWidth, widget.hasHeightForWidth() ? widget.heightForWidth(boxWidth) : widget.sizeHint().height());
-    widget.setAttribute(Qt::WA_DontShowOnScreen);
-    widget.show();
-    widget.render(&painter, QPoint(static_cast<int>(x), y), QRegion(), QWidget::DrawChildren);
-    return widget.height();
 }
 
 int paintFacts(QPainter& painter, Theme t, int y) {

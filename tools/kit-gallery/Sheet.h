@@ -6,6 +6,7 @@
 #include "app/Theme.h"
 
 class QPainter;
+class QWidget;
 
 namespace mulvo::gallery {
 
@@ -32,6 +33,11 @@ Sheet controlsSheet();
 // The sheet's title with its mode, "Labels · night", at the top left;
 // answers where the sheet goes on below it.
 int title(QPainter& painter, Theme theme, int margin, const QString& text);
+// `widget` drawn into the sheet at (x, y) with the sheet's theme, `boxWidth`
+// wide; answers its height.
+int paintWidget(QPainter& painter, Theme t, QWidget& widget, qreal x, int y, int boxWidth);
+// The key change buttons and the old-keys section.
+Sheet keysSheet();
 // The labels of a clip: chips, masked text, badges, source icons, token facts.
 Sheet labelsSheet();
 std::vector<ColourPair> colourPairs();

@@ -1,7 +1,9 @@
 #include <QPainter>
+#include <QWidget>
 
 #include "Sheet.h"
 #include "ui/kit/Font.h"
+#include "ui/kit/KitRoot.h"
 
 namespace mulvo::gallery {
 
@@ -11,6 +13,15 @@ int title(QPainter& painter, Theme theme, int margin, const QString& text) {
     painter.setPen(theme.ink());
     painter.drawText(margin, top + 34, QStringLiteral("%1 · %2").arg(text, theme.dark ? "night" : "day"));
     return top + 56;
+}
+
+int paintWidget(QPainter& painter, Theme t, QWidget& widget, qreal x, int y, int boxWidth) {
+    kit::KitRoot::set(widget, t);
+    widget.resize(boxWidth, widget.hasHeightForWidth() ? widget.heightForWidth(boxWidth) : widget.sizeHint().height());
+    widget.setAttribute(Qt::WA_DontShowOnScreen);
+    widget.show();
+    widget.render(&painter, QPoint(static_cast<int>(x), y), QRegion(), QWidget::DrawChildren);
+    return widget.height();
 }
 
 } // namespace mulvo::gallery

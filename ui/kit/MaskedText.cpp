@@ -33,8 +33,10 @@ QSizeF MaskedText::size(const QString& text) {
     return {std::ceil(metrics.horizontalAdvance(text)) + 2 * padX, std::ceil(metrics.height()) + 2 * padY};
 }
 
-QString MaskedText::elided(const QString& text, qreal width) {
-    const QFontMetricsF metrics(font());
+QString MaskedText::elided(const QString& text, qreal width) { return elided(text, width, font()); }
+
+QString MaskedText::elided(const QString& text, qreal width, const QFont& face) {
+    const QFontMetricsF metrics(face);
     // Qt lays out the whole text to elide it. No character is narrower than a
     // quarter of the line, so more than that many at either end can never
     // show: a long key is cut to its ends first.

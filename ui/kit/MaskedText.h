@@ -15,6 +15,8 @@ public:
     // `text` with its middle elided to fit `width`; its first and last
     // characters stay, however narrow the width.
     static QString elided(const QString& text, qreal width);
+    // The same in another face.
+    static QString elided(const QString& text, qreal width, const QFont& face);
     // The field filling rect, the text elided to its inner width.
     static void paint(QPainter& painter, const QRectF& rect, const QString& text, Theme theme);
 

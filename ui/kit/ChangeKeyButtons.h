@@ -1,0 +1,46 @@
+#pragma once
+#include <optional>
+#include <string>
+
+#include <QWidget>
+
+class QHBoxLayout;
+
+namespace mulvo {
+class AppModel;
+class Opener;
+} // namespace mulvo
+
+namespace mulvo::kit {
+
+// For one key: a link to the provider's page where such keys are changed and
+// "I've changed it", which marks the key's record; once marked, "Changed" with
+// a check mark in their place. Rebuilt on every change of the history.
+class ChangeKeyButtons final : public QWidget {
+public:
+    static constexpr const char* toastSaved = "Noted. Mulvo won't nudge you about that key again.";
+    static constexpr const char* toastUnsaved =
+        "Noted for now, but Mulvo couldn't save it, so it may nudge you again after a restart.";
+
+    // The link's title for a provider: "Change it at GitHub →".
+    static QString linkTitle(const std::string& service);
+
+    // `model` and `opener` outlive the buttons; without an opener the link
+    // opens nothing. `fingerprint` is the key's record in the key book.
+    ChangeKeyButtons(AppModel& model, Opener* opener, std::string kind, std::optional<std::string> fingerprint,
+                     QWidget* parent = nullptr);
+
+private:
+    void rebuild();
+    bool isChanged() const;
+    void markChanged();
+    void open(const std::string& url);
+
+    AppModel& model_;
+    Opener* opener_;
+    std::string kind_;
+    std::optional<std::string> fingerprint_;
+    QHBoxLayout* stack_;
+};
+
+} // namespace mulvo::kit
