@@ -22,6 +22,11 @@ ModalCard::ModalCard(const QString& title, QWidget* body, int width, QWidget* pa
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
 }
 
+QSize ModalCard::sizeHint() const {
+    const int width = minimumWidth();
+    return {width, hasHeightForWidth() ? heightForWidth(width) : QWidget::sizeHint().height()};
+}
+
 void ModalCard::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

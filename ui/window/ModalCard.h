@@ -21,6 +21,8 @@ public:
 
     // The column under the title, 16 apart.
     QVBoxLayout* content() const { return content_; }
+    // Its width, and the height its body needs there.
+    QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,5 +1,7 @@
 #include "ui/window/ModalLayer.h"
 
+#include <algorithm>
+
 #include <QEvent>
 #include <QPainter>
 
@@ -66,7 +68,7 @@ void ModalLayer::place() {
     backdrop_->setGeometry(rect());
     picture_->setGeometry(rect());
     card_->ensurePolished();
-    const int width = card_->sizeHint().width();
+    const int width = std::clamp(card_->sizeHint().width(), card_->minimumWidth(), card_->maximumWidth());
     const int height = card_->hasHeightForWidth() ? card_->heightForWidth(width) : card_->sizeHint().height();
     QRect at(0, 0, width, height);
     at.moveCenter(rect().center());
