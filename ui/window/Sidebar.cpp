@@ -88,7 +88,8 @@ bool SidebarItem::selected() const { return app_.ui().page() == page_; }
 
 QSize SidebarItem::sizeHint() const {
     const qreal line = std::max(kit::TextLine::size(titleFont(true), text()).height(), kit::Symbols::side(symbolSize));
-    const int width = itemSide * 2 + int(symbolBox) + itemGap + int(kit::TextLine::size(titleFont(true), text()).width());
+    const int width =
+        itemSide * 2 + int(symbolBox) + itemGap + int(kit::TextLine::size(titleFont(true), text()).width());
     return {width, int(std::ceil(line)) + 2 * itemHeight};
 }
 
@@ -121,10 +122,7 @@ void SidebarItem::recount() {
     update();
 }
 
-PickerCard::PickerCard(AppModel& app, bool sealed, QWidget* parent)
-    : QWidget(parent),
-      app_(app),
-      keys_(new QWidget) {
+PickerCard::PickerCard(AppModel& app, bool sealed, QWidget* parent) : QWidget(parent), app_(app), keys_(new QWidget) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(14, 14, 14, 14);
     column->setSpacing(10);
@@ -182,8 +180,8 @@ Sidebar::Sidebar(AppModel& app, bool sealed, QWidget* parent) : QWidget(parent),
     brand->setContentsMargins(8, 44, 0, 22);
     brand->setSpacing(10);
     brand->addWidget(new kit::MulvoMark(30), 0, Qt::AlignVCenter);
-    brand->addWidget(new kit::InkLabel(QStringLiteral("Mulvo"), kit::Font::serif(22, QFont::DemiBold), &Theme::ink),
-                     0, Qt::AlignVCenter);
+    brand->addWidget(new kit::InkLabel(QStringLiteral("Mulvo"), kit::Font::serif(22, QFont::DemiBold), &Theme::ink), 0,
+                     Qt::AlignVCenter);
     brand->addStretch(1);
     column->addLayout(brand);
 

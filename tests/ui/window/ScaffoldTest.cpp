@@ -22,13 +22,12 @@ namespace {
 using window::PageScroll;
 using window::PageTitle;
 
-const QString longText = QString("A note that goes on and on about the keys it found in your history files. ").repeated(6);
+const QString longText =
+    QString("A note that goes on and on about the keys it found in your history files. ").repeated(6);
 
 class ScaffoldTest : public testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        kit::Typeface::registerFonts(QStringLiteral(MULVO_SOURCE_DIR "/resources/Fonts"));
-    }
+    static void SetUpTestSuite() { kit::Typeface::registerFonts(QStringLiteral(MULVO_SOURCE_DIR "/resources/Fonts")); }
     // Shows `widget` in a themed window of `width` by 700.
     template <class Widget>
     Widget& show(Widget* widget, int width) {
@@ -75,14 +74,14 @@ TEST_F(ScaffoldTest, TheColumnKeepsItsWidthAtTheLeftOrShrinks) {
         int column;
     } cases[] = {
         {1200, PageScroll::defaultMaxWidth, 780}, // the spare width lies to the right
-        {600, PageScroll::defaultMaxWidth, 0}, // the viewport less the padding
+        {600, PageScroll::defaultMaxWidth, 0},    // the viewport less the padding
         {1200, 500, 500},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.window);
         auto* content = new window::EmptyNote("No history yet", "Short.");
-        auto& page = show(new PageScroll(new PageTitle(std::nullopt, longText, longText), content, c.maxWidth),
-                          c.window);
+        auto& page =
+            show(new PageScroll(new PageTitle(std::nullopt, longText, longText), content, c.maxWidth), c.window);
         QWidget* column = page.column();
         const int width = c.column ? c.column : page.viewport()->width() - 2 * PageScroll::side;
         EXPECT_EQ(column->width(), width);
@@ -108,7 +107,8 @@ TEST_F(ScaffoldTest, OnlyAPressOutsideTheCardDismissesIt) {
     int dismissed = 0;
     auto* page = new QWidget;
     auto* card = new window::ModalCard("Remove 3 commands?", new QLabel("They go from your history."));
-    auto* layer = new window::ModalLayer(card, [&] { ++dismissed; }, 180, page);
+    auto* layer = new window::ModalLayer(
+        card, [&] { ++dismissed; }, 180, page);
     show(page, 900);
     layer->setOpen(true, false);
     QCoreApplication::processEvents();

@@ -111,9 +111,8 @@ TEST_F(SidebarTest, SealLineInBothStates) {
 }
 
 TEST_F(SidebarTest, AnotherShortcutChangesTheThreeCapsAtOnce) {
-    for (const PickerShortcut shortcut :
-         {PickerShortcut::shiftCommandV, PickerShortcut::optionCommandV, PickerShortcut::controlCommandV,
-          PickerShortcut::controlOptionV}) {
+    for (const PickerShortcut shortcut : {PickerShortcut::shiftCommandV, PickerShortcut::optionCommandV,
+                                          PickerShortcut::controlCommandV, PickerShortcut::controlOptionV}) {
         app->preferences().setShortcut(shortcut);
         const std::vector<kit::KeyCap*>& caps = root->sidebar()->card()->caps();
         ASSERT_EQ(caps.size(), 3u);
