@@ -27,6 +27,7 @@
 #include "store/ClipLog.h"
 #include "ui/kit/Symbols.h"
 #include "ui/kit/Typeface.h"
+#include "ui/menubar/FloatingPanel.h"
 #include "ui/menubar/HiddenCard.h"
 #include "ui/menubar/PasteGuard.h"
 #include "ui/menubar/StatusBar.h"
