@@ -65,6 +65,69 @@ private:
     bool sealed_;
 };
 
+// The shortcut's caps, 4 apart, then "in any app" 4 further on; the words go
+// under the caps, whole, when the row is too narrow for both.
+class KeyRow final : public QWidget {
+public:
+    static constexpr int gap = 4;
+
+    KeyRow() : words_(new kit::InkLabel(QStringLiteral("in any app"), kit::Font::ui(13), &Theme::ink, this)) {
+        words_->setWordWrap(false);
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+
+    void setCaps(const std::vector<kit::KeyCap*>& caps) {
+        caps_ = caps;
+        for (kit::KeyCap* cap : caps_) {
+            cap->setParent(this);
+            cap->show();
+        }
+        updateGeometry();
+        place(width());
+    }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return place(width, false); }
+    QSize sizeHint() const override {
+        const int wide = capsWidth() + 2 * gap + words_->sizeHint().width();
+        return {wide, heightForWidth(wide)};
+    }
+    QSize minimumSizeHint() const override { return {std::max(capsWidth(), words_->sizeHint().width()), 0}; }
+
+protected:
+    void resizeEvent(QResizeEvent*) override { place(width()); }
+
+private:
+    int capsWidth() const {
+        int width = 0;
+        for (const kit::KeyCap* cap : caps_) width += cap->sizeHint().width() + gap;
+        return width > 0 ? width - gap : 0;
+    }
+
+    // Lays the row out at `width` when `move`; its height either way.
+    int place(int width, bool move = true) const {
+        int line = words_->sizeHint().height();
+        for (const kit::KeyCap* cap : caps_) line = std::max(line, cap->sizeHint().height());
+        int x = 0;
+        for (kit::KeyCap* cap : caps_) {
+            const QSize size = cap->sizeHint();
+            if (move) cap->setGeometry(x, (line - size.height()) / 2, size.width(), size.height());
+            x += size.width() + gap;
+        }
+        const QSize words = words_->sizeHint();
+        const bool beside = x + gap + words.width() <= width;
+        const QRect at = beside ? QRect(x + gap, (line - words.height()) / 2, words.width(), words.height())
+                                : QRect(0, line + gap, words.width(), words.height());
+        if (move) words_->setGeometry(at);
+        return beside ? line : at.bottom() + 1;
+    }
+
+    kit::InkLabel* words_;
+    std::vector<kit::KeyCap*> caps_;
+};
+
 } // namespace
 
 SidebarItem::SidebarItem(AppModel& app, Page page, QWidget* parent) : KitButton(parent), app_(app), page_(page) {
@@ -122,7 +185,7 @@ void SidebarItem::recount() {
     update();
 }
 
-PickerCard::PickerCard(AppModel& app, bool sealed, QWidget* parent) : QWidget(parent), app_(app), keys_(new QWidget) {
+PickerCard::PickerCard(AppModel& app, bool sealed, QWidget* parent) : QWidget(parent), app_(app), keys_(new KeyRow) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(14, 14, 14, 14);
     column->setSpacing(10);
@@ -130,13 +193,6 @@ PickerCard::PickerCard(AppModel& app, bool sealed, QWidget* parent) : QWidget(pa
     auto* find = new QVBoxLayout;
     find->setSpacing(6);
     find->addWidget(new kit::InkLabel(QStringLiteral("Find a copy"), kit::Font::ui(12), &Theme::ink3));
-    auto* keys = new QHBoxLayout(keys_);
-    keys->setContentsMargins(0, 0, 0, 0);
-    keys->setSpacing(4);
-    auto* anyApp = new kit::InkLabel(QStringLiteral("in any app"), kit::Font::ui(13), &Theme::ink);
-    anyApp->setContentsMargins(4, 0, 0, 0);
-    keys->addWidget(anyApp, 0, Qt::AlignVCenter);
-    keys->addStretch(1);
     find->addWidget(keys_);
     column->addLayout(find);
 
@@ -156,12 +212,9 @@ PickerCard::PickerCard(AppModel& app, bool sealed, QWidget* parent) : QWidget(pa
 void PickerCard::showCaps() {
     for (kit::KeyCap* cap : caps_) delete cap;
     caps_.clear();
-    auto* keys = static_cast<QHBoxLayout*>(keys_->layout());
-    int at = 0;
-    for (const std::string_view cap : PickerShortcuts::caps(app_.preferences().shortcut())) {
+    for (const std::string_view cap : PickerShortcuts::caps(app_.preferences().shortcut()))
         caps_.push_back(new kit::KeyCap(fromView(cap), false));
-        keys->insertWidget(at++, caps_.back(), 0, Qt::AlignVCenter);
-    }
+    static_cast<KeyRow*>(keys_)->setCaps(caps_);
 }
 
 void PickerCard::paintEvent(QPaintEvent*) {

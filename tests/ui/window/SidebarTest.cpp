@@ -124,6 +124,10 @@ TEST_F(SidebarTest, AnotherShortcutChangesTheThreeCapsAtOnce) {
         const QList<QWidget*> children = root->sidebar()->card()->findChildren<QWidget*>();
         EXPECT_EQ(std::ranges::count_if(children, [](QWidget* w) { return dynamic_cast<kit::KeyCap*>(w); }), 3)
             << "the old caps are gone";
+        for (const QLabel* label : root->sidebar()->card()->findChildren<QLabel*>()) {
+            EXPECT_GE(label->width(), label->sizeHint().width()) << "whole: " << label->text().toStdString();
+            EXPECT_LE(label->mapTo(root->sidebar(), label->rect().bottomRight()).x(), window::Sidebar::width - 14);
+        }
     }
 }
 
