@@ -5,16 +5,11 @@
 #include "WindowFixture.h"
 #include "ui/kit/InkLabel.h"
 #include "ui/kit/KitRoot.h"
-#include "ui/kit/Symbols.h"
-#include "ui/kit/Typeface.h"
 #include "ui/window/EmptyNote.h"
 #include "ui/window/ModalCard.h"
 #include "ui/window/ModalLayer.h"
 #include "ui/window/PageScroll.h"
 #include "ui/window/PageTitle.h"
-
-#include <QTest>
-#include <QWindow>
 
 namespace mulvo::test {
 namespace {
@@ -27,7 +22,7 @@ const QString longText =
 
 class ScaffoldTest : public testing::Test {
 protected:
-    static void SetUpTestSuite() { kit::Typeface::registerFonts(QStringLiteral(MULVO_SOURCE_DIR "/resources/Fonts")); }
+    static void SetUpTestSuite() { useStagedKitResources(); }
     // Shows `widget` in a themed window of `width` by 700.
     template <class Widget>
     Widget& show(Widget* widget, int width) {

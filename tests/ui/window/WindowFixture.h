@@ -6,9 +6,8 @@
 
 #include "app/AppModelFixture.h"
 #include "support/FakeColorScheme.h"
-#include "ui/kit/Symbols.h"
+#include "ui/kit/KitResources.h"
 #include "ui/kit/Tween.h"
-#include "ui/kit/Typeface.h"
 #include "ui/window/RootView.h"
 
 namespace mulvo::test {
@@ -26,10 +25,7 @@ T* find(const QObject& root) {
 // window's first size.
 class WindowTest : public AppModelTest {
 protected:
-    static void SetUpTestSuite() {
-        kit::Typeface::registerFonts(QStringLiteral(MULVO_SOURCE_DIR "/resources/Fonts"));
-        kit::Symbols::setFolder(QStringLiteral(MULVO_SOURCE_DIR "/resources/Icons"));
-    }
+    static void SetUpTestSuite() { useStagedKitResources(); }
     void SetUp() override {
         app = &build();
         root = std::make_unique<window::RootView>(*app, scheme);
