@@ -18,7 +18,7 @@ PageView::PageView(AppModel& app, QWidget* parent) : QWidget(parent), app_(app) 
 void PageView::showPage() {
     QWidget* next = makePage(app_.ui().page(), app_);
     if (page_) {
-        layout()->replaceWidget(page_, next);
+        delete layout()->replaceWidget(page_, next); // the old page's item
         delete page_;
     } else {
         layout()->addWidget(next);
