@@ -31,6 +31,7 @@
 #include "ui/menubar/HiddenCard.h"
 #include "ui/menubar/PasteGuard.h"
 #include "ui/menubar/StatusBar.h"
+#include "ui/window/RootView.h"
 #include "watch/Helper.h"
 #include "watch/LinkEvents.h"
 #include "watch/Preferences.h"
@@ -71,11 +72,12 @@ void AppDelegate::launch() {
     kit::Typeface::registerFonts(QString::fromStdString((resources_ / "Fonts").string()));
     kit::Symbols::setFolder(QString::fromStdString((resources_ / "Icons").string()));
 
+    // Every surface's palette follows the desktop's scheme, the main window's first.
+    scheme_ = std::make_unique<PortalColorScheme>();
     makeWindow();
     // The window's sharing type has no X11 form: nothing keeps a window out of
     // a screen capture there.
 
-    scheme_ = std::make_unique<PortalColorScheme>();
     // The picker is made here, before the corner card; it puts its window and
     // its opener into surfaces_.
     card_ = std::make_unique<HiddenCard>(*app_, clock_, scheduler_, *scheme_);
@@ -117,8 +119,7 @@ void AppDelegate::launch() {
 void AppDelegate::makeWindow() {
     window_ = std::make_unique<QMainWindow>();
     window_->setWindowTitle(name);
-    // The main window's root view takes its place.
-    window_->setCentralWidget(new QWidget);
+    window_->setCentralWidget(new window::RootView(*app_, *scheme_));
     window_->setMinimumSize(minimumSize);
     window_->resize(windowSize);
     window_->installEventFilter(this);

@@ -1,0 +1,133 @@
+#include "ui/window/RootView.h"
+
+#include <filesystem>
+
+#include "WindowFixture.h"
+#include "ui/kit/KitRoot.h"
+#include "ui/kit/PillButton.h"
+#include "ui/window/ModalBackdrop.h"
+#include "ui/window/ModalLayer.h"
+#include "ui/window/Pages.h"
+#include "ui/window/Sidebar.h"
+#include "ui/window/ToastBar.h"
+
+namespace mulvo::test {
+namespace {
+
+class RootViewTest : public WindowTest {
+protected:
+    window::ToastBar& toast() { return *root->toastBar(); }
+    QPoint toastCentre() { return toast().geometry().center(); }
+    void say(const std::string& text) {
+        app->ui().say(text);
+        settle();
+    }
+    void openCredits() {
+        app->ui().setShowCredits(true);
+        settle();
+        ASSERT_TRUE(root->credits()->isVisible());
+    }
+};
+
+TEST_F(RootViewTest, ThePaletteFollowsTheChoiceAndTheDesktop) {
+    const QPoint page(800, 400);
+    app->ui().setAppearance(Appearance::night);
+    EXPECT_EQ(kit::theme(root.get()), Theme::night) << "night while the desktop is light";
+    EXPECT_LT(root->palette().color(QPalette::Window).lightness(), 128);
+    EXPECT_EQ(picture().pixel(page), Theme::night.bg().rgb());
+
+    app->ui().setAppearance(Appearance::system);
+    EXPECT_EQ(picture().pixel(page), Theme::day.bg().rgb());
+    scheme.set(Brightness::dark);
+    EXPECT_EQ(picture().pixel(page), Theme::night.bg().rgb()) << "the desktop's change shows at once";
+    EXPECT_EQ(picture().pixel(10, 400), Theme::night.side().rgb());
+    EXPECT_EQ(picture().pixel(window::Sidebar::width, 400), Theme::night.line().rgb());
+}
+
+TEST_F(RootViewTest, TheToastIsDrawnAboveEveryLayerAndTakesNoClick) {
+    const struct {
+        const char* layer;
+        void (UIState::*open)(bool);
+    } layers[] = {{"onboarding", &UIState::setShowWelcome}, {"credits", &UIState::setShowCredits}};
+    for (const auto& layer : layers) {
+        SCOPED_TRACE(layer.layer);
+        (app->ui().*layer.open)(true);
+        say("Copied");
+        ASSERT_TRUE(toast().isVisible());
+        const QRect at = toast().geometry();
+        EXPECT_EQ(picture().pixel(at.left() + at.height() / 2, at.top() + 2), Theme::day.ink().rgb());
+        EXPECT_NE(root->childAt(at.center()), &toast());
+        (app->ui().*layer.open)(false);
+        settle();
+    }
+    openCredits();
+    click(toastCentre());
+    EXPECT_FALSE(app->ui().showCredits()) << "the press reached the backdrop below the toast";
+}
+
+TEST_F(RootViewTest, TheToastIsCentredAsWideAsItsTextAndReplacedByTheNext) {
+    EXPECT_FALSE(toast().isVisible());
+    say("Saved");
+    const int shortWidth = toast().width();
+    EXPECT_EQ(toast().text(), "Saved");
+    EXPECT_EQ(toast().geometry().bottom() + 1, root->height() - window::ToastBar::above);
+    say("Removed 3 commands from your shell history");
+    EXPECT_EQ(toast().text(), "Removed 3 commands from your shell history");
+    EXPECT_GT(toast().width(), shortWidth);
+    EXPECT_LE(std::abs(toast().geometry().center().x() * 2 + 1 - root->width()), 2);
+    root->resize(1300, 800);
+    EXPECT_LE(std::abs(toast().geometry().center().x() * 2 + 1 - root->width()), 2);
+    EXPECT_EQ(toast().geometry().bottom() + 1, root->height() - window::ToastBar::above);
+
+    clock.advance(UIState::toastTime);
+    settle();
+    EXPECT_FALSE(toast().isVisible());
+}
+
+TEST_F(RootViewTest, TheCreditsCloseAlikeByTheBackdropAndByDone) {
+    const auto viaBackdrop = [&] { click({20, 20}); };
+    const auto viaDone = [&] {
+        auto* done = find<kit::PillButton>(*root->credits());
+        ASSERT_NE(done, nullptr);
+        click(done->mapTo(root.get(), done->rect().center()));
+    };
+    for (const auto& close : {std::function<void()>(viaBackdrop), std::function<void()>(viaDone)}) {
+        openCredits();
+        EXPECT_NE(root->childAt(20, 20), nullptr);
+        close();
+        settle();
+        EXPECT_FALSE(app->ui().showCredits());
+        EXPECT_FALSE(root->credits()->isVisible());
+    }
+    openCredits();
+    const QRect card = root->credits()->card()->geometry();
+    click(card.center());
+    EXPECT_TRUE(app->ui().showCredits()) << "a press on the sheet keeps it";
+    EXPECT_EQ(card.center(), root->rect().center());
+}
+
+TEST_F(RootViewTest, TheOnboardingComesAndGoesOverThePage) {
+    EXPECT_FALSE(root->welcome()->isVisible());
+    app->ui().setShowWelcome(true);
+    settle();
+    EXPECT_TRUE(root->welcome()->isVisible());
+    EXPECT_EQ(root->welcome()->geometry(), root->rect());
+    app->ui().setShowWelcome(false);
+    settle();
+    EXPECT_FALSE(root->welcome()->isVisible());
+}
+
+TEST_F(RootViewTest, PicturesOfTheWindowInBothPalettes) {
+    const std::filesystem::path pictures = std::filesystem::current_path() / "window-pictures";
+    std::filesystem::create_directories(pictures);
+    app->ui().say("Copied");
+    settle();
+    for (const Appearance appearance : {Appearance::day, Appearance::night}) {
+        app->ui().setAppearance(appearance);
+        const QString file = QString::fromStdString((pictures / (std::string(info(appearance).id) + ".png")).string());
+        EXPECT_TRUE(picture().save(file));
+    }
+}
+
+} // namespace
+} // namespace mulvo::test

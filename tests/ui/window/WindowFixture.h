@@ -1,0 +1,55 @@
+#pragma once
+#include <memory>
+
+#include <QTest>
+#include <QWindow>
+
+#include "app/AppModelFixture.h"
+#include "support/FakeColorScheme.h"
+#include "ui/kit/KitResources.h"
+#include "ui/kit/Tween.h"
+#include "ui/window/RootView.h"
+
+namespace mulvo::test {
+
+// The first widget of class T below `root`: findChild matches a class without
+// a meta-object of its own by its base.
+template <class T>
+T* find(const QObject& root) {
+    for (QObject* child : root.findChildren<QObject*>())
+        if (auto* found = dynamic_cast<T*>(child)) return found;
+    return nullptr;
+}
+
+// The main window's root over a model of fakes, shown offscreen at the
+// window's first size.
+class WindowTest : public AppModelTest {
+protected:
+    static void SetUpTestSuite() { useStagedKitResources(); }
+    void SetUp() override {
+        app = &build();
+        root = std::make_unique<window::RootView>(*app, scheme);
+        root->resize(1100, 760);
+        root->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(root.get()));
+    }
+    void TearDown() override { root.reset(); }
+
+    // Moves every fade to its end.
+    void settle() {
+        kit::finishTweens(*root);
+        QCoreApplication::processEvents();
+    }
+    // A click through the window, which Qt hands to the widget under `at`.
+    void click(QPoint at) {
+        QTest::mouseClick(root->windowHandle(), Qt::LeftButton, {}, at);
+        settle();
+    }
+    QImage picture() { return root->grab().toImage(); }
+
+    AppModel* app = nullptr;
+    FakeColorScheme scheme;
+    std::unique_ptr<window::RootView> root;
+};
+
+} // namespace mulvo::test

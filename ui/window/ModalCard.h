@@ -1,0 +1,35 @@
+#pragma once
+#include <QWidget>
+
+class QVBoxLayout;
+
+namespace mulvo::window {
+
+// A dialog's card: its title in the display face over its body, exactly
+// `width` wide and as tall as the body needs, on the window's background with
+// a hairline border and no shadow. It takes every press on its area, so none
+// reaches a backdrop below.
+class ModalCard final : public QWidget {
+public:
+    static constexpr int defaultWidth = 460;
+    static constexpr int padding = 28;
+    static constexpr qreal radius = 22;
+
+    // `body` may be null; the card takes it over.
+    explicit ModalCard(const QString& title, QWidget* body = nullptr, int width = defaultWidth,
+                       QWidget* parent = nullptr);
+
+    // The column under the title, 16 apart.
+    QVBoxLayout* content() const { return content_; }
+    // Its width, and the height its body needs there.
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    QVBoxLayout* content_;
+};
+
+} // namespace mulvo::window

@@ -1,0 +1,87 @@
+#include "ui/window/ModalLayer.h"
+
+#include <algorithm>
+
+#include <QEvent>
+#include <QPainter>
+
+#include "ui/window/Fade.h"
+#include "ui/window/ModalBackdrop.h"
+
+namespace mulvo::window {
+namespace {
+
+// The card's picture, scaled about its centre while the layer moves.
+class CardPicture final : public QWidget {
+public:
+    explicit CardPicture(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
+
+    QPixmap pixmap;
+    QRect at;
+    qreal scale = 1;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QSizeF size = QSizeF(at.size()) * scale;
+        QRectF target(QPointF(), size);
+        target.moveCenter(QRectF(at).center());
+        painter.drawPixmap(target, pixmap, QRectF(pixmap.rect()));
+    }
+};
+
+} // namespace
+
+ModalLayer::ModalLayer(QWidget* card, std::function<void()> dismiss, int ms, QWidget* parent)
+    : QWidget(parent),
+      backdrop_(new ModalBackdrop(std::move(dismiss), this)),
+      card_(card),
+      picture_(new CardPicture(this)),
+      fade_(new Fade(*this, "modalFade", ms)) {
+    card_->setParent(this);
+    picture_->hide();
+    fade_->step = [this](qreal value) { step(value); };
+    parent->installEventFilter(this);
+    setGeometry(parent->rect());
+}
+
+void ModalLayer::setOpen(bool open, bool animate) {
+    place();
+    if (animate) {
+        auto* picture = static_cast<CardPicture*>(picture_);
+        picture->pixmap = card_->grab();
+        picture->at = card_->geometry();
+    }
+    fade_->setShown(open, animate);
+    step(fade_->value());
+}
+
+bool ModalLayer::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parent() && event->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
+    return QWidget::eventFilter(watched, event);
+}
+
+void ModalLayer::resizeEvent(QResizeEvent*) { place(); }
+
+void ModalLayer::place() {
+    backdrop_->setGeometry(rect());
+    picture_->setGeometry(rect());
+    card_->ensurePolished();
+    const int width = std::clamp(card_->sizeHint().width(), card_->minimumWidth(), card_->maximumWidth());
+    const int height = card_->hasHeightForWidth() ? card_->heightForWidth(width) : card_->sizeHint().height();
+    QRect at(0, 0, width, height);
+    at.moveCenter(rect().center());
+    card_->setGeometry(at);
+}
+
+void ModalLayer::step(qreal value) {
+    auto* picture = static_cast<CardPicture*>(picture_);
+    const bool moving = value > 0 && value < 1;
+    picture->scale = startScale + (1 - startScale) * value;
+    picture->setVisible(moving);
+    card_->setVisible(!moving);
+    picture->update();
+}
+
+} // namespace mulvo::window

@@ -1,0 +1,41 @@
+#pragma once
+#include <functional>
+
+#include <QPixmap>
+#include <QWidget>
+
+namespace mulvo::window {
+
+class Fade;
+class ModalBackdrop;
+
+// A dialog over all of its parent: the backdrop, whose press calls
+// `dismiss`, and the card centred above it. It fades in and out with the card
+// growing from 96 % about its centre, drawn from a picture of the card while
+// it moves. Hidden until opened.
+class ModalLayer final : public QWidget {
+public:
+    static constexpr qreal startScale = 0.96;
+
+    // Takes over `card`; `ms` is the length of the fade.
+    ModalLayer(QWidget* card, std::function<void()> dismiss, int ms, QWidget* parent);
+
+    void setOpen(bool open, bool animate = true);
+    QWidget* card() const { return card_; }
+    ModalBackdrop* backdrop() const { return backdrop_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void place();
+    void step(qreal value);
+
+    ModalBackdrop* backdrop_;
+    QWidget* card_;
+    QWidget* picture_;
+    Fade* fade_;
+};
+
+} // namespace mulvo::window

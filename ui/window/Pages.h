@@ -1,0 +1,39 @@
+#pragma once
+#include <functional>
+
+#include <QWidget>
+
+#include "app/Page.h"
+#include "ui/window/ModalCard.h"
+
+namespace mulvo {
+class AppModel;
+}
+
+namespace mulvo::window {
+
+// The view of `page`, made new on each call.
+QWidget* makePage(Page page, AppModel& app);
+
+// The onboarding over the whole window; it ends by marking the user welcomed.
+class WelcomeView final : public QWidget {
+public:
+    explicit WelcomeView(AppModel& app, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// The acknowledgements; `done` closes them.
+class AcknowledgementsSheet final : public QWidget {
+public:
+    explicit AcknowledgementsSheet(std::function<void()> done, QWidget* parent = nullptr);
+
+    // Runs `done`, as the sheet's own button does.
+    void finish();
+
+private:
+    std::function<void()> done_;
+};
+
+} // namespace mulvo::window

@@ -1,0 +1,71 @@
+#include "ui/window/RootView.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+
+#include "app/AppModel.h"
+#include "platform/Seal.h"
+#include "ui/kit/KitRoot.h"
+#include "ui/window/Fade.h"
+#include "ui/window/ModalLayer.h"
+#include "ui/window/PageView.h"
+#include "ui/window/Pages.h"
+#include "ui/window/Sidebar.h"
+#include "ui/window/ToastBar.h"
+
+namespace mulvo::window {
+namespace {
+
+// The line between the sidebar and the page.
+class Hairline final : public QWidget {
+public:
+    explicit Hairline(QWidget* parent = nullptr) : QWidget(parent) { setFixedWidth(1); }
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), kit::theme(this).line()); }
+};
+
+} // namespace
+
+RootView::RootView(AppModel& app, ColorScheme& scheme, QWidget* parent)
+    : QWidget(parent),
+      app_(app),
+      sidebar_(new Sidebar(app, Seal::sealed())),
+      pageView_(new PageView(app)),
+      welcome_(new WelcomeView(app, this)),
+      welcomeFade_(new Fade(*welcome_, "welcomeFade", welcomeMs)) {
+    kit::KitRoot::follow(*this, app.ui(), scheme);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(sidebar_);
+    row->addWidget(new Hairline);
+    row->addWidget(pageView_, 1);
+
+    UIState& ui = app.ui();
+    const auto close = [&ui] { ui.setShowCredits(false); };
+    credits_ = new ModalLayer(new AcknowledgementsSheet(close), close, creditsMs, this);
+    toastBar_ = new ToastBar(ui, this);
+    connect(&ui, &UIState::showWelcomeChanged, this, [this] { followWelcome(true); });
+    connect(&ui, &UIState::showCreditsChanged, this, [this] { followCredits(true); });
+    followWelcome(false);
+    followCredits(false);
+}
+
+void RootView::followWelcome(bool animate) {
+    welcomeFade_->setShown(app_.ui().showWelcome(), animate);
+    // The layers keep their order whichever came last.
+    if (credits_->isVisible()) credits_->raise();
+    toastBar_->raise();
+}
+
+void RootView::followCredits(bool animate) {
+    credits_->setOpen(app_.ui().showCredits(), animate);
+    toastBar_->raise();
+}
+
+void RootView::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), kit::theme(this).bg()); }
+
+void RootView::resizeEvent(QResizeEvent*) { welcome_->setGeometry(rect()); }
+
+} // namespace mulvo::window

@@ -1,0 +1,52 @@
+#pragma once
+#include <QWidget>
+
+namespace mulvo {
+class AppModel;
+class ColorScheme;
+} // namespace mulvo
+
+namespace mulvo::window {
+
+class Fade;
+class ModalLayer;
+class PageView;
+class Sidebar;
+class ToastBar;
+class WelcomeView;
+
+// The main window's content and the theme root of everything in it: the
+// sidebar, a hairline and the page, and over them the onboarding while it is
+// due, the acknowledgements while they are open, and the toast bar.
+class RootView final : public QWidget {
+public:
+    static constexpr int welcomeMs = 200;
+    static constexpr int creditsMs = 180;
+
+    // `scheme` is the desktop's, and outlives the view.
+    RootView(AppModel& app, ColorScheme& scheme, QWidget* parent = nullptr);
+
+    Sidebar* sidebar() const { return sidebar_; }
+    PageView* pageView() const { return pageView_; }
+    WelcomeView* welcome() const { return welcome_; }
+    ModalLayer* credits() const { return credits_; }
+    ToastBar* toastBar() const { return toastBar_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void followWelcome(bool animate);
+    void followCredits(bool animate);
+
+    AppModel& app_;
+    Sidebar* sidebar_;
+    PageView* pageView_;
+    WelcomeView* welcome_;
+    Fade* welcomeFade_;
+    ModalLayer* credits_;
+    ToastBar* toastBar_;
+};
+
+} // namespace mulvo::window
