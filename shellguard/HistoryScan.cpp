@@ -1,45 +1,15 @@
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <system_error>
 
 #include "engine/Unicode.h"
 #include "shellguard/HistoryScanner.h"
 #include "shellguard/LineText.h"
 #include "shellguard/SQLiteFile.h"
+#include "shellguard/WholeFile.h"
 
 namespace mulvo {
 
 namespace {
-
-// The whole file; a failure throws std::system_error with the system's text.
-std::string readWhole(const std::filesystem::path& file) {
-    const auto fail = [] { throw std::system_error(errno, std::generic_category()); };
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) fail();
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) fail();
-    std::string bytes;
-    bytes.resize(static_cast<std::size_t>(std::max<off_t>(info.st_size, 0)) + 1);
-    std::size_t used = 0;
-    for (;;) {
-        if (used == bytes.size()) bytes.resize(bytes.size() * 2);
-        const ssize_t got = ::read(fd, bytes.data() + used, bytes.size() - used);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) fail();
-        if (got == 0) break;
-        used += static_cast<std::size_t>(got);
-    }
-    bytes.resize(used);
-    return bytes;
-}
 
 std::string mask(std::string_view secret) {
     const std::size_t keep = std::min<std::size_t>(Unicode::graphemeCount(secret) / 5, 4);
@@ -61,7 +31,7 @@ HistoryFileReport HistoryScanner::scan(const std::filesystem::path& file, const 
         if (source.format == HistoryFormat::sqlite)
             read = SQLiteFile::entries(file, source);
         else
-            read = entries(readWhole(file), source);
+            read = entries(WholeFile::read(file), source);
     } catch (const HistoryParseError& error) {
         report.problem = error.what();
         return report;
