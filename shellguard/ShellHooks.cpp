@@ -155,6 +155,7 @@ ShellHookStatus ShellHooks::status(Shell shell) const {
 
 std::vector<ShellHookStatus> ShellHooks::status() const {
     std::vector<ShellHookStatus> all;
+    all.reserve(Shells::allCases.size());
     for (Shell shell : Shells::allCases) all.push_back(status(shell));
     return all;
 }

@@ -49,7 +49,7 @@ struct ScanCase {
 };
 
 TEST(HistoryScan, OneFile) {
-    const auto text = [](std::string bytes) { return [bytes](const fs::path& file) { write(file, bytes); }; };
+    const auto text = [](const std::string& bytes) { return [bytes](const fs::path& file) { write(file, bytes); }; };
     const std::vector<ScanCase> cases = {
         {"key in the second of three",
          text("ls\necho " + github + "\npwd\n"),
@@ -128,6 +128,7 @@ TEST(HistoryScan, EveryFileInDiscoveryOrder) {
     const std::vector<HistoryFileReport> reports = HistoryScanner(home.path(), {}, twoKeys).scan();
 
     std::vector<std::string> summary;
+    summary.reserve(reports.size());
     for (const HistoryFileReport& report : reports)
         summary.push_back(report.app + " " + std::to_string(report.entryCount) + " " +
                           std::to_string(report.findings.size()) + (report.problem ? " problem" : ""));

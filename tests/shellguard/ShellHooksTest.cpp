@@ -47,6 +47,7 @@ ShellHooks::Environment expand(const ShellHooks::Environment& environment, const
 
 std::vector<std::string> strings(const std::vector<fs::path>& paths) {
     std::vector<std::string> texts;
+    texts.reserve(paths.size());
     for (const fs::path& path : paths) texts.push_back(path.string());
     return texts;
 }
