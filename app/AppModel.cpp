@@ -1,5 +1,11 @@
 #include "app/AppModel.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <vector>
+
 #include <QPointer>
 
 #include "app/Demo.h"
@@ -16,6 +22,21 @@
 extern char** environ;
 
 namespace mulvo {
+
+namespace {
+
+// $HOME, else the password database's entry for the user.
+std::filesystem::path homeFolder(const AppModel::Environment& environment) {
+    if (auto home = environment.find("HOME"); home != environment.end() && !home->second.empty()) return home->second;
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    std::vector<char> buffer(16384);
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir)
+        return found->pw_dir;
+    return {};
+}
+
+} // namespace
 
 AppModel::Places AppModel::Places::standard() {
     const std::filesystem::path program = Resources::programFolder();
@@ -43,6 +64,12 @@ AppModel::AppModel(Services services, Places places, Environment environment, QO
       storage_(places_.storage),
       gate_(services.ownerAuth, services.clock) {
     loadRules();
+    const std::filesystem::path home = homeFolder(environment_);
+    historyScanner_ = std::make_unique<HistoryScanner>(
+        home, HistoryScanner::Environment(environment_.begin(), environment_.end()), detector());
+    shellHooks_ = std::make_unique<ShellHooks>(home, places_.checker.string(),
+                                               ShellHooks::Environment(environment_.begin(), environment_.end()),
+                                               storage_.shellBackups());
     openStores(services);
     watcher_ = std::make_unique<Watcher>(
         Watcher::Services{services.pasteboard, services.workspace, services.clock, services.scheduler}, *log_,
@@ -84,12 +111,16 @@ void AppModel::openStores(Services& services) {
 }
 
 AppModel::Detector AppModel::detector() const {
-    const SecretScanner* scanner = scanner_.get();
-    return [scanner](std::string_view line) -> std::optional<std::pair<std::string, std::string>> {
+    return [scanner = scanner_](const std::string& line) -> std::optional<DetectedSecret> {
         if (!scanner) return std::nullopt;
         std::optional<SecretMatch> found = scanner->firstSecret(line);
         if (!found) return std::nullopt;
-        return std::pair{std::move(found->kind), std::move(found->value)};
+        DetectedSecret secret{std::move(found->kind), std::move(found->value)};
+        // The rest only for the preview's mask; the finding stays the first one.
+        for (SecretMatch& other : scanner->scan(line))
+            if (other.value != secret.value && std::ranges::find(secret.others, other.value) == secret.others.end())
+                secret.others.push_back(std::move(other.value));
+        return secret;
     };
 }
 

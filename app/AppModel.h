@@ -14,6 +14,8 @@
 #include "app/System.h"
 #include "app/UIState.h"
 #include "platform/Clock.h"
+#include "shellguard/HistoryScanner.h"
+#include "shellguard/ShellHooks.h"
 
 namespace mulvo {
 
@@ -39,8 +41,8 @@ class AppModel final : public QObject {
 
 public:
     using Environment = std::map<std::string, std::string, std::less<>>;
-    // The kind and value of the first secret in a line.
-    using Detector = std::function<std::optional<std::pair<std::string, std::string>>(std::string_view)>;
+    // The kind and value of the first secret in a line, and the values of the others.
+    using Detector = HistoryScanner::Detector;
 
     // The platform services; all outlive the model.
     struct Services {
@@ -87,8 +89,13 @@ public:
     const std::filesystem::path& checkPath() const { return places_.checker; }
     // The rule set; null when rules.json could not be loaded.
     const SecretScanner* scanner() const { return scanner_.get(); }
-    // What the history scanner looks for secrets with; finds nothing without rules.
+    // What the history scanner looks for secrets with; finds nothing without
+    // rules. It shares the rule set, so a scan still running on a worker
+    // outlives the model safely.
     Detector detector() const;
+    // Both made once, for the user's home and the environment the model was given.
+    const HistoryScanner& historyScanner() const { return *historyScanner_; }
+    const ShellHooks& shellHooks() const { return *shellHooks_; }
 
     // Puts the clip back on the clipboard, asking for the password first for a
     // masked secret when the settings say so. `done` gets whether it was put.
@@ -110,8 +117,10 @@ private:
     Environment environment_;
     std::unique_ptr<UIState> ui_;
     bool demo_;
-    std::unique_ptr<SecretScanner> scanner_;
+    std::shared_ptr<const SecretScanner> scanner_;
     Storage storage_;
+    std::unique_ptr<HistoryScanner> historyScanner_;
+    std::unique_ptr<ShellHooks> shellHooks_;
     Gate gate_;
     // Declared before the stores, so that it is removed after they are gone.
     std::unique_ptr<DemoFolder> demoFolder_;

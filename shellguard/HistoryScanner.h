@@ -9,14 +9,17 @@
 #include <vector>
 
 #include "shellguard/HistoryEntry.h"
+#include "shellguard/HistoryFinding.h"
 #include "shellguard/HistorySource.h"
 
 namespace mulvo {
 
-// The first secret of a command: its kind and its exact text.
+// The first secret of a command: its kind and its exact text. `others` are
+// the texts of any further secrets in it, which a preview masks as well.
 struct DetectedSecret {
     std::string kind;
     std::string value;
+    std::vector<std::string> others = {};
 
     bool operator==(const DetectedSecret&) const = default;
 };
@@ -71,6 +74,14 @@ public:
     // HistoryParseError for a file whose shape is unsafe to read or rewrite,
     // and for databases, which are read from their file.
     static std::vector<HistoryEntry> entries(std::string_view contents, const HistorySource& source);
+
+    // One report per file of files(), in that order. Only reads.
+    std::vector<HistoryFileReport> scan() const;
+    // Never throws: a file that cannot be read gets a report with a problem.
+    HistoryFileReport scan(const std::filesystem::path& file, const HistorySource& source) const;
+    // The command on one line with each secret masked, at most `limit`
+    // characters (grapheme clusters).
+    static std::string preview(std::string_view text, const std::vector<std::string>& secrets, std::size_t limit = 160);
 
     // Deletes database rows that still hold the commands that were read; the
     // number deleted. See SQLiteFile::deleteRows.

@@ -32,11 +32,11 @@ LAYERS = [
     # Shares watch's Qt-free part: the Qt-free check follows the includes.
     ("link",                      ["watch", "engine", "platform/linux"],  NO_QT),
     ("shellguard",                ["engine", "store"] + PLATFORM_CORE,    NO_QT),
-    ("app",                       ["watch", "store", "engine"] + PLATFORM_ALL, QT),
+    ("app",                       ["watch", "shellguard", "store", "engine"] + PLATFORM_ALL, QT),
     # The composition root makes the views.
-    ("app/main.cpp",              ["ui", "watch", "store", "engine"] + PLATFORM_ALL, QT),
-    ("app/AppDelegate.",          ["ui", "watch", "store", "engine"] + PLATFORM_ALL, QT),
-    ("ui",                        ["app", "watch", "store", "engine"] + PLATFORM_ALL, QT),
+    ("app/main.cpp",              ["ui", "watch", "shellguard", "store", "engine"] + PLATFORM_ALL, QT),
+    ("app/AppDelegate.",          ["ui", "watch", "shellguard", "store", "engine"] + PLATFORM_ALL, QT),
+    ("ui",                        ["app", "watch", "shellguard", "store", "engine"] + PLATFORM_ALL, QT),
 ]
 
 # Single headers a layer may use beyond its rule. The bounded file read stands

@@ -1,5 +1,7 @@
 #include "AppModelFixture.h"
 
+#include <fstream>
+
 #include "engine/SecretScanner.h"
 #include "watch/Watcher.h"
 
@@ -163,13 +165,48 @@ TEST_F(AppModelTest, TheDetectorFindsTheFirstSecretOnlyWithRules) {
     ASSERT_NE(withRules.scanner(), nullptr);
     const auto found = withRules.detector()("export GITHUB_TOKEN=" + token);
     ASSERT_TRUE(found);
-    EXPECT_EQ(found->second, token);
+    EXPECT_EQ(found->value, token);
     EXPECT_FALSE(withRules.detector()("ls -la"));
     EXPECT_EQ(withRules.checkPath(), folder.path() / "bin" / "mulvo-check");
     EXPECT_EQ(withRules.storage().shellBackups(), dataFolder() / "Backups" / "Shell");
 
     AppModel& withoutRules = build({}, folder.path() / "nowhere");
     EXPECT_FALSE(withoutRules.detector()("export GITHUB_TOKEN=" + token));
+    EXPECT_FALSE(withoutRules.historyScanner().detector()("export GITHUB_TOKEN=" + token));
+}
+
+TEST_F(AppModelTest, HistoryScannerAndShellHooksFollowTheModelsEnvironment) {
+    const std::string github = "ghp_" + std::string("aB3dE5fG7hJ9kL1mN3pQ5rS7tU9vW1xY3zA5");
+    const std::string aws = "AKIAQ3EGUKWZ7N4XPL2M";
+    const std::filesystem::path home = folder.path() / "home";
+    HistoryScanner::Detector detector;
+    {
+        AppModel& model = build({{"HOME", home.string()}, {"ZDOTDIR", "/z"}});
+        const HistoryScanner& scanner = model.historyScanner();
+        EXPECT_EQ(scanner.home(), home);
+        EXPECT_EQ(scanner.environment().at("ZDOTDIR"), "/z");
+        const ShellHooks& hooks = model.shellHooks();
+        EXPECT_EQ(hooks.home(), home);
+        EXPECT_EQ(hooks.checkPath(), (folder.path() / "bin" / "mulvo-check").string());
+        EXPECT_EQ(hooks.backups(), dataFolder() / "Backups" / "Shell");
+        EXPECT_EQ(hooks.rcFiles(Shell::zsh).front(), std::filesystem::path("/z/.zshrc"));
+        detector = scanner.detector();
+        models.clear();
+    }
+    // The model is gone; a scan still running on a worker keeps its rules.
+    const auto found = detector("curl -u " + github + " && aws " + aws);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->value, github);
+    EXPECT_EQ(found->others, std::vector<std::string>{aws});
+
+    std::filesystem::create_directories(home);
+    std::ofstream(home / ".bash_history") << "ls\ncurl -u " << github << " && aws " << aws << "\n";
+    const std::vector<HistoryFileReport> reports = HistoryScanner(home, {}, detector).scan();
+    ASSERT_EQ(reports.size(), 1U);
+    ASSERT_EQ(reports[0].findings.size(), 1U);
+    const std::string& preview = reports[0].findings[0].preview;
+    EXPECT_EQ(preview.find(aws), std::string::npos) << preview;
+    EXPECT_EQ(preview.find(github), std::string::npos) << preview;
 }
 
 TEST_F(AppModelTest, MissingRulesAreLoggedAndCopiesAreStillRecorded) {

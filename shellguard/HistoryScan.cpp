@@ -1,0 +1,74 @@
+#include <algorithm>
+#include <system_error>
+
+#include "engine/Unicode.h"
+#include "shellguard/HistoryScanner.h"
+#include "shellguard/LineText.h"
+#include "shellguard/SQLiteFile.h"
+#include "shellguard/WholeFile.h"
+
+namespace mulvo {
+
+namespace {
+
+std::string mask(std::string_view secret) {
+    const std::size_t keep = std::min<std::size_t>(Unicode::graphemeCount(secret) / 5, 4);
+    return std::string(Unicode::prefixOfCharacters(secret, keep)) + "••••••••";
+}
+
+} // namespace
+
+std::vector<HistoryFileReport> HistoryScanner::scan() const {
+    std::vector<HistoryFileReport> reports;
+    for (const File& file : files()) reports.push_back(scan(file.url, file.source));
+    return reports;
+}
+
+HistoryFileReport HistoryScanner::scan(const std::filesystem::path& file, const HistorySource& source) const {
+    HistoryFileReport report{file, source.app, source.format, 0, {}, std::nullopt};
+    std::vector<HistoryEntry> read;
+    try {
+        if (source.format == HistoryFormat::sqlite)
+            read = SQLiteFile::entries(file, source);
+        else
+            read = entries(WholeFile::read(file), source);
+    } catch (const HistoryParseError& error) {
+        report.problem = error.what();
+        return report;
+    } catch (const std::system_error& error) {
+        report.problem = "Couldn't read it: " + error.code().message();
+        return report;
+    } catch (const std::exception& error) {
+        report.problem = std::string("Couldn't read it: ") + error.what();
+        return report;
+    }
+    report.entryCount = read.size();
+    if (!detector_) return report;
+    for (std::size_t i = 0; i < read.size(); ++i) {
+        HistoryEntry& entry = read[i];
+        std::optional<DetectedSecret> found = detector_(entry.text);
+        if (!found) continue;
+        std::vector<std::string> secrets = found->others;
+        secrets.push_back(found->value);
+        report.findings.push_back({file, source.app, source.format, i, preview(entry.text, secrets), found->kind,
+                                   entry.date, std::move(entry.text), std::move(found->value)});
+    }
+    return report;
+}
+
+std::string HistoryScanner::preview(std::string_view text, const std::vector<std::string>& secrets, std::size_t limit) {
+    // Longest first, so that a secret inside another is not masked half.
+    std::vector<std::string> order = secrets;
+    std::ranges::sort(order, [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+    std::string line(text);
+    for (const std::string& secret : order)
+        if (!secret.empty()) line = LineText::replaceAll(line, secret, mask(secret));
+    line = LineText::replaceAll(line, "\r\n", " ⏎ ");
+    line = LineText::replaceAll(line, "\n", " ⏎ ");
+    std::ranges::replace(line, '\t', ' ');
+    if (Unicode::graphemeCount(line) <= limit) return line;
+    if (limit == 0) return {};
+    return std::string(Unicode::prefixOfCharacters(line, limit - 1)) + "…";
+}
+
+} // namespace mulvo

@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "shellguard/HistoryScanner.h"
+#include "support/TempFolder.h"
+
+namespace mulvo {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string github = "ghp_" + std::string(36, 'a');
+const std::string aws = "AKIA" + std::string(16, 'Z');
+
+// Finds the two made-up keys, the earlier one first, as the engine would.
+std::optional<DetectedSecret> twoKeys(const std::string& text) {
+    std::vector<std::pair<std::size_t, DetectedSecret>> found;
+    for (const auto& [key, kind] : {std::pair{github, "GitHub token"}, std::pair{aws, "AWS access key"}})
+        if (auto at = text.find(key); at != std::string::npos) found.push_back({at, {kind, key}});
+    if (found.empty()) return std::nullopt;
+    std::ranges::sort(found, {}, &std::pair<std::size_t, DetectedSecret>::first);
+    DetectedSecret first = found.front().second;
+    for (std::size_t i = 1; i < found.size(); ++i) first.others.push_back(found[i].second.value);
+    return first;
+}
+
+void write(const fs::path& file, const std::string& bytes) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << bytes;
+}
+
+const HistorySource bashSource{"bash", HistoryFormat::bash, "", "", {}, 1.0};
+const HistorySource fishSource{"fish", HistoryFormat::fish, "", "", {}, 1.0};
+
+struct ScanCase {
+    const char* name;
+    std::function<void(const fs::path& file)> prepare;
+    HistorySource source;
+    bool engine;
+    std::size_t entryCount;
+    std::vector<std::size_t> indices;
+    std::vector<std::string> kinds;
+    std::optional<std::string> problem;
+};
+
+TEST(HistoryScan, OneFile) {
+    const auto text = [](const std::string& bytes) { return [bytes](const fs::path& file) { write(file, bytes); }; };
+    const std::vector<ScanCase> cases = {
+        {"key in the second of three",
+         text("ls\necho " + github + "\npwd\n"),
+         bashSource,
+         true,
+         3,
+         {1},
+         {"GitHub token"},
+         std::nullopt},
+        {"two keys: one finding, the first",
+         text("x " + aws + " " + github + "\n"),
+         bashSource,
+         true,
+         1,
+         {0},
+         {"AWS access key"},
+         std::nullopt},
+        {"vanished",
+         [](const fs::path&) {},
+         bashSource,
+         true,
+         0,
+         {},
+         {},
+         "Couldn't read it: No such file or directory"},
+        {"a folder",
+         [](const fs::path& file) { fs::create_directories(file); },
+         bashSource,
+         true,
+         0,
+         {},
+         {},
+         "Couldn't read it: Is a directory"},
+        {"stray fish line",
+         text("  when: 1\n- cmd: ls\n"),
+         fishSource,
+         true,
+         0,
+         {},
+         {},
+         "Not a fish history file (lines before the first - cmd:)"},
+        {"no engine", text("ls\necho " + github + "\n"), bashSource, false, 2, {}, {}, std::nullopt},
+    };
+    for (const ScanCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempFolder home;
+        const fs::path file = home.path() / "history";
+        c.prepare(file);
+        const HistoryScanner scanner(home.path(), {}, c.engine ? HistoryScanner::Detector(twoKeys) : nullptr);
+        const HistoryFileReport report = scanner.scan(file, c.source);
+        EXPECT_EQ(report.file, file);
+        EXPECT_EQ(report.app, c.source.app);
+        EXPECT_EQ(report.entryCount, c.entryCount);
+        EXPECT_EQ(report.problem, c.problem);
+        std::vector<std::size_t> indices;
+        std::vector<std::string> kinds;
+        for (const HistoryFinding& finding : report.findings) {
+            indices.push_back(finding.entryIndex);
+            kinds.push_back(finding.kind);
+            EXPECT_EQ(finding.id(), file.string() + "#" + std::to_string(finding.entryIndex));
+            EXPECT_NE(finding.entryText.find(finding.secret), std::string::npos);
+            EXPECT_EQ(finding.preview.find(github), std::string::npos) << finding.preview;
+            EXPECT_EQ(finding.preview.find(aws), std::string::npos) << finding.preview;
+        }
+        EXPECT_EQ(indices, c.indices);
+        EXPECT_EQ(kinds, c.kinds);
+    }
+}
+
+TEST(HistoryScan, EveryFileInDiscoveryOrder) {
+    test::TempFolder home;
+    write(home.path() / ".zsh_history", ": 1700000000:0;echo " + aws + "\n");
+    write(home.path() / ".bash_history", "ls\n");
+    write(home.path() / ".local/share/fish/fish_history", "stray\n- cmd: ls\n");
+    write(home.path() / ".python_history", "print(1)\nkey = '" + github + "'\n");
+    const std::vector<HistoryFileReport> reports = HistoryScanner(home.path(), {}, twoKeys).scan();
+
+    std::vector<std::string> summary;
+    summary.reserve(reports.size());
+    for (const HistoryFileReport& report : reports)
+        summary.push_back(report.app + " " + std::to_string(report.entryCount) + " " +
+                          std::to_string(report.findings.size()) + (report.problem ? " problem" : ""));
+    EXPECT_EQ(summary, (std::vector<std::string>{"zsh 1 1", "bash 1 0", "fish 0 0 problem", "Python 2 1"}));
+    ASSERT_EQ(reports.front().findings.size(), 1U);
+    const HistoryFinding& finding = reports.front().findings.front();
+    EXPECT_EQ(finding.date, dateFromSeconds(1700000000));
+    EXPECT_EQ(finding.secret, aws);
+    EXPECT_EQ(finding.preview, "echo AKIA••••••••");
+}
+
+TEST(HistoryScan, Preview) {
+    const std::string twelve = "abcdefghijkl";
+    const std::string thirty(30, 'q');
+    const std::string flag = "\U0001F1EB\U0001F1F7"; // one character of two scalars
+    const struct {
+        const char* name;
+        std::string text;
+        std::vector<std::string> secrets;
+        std::string expected;
+    } cases[] = {
+        {"12 characters keep 2", "k=" + twelve, {twelve}, "k=ab••••••••"},
+        {"30 characters keep 4", thirty + " x", {thirty}, "qqqq•••••••• x"},
+        {"4 characters keep none", "pw abcd", {"abcd"}, "pw ••••••••"},
+        {"lines joined, tab a space", "a\r\nb\nc\td", {}, "a ⏎ b ⏎ c d"},
+        {"repeated secret", twelve + " " + twelve, {twelve}, "ab•••••••• ab••••••••"},
+        {"two keys both masked", "gh " + github + " aws " + aws, {github, aws}, "gh ghp_•••••••• aws AKIA••••••••"},
+        {"a key inside another", "t=" + github, {github.substr(0, 20), github}, "t=ghp_••••••••"},
+        {"empty secret masks nothing", "ls", {""}, "ls"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(HistoryScanner::preview(c.text, c.secrets), c.expected) << c.name;
+
+    const std::string long200(200, 'x');
+    EXPECT_EQ(HistoryScanner::preview(long200, {}), std::string(159, 'x') + "…");
+    std::string flags;
+    for (int i = 0; i < 10; ++i) flags += flag;
+    EXPECT_EQ(HistoryScanner::preview(flags, {}, 10), flags);
+    EXPECT_EQ(HistoryScanner::preview(flags, {}, 5), flag + flag + flag + flag + "…");
+}
+
+} // namespace
+} // namespace mulvo
