@@ -46,10 +46,14 @@ std::vector<std::string> managedWindows() {
     return ids;
 }
 
+// Whether the main window of the process is mapped: its other windows (the
+// corner card) have titles of their own.
 bool windowMapped(qint64 pid) {
     for (const std::string& id : managedWindows()) {
-        const std::string line = run("xprop", {"-id", QString::fromStdString(id), "-notype", "_NET_WM_PID"});
-        if (line.find("= " + std::to_string(pid) + "\n") != std::string::npos) return true;
+        const QString window = QString::fromStdString(id);
+        const std::string line = run("xprop", {"-id", window, "-notype", "_NET_WM_PID"});
+        if (line.find("= " + std::to_string(pid) + "\n") == std::string::npos) continue;
+        if (run("xprop", {"-id", window, "-notype", "_NET_WM_NAME"}) == "_NET_WM_NAME = \"Mulvo\"\n") return true;
     }
     return false;
 }
