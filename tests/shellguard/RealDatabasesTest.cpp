@@ -54,7 +54,7 @@ protected:
 TEST_F(RealDatabases, XonshJsonWrittenBackWithoutACommand) {
     ASSERT_NO_FATAL_FAILURE(typeThreeCommands(xonsh, xonshFiles("json")));
     ASSERT_EQ(file.source.format, HistoryFormat::xonshJSON);
-    const std::string contents = test::contentsOf(file.url);
+    const std::string contents = test::fileBytes(file.url);
     const auto entries = HistoryScanner::entries(contents, file.source);
     EXPECT_EQ(textsOf(entries), typed);
     for (const HistoryEntry& entry : entries) EXPECT_TRUE(entry.date) << entry.text;

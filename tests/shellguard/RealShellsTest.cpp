@@ -76,7 +76,7 @@ TEST_P(RealShells, HistoryFileReadsAsTyped) {
     const auto files = HistoryScanner(home).files();
     ASSERT_EQ(files.size(), 1U);
     EXPECT_EQ(files[0].source.app, shell.app);
-    const std::string contents = test::contentsOf(files[0].url);
+    const std::string contents = test::fileBytes(files[0].url);
     std::vector<std::string> texts;
     for (const HistoryEntry& entry : HistoryScanner::entries(contents, files[0].source)) {
         texts.push_back(entry.text);

@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -37,13 +36,6 @@ void makeDatabase(const fs::path& file, const std::string& sql) {
 using test::errorOf;
 
 using test::textsOf;
-
-std::string bytesOf(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 class SQLiteFileTest : public testing::Test {
 protected:
@@ -129,7 +121,7 @@ TEST_F(SQLiteFileTest, DeletedCommandsLeaveNoBytesBehind) {
                          "INSERT INTO history VALUES (2, 'export TOKEN=" + key + "', 2);" +
                          "INSERT INTO history VALUES (3, 'pwd', 3);");
     const fs::path wal = db.string() + "-wal";
-    auto onDisk = [&] { return (bytesOf(db) + bytesOf(wal)).find(key) != std::string::npos; };
+    auto onDisk = [&] { return (test::fileBytes(db) + test::fileBytes(wal)).find(key) != std::string::npos; };
     ASSERT_TRUE(onDisk());
     EXPECT_EQ(SQLiteFile::deleteRows({2}, {"export TOKEN=" + key}, db, nushell), 1);
     EXPECT_FALSE(onDisk());

@@ -3,11 +3,11 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "support/TempFolder.h"
 #include "support/TmuxSession.h"
 
 namespace mulvo::test {
@@ -22,13 +22,6 @@ inline void writeFiles(const std::filesystem::path& home, const Files& files) {
         std::filesystem::create_directories((home / name).parent_path());
         std::ofstream(home / name) << contents;
     }
-}
-
-inline std::string contentsOf(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
 }
 
 // Starts the shell in a terminal under the home folder, types each command's

@@ -27,13 +27,13 @@ private:
     std::filesystem::path path_;
 };
 
-// A file of `size` bytes that holds nothing: sparse, so it costs no disk.
 // A file's whole contents; empty when it cannot be read.
 inline std::string fileBytes(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// A file of `size` bytes that holds nothing: sparse, so it costs no disk.
 inline std::filesystem::path sparseFile(const std::filesystem::path& file, std::uintmax_t size) {
     { std::ofstream created(file); }
     std::filesystem::resize_file(file, size);

@@ -1,8 +1,6 @@
 #pragma once
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 
 #include <QProcess>
@@ -10,6 +8,7 @@
 
 #include "platform/linux/x11/XcbConnection.h"
 #include "support/DesktopSupport.h"
+#include "support/TempFolder.h"
 
 namespace mulvo::test {
 
@@ -59,12 +58,7 @@ public:
         return false;
     }
     // The lines typed into it so far.
-    std::string typed() const {
-        std::ifstream in(typedInto_);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    std::string typed() const { return fileBytes(typedInto_); }
 
 private:
     std::filesystem::path typedInto_;

@@ -27,13 +27,6 @@ namespace fs = std::filesystem;
 // A fake GitHub token, spelt in pieces so that no scanner takes this file for a leak.
 const std::string fakeKey = std::string("ghp_") + "Q7wE3rT9yU2iO5pA1sD4Q7wE3rT9yU2iO5p1";
 
-std::string readFile(const fs::path& file) {
-    std::ifstream in(file);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 std::string run(const QString& program, const QStringList& arguments) { return runOutside(program, arguments); }
 
 // The window ids the window manager manages now (mapped top-level windows).
@@ -75,14 +68,14 @@ bool hushed() {
 
 // The "Seccomp:" mode of a process: 0 none, 2 filtered.
 std::string seccomp(qint64 pid) {
-    const std::string status = readFile("/proc/" + std::to_string(pid) + "/status");
+    const std::string status = test::fileBytes("/proc/" + std::to_string(pid) + "/status");
     const std::size_t at = status.find("Seccomp:\t");
     return at == std::string::npos ? "?" : status.substr(at + 9, 1);
 }
 
 // The width and height a PNG file's header gives; absent for anything else.
 std::optional<std::pair<std::uint32_t, std::uint32_t>> pngSize(const fs::path& file) {
-    const std::string data = readFile(file);
+    const std::string data = test::fileBytes(file);
     if (data.size() < 24 || data.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0 || data.compare(12, 4, "IHDR") != 0)
         return std::nullopt;
     const auto word = [&](std::size_t at) {
