@@ -1,16 +1,19 @@
 #include <algorithm>
 #include <limits>
 
-#include <simdjson.h>
+#include <rapidjson/document.h>
+#include <rapidjson/error/en.h>
 
+#include "engine/JsonText.h"
 #include "engine/SecretScanner.h"
+#include "engine/Unicode.h"
 #include "platform/linux/BoundedFile.h"
 
 namespace mulvo {
 
 namespace {
 
-namespace od = simdjson::ondemand;
+using Value = rapidjson::Value;
 
 [[noreturn]] void fail(const std::string& message) { throw RuleFileError(message); }
 
@@ -25,29 +28,18 @@ struct Where {
     }
 };
 
-[[noreturn]] void malformed(Where where, simdjson::error_code error) {
-    fail(where + ("not valid JSON: " + std::string(simdjson::error_message(error))));
-}
-
-// True for a value of the wrong type; any other error means the JSON itself is broken.
-bool wrongTypeOr(Where where, simdjson::error_code error) {
-    if (error == simdjson::SUCCESS) return false;
-    if (error != simdjson::INCORRECT_TYPE) malformed(where, error);
-    return true;
-}
+std::string_view text(const Value& value) { return {value.GetString(), value.GetStringLength()}; }
 
 // Decodes one rule object, key by key; `where` names the rule in messages.
 class RuleReader {
 public:
     explicit RuleReader(std::size_t index) : where_{index} {}
 
-    SecretRule read(od::value element) {
-        od::object object;
-        if (wrongTypeOr(where_, element.get_object().get(object))) fail(where_ + "is not an object");
-        for (auto field : object) {
-            std::string_view key;
-            if (auto error = field.unescaped_key().get(key)) malformed(where_, error);
-            od::value value = field.value();
+    SecretRule read(const Value& element) {
+        if (!element.IsObject()) fail(where_ + "is not an object");
+        for (const auto& field : element.GetObject()) {
+            const std::string_view key = text(field.name);
+            const Value& value = field.value;
             if (key == "id")
                 rule_.id = string(value, key, seen_.id);
             else if (key == "kind")
@@ -88,67 +80,61 @@ private:
         fail(where_ + ("\"" + std::string(key) + "\" is not " + std::string(expected)));
     }
 
-    void notNull(od::value& value, std::string_view key) const {
-        if (value.is_null()) fail(where_ + ("\"" + std::string(key) + "\" is null"));
+    void notNull(const Value& value, std::string_view key) const {
+        if (value.IsNull()) fail(where_ + ("\"" + std::string(key) + "\" is null"));
     }
 
-    std::string string(od::value& value, std::string_view key, bool& seen) const {
+    std::string string(const Value& value, std::string_view key, bool& seen) const {
         notNull(value, key);
-        std::string_view text;
-        if (wrongTypeOr(where_, value.get_string().get(text))) wrongType(key, "a string");
+        if (!value.IsString()) wrongType(key, "a string");
         seen = true;
-        return std::string(text);
+        return std::string(text(value));
     }
 
-    std::vector<std::string> keywords(od::value& value) {
+    std::vector<std::string> keywords(const Value& value) {
         std::vector<std::string> out = strings(value, "keywords");
         seen_.keywords = true;
         return out;
     }
 
-    std::vector<std::string> strings(od::value& value, std::string_view key,
+    std::vector<std::string> strings(const Value& value, std::string_view key,
                                      std::string_view expected = "an array of strings") const {
         notNull(value, key);
-        od::array array;
-        if (wrongTypeOr(where_, value.get_array().get(array))) wrongType(key, expected);
+        if (!value.IsArray()) wrongType(key, expected);
         std::vector<std::string> out;
-        for (auto item : array) {
-            std::string_view text;
-            if (wrongTypeOr(where_, item.get_string().get(text))) wrongType(key, expected);
-            out.emplace_back(text);
+        out.reserve(value.Size());
+        for (const Value& item : value.GetArray()) {
+            if (!item.IsString()) wrongType(key, expected);
+            out.emplace_back(text(item));
         }
         return out;
     }
 
-    std::vector<std::vector<std::string>> alsoKeywords(od::value& value) const {
+    std::vector<std::vector<std::string>> alsoKeywords(const Value& value) const {
         notNull(value, "alsoKeywords");
-        od::array array;
         constexpr std::string_view expected = "an array of arrays of strings";
-        if (wrongTypeOr(where_, value.get_array().get(array))) wrongType("alsoKeywords", expected);
+        if (!value.IsArray()) wrongType("alsoKeywords", expected);
         std::vector<std::vector<std::string>> out;
-        for (auto item : array) {
-            od::value list;
-            if (wrongTypeOr(where_, item.get(list))) wrongType("alsoKeywords", expected);
-            out.push_back(strings(list, "alsoKeywords", expected));
+        for (const Value& item : value.GetArray()) {
+            if (!item.IsArray()) wrongType("alsoKeywords", expected);
+            out.push_back(strings(item, "alsoKeywords", expected));
         }
         return out;
     }
 
-    int group(od::value& value) {
+    int group(const Value& value) {
         notNull(value, "group");
-        std::int64_t number = 0;
-        if (wrongTypeOr(where_, value.get_int64().get(number))) wrongType("group", "an integer");
-        seen_.group = true;
         // Any group beyond the pattern's acts alike, as does any negative one.
-        return static_cast<int>(
-            std::clamp<std::int64_t>(number, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+        constexpr std::int64_t lowest = std::numeric_limits<int>::min(), highest = std::numeric_limits<int>::max();
+        if (!value.IsInt64() && !value.IsUint64()) wrongType("group", "an integer");
+        seen_.group = true;
+        return static_cast<int>(value.IsInt64() ? std::clamp(value.GetInt64(), lowest, highest) : highest);
     }
 
-    std::optional<double> minEntropy(od::value& value) const {
-        if (value.is_null()) return std::nullopt;
-        double number = 0;
-        if (wrongTypeOr(where_, value.get_double().get(number))) wrongType("minEntropy", "a number");
-        return number;
+    std::optional<double> minEntropy(const Value& value) const {
+        if (value.IsNull()) return std::nullopt;
+        if (!value.IsNumber()) wrongType("minEntropy", "a number");
+        return value.GetDouble();
     }
 
     Where where_;
@@ -156,48 +142,33 @@ private:
     Seen seen_;
 };
 
-std::vector<SecretRule> parsePadded(simdjson::padded_string_view padded) {
-    od::parser parser;
+// Parses the rule file's text in place: `bytes` must end in a NUL, as a
+// std::string's data does, and is changed.
+std::vector<SecretRule> parseInPlace(char* bytes, std::size_t size) {
+    if (!Unicode::isValidUTF8({bytes, size})) fail("not valid JSON: the text is not UTF-8");
+    rapidjson::Document document;
+    const std::optional<std::size_t> end = JsonText::parseInPlace(document, bytes);
+    if (!end) fail("not valid JSON: " + std::string(rapidjson::GetParseError_En(document.GetParseError())));
+    if (!document.IsArray()) fail("the top level is not an array");
     std::vector<SecretRule> rules;
-    try {
-        od::document document = parser.iterate(padded);
-        od::array array;
-        if (wrongTypeOr(Where{}, document.get_array().get(array))) fail("the top level is not an array");
-        std::size_t index = 0;
-        for (auto element : array) {
-            od::value value;
-            if (auto error = element.get(value)) malformed(Where{index}, error);
-            rules.push_back(RuleReader(index).read(value));
-            ++index;
-        }
-        // Past the last token there is no location left to report.
-        if (!document.current_location().error()) fail("unexpected content after the array");
-    } catch (const simdjson::simdjson_error& error) {
-        malformed(Where{}, error.error());
-    }
+    rules.reserve(document.Size());
+    for (const Value& element : document.GetArray()) rules.push_back(RuleReader(rules.size()).read(element));
+    if (!JsonText::onlyWhiteSpace({bytes + *end, size - *end})) fail("unexpected content after the array");
     return rules;
-}
-
-// The file's bytes read straight into a buffer with the parser's padding.
-std::string readPadded(const std::filesystem::path& file) {
-    BoundedFile::Contents contents =
-        BoundedFile::read(file, SecretScanner::maxRuleFileBytes, simdjson::SIMDJSON_PADDING);
-    if (!contents) fail(file.string() + ": " + contents.problem());
-    return std::move(contents.bytes);
 }
 
 } // namespace
 
 std::vector<SecretRule> SecretScanner::parseRules(std::string_view json) {
-    const simdjson::padded_string padded(json);
-    return parsePadded(padded);
+    std::string bytes(json);
+    return parseInPlace(bytes.data(), bytes.size());
 }
 
 std::unique_ptr<SecretScanner> SecretScanner::load(const std::filesystem::path& file) {
-    const std::string bytes = readPadded(file);
+    BoundedFile::Contents contents = BoundedFile::read(file, SecretScanner::maxRuleFileBytes);
+    if (!contents) fail(file.string() + ": " + contents.problem());
     try {
-        return std::make_unique<SecretScanner>(
-            parsePadded(simdjson::padded_string_view(bytes.data(), bytes.size(), bytes.capacity())));
+        return std::make_unique<SecretScanner>(parseInPlace(contents.bytes.data(), contents.bytes.size()));
     } catch (const RuleFileError& error) {
         fail(file.string() + ": " + error.what());
     }

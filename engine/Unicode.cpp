@@ -1,8 +1,8 @@
 #include "engine/Unicode.h"
 
+#include <cstdint>
+#include <cstring>
 #include <memory>
-
-#include <simdjson.h>
 
 #include <unicode/brkiter.h>
 #include <unicode/locid.h>
@@ -263,8 +263,21 @@ std::vector<std::string_view> nonEmptyLines(std::string_view text, LineBreaks br
 }
 
 bool isValidUTF8(std::string_view bytes) {
-    // simdjson's vectorised check accepts exactly what U8_NEXT does.
-    return simdjson::validate_utf8(bytes.data(), bytes.size());
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    const auto length = static_cast<std::int64_t>(bytes.size());
+    std::int64_t at = 0;
+    while (at < length) {
+        // Most texts are ASCII: eight bytes at a time until a byte with its high bit set.
+        std::uint64_t word;
+        if (length - at >= 8 && (std::memcpy(&word, data + at, 8), (word & 0x8080808080808080U) == 0)) {
+            at += 8;
+            continue;
+        }
+        UChar32 c;
+        U8_NEXT(data, at, length, c);
+        if (c < 0) return false;
+    }
+    return true;
 }
 
 std::string repairUTF8(std::string_view bytes) {

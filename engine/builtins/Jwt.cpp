@@ -1,9 +1,10 @@
 #include <string>
 
-#include <simdjson.h>
+#include <rapidjson/reader.h>
 
 #include "engine/Base64Url.h"
 #include "engine/Builtins.h"
+#include "engine/JsonText.h"
 #include "engine/builtins/Detect.h"
 
 namespace mulvo::Builtins {
@@ -12,16 +13,65 @@ namespace {
 constinit const LazyPattern jwtPattern{
     R"((?<![A-Za-z0-9_-])eyJ[A-Za-z0-9_-]{10,}\.[A-Za-z0-9_-]{10,}\.[A-Za-z0-9_-]{16,})"};
 
+// Reads a JWT header: whether it is an object with an "alg" key. Numbers come
+// as their text, so that an integer too large for 64 bits, which no header
+// holds, can be refused; nesting stops at a depth of 1024.
+class HeaderReader : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, HeaderReader> {
+public:
+    bool namesAlgorithm() const { return isObject_ && algorithm_; }
+
+    bool Default() { return depth_ > 0; } // a lone scalar is no header
+    bool StartObject() {
+        if (depth_ == 0) isObject_ = true;
+        return ++depth_ <= maxDepth;
+    }
+    bool StartArray() { return ++depth_ <= maxDepth; }
+    bool EndObject(rapidjson::SizeType) { return --depth_ >= 0; }
+    bool EndArray(rapidjson::SizeType) { return --depth_ >= 0; }
+    bool Key(const char* name, rapidjson::SizeType length, bool) {
+        if (depth_ == 1 && std::string_view(name, length) == "alg") algorithm_ = true;
+        return true;
+    }
+    bool RawNumber(const char* digits, rapidjson::SizeType length, bool) { return fits({digits, length}); }
+
+private:
+    static constexpr int maxDepth = 1024;
+
+    // Holds the kind of the last number parsed.
+    struct NumberKind : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, NumberKind> {
+        bool isDouble = false;
+        bool Double(double) { return isDouble = true; }
+    };
+
+    // A number fits when it is a double in range, or an integer within 64 bits.
+    static bool fits(std::string_view number) {
+        const std::string copy(number);
+        rapidjson::StringStream stream(copy.c_str());
+        NumberKind kind;
+        rapidjson::Reader reader;
+        if (reader.Parse(stream, kind).IsError()) return false; // beyond a double's range
+        return !kind.isDouble || number.find_first_of(".eE") != std::string_view::npos;
+    }
+
+    int depth_ = 0;
+    bool isObject_ = false;
+    bool algorithm_ = false;
+};
+
 // A token counts only when its header is a JSON object that names an algorithm.
 bool headerNamesAlgorithm(std::string_view token) {
     const std::optional<std::string> header =
         Base64Url::decode(token.substr(0, token.find('.')), Base64Url::Padding::refused);
     if (!header) return false;
-    simdjson::dom::parser parser;
-    simdjson::dom::object object;
-    if (parser.parse(*header).get(object) != simdjson::SUCCESS) return false;
-    simdjson::dom::element algorithm;
-    return object.at_key("alg").get(algorithm) == simdjson::SUCCESS;
+    rapidjson::StringStream stream(header->c_str());
+    HeaderReader handler;
+    rapidjson::Reader reader;
+    if (reader
+            .Parse<JsonText::flags | rapidjson::kParseValidateEncodingFlag | rapidjson::kParseNumbersAsStringsFlag>(
+                stream, handler)
+            .IsError())
+        return false;
+    return handler.namesAlgorithm() && JsonText::onlyWhiteSpace(std::string_view(*header).substr(stream.Tell()));
 }
 
 } // namespace

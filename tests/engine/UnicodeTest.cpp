@@ -51,6 +51,16 @@ TEST(Unicode, Validation) {
     EXPECT_TRUE(U::isValidUTF8("plain \xC3\xA9 " + flag));
     EXPECT_FALSE(U::isValidUTF8("\xC3"));
     EXPECT_FALSE(U::isValidUTF8("\xED\xA0\x80")); // a surrogate
+    // ASCII is checked eight bytes at a time: a bad sequence at, across or after
+    // a block's edge is still found, and a good one there still passes.
+    const std::string ascii(15, 'a');
+    for (const char* bad : {"\xC0\x80", "\xF4\x90\x80\x80", "\xE2\x82", "\x80", "\xFF"})
+        for (std::size_t at : {0, 6, 7, 8, 9, 15}) {
+            std::string text = ascii;
+            EXPECT_FALSE(U::isValidUTF8(text.insert(at, bad))) << at;
+            text = ascii;
+            EXPECT_TRUE(U::isValidUTF8(text.insert(at, "\xF0\x9F\x94\x91"))) << at;
+        }
     EXPECT_EQ(U::repairUTF8("a\xFF"
                             "b"),
               "a\xEF\xBF\xBD"

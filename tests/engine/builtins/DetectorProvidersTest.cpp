@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+
 #include "engine/SecretMatch.h"
 #include "tests/engine/builtins/DetectorSupport.h"
 
@@ -103,5 +106,46 @@ TEST(JsonWebTokens, NeedAHeaderThatNamesAnAlgorithm) {
                                       std::string("eyJhbGciOiJub25lIiwidHlwIjoiSldUIn"),       // cut JSON
                                       std::string("eyJhbGciOiJub25lIiwidHlwIjoiSldUIn0xy")}) { // not base64
         for (const std::string& id : idsOf(header + payload)) EXPECT_NE(id, "mulvo.jwt") << header;
+    }
+}
+
+// The header must be one JSON value, strictly: what a standard parser accepts.
+TEST(JsonWebTokens, HeaderJsonIsReadStrictly) {
+    const auto base64url = [](const std::string& bytes) {
+        static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+        std::string out;
+        std::uint32_t bits = 0;
+        int count = 0;
+        for (unsigned char byte : bytes) {
+            bits = (bits << 8) | byte;
+            for (count += 8; count >= 6; count -= 6) out += alphabet[(bits >> (count - 6)) & 63];
+        }
+        if (count > 0) out += alphabet[(bits << (6 - count)) & 63];
+        return out;
+    };
+    const auto nested = [](int depth) {
+        return R"({"alg":"none","x":)" + std::string(depth - 1, '[') + std::string(depth - 1, ']') + "}";
+    };
+    const std::string payload = ".eyJzdWIiOiJmYWtlLXVzZXIifQ." + repeat("FakeSignature", 2);
+    const std::pair<std::string, bool> cases[] = {
+        {R"({"alg":"HS256"})", true},
+        {"{\"alg\":1}\n\t", true},
+        {R"({"alg":18446744073709551615,"n":-9223372036854775808})", true},
+        {R"({"alg":1.5e3,"tiny":1e-400})", true},
+        {nested(1024), true},
+        {nested(1025), false},
+        {R"({"alg":100000000000000000000})", false},
+        {R"({"alg":-9223372036854775809})", false},
+        {R"({"alg":1e400})", false},
+        {R"({"alg":"x"} x)", false},
+        {std::string(R"({"alg":"x"})") + '\0', false},
+        {R"({"alg":"\ud800"})", false},
+        {"{\"alg\":\"\xC3\"}", false},
+        {R"({"x":{"alg":1}})", false},
+    };
+    for (const auto& [header, isToken] : cases) {
+        const std::vector<std::string> found = ids("Bearer: " + base64url(header) + payload + "\n");
+        const bool named = std::find(found.begin(), found.end(), "mulvo.jwt") != found.end();
+        EXPECT_EQ(named, isToken) << header.substr(0, 60);
     }
 }
