@@ -5,6 +5,7 @@
 #include <rapidjson/error/en.h>
 
 #include "engine/JsonText.h"
+#include "engine/RulePack.h"
 #include "engine/SecretScanner.h"
 #include "engine/Unicode.h"
 #include "platform/linux/BoundedFile.h"
@@ -157,6 +158,15 @@ std::vector<SecretRule> parseInPlace(char* bytes, std::size_t size) {
     return rules;
 }
 
+// The rules of the pack beside `file` (rules.json: rules.pack) when it was
+// made from `json`; nothing when it is missing, stale or damaged.
+std::optional<std::vector<SecretRule>> readPack(std::filesystem::path file, std::string_view json) {
+    const BoundedFile::Contents pack =
+        BoundedFile::read(file.replace_extension(".pack"), 4 * SecretScanner::maxRuleFileBytes);
+    if (!pack) return std::nullopt;
+    return RulePack::decode(pack.bytes, json);
+}
+
 } // namespace
 
 std::vector<SecretRule> SecretScanner::parseRules(std::string_view json) {
@@ -167,6 +177,8 @@ std::vector<SecretRule> SecretScanner::parseRules(std::string_view json) {
 std::unique_ptr<SecretScanner> SecretScanner::load(const std::filesystem::path& file) {
     BoundedFile::Contents contents = BoundedFile::read(file, SecretScanner::maxRuleFileBytes);
     if (!contents) fail(file.string() + ": " + contents.problem());
+    if (std::optional<std::vector<SecretRule>> packed = readPack(file, contents.bytes))
+        return std::make_unique<SecretScanner>(std::move(*packed));
     try {
         return std::make_unique<SecretScanner>(parseInPlace(contents.bytes.data(), contents.bytes.size()));
     } catch (const RuleFileError& error) {

@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/RulePack.h"
+#include "engine/SecretScanner.h"
+#include "support/TempFolder.h"
+
+using mulvo::SecretRule;
+using mulvo::SecretScanner;
+namespace RulePack = mulvo::RulePack;
+
+namespace {
+
+const std::string json = R"json([
+    {"id":"one","kind":"One key","regex":"x(\\d+)","keywords":["x","y"],"group":1,
+     "minEntropy":3.5,"source":"here","alsoKeywords":[["p","q"],[]]},
+    {"id":"two","kind":"Two","regex":"b","keywords":[],"group":-2,"source":"there"}
+])json";
+
+void write(const std::filesystem::path& file, std::string_view bytes) {
+    std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+} // namespace
+
+TEST(RulePack, GivesBackTheRulesOfTheShippedFile) {
+    const std::string shipped =
+        mulvo::test::fileBytes(std::filesystem::path(MULVO_SOURCE_DIR) / "resources/rules.json");
+    const std::vector<SecretRule> rules = SecretScanner::parseRules(shipped);
+    EXPECT_EQ(RulePack::decode(RulePack::encode(rules, shipped), shipped), rules);
+
+    const std::vector<SecretRule> small = SecretScanner::parseRules(json);
+    EXPECT_EQ(RulePack::decode(RulePack::encode(small, json), json), small); // negative group, no entropy, empty lists
+}
+
+TEST(RulePack, RefusesAStaleOrDamagedPack) {
+    const std::string pack = RulePack::encode(SecretScanner::parseRules(json), json);
+    std::string edited = json;
+    edited[edited.find("here")] = 'H';
+    EXPECT_FALSE(RulePack::decode(pack, edited)) << "same size, other text";
+    EXPECT_FALSE(RulePack::decode(pack, json + " ")) << "other size";
+    EXPECT_FALSE(RulePack::decode(pack + "x", json)) << "bytes after the rules";
+    for (std::size_t cut = 0; cut < pack.size(); ++cut)
+        EXPECT_FALSE(RulePack::decode(pack.substr(0, cut), json)) << "cut at " << cut;
+
+    std::string version = pack;
+    ++version[12]; // the word after the magic text
+    EXPECT_FALSE(RulePack::decode(version, json));
+    std::string huge = pack;
+    huge.replace(12 + 4 + 16, 4, "\xff\xff\xff\x7f"); // a rule count the bytes cannot hold
+    EXPECT_FALSE(RulePack::decode(huge, json));
+}
+
+TEST(RulePack, LoadUsesThePackOnlyWhenItMatchesTheJson) {
+    mulvo::test::TempFolder folder;
+    const std::filesystem::path rules = folder.path() / "rules.json", pack = folder.path() / "rules.pack";
+    write(rules, json);
+
+    // A pack of other rules, made from this very JSON, shows it is read...
+    std::vector<SecretRule> other = SecretScanner::parseRules(json);
+    other[0].id = "from the pack";
+    write(pack, RulePack::encode(other, json));
+    EXPECT_EQ(SecretScanner::load(rules)->rules()[0].id, "from the pack");
+
+    // ...and once the JSON changes, the JSON wins.
+    write(rules, json + "\n");
+    EXPECT_EQ(SecretScanner::load(rules)->rules()[0].id, "one");
+
+    write(pack, "not a pack");
+    EXPECT_EQ(SecretScanner::load(rules)->rules()[0].id, "one");
+}
