@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -11,6 +12,7 @@
 #include "shellguard/HistoryEntry.h"
 #include "shellguard/HistoryFinding.h"
 #include "shellguard/HistorySource.h"
+#include "shellguard/ScrubResult.h"
 
 namespace mulvo {
 
@@ -88,6 +90,40 @@ public:
     static std::int64_t deleteRows(const std::vector<std::int64_t>& rowids, const std::filesystem::path& file,
                                    const HistorySource& source, const std::vector<std::string>& texts);
 
+    // Removes the findings from their files, one result per file in path
+    // order; never throws. Each file is backed up into `backupFolder` before
+    // it changes, rewritten only when it did not change while it was read,
+    // and scanned again to confirm. `betweenReads` is called with a text file
+    // after each read, before the check that it did not change meanwhile.
+    using BetweenReads = std::function<void(const std::filesystem::path& file)>;
+    std::vector<ScrubResult> scrub(const std::vector<HistoryFinding>& findings,
+                                   const std::filesystem::path& backupFolder,
+                                   const BetweenReads& betweenReads = {}) const;
+
+    // Copies the file into the folder ("files/" + its path below `home`, else
+    // "files/other/" + its name) and records it in the folder's manifest.json;
+    // nothing when the manifest has it already. A database is copied with
+    // VACUUM INTO. The folders are 0700, the copy and the manifest 0600.
+    // Throws std::system_error, HistoryParseError or ShellHookError.
+    static void backUp(const std::filesystem::path& file, bool sqlite, const std::filesystem::path& folder,
+                       const std::filesystem::path& home);
+    // Puts back every file the folder's manifest lists, in its order, and
+    // gives them. Nothing is written unless every item is sound. Throws at
+    // the first item that fails, those before it staying restored.
+    static std::vector<std::filesystem::path> restore(const std::filesystem::path& backup);
+
+    // Findings paired with the entries of the file as it is now: an entry at
+    // the finding's index with its text, else the first unused one with it.
+    struct Match {
+        std::vector<std::size_t> found; // entry indexes, ascending
+        std::vector<HistoryFinding> missing;
+    };
+    static Match match(const std::vector<HistoryFinding>& findings, const std::vector<HistoryEntry>& entries);
+    // The file's bytes without the entries: their byte ranges cut out, every
+    // other byte kept; for xonsh JSON the commands at their rowid positions.
+    static std::string without(const std::vector<HistoryEntry>& entries, std::string_view data,
+                               const HistorySource& source);
+
     struct Line {
         TextRange content; // without the line feed
         TextRange whole;   // with it, when there is one
@@ -113,6 +149,16 @@ public:
     static std::string text(std::string_view bytes, TextRange range);
 
 private:
+    // A file's size and modification time as texts; equal while it is unchanged.
+    using Stamp = std::array<std::string, 2>;
+
+    ScrubResult scrub(const std::vector<HistoryFinding>& findings, const std::filesystem::path& file,
+                      const HistorySource& source, const std::filesystem::path& backupFolder,
+                      const BetweenReads& betweenReads) const;
+    // Seconds since zsh's lock file for the history file was touched.
+    static std::optional<double> lockAge(const std::filesystem::path& file);
+    static Stamp stamp(const std::filesystem::path& file);
+
     std::filesystem::path home_;
     Environment environment_;
     Detector detector_;

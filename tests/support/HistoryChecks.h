@@ -1,4 +1,8 @@
 #pragma once
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -23,6 +27,17 @@ inline std::string errorOf(const std::function<void()>& action) {
         return error.what();
     }
     return "(no error)";
+}
+
+// Makes a database with the test's own connection, closed before the code under test runs.
+inline void makeDatabase(const std::filesystem::path& file, const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    char* error = nullptr;
+    const int result = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
+    EXPECT_EQ(result, SQLITE_OK) << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(db);
 }
 
 } // namespace mulvo::test
