@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "shellguard/HistoryEntry.h"
+#include "shellguard/HistoryScanner.h"
 
 namespace mulvo::test {
 
@@ -27,6 +27,21 @@ inline std::string errorOf(const std::function<void()>& action) {
         return error.what();
     }
     return "(no error)";
+}
+
+// A made-up key, and a detector that finds just it.
+inline const std::string madeUpKey = "key_Q7mZ3xVb9Lp2Wd4T";
+inline std::optional<DetectedSecret> findsMadeUpKey(const std::string& text) {
+    if (text.find(madeUpKey) == std::string::npos) return std::nullopt;
+    return DetectedSecret{"Made-up key", madeUpKey};
+}
+
+// Every finding of a whole scan, in report order.
+inline std::vector<HistoryFinding> allFindings(const HistoryScanner& scanner) {
+    std::vector<HistoryFinding> findings;
+    for (const HistoryFileReport& report : scanner.scan())
+        findings.insert(findings.end(), report.findings.begin(), report.findings.end());
+    return findings;
 }
 
 // Makes a database with the test's own connection, closed before the code under test runs.
