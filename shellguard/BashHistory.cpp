@@ -22,35 +22,45 @@ std::optional<double> timestamp(std::string_view content) {
 // every line is a command.
 std::vector<HistoryEntry> HistoryScanner::bash(std::string_view bytes) {
     const std::vector<Line> lines = splitLines(bytes);
-    std::vector<std::optional<double>> stamps;
-    stamps.reserve(lines.size());
-    for (const Line& line : lines) stamps.push_back(timestamp(bytes.substr(line.content.start, line.content.size())));
-    if (std::none_of(stamps.begin(), stamps.end(), [](const auto& stamp) { return stamp.has_value(); }))
+    const auto stampOf = [&](std::size_t i) {
+        return timestamp(bytes.substr(lines[i].content.start, lines[i].content.size()));
+    };
+    std::vector<bool> stamped(lines.size());
+    std::size_t dated = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (stampOf(i)) stamped[i] = true, ++dated;
+    if (dated == 0)
         return simple(
             bytes, [](std::string_view) { return false; }, [](const std::string& text) { return text; });
 
     std::vector<HistoryEntry> entries;
+    entries.reserve(dated);
     std::size_t i = 0;
     while (i < lines.size()) {
         const std::size_t start = lines[i].whole.start;
-        const std::optional<double> stamp = stamps[i];
-        const bool dated = stamp.has_value();
-        std::size_t next = dated ? i + 1 : i;
+        const bool isDated = stamped[i];
+        std::size_t next = isDated ? i + 1 : i;
         std::size_t end = bytes.size();
-        std::vector<std::string> parts;
+        std::string command; // its lines joined with line feeds
+        std::size_t taken = 0;
         if (next < lines.size()) {
             end = lines[next].whole.start;
-            while (next < lines.size() && !stamps[next]) {
-                parts.push_back(text(bytes, lines[next].content));
+            while (next < lines.size() && !stamped[next]) {
+                if (taken++ > 0) command += '\n';
+                command += text(bytes, lines[next].content);
                 end = lines[next].whole.end;
                 ++next;
-                if (!dated) break;
+                if (!isDated) break;
             }
         }
+        if (!isDated && taken == 0) {
+            i = next;
+            continue;
+        }
+        HistoryEntry entry{std::move(command), {start, std::max(start, end)}, {}, {}};
+        if (isDated)
+            if (const std::optional<double> stamp = stampOf(i)) entry.date = EpochSeconds::toDate(*stamp);
         i = next;
-        if (!dated && parts.empty()) continue;
-        HistoryEntry entry{LineText::joined(parts), {start, std::max(start, end)}, {}, {}};
-        if (stamp) entry.date = EpochSeconds::toDate(*stamp);
         entries.push_back(std::move(entry));
     }
     return entries;

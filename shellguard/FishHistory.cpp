@@ -41,9 +41,11 @@ HistoryParseError unexpectedLine(std::size_t completed) {
 } // namespace
 
 std::vector<HistoryEntry> HistoryScanner::fish(std::string_view bytes) {
+    const std::vector<Line> lines = splitLines(bytes);
     std::vector<HistoryEntry> entries;
+    entries.reserve(lines.size() / 2); // a command line and its time, mostly
     std::optional<HistoryEntry> pending;
-    for (const Line& line : splitLines(bytes)) {
+    for (const Line& line : lines) {
         const std::string decoded = text(bytes, line.content);
         if (decoded.starts_with(commandMark)) {
             if (pending) entries.push_back(std::move(*pending));

@@ -31,6 +31,7 @@ std::string plainLine(const std::string& joined) {
 
 std::vector<HistoryScanner::Line> HistoryScanner::splitLines(std::string_view bytes) {
     std::vector<Line> lines;
+    lines.reserve(static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
     std::size_t start = 0;
     for (std::size_t i = bytes.find('\n'); i != std::string_view::npos; i = bytes.find('\n', start)) {
         lines.push_back({{start, i}, {start, i + 1}});
@@ -46,10 +47,12 @@ std::string HistoryScanner::text(std::string_view bytes, TextRange range) {
 
 std::vector<HistoryEntry> HistoryScanner::simple(std::string_view bytes, const LineTest& continues,
                                                  const Decode& decode) {
+    const std::vector<Line> lines = splitLines(bytes);
     std::vector<HistoryEntry> entries;
+    entries.reserve(lines.size());
     std::vector<std::string> parts;
     std::size_t start = 0;
-    for (const Line& line : splitLines(bytes)) {
+    for (const Line& line : lines) {
         if (parts.empty()) start = line.whole.start;
         const std::string_view content = bytes.substr(line.content.start, line.content.size());
         parts.push_back(Unicode::repairUTF8(content));

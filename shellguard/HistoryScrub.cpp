@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -12,6 +14,7 @@
 #include <system_error>
 
 #include "engine/KeywordAutomaton.h"
+#include "platform/linux/FileDescriptor.h"
 #include "shellguard/HistoryScanner.h"
 #include "shellguard/ShellHooks.h"
 #include "shellguard/WholeFile.h"
@@ -35,30 +38,41 @@ std::string describe(const std::exception& error) {
     return error.what(); // HistoryParseError, ShellHookError: texts for the user
 }
 
-// Which of the secrets occur in the bytes: one walk of a keyword automaton
-// (which ignores ASCII case), then an exact look for the few it marked.
-std::vector<bool> heldIn(std::string_view bytes, const std::vector<std::string>& secrets) {
+// Which of the secrets occur in the file, read once in pieces: one walk of a
+// keyword automaton (which ignores ASCII case) over each piece with the tail
+// of the one before, then an exact look for the few it marked. A file that
+// cannot be read holds none.
+void lookForSecrets(const fs::path& file, const std::vector<std::string>& secrets, std::vector<bool>& held) {
     KeywordAutomaton::Words words;
+    std::size_t longest = 0;
     for (std::size_t k = 0; k < secrets.size(); ++k)
-        if (!secrets[k].empty()) words.emplace_back(secrets[k], static_cast<std::int32_t>(k));
-    std::vector<bool> held(secrets.size(), false);
-    if (words.empty()) return held;
-    KeywordAutomaton(words).mark(bytes, held);
-    for (std::size_t k = 0; k < secrets.size(); ++k)
-        if (held[k]) held[k] = bytes.find(secrets[k]) != std::string_view::npos;
-    return held;
+        if (!secrets[k].empty()) {
+            words.emplace_back(secrets[k], static_cast<std::int32_t>(k));
+            longest = std::max(longest, secrets[k].size());
+        }
+    const FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    if (words.empty() || fd.get() < 0) return;
+    const KeywordAutomaton automaton(words);
+    constexpr std::size_t piece = std::size_t{4} << 20;
+    std::string window; // the last longest - 1 bytes of the piece before, then this piece
+    std::vector<bool> marked;
+    for (;;) {
+        const std::size_t kept = window.size();
+        window.resize(kept + piece);
+        const ssize_t got = ::read(fd.get(), window.data() + kept, piece);
+        window.resize(kept + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return;
+        marked.assign(secrets.size(), false);
+        automaton.mark(window, marked);
+        for (std::size_t k = 0; k < secrets.size(); ++k)
+            if (marked[k] && !held[k]) held[k] = window.find(secrets[k]) != std::string::npos;
+        window.erase(0, window.size() - std::min(window.size(), longest - 1));
+    }
 }
 
 double seconds(const timespec& time) {
     return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) / 1e9;
-}
-
-std::string bytesOrNothing(const fs::path& file) {
-    try {
-        return WholeFile::read(file);
-    } catch (const std::system_error&) {
-        return {}; // a file that cannot be read holds nothing
-    }
 }
 
 } // namespace
@@ -151,10 +165,11 @@ ScrubResult HistoryScanner::scrub(const std::vector<HistoryFinding>& findings, c
     if (source.format == HistoryFormat::sqlite && result.leftover.empty()) {
         // Deleted rows may linger in the log or in free pages; each file is read once.
         const std::vector<std::string> secrets(picked.begin(), picked.end());
-        std::vector<bool> held = heldIn(bytesOrNothing(resolved.string() + "-wal"), secrets);
-        const std::vector<bool> inFile = heldIn(bytesOrNothing(resolved), secrets);
+        std::vector<bool> held(secrets.size(), false);
+        lookForSecrets(resolved.string() + "-wal", secrets, held);
+        lookForSecrets(resolved, secrets, held);
         for (std::size_t k = 0; k < secrets.size(); ++k) {
-            if (!held[k] && !inFile[k]) continue;
+            if (!held[k]) continue;
             const auto first = std::ranges::find(findings, secrets[k], &HistoryFinding::secret);
             result.leftover.push_back(*first);
         }

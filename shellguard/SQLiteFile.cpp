@@ -96,6 +96,10 @@ std::vector<HistoryEntry> SQLiteFile::entries(const std::filesystem::path& file,
         if (!has(source.column)) fail("This database doesn't have the " + source.table + " table we know");
         const std::string date = source.dateColumn && has(*source.dateColumn) ? ident(*source.dateColumn) : "NULL";
         std::vector<HistoryEntry> read;
+        // Counted first: a history of millions of rows is then laid out once.
+        database.query("SELECT count(*) FROM " + ident(source.table), {}, [&read](sqlite3_stmt* statement) {
+            read.reserve(static_cast<std::size_t>(std::max<sqlite3_int64>(sqlite3_column_int64(statement, 0), 0)));
+        });
         database.query(
             "SELECT rowid, " + ident(source.column) + ", " + date + " FROM " + ident(source.table) + " ORDER BY rowid",
             {}, [&](sqlite3_stmt* statement) {

@@ -42,10 +42,12 @@ std::string HistoryScanner::unmetafy(std::string_view bytes) {
 }
 
 std::vector<HistoryEntry> HistoryScanner::zsh(std::string_view bytes) {
+    const std::vector<Line> lines = splitLines(bytes);
     std::vector<HistoryEntry> entries;
+    entries.reserve(lines.size());
     std::string buffer;
     std::optional<std::size_t> start;
-    for (const Line& line : splitLines(bytes)) {
+    for (const Line& line : lines) {
         if (!start) start = line.whole.start;
         const std::string_view content = bytes.substr(line.content.start, line.content.size());
         const bool continues = !content.empty() && content.back() == '\\' && line.whole.end < bytes.size() &&
