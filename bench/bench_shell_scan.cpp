@@ -26,6 +26,11 @@ void scan(benchmark::State& state, HistoryFormat format, const std::string& name
     const double fileMB = megabytes(file);
 
     for (auto _ : state) {
+        resetPeak();
+        HistoryFileReport report;
+        const double scanSeconds = secondsOf([&] { report = scanner.scan(file, source); });
+        const double peak = peakMegabytes();
+        // After the scan, whose peak the commands held here would raise.
         double engineSeconds = 0;
         std::size_t detected = 0;
         {
@@ -36,10 +41,6 @@ void scan(benchmark::State& state, HistoryFormat format, const std::string& name
                 for (const HistoryEntry& command : commands) detected += detect(command.text) ? 1 : 0;
             });
         }
-        resetPeak();
-        HistoryFileReport report;
-        const double scanSeconds = secondsOf([&] { report = scanner.scan(file, source); });
-        const double peak = peakMegabytes();
         if (report.findings.size() != detected) {
             state.SkipWithError("the scan and the engine disagree");
             break;

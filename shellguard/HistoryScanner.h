@@ -76,6 +76,10 @@ public:
     // HistoryParseError for a file whose shape is unsafe to read or rewrite,
     // and for databases, which are read from their file.
     static std::vector<HistoryEntry> entries(std::string_view contents, const HistorySource& source);
+    // The same commands handed over one at a time, so that a caller who needs
+    // each only once never holds them all.
+    using EntrySink = std::function<void(HistoryEntry&& entry)>;
+    static void eachEntry(std::string_view contents, const HistorySource& source, const EntrySink& sink);
 
     // One report per file of files(), in that order. Only reads.
     std::vector<HistoryFileReport> scan() const;
@@ -128,18 +132,32 @@ public:
         TextRange content; // without the line feed
         TextRange whole;   // with it, when there is one
     };
+    // The lines of a text one at a time, as splitLines() gives them.
+    class LineCursor {
+    public:
+        explicit LineCursor(std::string_view bytes) : bytes_(bytes) {}
+        std::optional<Line> next();
+
+    private:
+        std::string_view bytes_;
+        std::size_t at_ = 0;
+    };
     // Lines end at line feeds only; a final line without one is a line too.
     static std::vector<Line> splitLines(std::string_view bytes);
 
     static std::vector<HistoryEntry> zsh(std::string_view bytes);
     static std::vector<HistoryEntry> bash(std::string_view bytes);
     static std::vector<HistoryEntry> fish(std::string_view bytes);
+    static void zsh(std::string_view bytes, const EntrySink& sink);
+    static void bash(std::string_view bytes, const EntrySink& sink);
+    static void fish(std::string_view bytes, const EntrySink& sink);
 
     // The reader of formats without metadata: a line whose content `continues`
     // goes on to the next; `decode` turns the joined lines into the command.
     using LineTest = std::function<bool(std::string_view content)>;
     using Decode = std::function<std::string(const std::string& text)>;
     static std::vector<HistoryEntry> simple(std::string_view bytes, const LineTest& continues, const Decode& decode);
+    static void simple(std::string_view bytes, const LineTest& continues, const Decode& decode, const EntrySink& sink);
 
     // zsh stores bytes 0x83..0x9F and NUL as 0x83 and the byte XOR 0x20.
     static std::string unmetafy(std::string_view bytes);
@@ -149,6 +167,9 @@ public:
     static std::string text(std::string_view bytes, TextRange range);
 
 private:
+    // The entries a reader hands to its sink, gathered.
+    static std::vector<HistoryEntry> collected(const std::function<void(const EntrySink& sink)>& read);
+
     // A file's size and modification time as texts; equal while it is unchanged.
     using Stamp = std::array<std::string, 2>;
 

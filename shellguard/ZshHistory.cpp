@@ -42,29 +42,29 @@ std::string HistoryScanner::unmetafy(std::string_view bytes) {
 }
 
 std::vector<HistoryEntry> HistoryScanner::zsh(std::string_view bytes) {
-    const std::vector<Line> lines = splitLines(bytes);
-    std::vector<HistoryEntry> entries;
-    entries.reserve(lines.size());
+    return collected([bytes](const EntrySink& sink) { zsh(bytes, sink); });
+}
+
+void HistoryScanner::zsh(std::string_view bytes, const EntrySink& sink) {
     std::string buffer;
     std::optional<std::size_t> start;
-    for (const Line& line : lines) {
-        if (!start) start = line.whole.start;
-        const std::string_view content = bytes.substr(line.content.start, line.content.size());
-        const bool continues = !content.empty() && content.back() == '\\' && line.whole.end < bytes.size() &&
-                               line.whole.size() > line.content.size();
+    for (LineCursor cursor(bytes); std::optional<Line> line = cursor.next();) {
+        if (!start) start = line->whole.start;
+        const std::string_view content = bytes.substr(line->content.start, line->content.size());
+        const bool continues = !content.empty() && content.back() == '\\' && line->whole.end < bytes.size() &&
+                               line->whole.size() > line->content.size();
         if (continues) {
             buffer.append(content.substr(0, content.size() - 1)).append(1, '\n');
             continue;
         }
         buffer.append(content);
-        HistoryEntry entry{Unicode::repairUTF8(unmetafy(buffer)), {*start, line.whole.end}, {}, {}};
+        HistoryEntry entry{Unicode::repairUTF8(unmetafy(buffer)), {*start, line->whole.end}, {}, {}};
         entry.date = takeExtendedPrefix(entry.text);
         buffer.clear();
         start.reset();
-        if (entry.text.empty() && line.whole.size() < 2) continue;
-        entries.push_back(std::move(entry));
+        if (entry.text.empty() && line->whole.size() < 2) continue;
+        sink(std::move(entry));
     }
-    return entries;
 }
 
 } // namespace mulvo
