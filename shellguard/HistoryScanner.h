@@ -123,6 +123,10 @@ public:
         std::vector<HistoryFinding> missing;
     };
     static Match match(const std::vector<HistoryFinding>& findings, const std::vector<HistoryEntry>& entries);
+    // The same over some of a file's `count` commands, by their index: those
+    // a finding may pair with.
+    using Commands = std::map<std::size_t, HistoryEntry>;
+    static Match match(const std::vector<HistoryFinding>& findings, const Commands& entries, std::size_t count);
     // The file's bytes without the entries: their byte ranges cut out, every
     // other byte kept; for xonsh JSON the commands at their rowid positions.
     static std::string without(const std::vector<HistoryEntry>& entries, std::string_view data,

@@ -129,19 +129,32 @@ ScrubResult HistoryScanner::scrub(const std::vector<HistoryFinding>& findings, c
                 result.removed = SQLiteFile::deleteRows(rowids, texts, resolved, source);
             }
         } else {
+            std::set<std::size_t> places;
+            std::set<std::string_view> texts;
+            for (const HistoryFinding& finding : findings) {
+                places.insert(finding.entryIndex);
+                texts.insert(finding.entryText);
+            }
             bool settled = false;
             for (int attempt = 0; attempt < attempts && !settled; ++attempt) {
                 const Stamp first = stamp(resolved);
                 const std::string bytes = WholeFile::read(resolved);
-                const std::vector<HistoryEntry> read = entries(bytes, source);
-                Match paired = match(findings, read);
+                // Only the commands a finding may pair with are kept: those at
+                // a finding's place and those with a finding's text.
+                Commands read;
+                std::size_t count = 0;
+                eachEntry(bytes, source, [&](HistoryEntry&& entry) {
+                    const std::size_t index = count++;
+                    if (places.contains(index) || texts.contains(entry.text)) read.emplace(index, std::move(entry));
+                });
+                Match paired = match(findings, read, count);
                 result.missing = std::move(paired.missing);
                 if (paired.found.empty()) {
                     settled = true;
                     break;
                 }
                 std::vector<HistoryEntry> cut;
-                for (std::size_t index : paired.found) cut.push_back(read[index]);
+                for (std::size_t index : paired.found) cut.push_back(read.at(index));
                 const std::string rewritten = without(cut, bytes, source);
                 backUp(resolved, false, backupFolder, home_);
                 if (betweenReads) betweenReads(resolved);
@@ -195,32 +208,40 @@ HistoryScanner::Stamp HistoryScanner::stamp(const fs::path& file) {
 
 HistoryScanner::Match HistoryScanner::match(const std::vector<HistoryFinding>& findings,
                                             const std::vector<HistoryEntry>& entries) {
+    Commands all;
+    for (std::size_t k = 0; k < entries.size(); ++k) all.emplace(k, entries[k]);
+    return match(findings, all, entries.size());
+}
+
+HistoryScanner::Match HistoryScanner::match(const std::vector<HistoryFinding>& findings, const Commands& entries,
+                                            std::size_t count) {
     std::vector<HistoryFinding> sorted = findings;
     std::ranges::stable_sort(sorted, {}, &HistoryFinding::entryIndex);
-    std::vector<bool> used(entries.size(), false);
+    std::set<std::size_t> used;
     Match paired;
-    // Texts to the indexes that hold them, built only when a finding moved.
+    // Texts to the indexes that hold them in ascending order, built only when a finding moved.
     std::map<std::string_view, std::vector<std::size_t>> byText;
     for (const HistoryFinding& finding : sorted) {
-        const std::size_t at = finding.entryIndex;
-        if (at < entries.size() && !used[at] && entries[at].text == finding.entryText) {
-            used[at] = true;
+        const auto in = entries.find(finding.entryIndex);
+        if (finding.entryIndex < count && in != entries.end() && !used.contains(in->first) &&
+            in->second.text == finding.entryText) {
+            used.insert(in->first);
             continue;
         }
         if (byText.empty())
-            for (std::size_t k = 0; k < entries.size(); ++k) byText[entries[k].text].push_back(k);
+            for (const auto& [index, entry] : entries) byText[entry.text].push_back(index);
         const auto same = byText.find(finding.entryText);
-        const auto free = same == byText.end()
-                              ? std::vector<std::size_t>::const_iterator{}
-                              : std::ranges::find_if(same->second, [&used](std::size_t k) { return !used[k]; });
+        const auto free =
+            same == byText.end()
+                ? std::vector<std::size_t>::const_iterator{}
+                : std::ranges::find_if(same->second, [&used](std::size_t k) { return !used.contains(k); });
         if (same == byText.end() || free == same->second.end()) {
             paired.missing.push_back(finding);
             continue;
         }
-        used[*free] = true;
+        used.insert(*free);
     }
-    for (std::size_t k = 0; k < used.size(); ++k)
-        if (used[k]) paired.found.push_back(k);
+    paired.found.assign(used.begin(), used.end());
     return paired;
 }
 
