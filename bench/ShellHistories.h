@@ -3,6 +3,7 @@
 // time from a fixed seed: zsh's extended history, bash's with timestamps,
 // fish's, and a Nushell SQLite database. About one command in 5,000 holds a
 // made-up key.
+#include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <chrono>
@@ -112,9 +113,9 @@ inline void writeHistory(const std::filesystem::path& file, HistoryFormat format
         const std::string command = generator.historyLine(commandsPerKey);
         const std::string time = std::to_string(when += 7);
         switch (format) {
-        case HistoryFormat::zsh: chunk += ": " + time + ":0;" + command + "\n"; break;
-        case HistoryFormat::bash: chunk += "#" + time + "\n" + command + "\n"; break;
-        default: chunk += "- cmd: " + command + "\n  when: " + time + "\n"; break;
+        case HistoryFormat::zsh: chunk.append(": ").append(time).append(":0;").append(command).append("\n"); break;
+        case HistoryFormat::bash: chunk.append("#").append(time).append("\n").append(command).append("\n"); break;
+        default: chunk.append("- cmd: ").append(command).append("\n  when: ").append(time).append("\n"); break;
         }
         if (chunk.size() >= (std::size_t{1} << 20)) {
             written += chunk.size();
@@ -134,6 +135,11 @@ double secondsOf(Work&& work) {
     const auto start = std::chrono::steady_clock::now();
     work();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// One run of a case that times itself (a 100 MB history takes seconds).
+inline void measuredOnce(benchmark::internal::Benchmark* run) {
+    run->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 }
 
 // The load average over the last minute, to read the figures against.

@@ -65,22 +65,10 @@ void scan(benchmark::State& state, HistoryFormat format, const std::string& name
     }
 }
 
-BENCHMARK_CAPTURE(scan, zsh, HistoryFormat::zsh, ".zsh_history", 0.8)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(scan, bash, HistoryFormat::bash, ".bash_history", 0.8)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(scan, fish, HistoryFormat::fish, ".local/share/fish/fish_history", 0.8)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(scan, nushell, HistoryFormat::sqlite, ".config/nushell/history.sqlite3", 0.7)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(scan, zsh, HistoryFormat::zsh, ".zsh_history", 0.8)->Apply(measuredOnce);
+BENCHMARK_CAPTURE(scan, bash, HistoryFormat::bash, ".bash_history", 0.8)->Apply(measuredOnce);
+BENCHMARK_CAPTURE(scan, fish, HistoryFormat::fish, ".local/share/fish/fish_history", 0.8)->Apply(measuredOnce);
+BENCHMARK_CAPTURE(scan, nushell, HistoryFormat::sqlite, ".config/nushell/history.sqlite3", 0.7)->Apply(measuredOnce);
 
 } // namespace
 } // namespace mulvo::bench

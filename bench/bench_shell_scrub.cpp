@@ -51,14 +51,8 @@ void scrub(benchmark::State& state, HistoryFormat format, const std::string& nam
     }
 }
 
-BENCHMARK_CAPTURE(scrub, bash, HistoryFormat::bash, ".bash_history", 1.5)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(scrub, nushell, HistoryFormat::sqlite, ".config/nushell/history.sqlite3", 2.5)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(scrub, bash, HistoryFormat::bash, ".bash_history", 1.5)->Apply(measuredOnce);
+BENCHMARK_CAPTURE(scrub, nushell, HistoryFormat::sqlite, ".config/nushell/history.sqlite3", 2.5)->Apply(measuredOnce);
 
 } // namespace
 } // namespace mulvo::bench

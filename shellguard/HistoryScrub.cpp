@@ -254,6 +254,7 @@ std::string HistoryScanner::without(const std::vector<HistoryEntry>& entries, st
         return XonshJSON::without(positions, data);
     }
     std::vector<TextRange> ranges;
+    ranges.reserve(entries.size());
     for (const HistoryEntry& entry : entries) ranges.push_back(entry.bytes);
     std::ranges::sort(ranges, {}, &TextRange::start);
     std::string kept;

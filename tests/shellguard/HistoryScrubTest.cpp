@@ -82,6 +82,7 @@ private:
 
 std::vector<std::string> secretsOf(const std::vector<HistoryFinding>& findings) {
     std::vector<std::string> secrets;
+    secrets.reserve(findings.size());
     for (const HistoryFinding& finding : findings) secrets.push_back(finding.secret);
     return secrets;
 }

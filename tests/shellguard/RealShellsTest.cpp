@@ -77,18 +77,26 @@ std::vector<ShellCase> shells() {
     };
 }
 
-class RealShells : public testing::TestWithParam<ShellCase> {};
+class RealShells : public testing::TestWithParam<ShellCase> {
+protected:
+    // Types the commands into the shell under a fresh home folder, then "exit".
+    void typeCommands(const std::vector<std::vector<std::string>>& commands) {
+        const ShellCase& shell = GetParam();
+        ASSERT_TRUE(fs::exists(shell.program)) << shell.program << " is missing: run scripts/setup.sh";
+        test::writeFiles(home, shell.files);
+        ASSERT_TRUE(test::typeInto(home, {shell.program, "-i"}, commands, typed));
+    }
+
+    test::TempFolder folder;
+    fs::path home = folder.path() / "home";
+    std::vector<std::string> typed; // as typed, "exit" last
+};
 
 // Types each command into the real shell, exits, and reads back the file the
 // shell wrote: every command comes back as it was typed.
 TEST_P(RealShells, HistoryFileReadsAsTyped) {
     const ShellCase& shell = GetParam();
-    ASSERT_TRUE(fs::exists(shell.program)) << shell.program << " is missing: run scripts/setup.sh";
-    test::TempFolder folder;
-    const fs::path home = folder.path() / "home";
-    test::writeFiles(home, shell.files);
-    std::vector<std::string> expected;
-    ASSERT_TRUE(test::typeInto(home, {shell.program, "-i"}, shell.commands, expected));
+    ASSERT_NO_FATAL_FAILURE(typeCommands(shell.commands));
 
     const auto files = HistoryScanner(home).files();
     ASSERT_EQ(files.size(), 1U);
@@ -99,7 +107,7 @@ TEST_P(RealShells, HistoryFileReadsAsTyped) {
         texts.push_back(entry.text);
         EXPECT_EQ(entry.date.has_value(), shell.dated) << entry.text;
     }
-    EXPECT_EQ(texts, expected) << contents;
+    EXPECT_EQ(texts, typed) << contents;
 }
 
 using test::madeUpKey;
@@ -126,13 +134,7 @@ std::vector<std::string> echoesReadBack(const fs::path& home, std::vector<std::s
 // the shell itself reads its file both times.
 TEST_P(RealShells, ScrubbedFileReadsBackWithoutTheKey) {
     const ShellCase& shell = GetParam();
-    ASSERT_TRUE(fs::exists(shell.program)) << shell.program << " is missing: run scripts/setup.sh";
-    test::TempFolder folder;
-    const fs::path home = folder.path() / "home";
-    test::writeFiles(home, shell.files);
-    std::vector<std::string> typed;
-    ASSERT_TRUE(
-        test::typeInto(home, {shell.program, "-i"}, {{"echo one"}, {"echo " + madeUpKey}, {"echo two"}}, typed));
+    ASSERT_NO_FATAL_FAILURE(typeCommands({{"echo one"}, {"echo " + madeUpKey}, {"echo two"}}));
 
     const HistoryScanner scanner(home, {}, test::findsMadeUpKey);
     const std::vector<HistoryFinding> findings = test::allFindings(scanner);
