@@ -126,6 +126,20 @@ inline void writeHistory(const std::filesystem::path& file, HistoryFormat format
     out << chunk;
 }
 
+// A 100 MB history of the format at `name` under a fresh home, and the
+// scanner of that home with the application's detector.
+struct GeneratedHistory {
+    GeneratedHistory(HistoryFormat format, const std::string& name) : file(folder.home() / name) {
+        writeHistory(file, format, historyBytes);
+        source = scanner.files().at(0).source;
+    }
+
+    BenchHome folder;
+    std::filesystem::path file;
+    HistoryScanner scanner{folder.home(), {}, detect};
+    HistorySource source;
+};
+
 inline double megabytes(const std::filesystem::path& file) {
     return static_cast<double>(std::filesystem::file_size(file)) / (1024.0 * 1024.0);
 }

@@ -18,11 +18,10 @@ namespace mulvo::bench {
 namespace {
 
 void scan(benchmark::State& state, HistoryFormat format, const std::string& name, double goal) {
-    const BenchHome folder;
-    const std::filesystem::path file = folder.home() / name;
-    writeHistory(file, format, historyBytes);
-    const HistoryScanner scanner(folder.home(), {}, detect);
-    const HistorySource source = scanner.files().at(0).source;
+    const GeneratedHistory history(format, name);
+    const std::filesystem::path& file = history.file;
+    const HistoryScanner& scanner = history.scanner;
+    const HistorySource& source = history.source;
     const double fileMB = megabytes(file);
 
     for (auto _ : state) {

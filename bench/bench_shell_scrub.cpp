@@ -15,11 +15,11 @@ namespace {
 constexpr std::size_t picked = 100;
 
 void scrub(benchmark::State& state, HistoryFormat format, const std::string& name, double goal) {
-    const BenchHome folder;
-    const std::filesystem::path file = folder.home() / name;
-    writeHistory(file, format, historyBytes);
-    const HistoryScanner scanner(folder.home(), {}, detect);
-    const HistorySource source = scanner.files().at(0).source;
+    const GeneratedHistory history(format, name);
+    const BenchHome& folder = history.folder;
+    const std::filesystem::path& file = history.file;
+    const HistoryScanner& scanner = history.scanner;
+    const HistorySource& source = history.source;
 
     for (auto _ : state) {
         HistoryFileReport report;
