@@ -42,7 +42,7 @@ HistoryFileReport HistoryScanner::scan(const std::filesystem::path& file, const 
     };
     try {
         if (source.format == HistoryFormat::sqlite)
-            for (HistoryEntry& entry : SQLiteFile::entries(file, source)) look(std::move(entry));
+            SQLiteFile::eachEntry(file, source, look);
         else
             eachEntry(WholeFile::read(file), source, look);
     } catch (const HistoryParseError& error) {
