@@ -7,6 +7,8 @@
 // peak includes the history it holds. overFileMB is that peak less the file's size.
 #include "store/ClipLog.h"
 
+#include "bench/PeakMemory.h"
+
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdlib>
@@ -20,16 +22,8 @@
 namespace mulvo {
 namespace {
 
-// Starts a new high-water mark from what is resident now (Linux 4.0 and later).
-void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
-
-double peakMegabytes() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
-    return 0;
-}
+using bench::peakMegabytes;
+using bench::resetPeak;
 
 struct Fixture {
     std::filesystem::path folder;

@@ -17,43 +17,48 @@ std::optional<double> timestamp(std::string_view content) {
 
 } // namespace
 
+std::vector<HistoryEntry> HistoryScanner::bash(std::string_view bytes) {
+    return collected([bytes](const EntrySink& sink) { bash(bytes, sink); });
+}
+
 // With timestamps, a timestamp line and every line up to the next one make one
 // command (bash writes multi-line commands that way under lithist); without,
 // every line is a command.
-std::vector<HistoryEntry> HistoryScanner::bash(std::string_view bytes) {
-    const std::vector<Line> lines = splitLines(bytes);
-    std::vector<std::optional<double>> stamps;
-    stamps.reserve(lines.size());
-    for (const Line& line : lines) stamps.push_back(timestamp(bytes.substr(line.content.start, line.content.size())));
-    if (std::none_of(stamps.begin(), stamps.end(), [](const auto& stamp) { return stamp.has_value(); }))
-        return simple(
-            bytes, [](std::string_view) { return false; }, [](const std::string& text) { return text; });
-
-    std::vector<HistoryEntry> entries;
-    std::size_t i = 0;
-    while (i < lines.size()) {
-        const std::size_t start = lines[i].whole.start;
-        const std::optional<double> stamp = stamps[i];
-        const bool dated = stamp.has_value();
-        std::size_t next = dated ? i + 1 : i;
-        std::size_t end = bytes.size();
-        std::vector<std::string> parts;
-        if (next < lines.size()) {
-            end = lines[next].whole.start;
-            while (next < lines.size() && !stamps[next]) {
-                parts.push_back(text(bytes, lines[next].content));
-                end = lines[next].whole.end;
-                ++next;
-                if (!dated) break;
-            }
+void HistoryScanner::bash(std::string_view bytes, const EntrySink& sink) {
+    const auto stampOf = [bytes](const Line& line) {
+        return timestamp(bytes.substr(line.content.start, line.content.size()));
+    };
+    bool anyStamp = false;
+    for (LineCursor cursor(bytes); std::optional<Line> line = cursor.next();)
+        if (stampOf(*line)) {
+            anyStamp = true;
+            break;
         }
-        i = next;
-        if (!dated && parts.empty()) continue;
-        HistoryEntry entry{LineText::joined(parts), {start, std::max(start, end)}, {}, {}};
-        if (stamp) entry.date = EpochSeconds::toDate(*stamp);
-        entries.push_back(std::move(entry));
+    if (!anyStamp)
+        return simple(
+            bytes, [](std::string_view) { return false; }, [](const std::string& text) { return text; }, sink);
+
+    LineCursor cursor(bytes);
+    std::optional<Line> current = cursor.next();
+    while (current) {
+        const Line head = *current;
+        const std::optional<double> stamp = stampOf(head);
+        current = cursor.next();
+        if (!stamp) {
+            sink(HistoryEntry{text(bytes, head.content), head.whole, {}, {}});
+            continue;
+        }
+        std::size_t end = current ? current->whole.start : bytes.size();
+        std::string command; // its lines joined with line feeds
+        for (bool first = true; current && !stampOf(*current); first = false, current = cursor.next()) {
+            if (!first) command += '\n';
+            command += text(bytes, current->content);
+            end = current->whole.end;
+        }
+        HistoryEntry entry{std::move(command), {head.whole.start, std::max(head.whole.start, end)}, {}, {}};
+        entry.date = EpochSeconds::toDate(*stamp);
+        sink(std::move(entry));
     }
-    return entries;
 }
 
 } // namespace mulvo

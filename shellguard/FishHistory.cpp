@@ -41,32 +41,43 @@ HistoryParseError unexpectedLine(std::size_t completed) {
 } // namespace
 
 std::vector<HistoryEntry> HistoryScanner::fish(std::string_view bytes) {
-    std::vector<HistoryEntry> entries;
-    std::optional<HistoryEntry> pending;
-    for (const Line& line : splitLines(bytes)) {
-        const std::string decoded = text(bytes, line.content);
+    return collected([bytes](const EntrySink& sink) { fish(bytes, sink); });
+}
+
+void HistoryScanner::fish(std::string_view bytes, const EntrySink& sink) {
+    std::size_t completed = 0;
+    HistoryEntry pending;
+    bool open = false; // whether pending holds a command not yet handed over
+    const auto finish = [&] {
+        if (!open) return;
+        sink(std::move(pending));
+        open = false;
+        ++completed;
+    };
+    for (LineCursor cursor(bytes); std::optional<Line> line = cursor.next();) {
+        const std::string decoded = text(bytes, line->content);
         if (decoded.starts_with(commandMark)) {
-            if (pending) entries.push_back(std::move(*pending));
+            finish();
             std::string_view command = std::string_view(decoded).substr(commandMark.size());
             command.remove_prefix(std::min(command.size(), command.find_first_not_of(' ')));
-            pending = HistoryEntry{unescaped(command), line.whole, {}, {}};
+            pending = HistoryEntry{unescaped(command), line->whole, {}, {}};
+            open = true;
             continue;
         }
         const bool indented = decoded.empty() || decoded.front() == ' ';
-        if (!pending) {
+        if (!open) {
             if (indented && LineText::trimSpacesAndTabs(decoded).empty()) continue;
             if (indented) throw HistoryParseError::unsafe("Not a fish history file (lines before the first - cmd:)");
-            throw unexpectedLine(entries.size());
+            throw unexpectedLine(completed);
         }
-        if (!indented) throw unexpectedLine(entries.size());
+        if (!indented) throw unexpectedLine(completed);
         const std::string_view field = LineText::trimSpacesAndTabs(decoded);
         if (field.starts_with("when:"))
             if (auto seconds = number(LineText::trimSpacesAndTabs(field.substr(5))))
-                pending->date = EpochSeconds::toDate(*seconds);
-        pending->bytes.end = line.whole.end;
+                pending.date = EpochSeconds::toDate(*seconds);
+        pending.bytes.end = line->whole.end;
     }
-    if (pending) entries.push_back(std::move(*pending));
-    return entries;
+    finish();
 }
 
 } // namespace mulvo

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <utility>
 
 #include "engine/Unicode.h"
 #include "shellguard/HistoryScanner.h"
@@ -29,14 +30,27 @@ std::string plainLine(const std::string& joined) {
 
 } // namespace
 
+std::vector<HistoryEntry> HistoryScanner::collected(const std::function<void(const EntrySink& sink)>& read) {
+    std::vector<HistoryEntry> all;
+    read([&all](HistoryEntry&& entry) { all.push_back(std::move(entry)); });
+    return all;
+}
+
+std::optional<HistoryScanner::Line> HistoryScanner::LineCursor::next() {
+    if (at_ >= bytes_.size()) return std::nullopt;
+    const std::size_t start = at_;
+    const std::size_t feed = bytes_.find('\n', start);
+    if (feed == std::string_view::npos) {
+        at_ = bytes_.size();
+        return Line{{start, at_}, {start, at_}};
+    }
+    at_ = feed + 1;
+    return Line{{start, feed}, {start, at_}};
+}
+
 std::vector<HistoryScanner::Line> HistoryScanner::splitLines(std::string_view bytes) {
     std::vector<Line> lines;
-    std::size_t start = 0;
-    for (std::size_t i = bytes.find('\n'); i != std::string_view::npos; i = bytes.find('\n', start)) {
-        lines.push_back({{start, i}, {start, i + 1}});
-        start = i + 1;
-    }
-    if (start < bytes.size()) lines.push_back({{start, bytes.size()}, {start, bytes.size()}});
+    for (LineCursor cursor(bytes); std::optional<Line> line = cursor.next();) lines.push_back(*line);
     return lines;
 }
 
@@ -46,46 +60,65 @@ std::string HistoryScanner::text(std::string_view bytes, TextRange range) {
 
 std::vector<HistoryEntry> HistoryScanner::simple(std::string_view bytes, const LineTest& continues,
                                                  const Decode& decode) {
-    std::vector<HistoryEntry> entries;
+    return collected([&](const EntrySink& sink) { simple(bytes, continues, decode, sink); });
+}
+
+void HistoryScanner::simple(std::string_view bytes, const LineTest& continues, const Decode& decode,
+                            const EntrySink& sink) {
     std::vector<std::string> parts;
     std::size_t start = 0;
-    for (const Line& line : splitLines(bytes)) {
-        if (parts.empty()) start = line.whole.start;
-        const std::string_view content = bytes.substr(line.content.start, line.content.size());
+    for (LineCursor cursor(bytes); std::optional<Line> line = cursor.next();) {
+        if (parts.empty()) start = line->whole.start;
+        const std::string_view content = bytes.substr(line->content.start, line->content.size());
         parts.push_back(Unicode::repairUTF8(content));
-        if (!content.empty() && line.whole.end < bytes.size() && continues(content)) continue;
-        HistoryEntry entry{decode(LineText::joined(parts)), {start, line.whole.end}, {}, {}};
+        if (!content.empty() && line->whole.end < bytes.size() && continues(content)) continue;
+        HistoryEntry entry{decode(parts.size() == 1 ? std::move(parts.front()) : LineText::joined(parts)),
+                           {start, line->whole.end},
+                           {},
+                           {}};
         parts.clear();
         if (entry.text.empty() && entry.bytes.size() < 2) continue;
-        entries.push_back(std::move(entry));
+        sink(std::move(entry));
     }
-    return entries;
 }
 
 std::vector<HistoryEntry> HistoryScanner::entries(std::string_view contents, const HistorySource& source) {
+    std::vector<HistoryEntry> read;
+    // At most one command per line; pages reserved and never used cost nothing.
+    if (source.format != HistoryFormat::xonshJSON && source.format != HistoryFormat::sqlite)
+        read.reserve(static_cast<std::size_t>(std::count(contents.begin(), contents.end(), '\n')) + 1);
+    eachEntry(contents, source, [&read](HistoryEntry&& entry) { read.push_back(std::move(entry)); });
+    return read;
+}
+
+void HistoryScanner::eachEntry(std::string_view contents, const HistorySource& source, const EntrySink& sink) {
     switch (source.format) {
-    case HistoryFormat::zsh: return zsh(contents);
-    case HistoryFormat::bash: return bash(contents);
-    case HistoryFormat::fish: return fish(contents);
+    case HistoryFormat::zsh: return zsh(contents, sink);
+    case HistoryFormat::bash: return bash(contents, sink);
+    case HistoryFormat::fish: return fish(contents, sink);
     case HistoryFormat::reedline:
-        return simple(contents, never,
-                      [](const std::string& text) { return LineText::replaceAll(text, "<\\n>", "\n"); });
-    case HistoryFormat::backtick: return simple(contents, endsWith('`'), droppingBefore('`'));
-    case HistoryFormat::backslash: return simple(contents, endsWith('\\'), droppingBefore('\\'));
+        return simple(
+            contents, never, [](const std::string& text) { return LineText::replaceAll(text, "<\\n>", "\n"); }, sink);
+    case HistoryFormat::backtick: return simple(contents, endsWith('`'), droppingBefore('`'), sink);
+    case HistoryFormat::backslash: return simple(contents, endsWith('\\'), droppingBefore('\\'), sink);
     case HistoryFormat::lines: {
-        const std::vector<Line> lines = splitLines(contents);
-        if (!lines.empty() && text(contents, lines.front().content) == "_HiStOrY_V2_") {
-            std::vector<HistoryEntry> read =
-                simple(contents, never, [](const std::string& text) { return unvis(text); });
-            read.erase(read.begin());
-            return read;
+        const std::optional<Line> first = LineCursor(contents).next();
+        if (first && text(contents, first->content) == "_HiStOrY_V2_") {
+            // The header line reads as a command of its own: left out.
+            bool header = true;
+            return simple(
+                contents, never, [](const std::string& text) { return unvis(text); },
+                [&](HistoryEntry&& entry) {
+                    if (!std::exchange(header, false)) sink(std::move(entry));
+                });
         }
-        return simple(contents, endsWith('\r'), plainLine);
+        return simple(contents, endsWith('\r'), plainLine, sink);
     }
-    case HistoryFormat::xonshJSON: return XonshJSON::entries(contents);
+    case HistoryFormat::xonshJSON:
+        for (HistoryEntry& entry : XonshJSON::entries(contents)) sink(std::move(entry));
+        return;
     case HistoryFormat::sqlite: throw HistoryParseError::unsafe("A database needs its file");
     }
-    return {};
 }
 
 } // namespace mulvo

@@ -26,12 +26,25 @@ std::vector<HistoryFileReport> HistoryScanner::scan() const {
 
 HistoryFileReport HistoryScanner::scan(const std::filesystem::path& file, const HistorySource& source) const {
     HistoryFileReport report{file, source.app, source.format, 0, {}, std::nullopt};
-    std::vector<HistoryEntry> read;
+    std::size_t count = 0;
+    std::vector<HistoryFinding> findings;
+    // Each command is looked at as it is read and then dropped: a large
+    // history is never held as commands, only as its bytes.
+    const EntrySink look = [&](HistoryEntry&& entry) {
+        const std::size_t index = count++;
+        if (!detector_) return;
+        std::optional<DetectedSecret> found = detector_(entry.text);
+        if (!found) return;
+        std::vector<std::string> secrets = found->others;
+        secrets.push_back(found->value);
+        findings.push_back({file, source.app, source.format, index, preview(entry.text, secrets), found->kind,
+                            entry.date, std::move(entry.text), std::move(found->value)});
+    };
     try {
         if (source.format == HistoryFormat::sqlite)
-            read = SQLiteFile::entries(file, source);
+            SQLiteFile::eachEntry(file, source, look);
         else
-            read = entries(WholeFile::read(file), source);
+            eachEntry(WholeFile::read(file), source, look);
     } catch (const HistoryParseError& error) {
         report.problem = error.what();
         return report;
@@ -42,17 +55,8 @@ HistoryFileReport HistoryScanner::scan(const std::filesystem::path& file, const 
         report.problem = std::string("Couldn't read it: ") + error.what();
         return report;
     }
-    report.entryCount = read.size();
-    if (!detector_) return report;
-    for (std::size_t i = 0; i < read.size(); ++i) {
-        HistoryEntry& entry = read[i];
-        std::optional<DetectedSecret> found = detector_(entry.text);
-        if (!found) continue;
-        std::vector<std::string> secrets = found->others;
-        secrets.push_back(found->value);
-        report.findings.push_back({file, source.app, source.format, i, preview(entry.text, secrets), found->kind,
-                                   entry.date, std::move(entry.text), std::move(found->value)});
-    }
+    report.entryCount = count;
+    report.findings = std::move(findings);
     return report;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -11,6 +12,7 @@
 #include "shellguard/HistoryEntry.h"
 #include "shellguard/HistoryFinding.h"
 #include "shellguard/HistorySource.h"
+#include "shellguard/ScrubResult.h"
 
 namespace mulvo {
 
@@ -74,6 +76,10 @@ public:
     // HistoryParseError for a file whose shape is unsafe to read or rewrite,
     // and for databases, which are read from their file.
     static std::vector<HistoryEntry> entries(std::string_view contents, const HistorySource& source);
+    // The same commands handed over one at a time, so that a caller who needs
+    // each only once never holds them all.
+    using EntrySink = std::function<void(HistoryEntry&& entry)>;
+    static void eachEntry(std::string_view contents, const HistorySource& source, const EntrySink& sink);
 
     // One report per file of files(), in that order. Only reads.
     std::vector<HistoryFileReport> scan() const;
@@ -88,9 +94,57 @@ public:
     static std::int64_t deleteRows(const std::vector<std::int64_t>& rowids, const std::filesystem::path& file,
                                    const HistorySource& source, const std::vector<std::string>& texts);
 
+    // Removes the findings from their files, one result per file in path
+    // order; never throws. Each file is backed up into `backupFolder` before
+    // it changes, rewritten only when it did not change while it was read,
+    // and scanned again to confirm. `betweenReads` is called with a text file
+    // after each read, before the check that it did not change meanwhile.
+    using BetweenReads = std::function<void(const std::filesystem::path& file)>;
+    std::vector<ScrubResult> scrub(const std::vector<HistoryFinding>& findings,
+                                   const std::filesystem::path& backupFolder,
+                                   const BetweenReads& betweenReads = {}) const;
+
+    // Copies the file into the folder ("files/" + its path below `home`, else
+    // "files/other/" + its name) and records it in the folder's manifest.json;
+    // nothing when the manifest has it already. A database is copied with
+    // VACUUM INTO. The folders are 0700, the copy and the manifest 0600.
+    // Throws std::system_error, HistoryParseError or ShellHookError.
+    static void backUp(const std::filesystem::path& file, bool sqlite, const std::filesystem::path& folder,
+                       const std::filesystem::path& home);
+    // Puts back every file the folder's manifest lists, in its order, and
+    // gives them. Nothing is written unless every item is sound. Throws at
+    // the first item that fails, those before it staying restored.
+    static std::vector<std::filesystem::path> restore(const std::filesystem::path& backup);
+
+    // Findings paired with the entries of the file as it is now: an entry at
+    // the finding's index with its text, else the first unused one with it.
+    struct Match {
+        std::vector<std::size_t> found; // entry indexes, ascending
+        std::vector<HistoryFinding> missing;
+    };
+    static Match match(const std::vector<HistoryFinding>& findings, const std::vector<HistoryEntry>& entries);
+    // The same over some of a file's `count` commands, by their index: those
+    // a finding may pair with.
+    using Commands = std::map<std::size_t, HistoryEntry>;
+    static Match match(const std::vector<HistoryFinding>& findings, const Commands& entries, std::size_t count);
+    // The file's bytes without the entries: their byte ranges cut out, every
+    // other byte kept; for xonsh JSON the commands at their rowid positions.
+    static std::string without(const std::vector<HistoryEntry>& entries, std::string_view data,
+                               const HistorySource& source);
+
     struct Line {
         TextRange content; // without the line feed
         TextRange whole;   // with it, when there is one
+    };
+    // The lines of a text one at a time, as splitLines() gives them.
+    class LineCursor {
+    public:
+        explicit LineCursor(std::string_view bytes) : bytes_(bytes) {}
+        std::optional<Line> next();
+
+    private:
+        std::string_view bytes_;
+        std::size_t at_ = 0;
     };
     // Lines end at line feeds only; a final line without one is a line too.
     static std::vector<Line> splitLines(std::string_view bytes);
@@ -98,12 +152,16 @@ public:
     static std::vector<HistoryEntry> zsh(std::string_view bytes);
     static std::vector<HistoryEntry> bash(std::string_view bytes);
     static std::vector<HistoryEntry> fish(std::string_view bytes);
+    static void zsh(std::string_view bytes, const EntrySink& sink);
+    static void bash(std::string_view bytes, const EntrySink& sink);
+    static void fish(std::string_view bytes, const EntrySink& sink);
 
     // The reader of formats without metadata: a line whose content `continues`
     // goes on to the next; `decode` turns the joined lines into the command.
     using LineTest = std::function<bool(std::string_view content)>;
     using Decode = std::function<std::string(const std::string& text)>;
     static std::vector<HistoryEntry> simple(std::string_view bytes, const LineTest& continues, const Decode& decode);
+    static void simple(std::string_view bytes, const LineTest& continues, const Decode& decode, const EntrySink& sink);
 
     // zsh stores bytes 0x83..0x9F and NUL as 0x83 and the byte XOR 0x20.
     static std::string unmetafy(std::string_view bytes);
@@ -113,6 +171,19 @@ public:
     static std::string text(std::string_view bytes, TextRange range);
 
 private:
+    // The entries a reader hands to its sink, gathered.
+    static std::vector<HistoryEntry> collected(const std::function<void(const EntrySink& sink)>& read);
+
+    // A file's size and modification time as texts; equal while it is unchanged.
+    using Stamp = std::array<std::string, 2>;
+
+    ScrubResult scrub(const std::vector<HistoryFinding>& findings, const std::filesystem::path& file,
+                      const HistorySource& source, const std::filesystem::path& backupFolder,
+                      const BetweenReads& betweenReads) const;
+    // Seconds since zsh's lock file for the history file was touched.
+    static std::optional<double> lockAge(const std::filesystem::path& file);
+    static Stamp stamp(const std::filesystem::path& file);
+
     std::filesystem::path home_;
     Environment environment_;
     Detector detector_;

@@ -88,14 +88,26 @@ std::vector<std::string> SQLiteFile::columns(SQLiteFile& database, const std::st
 }
 
 std::vector<HistoryEntry> SQLiteFile::entries(const std::filesystem::path& file, const HistorySource& source) {
-    return open(file, true, [&source](SQLiteFile& database) {
+    std::vector<HistoryEntry> read;
+    eachEntry(
+        file, source, [&read](HistoryEntry&& entry) { read.push_back(std::move(entry)); },
+        [&read](std::size_t rows) { read.reserve(rows); });
+    return read;
+}
+
+void SQLiteFile::eachEntry(const std::filesystem::path& file, const HistorySource& source, const EntrySink& sink,
+                           const std::function<void(std::size_t rows)>& counted) {
+    open(file, true, [&](SQLiteFile& database) {
         const std::vector<std::string> cols = columns(database, source.table);
         const auto has = [&cols](const std::string& name) {
             return std::find(cols.begin(), cols.end(), name) != cols.end();
         };
         if (!has(source.column)) fail("This database doesn't have the " + source.table + " table we know");
         const std::string date = source.dateColumn && has(*source.dateColumn) ? ident(*source.dateColumn) : "NULL";
-        std::vector<HistoryEntry> read;
+        if (counted)
+            database.query("SELECT count(*) FROM " + ident(source.table), {}, [&counted](sqlite3_stmt* statement) {
+                counted(static_cast<std::size_t>(std::max<sqlite3_int64>(sqlite3_column_int64(statement, 0), 0)));
+            });
         database.query(
             "SELECT rowid, " + ident(source.column) + ", " + date + " FROM " + ident(source.table) + " ORDER BY rowid",
             {}, [&](sqlite3_stmt* statement) {
@@ -106,9 +118,8 @@ std::vector<HistoryEntry> SQLiteFile::entries(const std::filesystem::path& file,
                         std::string_view(static_cast<const char*>(blob), static_cast<std::size_t>(size)));
                 if (sqlite3_column_type(statement, 2) != SQLITE_NULL)
                     entry.date = EpochSeconds::toDate(sqlite3_column_double(statement, 2) * source.dateScale);
-                read.push_back(std::move(entry));
+                sink(std::move(entry));
             });
-        return read;
     });
 }
 

@@ -44,6 +44,11 @@ public:
     static std::vector<std::string> columns(SQLiteFile& database, const std::string& table);
     // The source's history table in rowid order; the entries have no byte range.
     static std::vector<HistoryEntry> entries(const std::filesystem::path& file, const HistorySource& source);
+    // The same rows handed over one at a time; `counted`, when given, first
+    // learns how many there are.
+    using EntrySink = std::function<void(HistoryEntry&& entry)>;
+    static void eachEntry(const std::filesystem::path& file, const HistorySource& source, const EntrySink& sink,
+                          const std::function<void(std::size_t rows)>& counted = {});
     // Deletes each row whose command is still the text that was read, in one
     // transaction, then overwrites the freed space and empties the write-ahead
     // log. Gives the number of rows deleted; on failure nothing is deleted.

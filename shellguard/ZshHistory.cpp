@@ -8,22 +8,25 @@ namespace {
 
 using LineText::isDigit;
 
-// ": <start>:<elapsed>;<command>", the EXTENDED_HISTORY form. Takes the prefix
-// off the text and returns the start; leaves the text whole when it does not match.
-std::optional<Date> takeExtendedPrefix(std::string& text) {
+// ": <start>:<elapsed>;<command>", the EXTENDED_HISTORY form: the start and
+// where the command begins, or nothing when the line does not match. The
+// prefix is ASCII, so it reads the same before and after unmetafying.
+struct ExtendedPrefix {
+    std::optional<Date> date;
+    std::size_t length = 0;
+};
+std::optional<ExtendedPrefix> extendedPrefix(std::string_view text) {
     if (!text.starts_with(": ")) return std::nullopt;
     std::size_t i = 2;
     while (i < text.size() && text[i] == ' ') ++i;
     const std::size_t digits = i;
     while (i < text.size() && isDigit(text[i])) ++i;
     if (i == digits || i >= text.size() || text[i] != ':') return std::nullopt;
-    const std::string_view start = std::string_view(text).substr(digits, i - digits);
+    const std::string_view start = text.substr(digits, i - digits);
     ++i;
     while (i < text.size() && isDigit(text[i])) ++i;
     if (i >= text.size() || text[i] != ';') return std::nullopt;
-    std::optional<Date> date = EpochSeconds::toDate(LineText::digitsValue(start));
-    text.erase(0, i + 1);
-    return date;
+    return ExtendedPrefix{EpochSeconds::toDate(LineText::digitsValue(start)), i + 1};
 }
 
 } // namespace
@@ -42,27 +45,35 @@ std::string HistoryScanner::unmetafy(std::string_view bytes) {
 }
 
 std::vector<HistoryEntry> HistoryScanner::zsh(std::string_view bytes) {
-    std::vector<HistoryEntry> entries;
+    return collected([bytes](const EntrySink& sink) { zsh(bytes, sink); });
+}
+
+void HistoryScanner::zsh(std::string_view bytes, const EntrySink& sink) {
     std::string buffer;
     std::optional<std::size_t> start;
-    for (const Line& line : splitLines(bytes)) {
-        if (!start) start = line.whole.start;
-        const std::string_view content = bytes.substr(line.content.start, line.content.size());
-        const bool continues = !content.empty() && content.back() == '\\' && line.whole.end < bytes.size() &&
-                               line.whole.size() > line.content.size();
+    for (LineCursor cursor(bytes); std::optional<Line> line = cursor.next();) {
+        if (!start) start = line->whole.start;
+        const std::string_view content = bytes.substr(line->content.start, line->content.size());
+        const bool continues = !content.empty() && content.back() == '\\' && line->whole.end < bytes.size() &&
+                               line->whole.size() > line->content.size();
         if (continues) {
             buffer.append(content.substr(0, content.size() - 1)).append(1, '\n');
             continue;
         }
         buffer.append(content);
-        HistoryEntry entry{Unicode::repairUTF8(unmetafy(buffer)), {*start, line.whole.end}, {}, {}};
-        entry.date = takeExtendedPrefix(entry.text);
+        const std::optional<ExtendedPrefix> prefix = extendedPrefix(buffer);
+        const std::string_view command = std::string_view(buffer).substr(prefix ? prefix->length : 0);
+        const bool metafied = command.find('\x83') != std::string_view::npos;
+        HistoryEntry entry{Unicode::repairUTF8(metafied ? std::string_view(unmetafy(command)) : command),
+                           {*start, line->whole.end},
+                           {},
+                           {}};
+        if (prefix) entry.date = prefix->date;
         buffer.clear();
         start.reset();
-        if (entry.text.empty() && line.whole.size() < 2) continue;
-        entries.push_back(std::move(entry));
+        if (entry.text.empty() && line->whole.size() < 2) continue;
+        sink(std::move(entry));
     }
-    return entries;
 }
 
 } // namespace mulvo

@@ -24,20 +24,16 @@ test::Files xonshFiles(const std::string& backend) {
 
 using test::textsOf;
 
-// A program run with a bare environment under the test's home folder.
-test::ProgramRun runBare(const fs::path& home, std::vector<std::string> command) {
-    std::vector<std::string> full = {"env", "-i", "HOME=" + home.string(), "PATH=/usr/bin:/bin", "LANG=C.UTF-8"};
-    full.insert(full.end(), command.begin(), command.end());
-    return test::runProgram(full);
-}
+using test::runBare;
 
 class RealDatabases : public testing::Test {
 protected:
     // Types the three commands into the shell, then finds the one history file it wrote.
-    void typeThreeCommands(const std::string& program, const test::Files& files) {
+    void typeThreeCommands(const std::string& program, const test::Files& files,
+                           const std::vector<std::vector<std::string>>& commands = threeCommands) {
         ASSERT_TRUE(fs::exists(program)) << program << " is missing: run scripts/setup.sh";
         test::writeFiles(home, files);
-        ASSERT_TRUE(test::typeInto(home, {program, "-i"}, threeCommands, typed));
+        ASSERT_TRUE(test::typeInto(home, {program, "-i"}, commands, typed));
         const auto found = HistoryScanner(home).files();
         ASSERT_EQ(found.size(), 1U);
         file = found[0];
@@ -93,14 +89,16 @@ TEST_F(RealDatabases, XonshSqlite) {
     for (const HistoryEntry& entry : entries) EXPECT_TRUE(entry.date && entry.rowid) << entry.text;
 }
 
+const std::string nushellConfig = ".config/nushell/config.nu";
+const test::Files nushellSqlite = {{nushellConfig, "$env.config.show_banner = false\n"
+                                                   "$env.config.history.file_format = \"sqlite\"\n"
+                                                   "$env.PROMPT_COMMAND = {|| \"READY\" }\n"
+                                                   "$env.PROMPT_COMMAND_RIGHT = {|| \"\" }\n"
+                                                   "$env.PROMPT_INDICATOR = {|| \"> \" }\n"},
+                                   {".config/nushell/env.nu", ""}};
+
 TEST_F(RealDatabases, NushellSqlite) {
-    const std::string config = ".config/nushell/config.nu";
-    ASSERT_NO_FATAL_FAILURE(typeThreeCommands(MULVO_NU, {{config, "$env.config.show_banner = false\n"
-                                                                  "$env.config.history.file_format = \"sqlite\"\n"
-                                                                  "$env.PROMPT_COMMAND = {|| \"READY\" }\n"
-                                                                  "$env.PROMPT_COMMAND_RIGHT = {|| \"\" }\n"
-                                                                  "$env.PROMPT_INDICATOR = {|| \"> \" }\n"},
-                                                         {".config/nushell/env.nu", ""}}));
+    ASSERT_NO_FATAL_FAILURE(typeThreeCommands(MULVO_NU, nushellSqlite));
     ASSERT_EQ(file.source, HistoryScanner::nushellDB);
     const auto entries = SQLiteFile::entries(file.url, file.source);
     ASSERT_EQ(textsOf(entries), typed);
@@ -113,9 +111,27 @@ TEST_F(RealDatabases, NushellSqlite) {
     }
 
     EXPECT_EQ(HistoryScanner::deleteRows({*entries[1].rowid}, file.url, file.source, {entries[1].text}), 1);
-    const auto length = runBare(home, {MULVO_NU, "--config", (home / config).string(), "-c", "history | length"});
+    const auto length =
+        runBare(home, {MULVO_NU, "--config", (home / nushellConfig).string(), "-c", "history | length"});
     EXPECT_EQ(length.status, 0) << length.output;
     EXPECT_EQ(length.output, std::to_string(entries.size() - 1) + "\n");
+}
+
+// The row Nushell wrote is deleted, and the key's bytes are left in neither
+// the database nor its log.
+TEST_F(RealDatabases, NushellSqliteScrubbed) {
+    ASSERT_NO_FATAL_FAILURE(
+        typeThreeCommands(MULVO_NU, nushellSqlite, {{"echo one"}, {"echo " + test::madeUpKey}, {"echo two"}}));
+    const HistoryScanner scanner(home, {}, test::findsMadeUpKey);
+    const std::vector<ScrubResult> results =
+        scanner.scrub(test::allFindings(scanner), folder.path() / "Backups/History 1");
+    ASSERT_EQ(results.size(), 1U);
+    EXPECT_EQ(results[0].removed, 1);
+    EXPECT_TRUE(results[0].verified()) << results[0].problem.value_or("");
+    EXPECT_EQ(textsOf(SQLiteFile::entries(file.url, file.source)),
+              (std::vector<std::string>{"echo one", "echo two", "exit"}));
+    for (const char* end : {"", "-wal"})
+        EXPECT_EQ(test::fileBytes(file.url.string() + end).find(test::madeUpKey), std::string::npos) << end;
 }
 
 } // namespace

@@ -22,18 +22,8 @@ const HistorySource nushell = HistoryScanner::nushellDB;
 const std::string nushellTable =
     "CREATE TABLE history (id INTEGER PRIMARY KEY, command_line TEXT, start_timestamp INTEGER);";
 
-// Makes a database with the test's own connection, closed before the code under test runs.
-void makeDatabase(const fs::path& file, const std::string& sql) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-    char* error = nullptr;
-    const int result = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
-    EXPECT_EQ(result, SQLITE_OK) << (error ? error : "");
-    sqlite3_free(error);
-    sqlite3_close(db);
-}
-
 using test::errorOf;
+using test::makeDatabase;
 
 using test::textsOf;
 

@@ -50,4 +50,12 @@ inline testing::AssertionResult typeInto(const std::filesystem::path& home, cons
     return testing::AssertionSuccess();
 }
 
+// A program run with a bare environment under the home folder; the command
+// may start with NAME=value settings.
+inline ProgramRun runBare(const std::filesystem::path& home, const std::vector<std::string>& command) {
+    std::vector<std::string> full = {"env", "-i", "HOME=" + home.string(), "PATH=/usr/bin:/bin", "LANG=C.UTF-8"};
+    full.insert(full.end(), command.begin(), command.end());
+    return runProgram(full);
+}
+
 } // namespace mulvo::test

@@ -24,6 +24,7 @@ struct ProgramRun {
 inline ProgramRun runProgram(const std::vector<std::string>& arguments) {
     std::vector<std::string> strings = arguments;
     std::vector<char*> argv;
+    argv.reserve(strings.size() + 1);
     for (std::string& argument : strings) argv.push_back(argument.data());
     argv.push_back(nullptr);
     int channel[2];

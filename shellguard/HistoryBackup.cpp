@@ -1,0 +1,152 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+#include "shellguard/HistoryBackupManifest.h"
+#include "shellguard/HistoryScanner.h"
+#include "shellguard/PrivateFiles.h"
+#include "shellguard/SQLiteFile.h"
+#include "shellguard/ShellHooks.h"
+#include "shellguard/WholeFile.h"
+
+namespace mulvo {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* manifestName = "manifest.json";
+constexpr const char* damaged = "The backup's list of files is damaged, so nothing was put back.";
+
+[[noreturn]] void fail(int number) { throw std::system_error(number, std::generic_category()); }
+
+// Where the copy of `file` goes inside the folder's "files": its path below the
+// home folder, else "other/" and its name; "-2", "-3", ... added while another
+// item of the manifest has that copy already.
+std::string copyName(const fs::path& file, const fs::path& home, const HistoryBackupManifest& manifest) {
+    std::error_code error;
+    fs::path resolvedHome = fs::canonical(home, error);
+    if (error) resolvedHome = home;
+    std::string prefix = resolvedHome.string();
+    if (!prefix.ends_with('/')) prefix += '/';
+    const std::string path = file.string();
+    std::string relative = path.starts_with(prefix) ? path.substr(prefix.size()) : "other/" + file.filename().string();
+    if (relative.empty()) relative = file.filename().string();
+    const auto taken = [&manifest](const std::string& copy) {
+        return std::ranges::any_of(manifest.items, [&copy](const auto& item) { return item.copy == copy; });
+    };
+    std::string copy = "files/" + relative;
+    for (int suffix = 2; taken(copy); ++suffix) copy = "files/" + relative + "-" + std::to_string(suffix);
+    return copy;
+}
+
+// Absolute (or, for a copy, relative) with every part a real name: no empty
+// part, no "." and no "..".
+bool plainParts(const std::string& path, bool absolute) {
+    if (path.empty() || path.starts_with('/') != absolute) return false;
+    std::size_t start = absolute ? 1 : 0;
+    for (;;) {
+        const std::size_t end = std::min(path.find('/', start), path.size());
+        const std::string_view part = std::string_view(path).substr(start, end - start);
+        if (part.empty() || part == "." || part == "..") return false;
+        if (end == path.size()) return true;
+        start = end + 1;
+    }
+}
+
+// A manifest is written by this program, but it lies in a folder the user can
+// change: nothing it names may lead a restore outside the backup for reading,
+// or to a relative place for writing.
+bool isSound(const HistoryBackupManifest::Item& item, const fs::path& folder) {
+    if (!plainParts(item.original, true) || !plainParts(item.copy, false) || !item.copy.starts_with("files/"))
+        return false;
+    if (item.mode < 0 || item.mode > 0777) return false;
+    std::error_code error;
+    const fs::path inside = fs::canonical(folder, error);
+    if (error) return false;
+    const fs::path copy = fs::weakly_canonical(folder / item.copy, error);
+    if (error) return false;
+    return copy.string().starts_with(inside.string() + "/");
+}
+
+} // namespace
+
+void HistoryScanner::backUp(const fs::path& file, bool sqlite, const fs::path& folder, const fs::path& home) {
+    PrivateFiles::makeFolder(folder);
+    const fs::path manifestFile = folder / manifestName;
+    std::optional<HistoryBackupManifest> read;
+    try {
+        read = HistoryBackupManifest::parse(WholeFile::read(manifestFile));
+    } catch (const std::system_error&) {
+        // None yet, or unreadable: a new one replaces it.
+    }
+    HistoryBackupManifest manifest =
+        read ? *read
+             : HistoryBackupManifest{std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()), {}};
+    if (std::ranges::any_of(manifest.items, [&file](const auto& item) { return item.original == file.string(); }))
+        return;
+
+    const std::string copyPath = copyName(file, home, manifest);
+    const fs::path copy = folder / copyPath;
+    PrivateFiles::makeFolder(copy.parent_path());
+    // Left by a backup that stopped before its manifest was written.
+    if (::unlink(copy.c_str()) != 0 && errno != ENOENT) fail(errno);
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0) fail(errno);
+    const int mode = static_cast<int>(info.st_mode & 0777);
+
+    if (sqlite)
+        SQLiteFile::open(file, false, [&copy](SQLiteFile& database) {
+            database.exec("VACUUM INTO " + SQLiteFile::quote(copy.string()));
+        });
+    else
+        PrivateFiles::copyFile(file, copy);
+    if (::chmod(copy.c_str(), 0600) != 0) fail(errno);
+
+    manifest.items.push_back({file.string(), copyPath, mode, sqlite});
+    ShellHooks::writeData(manifest.text(), manifestFile, 0600);
+    if (::chmod(manifestFile.c_str(), 0600) != 0) fail(errno);
+}
+
+std::vector<fs::path> HistoryScanner::restore(const fs::path& backup) {
+    const fs::path manifestFile = backup / manifestName;
+    std::string text;
+    try {
+        text = WholeFile::read(manifestFile);
+    } catch (const std::system_error& error) {
+        throw ShellHookError::unreadable(manifestFile, error.code().message());
+    }
+    const std::optional<HistoryBackupManifest> manifest = HistoryBackupManifest::parse(text);
+    if (!manifest ||
+        !std::ranges::all_of(manifest->items, [&backup](const auto& item) { return isSound(item, backup); }))
+        throw HistoryParseError::unsafe(damaged);
+
+    std::vector<fs::path> restored;
+    for (const HistoryBackupManifest::Item& item : manifest->items) {
+        const fs::path target = item.original;
+        const fs::path copy = backup / item.copy;
+        const auto mode = static_cast<mode_t>(item.mode);
+        std::error_code error;
+        if (item.sqlite && fs::exists(fs::symlink_status(target, error))) {
+            SQLiteFile::restore(copy, target);
+            ::chmod(target.c_str(), mode); // the rows are back; the mode is a detail
+        } else {
+            std::string bytes;
+            try {
+                bytes = WholeFile::read(copy);
+            } catch (const std::system_error& failure) {
+                throw ShellHookError::unreadable(copy, failure.code().message());
+            }
+            ShellHooks::writeData(bytes, target, mode);
+            if (::chmod(target.c_str(), mode) != 0) throw ShellHookError::unwritable(target, std::strerror(errno));
+        }
+        restored.push_back(target);
+    }
+    return restored;
+}
+
+} // namespace mulvo

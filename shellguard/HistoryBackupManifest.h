@@ -1,0 +1,34 @@
+#pragma once
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace mulvo {
+
+// The list of files in one history backup folder (manifest.json): what each
+// copy is a copy of, and how to put it back. Read only by this program.
+struct HistoryBackupManifest {
+    struct Item {
+        std::string original; // the absolute path the copy goes back to
+        std::string copy;     // relative to the backup folder: "files/" + ...
+        int mode = 0600;      // the file's permission bits when it was copied
+        bool sqlite = false;  // copied with VACUUM INTO, put back with SQLite's online backup
+
+        bool operator==(const Item&) const = default;
+    };
+
+    std::chrono::sys_seconds created;
+    std::vector<Item> items;
+
+    // Pretty-printed JSON with sorted keys; `created` as ISO 8601 UTC ("...Z").
+    std::string text() const;
+    // Every key is required and of its type; other keys are ignored. Absent
+    // for anything else.
+    static std::optional<HistoryBackupManifest> parse(std::string_view text);
+
+    bool operator==(const HistoryBackupManifest&) const = default;
+};
+
+} // namespace mulvo

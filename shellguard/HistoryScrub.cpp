@@ -1,0 +1,271 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <map>
+#include <set>
+
+#include "shellguard/SQLiteFile.h"
+#include <system_error>
+
+#include "engine/KeywordAutomaton.h"
+#include "platform/linux/FileDescriptor.h"
+#include "shellguard/HistoryScanner.h"
+#include "shellguard/ShellHooks.h"
+#include "shellguard/WholeFile.h"
+#include "shellguard/XonshJSON.h"
+
+namespace mulvo {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr double lockFreshSeconds = 10;
+constexpr int attempts = 4;
+constexpr const char* lockProblem = "zsh is writing this file right now. Try again.";
+constexpr const char* changingProblem = "This file kept changing while Mulvo read it. Try again.";
+constexpr const char* unknownProblem = "Unknown history file";
+
+// The text of a failure before anything was written or deleted.
+std::string describe(const std::exception& error) {
+    if (const auto* system = dynamic_cast<const std::system_error*>(&error)) return system->code().message();
+    return error.what(); // HistoryParseError, ShellHookError: texts for the user
+}
+
+// Which of the secrets occur in the file, read once in pieces: one walk of a
+// keyword automaton (which ignores ASCII case) over each piece with the tail
+// of the one before, then an exact look for the few it marked. A file that
+// cannot be read holds none.
+void lookForSecrets(const fs::path& file, const std::vector<std::string>& secrets, std::vector<bool>& held) {
+    KeywordAutomaton::Words words;
+    std::size_t longest = 0;
+    for (std::size_t k = 0; k < secrets.size(); ++k)
+        if (!secrets[k].empty()) {
+            words.emplace_back(secrets[k], static_cast<std::int32_t>(k));
+            longest = std::max(longest, secrets[k].size());
+        }
+    const FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    if (words.empty() || fd.get() < 0) return;
+    const KeywordAutomaton automaton(words);
+    constexpr std::size_t piece = std::size_t{4} << 20;
+    std::string window; // the last longest - 1 bytes of the piece before, then this piece
+    std::vector<bool> marked;
+    for (;;) {
+        const std::size_t kept = window.size();
+        window.resize(kept + piece);
+        const ssize_t got = ::read(fd.get(), window.data() + kept, piece);
+        window.resize(kept + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return;
+        marked.assign(secrets.size(), false);
+        automaton.mark(window, marked);
+        for (std::size_t k = 0; k < secrets.size(); ++k)
+            if (marked[k] && !held[k]) held[k] = window.find(secrets[k]) != std::string::npos;
+        window.erase(0, window.size() - std::min(window.size(), longest - 1));
+    }
+}
+
+double seconds(const timespec& time) {
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) / 1e9;
+}
+
+} // namespace
+
+std::vector<ScrubResult> HistoryScanner::scrub(const std::vector<HistoryFinding>& findings,
+                                               const fs::path& backupFolder, const BetweenReads& betweenReads) const {
+    std::map<std::string, std::vector<HistoryFinding>> byFile; // path order, plain text comparison
+    for (const HistoryFinding& finding : findings) byFile[finding.file.string()].push_back(finding);
+    std::map<std::string, HistorySource> known;
+    for (const File& file : files()) known.try_emplace(file.url.string(), file.source);
+
+    std::vector<ScrubResult> results;
+    for (const auto& [path, group] : byFile) {
+        const auto source = known.find(path);
+        if (source != known.end()) {
+            results.push_back(scrub(group, path, source->second, backupFolder, betweenReads));
+        } else if (group.front().format != HistoryFormat::sqlite) {
+            const HistorySource named{group.front().app, group.front().format, "", "", std::nullopt, 1.0};
+            results.push_back(scrub(group, path, named, backupFolder, betweenReads));
+        } else {
+            results.push_back({path, 0, group, {}, unknownProblem});
+        }
+    }
+    return results;
+}
+
+ScrubResult HistoryScanner::scrub(const std::vector<HistoryFinding>& findings, const fs::path& file,
+                                  const HistorySource& source, const fs::path& backupFolder,
+                                  const BetweenReads& betweenReads) const {
+    std::error_code error;
+    fs::path resolved = fs::canonical(file, error);
+    if (error) resolved = file; // gone: the first read says so
+    if (source.format == HistoryFormat::zsh)
+        if (std::optional<double> age = lockAge(resolved); age && *age < lockFreshSeconds)
+            return {file, 0, {}, {}, lockProblem};
+
+    ScrubResult result{file, 0, {}, {}, std::nullopt};
+    const auto failed = [&](const std::exception& failure) {
+        return ScrubResult{file, 0, findings, {}, describe(failure)};
+    };
+    try {
+        if (source.format == HistoryFormat::sqlite) {
+            const std::vector<HistoryEntry> read = SQLiteFile::entries(resolved, source);
+            Match paired = match(findings, read);
+            result.missing = std::move(paired.missing);
+            if (!paired.found.empty()) {
+                backUp(resolved, true, backupFolder, home_);
+                std::vector<std::int64_t> rowids;
+                std::vector<std::string> texts;
+                for (std::size_t index : paired.found) {
+                    rowids.push_back(read[index].rowid.value_or(-1));
+                    texts.push_back(read[index].text);
+                }
+                result.removed = SQLiteFile::deleteRows(rowids, texts, resolved, source);
+            }
+        } else {
+            std::set<std::size_t> places;
+            std::set<std::string_view> texts;
+            for (const HistoryFinding& finding : findings) {
+                places.insert(finding.entryIndex);
+                texts.insert(finding.entryText);
+            }
+            bool settled = false;
+            for (int attempt = 0; attempt < attempts && !settled; ++attempt) {
+                const Stamp first = stamp(resolved);
+                const std::string bytes = WholeFile::read(resolved);
+                // Only the commands a finding may pair with are kept: those at
+                // a finding's place and those with a finding's text.
+                Commands read;
+                std::size_t count = 0;
+                eachEntry(bytes, source, [&](HistoryEntry&& entry) {
+                    const std::size_t index = count++;
+                    if (places.contains(index) || texts.contains(entry.text)) read.emplace(index, std::move(entry));
+                });
+                Match paired = match(findings, read, count);
+                result.missing = std::move(paired.missing);
+                if (paired.found.empty()) {
+                    settled = true;
+                    break;
+                }
+                std::vector<HistoryEntry> cut;
+                for (std::size_t index : paired.found) cut.push_back(read.at(index));
+                const std::string rewritten = without(cut, bytes, source);
+                backUp(resolved, false, backupFolder, home_);
+                if (betweenReads) betweenReads(resolved);
+                if (stamp(resolved) != first) continue;
+                ShellHooks::writeData(rewritten, resolved, 0600);
+                result.removed = static_cast<std::int64_t>(cut.size());
+                settled = true;
+            }
+            // Writing the last read would drop what the shell wrote since.
+            if (!settled) return {file, 0, {}, {}, changingProblem};
+        }
+    } catch (const std::exception& failure) {
+        return failed(failure);
+    }
+
+    std::set<std::string> picked;
+    for (const HistoryFinding& finding : findings) picked.insert(finding.secret);
+    HistoryFileReport report = scan(file, source);
+    for (HistoryFinding& finding : report.findings)
+        if (picked.contains(finding.secret)) result.leftover.push_back(std::move(finding));
+    if (source.format == HistoryFormat::sqlite && result.leftover.empty()) {
+        // Deleted rows may linger in the log or in free pages; each file is read once.
+        const std::vector<std::string> secrets(picked.begin(), picked.end());
+        std::vector<bool> held(secrets.size(), false);
+        lookForSecrets(resolved.string() + "-wal", secrets, held);
+        lookForSecrets(resolved, secrets, held);
+        for (std::size_t k = 0; k < secrets.size(); ++k) {
+            if (!held[k]) continue;
+            const auto first = std::ranges::find(findings, secrets[k], &HistoryFinding::secret);
+            result.leftover.push_back(*first);
+        }
+    }
+    result.problem = std::move(report.problem);
+    return result;
+}
+
+std::optional<double> HistoryScanner::lockAge(const fs::path& file) {
+    struct stat info {};
+    if (::stat((file.string() + ".LOCK").c_str(), &info) != 0) return std::nullopt;
+    const double now = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    return now - seconds(info.st_mtim);
+}
+
+HistoryScanner::Stamp HistoryScanner::stamp(const fs::path& file) {
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0) throw std::system_error(errno, std::generic_category());
+    std::array<char, 32> text{};
+    char* end = std::to_chars(text.data(), text.data() + text.size(), seconds(info.st_mtim)).ptr;
+    return {std::to_string(info.st_size), std::string(text.data(), end)};
+}
+
+HistoryScanner::Match HistoryScanner::match(const std::vector<HistoryFinding>& findings,
+                                            const std::vector<HistoryEntry>& entries) {
+    Commands all;
+    for (std::size_t k = 0; k < entries.size(); ++k) all.emplace(k, entries[k]);
+    return match(findings, all, entries.size());
+}
+
+HistoryScanner::Match HistoryScanner::match(const std::vector<HistoryFinding>& findings, const Commands& entries,
+                                            std::size_t count) {
+    std::vector<HistoryFinding> sorted = findings;
+    std::ranges::stable_sort(sorted, {}, &HistoryFinding::entryIndex);
+    std::set<std::size_t> used;
+    Match paired;
+    // Texts to the indexes that hold them in ascending order, built only when a finding moved.
+    std::map<std::string_view, std::vector<std::size_t>> byText;
+    for (const HistoryFinding& finding : sorted) {
+        const auto in = entries.find(finding.entryIndex);
+        if (finding.entryIndex < count && in != entries.end() && !used.contains(in->first) &&
+            in->second.text == finding.entryText) {
+            used.insert(in->first);
+            continue;
+        }
+        if (byText.empty())
+            for (const auto& [index, entry] : entries) byText[entry.text].push_back(index);
+        const auto same = byText.find(finding.entryText);
+        const auto free =
+            same == byText.end()
+                ? std::vector<std::size_t>::const_iterator{}
+                : std::ranges::find_if(same->second, [&used](std::size_t k) { return !used.contains(k); });
+        if (same == byText.end() || free == same->second.end()) {
+            paired.missing.push_back(finding);
+            continue;
+        }
+        used.insert(*free);
+    }
+    paired.found.assign(used.begin(), used.end());
+    return paired;
+}
+
+std::string HistoryScanner::without(const std::vector<HistoryEntry>& entries, std::string_view data,
+                                    const HistorySource& source) {
+    if (source.format == HistoryFormat::xonshJSON) {
+        std::vector<std::int64_t> positions;
+        for (const HistoryEntry& entry : entries)
+            if (entry.rowid) positions.push_back(*entry.rowid);
+        return XonshJSON::without(positions, data);
+    }
+    std::vector<TextRange> ranges;
+    ranges.reserve(entries.size());
+    for (const HistoryEntry& entry : entries) ranges.push_back(entry.bytes);
+    std::ranges::sort(ranges, {}, &TextRange::start);
+    std::string kept;
+    kept.reserve(data.size());
+    std::size_t from = 0;
+    for (const TextRange& range : ranges) {
+        if (range.start > from) kept.append(data.substr(from, range.start - from));
+        from = std::max(from, range.end);
+    }
+    kept.append(data.substr(from));
+    return kept;
+}
+
+} // namespace mulvo
