@@ -24,6 +24,7 @@
 #include "platform/Opener.h"
 #include "platform/linux/x11/X11KeyTap.h"
 #include "platform/linux/x11/X11PointerWatch.h"
+#include "platform/linux/x11/X11Workspace.h"
 #include "platform/qt/PortalColorScheme.h"
 #include "store/ClipLog.h"
 #include "ui/kit/Symbols.h"
@@ -99,8 +100,9 @@ void AppDelegate::launch() {
     connect(&app_->watcher(), &Watcher::noticePublished, card_.get(), &HiddenCard::show);
     followLinkEvents(Helper::shared(), app_->watcher(), workspace_);
     keyTap_ = std::make_unique<X11KeyTap>();
-    pasteGuard_ = std::make_unique<PasteGuard>(
-        PasteGuard::Services{app_->watcher(), app_->preferences(), *keyTap_, Paster::shared(), clock_, scheduler_});
+    pasteGuard_ = std::make_unique<PasteGuard>(PasteGuard::Services{
+        app_->watcher(), app_->preferences(), *keyTap_, Paster::shared(), clock_, scheduler_, app_->ui(), *scheme_,
+        *pointer_, [windows = std::make_shared<X11Workspace>()] { return windows->activeWindow().value_or(0); }});
 
     if (!app_->demo()) {
         pasteGuard_->start();

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "app/Paster.h"
+#include "app/UIState.h"
+#include "platform/linux/x11/X11PointerWatch.h"
+#include "support/FakeColorScheme.h"
 #include "platform/linux/x11/X11KeyTap.h"
 #include "platform/linux/x11/XTestPaster.h"
 #include "support/DesktopSupport.h"
@@ -133,7 +136,11 @@ protected:
     CountingTap tap;
     XTestPaster display;
     Paster paster{display};
-    PasteGuard guard{{watcher, preferences, tap, paster, clock, scheduler}};
+    UIState ui{defaults, scheduler};
+    test::FakeColorScheme scheme;
+    X11PointerWatch pointer;
+    PasteGuard guard{{watcher, preferences, tap, paster, clock, scheduler, ui, scheme, pointer,
+                      [this] { return workspace.activeWindow().value_or(0); }}};
     XcbConnection own;
     const std::string secret = test::githubStyleToken();
     int targets = 0;
