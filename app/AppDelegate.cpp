@@ -66,7 +66,10 @@ AppDelegate::AppDelegate(AppModel::Services services, AppModel::Places places, A
       autostart_(autostart),
       app_(std::make_unique<AppModel>(services, std::move(places), std::move(environment))) {}
 
-AppDelegate::~AppDelegate() = default;
+AppDelegate::~AppDelegate() {
+    // Before the pointer watch its panel listens to; a child would go after it.
+    delete statusBar_;
+}
 
 void AppDelegate::launch() {
     if (window_) return;
@@ -86,7 +89,7 @@ void AppDelegate::launch() {
     // its opener into surfaces_.
     card_ = std::make_unique<HiddenCard>(*app_, clock_, scheduler_, *scheme_);
     surfaces_.card = [card = card_.get()]() -> QWidget* { return card->window(); };
-    statusBar_ = new StatusBar(*app_, this);
+    statusBar_ = new StatusBar(*app_, clock_, *scheme_, *pointer_, this);
     QPointer<AppDelegate> self(this);
     statusBar_->openWindow = [self] {
         if (self) self->showWindow();
