@@ -94,6 +94,7 @@ void AppDelegate::launch() {
     statusBar_->openWindow = [self] {
         if (self) self->showWindow();
     };
+    // openPicker stays a no-op until the picker is made.
     statusBar_->install();
 
     // The hot key's action is the picker's, set when the picker is made; a

@@ -95,7 +95,7 @@ void StatusBar::toggle() {
 
 QRect StatusBar::panelFrame(const QRect& icon, const QRect& frame, const QRect& available) {
     QRect panel(QPoint(), panelSize);
-    panel.moveLeft(icon.center().x() - panelSize.width() / 2);
+    panel.moveLeft(icon.left() + (icon.width() - panelSize.width()) / 2);
     // A bottom panel: the icon sits in the lower half, and the panel stands above it.
     if (icon.center().y() > frame.center().y())
         panel.moveBottom(icon.top() - 1 - panelGap);

@@ -11,6 +11,7 @@
 #include "store/ClipLog.h"
 #include "ui/kit/Tween.h"
 #include "ui/menubar/CutLabel.h"
+#include "ui/menubar/StatusBar.h"
 #include "watch/PickerShortcut.h"
 #include "watch/Preferences.h"
 
@@ -171,6 +172,25 @@ TEST_F(MenuPanelTest, DrawsTheRoundedCardInEitherPalette) {
         EXPECT_EQ(qAlpha(picture.pixel(0, 0)), 0);
         for (const auto* row : panel().findChildren<MenuRow*>())
             EXPECT_LE(row->geometry().right(), MenuPanel::size.width() - 16);
+    }
+}
+
+TEST(StatusBarPlacement, HangsUnderTheIconOrStandsAboveItInsideTheScreen) {
+    const QRect frame(0, 0, 1920, 1200);
+    const struct {
+        const char* name;
+        QRect icon;
+        QRect available;
+        QRect panel;
+    } cases[] = {
+        {"a top tray", {900, 4, 24, 24}, {0, 32, 1920, 1168}, {752, 34, 320, 380}},
+        {"a bottom tray", {900, 1172, 24, 24}, {0, 0, 1920, 1168}, {752, 1172 - 6 - 380, 320, 380}},
+        {"at the right edge", {1900, 4, 24, 24}, {0, 32, 1920, 1168}, {1600, 34, 320, 380}},
+        {"at the left edge", {0, 1172, 24, 24}, {0, 0, 1920, 1168}, {0, 786, 320, 380}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(StatusBar::panelFrame(c.icon, frame, c.available), c.panel);
     }
 }
 
