@@ -16,23 +16,17 @@
 #include <vector>
 
 #include <xcb/damage.h>
-#include <xcb/xcb.h>
-#include <xcb/xtest.h>
+
+#include "probe_window.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 using Millis = std::chrono::duration<double, std::milli>;
+using namespace probe;
 
-// The keys of the US layout on the X server's evdev key codes.
-constexpr xcb_keycode_t control = 37;
-constexpr xcb_keycode_t keyV = 55;
 constexpr xcb_keycode_t escape = 9;
 constexpr char promptTitle[] = "Mulvo paste guard";
-
-void post(xcb_connection_t* c, std::uint8_t type, xcb_keycode_t key) {
-    xcb_test_fake_input(c, type, key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-}
 
 template <class T>
 struct Reply {
@@ -72,15 +66,16 @@ xcb_window_t findPrompt(xcb_connection_t* c, xcb_window_t root, xcb_atom_t netNa
     return XCB_NONE;
 }
 
-// Waits for an event of `type` (a key's press or release for `key`); false
-// when the connection broke.
-bool await(xcb_connection_t* c, std::uint8_t type, xcb_keycode_t key = 0) {
-    while (xcb_generic_event_t* event = xcb_wait_for_event(c)) {
-        const auto got = static_cast<std::uint8_t>(event->response_type & 0x7f);
-        const bool match =
-            got == type && (key == 0 || reinterpret_cast<const xcb_key_press_event_t*>(event)->detail == key);
-        std::free(event);
-        if (match) return true;
+// Waits for an event of `type` until `deadline`, polled finely enough for the timing.
+bool awaitFor(xcb_connection_t* c, std::uint8_t type, Clock::time_point deadline) {
+    while (Clock::now() < deadline) {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
+            const bool match = static_cast<std::uint8_t>(event->response_type & 0x7f) == type;
+            std::free(event);
+            if (match) return true;
+        }
+        if (xcb_connection_has_error(c)) return false;
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
     return false;
 }
@@ -94,15 +89,10 @@ double at(std::vector<double> times, double share) {
 
 int main(int argc, char** argv) {
     const int warm = argc > 1 ? std::atoi(argv[1]) : 50;
-    int screenNumber = 0;
-    xcb_connection_t* c = xcb_connect(nullptr, &screenNumber);
-    if (xcb_connection_has_error(c)) {
-        std::fprintf(stderr, "prompt_probe: no X server\n");
-        return 1;
-    }
-    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(c));
-    for (int i = 0; i < screenNumber; ++i) xcb_screen_next(&screens);
-    const xcb_screen_t* screen = screens.data;
+    const Window probe = open("prompt_probe");
+    xcb_connection_t* c = probe.c;
+    if (!c) return 1;
+    const xcb_screen_t* screen = probe.screen;
     const xcb_query_extension_reply_t* damage = xcb_get_extension_data(c, &xcb_damage_id);
     if (!damage || !damage->present) {
         std::fprintf(stderr, "prompt_probe: the server has no DAMAGE\n");
@@ -111,17 +101,6 @@ int main(int argc, char** argv) {
     std::free(xcb_damage_query_version_reply(c, xcb_damage_query_version(c, 1, 1), nullptr));
     const xcb_atom_t netName = atom(c, "_NET_WM_NAME");
     const xcb_atom_t utf8 = atom(c, "UTF8_STRING");
-
-    const xcb_window_t window = xcb_generate_id(c);
-    const std::uint32_t events = XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE | XCB_EVENT_MASK_FOCUS_CHANGE;
-    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 300, 100, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                      screen->root_visual, XCB_CW_EVENT_MASK, &events);
-    static const char wmClass[] = "mulvo-guard-probe\0mulvo-guard-probe";
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, sizeof wmClass - 1,
-                        wmClass);
-    xcb_map_window(c, window);
-    xcb_flush(c);
-    if (!await(c, XCB_FOCUS_IN)) return 1;
 
     xcb_window_t prompt = XCB_NONE;
     const xcb_damage_damage_t watch = xcb_generate_id(c);
@@ -148,17 +127,28 @@ int main(int argc, char** argv) {
             // Painted: the first damage since it was last hidden.
             const std::uint8_t notify = damage->first_event + XCB_DAMAGE_NOTIFY;
             xcb_flush(c);
-            if (!await(c, notify)) return 1;
+            if (!awaitFor(c, notify, start + std::chrono::seconds(5))) {
+                std::fprintf(stderr, "prompt_probe: the prompt was not painted\n");
+                return 1;
+            }
             times.push_back(Millis(Clock::now() - start).count());
         }
         post(c, XCB_KEY_RELEASE, keyV);
         post(c, XCB_KEY_RELEASE, control);
-        post(c, XCB_KEY_PRESS, escape);
-        post(c, XCB_KEY_RELEASE, escape);
         xcb_flush(c);
-        // Hidden again, and the damage so far forgotten.
+        // Escape once the prompt has the keys, which may take a few tries.
         const auto limit = Clock::now() + std::chrono::seconds(5);
-        while (viewable(c, prompt) && Clock::now() < limit) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        while (viewable(c, prompt) && Clock::now() < limit) {
+            post(c, XCB_KEY_PRESS, escape);
+            post(c, XCB_KEY_RELEASE, escape);
+            xcb_flush(c);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        if (viewable(c, prompt)) {
+            std::fprintf(stderr, "prompt_probe: Escape left the prompt up\n");
+            return 1;
+        }
+        // The damage so far forgotten.
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         xcb_damage_subtract(c, watch, XCB_NONE, XCB_NONE);
         xcb_flush(c);
