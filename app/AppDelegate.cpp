@@ -23,6 +23,8 @@
 #include "platform/LogSink.h"
 #include "platform/Opener.h"
 #include "platform/linux/x11/X11KeyTap.h"
+#include "platform/linux/x11/X11PointerWatch.h"
+#include "platform/linux/x11/X11Workspace.h"
 #include "platform/qt/PortalColorScheme.h"
 #include "store/ClipLog.h"
 #include "ui/kit/Symbols.h"
@@ -64,7 +66,10 @@ AppDelegate::AppDelegate(AppModel::Services services, AppModel::Places places, A
       autostart_(autostart),
       app_(std::make_unique<AppModel>(services, std::move(places), std::move(environment))) {}
 
-AppDelegate::~AppDelegate() = default;
+AppDelegate::~AppDelegate() {
+    // Before the pointer watch its panel listens to; a child would go after it.
+    delete statusBar_;
+}
 
 void AppDelegate::launch() {
     if (window_) return;
@@ -74,6 +79,8 @@ void AppDelegate::launch() {
 
     // Every surface's palette follows the desktop's scheme, the main window's first.
     scheme_ = std::make_unique<PortalColorScheme>();
+    // Before the panels that are handed it.
+    pointer_ = std::make_unique<X11PointerWatch>();
     makeWindow();
     // The window's sharing type has no X11 form: nothing keeps a window out of
     // a screen capture there.
@@ -82,11 +89,12 @@ void AppDelegate::launch() {
     // its opener into surfaces_.
     card_ = std::make_unique<HiddenCard>(*app_, clock_, scheduler_, *scheme_);
     surfaces_.card = [card = card_.get()]() -> QWidget* { return card->window(); };
-    statusBar_ = new StatusBar(*app_, this);
+    statusBar_ = new StatusBar(*app_, clock_, *scheme_, *pointer_, this);
     QPointer<AppDelegate> self(this);
     statusBar_->openWindow = [self] {
         if (self) self->showWindow();
     };
+    // openPicker stays a no-op until the picker is made.
     statusBar_->install();
 
     // The hot key's action is the picker's, set when the picker is made; a
@@ -96,8 +104,9 @@ void AppDelegate::launch() {
     connect(&app_->watcher(), &Watcher::noticePublished, card_.get(), &HiddenCard::show);
     followLinkEvents(Helper::shared(), app_->watcher(), workspace_);
     keyTap_ = std::make_unique<X11KeyTap>();
-    pasteGuard_ = std::make_unique<PasteGuard>(
-        PasteGuard::Services{app_->watcher(), app_->preferences(), *keyTap_, Paster::shared(), clock_, scheduler_});
+    pasteGuard_ = std::make_unique<PasteGuard>(PasteGuard::Services{
+        app_->watcher(), app_->preferences(), *keyTap_, Paster::shared(), clock_, scheduler_, app_->ui(), *scheme_,
+        *pointer_, [windows = std::make_shared<X11Workspace>()] { return windows->activeWindow().value_or(0); }});
 
     if (!app_->demo()) {
         pasteGuard_->start();

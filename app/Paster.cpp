@@ -10,11 +10,11 @@ Paster& Paster::shared() {
     return *paster;
 }
 
-void Paster::pressCommandV() {
+void Paster::pressCommandV(bool shift) {
     if (!allowed()) return;
     const int key = keyCode(U'v', fallbackKeyCode);
     if (ownPasteHook) ownPasteHook();
-    synthesis_.pressControl(key);
+    synthesis_.pressControl(key, shift);
 }
 
 } // namespace mulvo

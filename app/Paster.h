@@ -26,9 +26,10 @@ public:
     void askForAccessibility() {}
     void openAccessibilitySettings() {}
 
-    // Ctrl+V on the key that types "v" now; Ctrl alone, whatever the user
-    // holds. Runs ownPasteHook first. Sends nothing when not allowed().
-    void pressCommandV();
+    // Ctrl+V on the key that types "v" now; Ctrl alone (Ctrl+Shift with
+    // `shift`, which terminals paste on), whatever the user holds. Runs
+    // ownPasteHook first. Sends nothing when not allowed().
+    void pressCommandV(bool shift = false);
     // The lowest key code typing `character` without modifiers on the
     // current layout, else `fallback`.
     int keyCode(char32_t character, int fallback) { return synthesis_.keyCode(character, fallback); }

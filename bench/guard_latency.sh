@@ -7,6 +7,10 @@
 #      guard's grab, its decision and the replay;
 #  (c) nothing hushed, the probe careful: no grab is held, so (a) again.
 # Goals: (b) adds at most 1 ms to the median and 3 ms to the p90 of (a).
+# Then, the probe careful and a secret hushed, prompt_probe times the prompt:
+# from the press of Ctrl+V to the prompt mapped and painted, the first one and
+# the median and p90 of 50 warm ones, Escape between.
+# Goals: warm median at most 50 ms, the first at most 250 ms.
 #   bench/guard_latency.sh [build dir] [presses]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -18,9 +22,10 @@ in_desktop_session "$0" "$build" "$presses"
 
 mulvo="$build/stage/bin/mulvo"
 probe="$build/bench/guard_probe"
+prompts="$build/bench/prompt_probe"
 # shellcheck source=bench/background.sh
 . "$root/bench/background.sh"
-require "$mulvo" "$probe"
+require "$mulvo" "$probe" "$prompts"
 
 # Mulvo with fresh folders and onboarding done; $1 is the careful list (JSON).
 start_mulvo() {
@@ -56,3 +61,5 @@ hush
 "$probe" "(b) hushed, not careful" "$presses"
 start_mulvo '["mulvo-guard-probe"]'
 "$probe" "(c) nothing hushed, careful" "$presses"
+hush
+"$prompts" 50

@@ -12,10 +12,10 @@ public:
     // The lowest key code that types exactly `character` without modifiers in
     // the layout now in use, or `fallback` when no key does (dead keys never do).
     virtual int keyCode(char32_t character, int fallback) = 0;
-    // Presses Ctrl and `keyCode` and lets both go, with no other modifier down
-    // meanwhile: modifier keys the user holds are let go first and pressed
-    // again after.
-    virtual void pressControl(int keyCode) = 0;
+    // Presses Ctrl (and Shift with `shift`) and `keyCode` and lets them go,
+    // with no other modifier down meanwhile: modifier keys the user holds are
+    // let go first and pressed again after.
+    virtual void pressControl(int keyCode, bool shift) = 0;
 };
 
 } // namespace mulvo

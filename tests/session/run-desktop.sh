@@ -3,14 +3,26 @@
 # manager and a tray host, a private session bus with a throw-away unlocked
 # keyring, and temporary HOME, XDG folders and XDG_RUNTIME_DIR. Nothing of the
 # user's display, clipboard, keyring or home is reached.
-# Usage: run-desktop.sh [--compositor] <program> [arguments...]
+# Usage: run-desktop.sh [--compositor] [--tray-edge top|bottom] <program> [arguments...]
 # --compositor also runs xcompmgr and sets MULVO_TEST_COMPOSITOR=1.
+# --tray-edge puts the tray host on that edge of the screen (bottom when not
+# given) and sets MULVO_TEST_TRAY_EDGE to it.
 set -eu
 compositor=0
-if [ "${1:-}" = "--compositor" ]; then
-  compositor=1
-  shift
-fi
+edge=bottom
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --compositor) compositor=1; shift ;;
+    --tray-edge)
+      case "${2:-}" in
+        top|bottom) edge=$2 ;;
+        *) echo "run-desktop: --tray-edge takes top or bottom" >&2; exit 2 ;;
+      esac
+      shift 2 ;;
+    *) break ;;
+  esac
+done
+export MULVO_TEST_TRAY_EDGE="$edge"
 sandbox=$(mktemp -d "${TMPDIR:-/tmp}/mulvo-desktop.XXXXXX")
 pids=""
 cleanup() {
@@ -51,7 +63,7 @@ openbox --sm-disable >"$sandbox/openbox.log" 2>&1 &
 pids="$! $pids"
 await sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
   echo "run-desktop: openbox did not start" >&2
-trayer --edge bottom --align right --widthtype pixel --width 200 --height 32 --transparent false \
+trayer --edge "$edge" --align right --widthtype pixel --width 200 --height 32 --transparent false \
   >"$sandbox/trayer.log" 2>&1 &
 pids="$! $pids"
 await xdotool search --class trayer ||

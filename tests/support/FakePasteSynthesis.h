@@ -15,7 +15,9 @@ public:
         const auto found = layout.find(character);
         return found == layout.end() ? fallback : found->second;
     }
-    void pressControl(int keyCode) override { journal.push_back("Ctrl+" + std::to_string(keyCode)); }
+    void pressControl(int keyCode, bool shift) override {
+        journal.push_back((shift ? "Ctrl+Shift+" : "Ctrl+") + std::to_string(keyCode));
+    }
 
     bool hasXTest = true;
     // The key of each character on the current layout.

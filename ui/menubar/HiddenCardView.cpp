@@ -16,6 +16,7 @@
 #include "ui/kit/ProgressLine.h"
 #include "ui/kit/Shapes.h"
 #include "ui/menubar/CardTexts.h"
+#include "ui/menubar/CutLabel.h"
 #include "ui/menubar/FloatingPanel.h"
 #include "watch/Preferences.h"
 #include "watch/Watcher.h"
@@ -25,37 +26,6 @@ namespace {
 
 using kit::PillButtonStyle;
 using Kind = PillButtonStyle::Kind;
-
-// A line of text cut at the end where it is too long: kind and app names
-// never push the card wider or taller.
-class CutLabel final : public QWidget {
-public:
-    CutLabel(const QFont& font, QColor (Theme::*ink)() const) : ink_(ink) {
-        setFont(font);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    }
-    void setText(const QString& text) {
-        if (text == text_) return;
-        text_ = text;
-        setAccessibleName(text);
-        update();
-    }
-    const QString& text() const { return text_; }
-    QSize sizeHint() const override { return {fontMetrics().horizontalAdvance(text_), fontMetrics().height()}; }
-    QSize minimumSizeHint() const override { return {0, fontMetrics().height()}; }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setPen((kit::theme(this).*ink_)());
-        painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter,
-                         fontMetrics().elidedText(text_, Qt::ElideRight, width()));
-    }
-
-private:
-    QColor (Theme::*ink_)() const;
-    QString text_;
-};
 
 CutLabel* cut(QWidget* label) { return static_cast<CutLabel*>(label); }
 

@@ -1,6 +1,17 @@
 #include "ui/menubar/PasteGuard.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+
 #include "app/Paster.h"
+#include "app/UIState.h"
+#include "ui/menubar/GuardView.h"
+#include "ui/menubar/KeyPanel.h"
 #include "watch/CarefulApps.h"
 #include "watch/Preferences.h"
 #include "watch/Watcher.h"
@@ -19,7 +30,11 @@ PasteGuard::PasteGuard(Services services, QObject* parent)
       tap_(services.tap),
       paster_(services.paster),
       clock_(services.clock),
-      scheduler_(services.scheduler) {
+      scheduler_(services.scheduler),
+      ui_(services.ui),
+      scheme_(services.scheme),
+      pointer_(services.pointer),
+      activeWindow_(std::move(services.activeWindow)) {
     sharedGuard = this;
     paster_.ownPasteHook = [this] { ownPaste(); };
     connect(&watcher_, &Watcher::hiddenChanged, this, &PasteGuard::publish);
@@ -33,6 +48,7 @@ PasteGuard::~PasteGuard() {
     // No decision may run on a guard that is going.
     tap_.stop();
     retry_.cancel();
+    replay_.cancel();
     paster_.ownPasteHook = nullptr;
     if (sharedGuard == this) sharedGuard = nullptr;
 }
@@ -75,8 +91,98 @@ bool PasteGuard::takeOwnPaste() {
 }
 
 void PasteGuard::ask(Question question) {
+    model_.fill(question.kind, question.app);
     lastQuestion_ = std::move(question);
     ++questions_;
+    if (!panel_) make();
+    // Window sharing has no X11 form: nothing keeps a window out of a capture.
+    place();
+    panel_->present();
+    panel_->raise();
+}
+
+void PasteGuard::make() {
+    panel_ = std::make_unique<KeyPanel>(pointer_, KeyPanel::guardTitle, GuardView::size);
+    // Each answer holds the guard weakly.
+    const QPointer<PasteGuard> self(this);
+    GuardView::Answers answers{
+        [self] {
+            if (self) self->cancel();
+        },
+        [self] {
+            if (self) self->pasteAnyway();
+        },
+        [self] {
+            if (self) self->trust();
+        },
+    };
+    auto* root = new GuardRoot(ui_, scheme_, model_, std::move(answers));
+    panel_->setContent(root);
+    panel_->setKeyWidget(&root->view());
+    // A press outside let go of the keys and left the prompt up; a press on it
+    // takes them again.
+    connect(&root->view(), &GuardView::touched, panel_.get(), &KeyPanel::takeKeys);
+}
+
+std::optional<QPoint> PasteGuard::promptOrigin(const std::vector<ScreenArea>& screens, std::size_t primary,
+                                               QPoint pointer) {
+    if (screens.empty()) return std::nullopt;
+    const auto under = std::find_if(screens.begin(), screens.end(),
+                                    [&](const ScreenArea& screen) { return screen.frame.contains(pointer); });
+    const QRect area = (under != screens.end() ? *under : screens[std::min(primary, screens.size() - 1)]).available;
+    const int bottom = area.top() + static_cast<int>(std::lround(promptBottom * area.height()));
+    return QPoint(area.left() + area.width() / 2 - GuardView::size.width() / 2, bottom - GuardView::size.height());
+}
+
+void PasteGuard::place() {
+    std::vector<ScreenArea> screens;
+    std::size_t primary = 0;
+    for (QScreen* screen : QGuiApplication::screens()) {
+        if (screen == QGuiApplication::primaryScreen()) primary = screens.size();
+        screens.push_back({screen->geometry(), screen->availableGeometry()});
+    }
+    if (const auto origin = promptOrigin(screens, primary, QCursor::pos())) panel_->move(*origin);
+}
+
+void PasteGuard::cancel() {
+    if (panel_) panel_->hide();
+}
+
+void PasteGuard::pasteAnyway() {
+    if (panel_) panel_->hide();
+    if (!lastQuestion_) return;
+    replay_.cancel();
+    replay_ = scheduler_.after(replayDelay,
+                               [self = QPointer<PasteGuard>(this), held = *lastQuestion_, name = model_.appName()] {
+                                   if (self) self->replay(held, name);
+                               });
+}
+
+void PasteGuard::replay(const Question& held, const std::string& appName) {
+    // Sent anywhere else, a secret let through for one app would land in
+    // another, unasked.
+    if (held.window == 0 || !activeWindow_ || activeWindow_() != held.window) {
+        ui_.say("Not pasted: " + appName + " isn't in front any more.");
+        return;
+    }
+    paster_.pressCommandV(held.shift);
+    watcher_.pasted();
+}
+
+void PasteGuard::removeApp(std::vector<std::string>& careful, const AppIdentity& app) {
+    const std::string stored = CarefulApps::storedID(app);
+    std::erase_if(careful, [&](const std::string& id) {
+        return (!stored.empty() && id == stored) || CarefulApps::contains({id}, app);
+    });
+}
+
+void PasteGuard::trust() {
+    if (lastQuestion_ && lastQuestion_->app) {
+        const AppIdentity app = lastQuestion_->app->identity;
+        preferences_.editCarefulApps([&](std::vector<std::string>& careful) { removeApp(careful, app); });
+    }
+    ui_.say(model_.appName() + " won't ask again. Change that in Settings.");
+    pasteAnyway();
 }
 
 PasteGuard::Snapshot PasteGuard::snapshot() const {

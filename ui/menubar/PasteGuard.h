@@ -2,6 +2,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -9,15 +10,22 @@
 #include <vector>
 
 #include <QObject>
+#include <QPoint>
+#include <QRect>
 
 #include "platform/AppIdentity.h"
 #include "platform/Clock.h"
 #include "platform/KeyTap.h"
+#include "ui/menubar/GuardModel.h"
 
 namespace mulvo {
 
+class ColorScheme;
+class KeyPanel;
 class Paster;
+class PointerWatch;
 class Preferences;
+class UIState;
 class Watcher;
 
 // Stands between the keyboard and the active app: a Ctrl+V while a hushed
@@ -38,6 +46,10 @@ public:
     static constexpr std::chrono::milliseconds ownPasteWindow{250};
     // How often start() tries again while the display takes no synthesised keys.
     static constexpr Seconds retryInterval{4};
+    // From an answer to the replayed paste: the prompt is gone by then.
+    static constexpr Seconds replayDelay{0.08};
+    // The prompt's lower edge, as a share of the screen's height from its top.
+    static constexpr double promptBottom = 0.36;
 
     // What the decision reads, as the main thread last saw it.
     struct Snapshot {
@@ -70,6 +82,18 @@ public:
         // Monotonic time is read on the tap's thread.
         Clock& clock;
         Scheduler& scheduler;
+        // Where the prompt says what it says and follows the desktop's palette.
+        UIState& ui;
+        ColorScheme& scheme;
+        PointerWatch& pointer;
+        // The window that has the keyboard now (an X window id), 0 for none.
+        std::function<std::uint32_t()> activeWindow;
+    };
+
+    // A screen, in the desktop's coordinates.
+    struct ScreenArea {
+        QRect frame;
+        QRect available;
     };
 
     // Makes itself shared() and takes over the paster's own-paste hook. All
@@ -93,11 +117,34 @@ public:
     // passes untouched and unreported.
     void ownPaste();
 
-    // A held paste, to be asked about.
+    // A held paste: fills the prompt, places it on the screen under the
+    // pointer and shows it with the keys; a prompt already up is refilled,
+    // moved and raised.
     void ask(Question question);
     // The last question asked, and how many there were.
     const std::optional<Question>& lastQuestion() const { return lastQuestion_; }
     int questions() const { return questions_; }
+
+    // The three answers to the prompt.
+    // Hides the prompt; the held paste stays swallowed.
+    void cancel();
+    // Hides the prompt and replays the held keys.
+    void pasteAnyway();
+    // Takes the app off the careful list, says so, and pastes.
+    void trust();
+
+    // The prompt and its model; the panel is null until the first question.
+    const GuardModel& model() const { return model_; }
+    KeyPanel* prompt() const { return panel_.get(); }
+
+    // Where the prompt's top-left corner goes: centred across the screen the
+    // pointer is on (else the primary one), its lower edge at promptBottom of
+    // that screen's available height. Absent without screens.
+    static std::optional<QPoint> promptOrigin(const std::vector<ScreenArea>& screens, std::size_t primary,
+                                              QPoint pointer);
+    // Every careful-list entry that names `app`: its stored id, its own ids,
+    // or the id of the known row it is.
+    static void removeApp(std::vector<std::string>& careful, const AppIdentity& app);
 
     Snapshot snapshot() const;
 
@@ -108,6 +155,11 @@ Q_SIGNALS:
 private:
     // Reads what the decision needs and hands it to the tap's thread.
     void publish();
+    void make();
+    void place();
+    // The replay, once the prompt is gone; only into the window the held
+    // paste was aimed at.
+    void replay(const Question& held, const std::string& appName);
     // On the tap's thread: true holds the keys.
     bool decideTapped(const TappedPaste& paste);
     bool takeOwnPaste();
@@ -118,7 +170,14 @@ private:
     Paster& paster_;
     Clock& clock_;
     Scheduler& scheduler_;
+    UIState& ui_;
+    ColorScheme& scheme_;
+    PointerWatch& pointer_;
+    std::function<std::uint32_t()> activeWindow_;
     TimerHandle retry_;
+    TimerHandle replay_;
+    GuardModel model_;
+    std::unique_ptr<KeyPanel> panel_;
     bool started_ = false;
     mutable std::mutex snapshotMutex_;
     Snapshot snapshot_;

@@ -1,14 +1,22 @@
 #include "ui/menubar/StatusBar.h"
 
+#include <algorithm>
+
 #include <QApplication>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QPalette>
+#include <QPointer>
+#include <QScreen>
 #include <QSystemTrayIcon>
 #include <QWidget>
 
 #include "app/AppModel.h"
+#include "platform/linux/x11/FloatingWindow.h"
 #include "platform/linux/x11/TrayColors.h"
 #include "platform/linux/x11/XcbConnection.h"
+#include "ui/menubar/KeyPanel.h"
+#include "ui/menubar/MenuPanel.h"
 #include "ui/menubar/Padlock.h"
 #include "watch/Watcher.h"
 
@@ -30,16 +38,26 @@ void nameTrayWindow() {
 
 } // namespace
 
-StatusBar::StatusBar(AppModel& app, QObject* parent) : QObject(parent), app_(app) {}
+StatusBar::StatusBar(AppModel& app, Clock& clock, ColorScheme& scheme, PointerWatch& pointer, QObject* parent)
+    : QObject(parent),
+      app_(app),
+      clock_(clock),
+      scheme_(scheme),
+      pointer_(pointer) {}
 
-StatusBar::~StatusBar() = default;
+StatusBar::~StatusBar() {
+    if (listening_) pointer_.stop(listening_);
+}
 
 void StatusBar::install() {
     if (item_) return;
     item_ = new QSystemTrayIcon(this);
     item_->setToolTip(name);
     connect(item_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick) openWindow();
+        if (reason != QSystemTrayIcon::Trigger && reason != QSystemTrayIcon::Context) return;
+        // The press that came before this activation closed the panel already.
+        if (std::chrono::steady_clock::now() - closedByIcon_ < reopenGuard) return;
+        toggle();
     });
     draw();
     item_->show();
@@ -66,6 +84,92 @@ void StatusBar::draw() {
     filled_ = app_.watcher().hidden().has_value();
     item_->setIcon(Padlock::icon(filled_, color()));
     nameTrayWindow();
+}
+
+void StatusBar::toggle() {
+    if (panel_ && panel_->isVisible())
+        close();
+    else
+        open();
+}
+
+QRect StatusBar::panelFrame(const QRect& icon, const QRect& frame, const QRect& available) {
+    QRect panel(QPoint(), panelSize);
+    panel.moveLeft(icon.left() + (icon.width() - panelSize.width()) / 2);
+    // A bottom panel: the icon sits in the lower half, and the panel stands above it.
+    if (icon.center().y() > frame.center().y())
+        panel.moveBottom(icon.top() - 1 - panelGap);
+    else
+        panel.moveTop(icon.bottom() + 1 + panelGap);
+    panel.moveLeft(
+        std::clamp(panel.left(), available.left(), std::max(available.left(), available.right() + 1 - panel.width())));
+    panel.moveTop(
+        std::clamp(panel.top(), available.top(), std::max(available.top(), available.bottom() + 1 - panel.height())));
+    return panel;
+}
+
+void StatusBar::open() {
+    if (!item_) return;
+    if (!panel_) makePanel();
+    QRect icon = item_->geometry();
+    if (!icon.isValid()) icon = QRect(QCursor::pos(), QSize(1, 1));
+    QScreen* screen = QGuiApplication::screenAt(icon.center());
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (screen) panel_->move(panelFrame(icon, screen->geometry(), screen->availableGeometry()).topLeft());
+    // Window sharing has no X11 form: nothing keeps a window out of a capture.
+    // Shown without the keyboard grab: none of the panel's actions has a key.
+    panel_->FloatingPanel::present();
+    panel_->raise();
+    if (!listening_) listening_ = pointer_.listen([this](const PointerWatch::Press& press) { pressed(press); });
+}
+
+void StatusBar::close() {
+    if (listening_) {
+        pointer_.stop(listening_);
+        listening_ = 0;
+    }
+    if (panel_) panel_->hide();
+}
+
+void StatusBar::pressed(const PointerWatch::Press& press) {
+    // Left and right clicks; the middle button and the wheel leave it open.
+    if ((press.button != 1 && press.button != 3) || !panel_ || !panel_->isVisible()) return;
+    if (FloatingWindow::contains(static_cast<xcb_window_t>(panel_->winId()), press.x, press.y)) return;
+    // The desktop's password dialog is another program's window.
+    if (menu_ && menu_->copying()) return;
+    const QRect icon = item_ ? item_->geometry() : QRect();
+    if (!icon.isValid() || icon.contains(press.x, press.y)) closedByIcon_ = std::chrono::steady_clock::now();
+    QPointer<StatusBar> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self] {
+            if (self) self->close();
+        },
+        Qt::QueuedConnection);
+}
+
+void StatusBar::makePanel() {
+    panel_ = std::make_unique<KeyPanel>(pointer_, KeyPanel::menuTitle, panelSize);
+    // Each action holds the status bar weakly.
+    const QPointer<StatusBar> self(this);
+    MenuPanel::Actions actions{
+        [self] {
+            if (!self) return;
+            self->close();
+            self->openWindow();
+        },
+        [self] {
+            if (!self) return;
+            self->close();
+            self->openPicker();
+        },
+        [self] {
+            if (self) self->close();
+        },
+    };
+    auto* root = new MenuPanelRoot(app_, clock_, scheme_, std::move(actions));
+    menu_ = &root->panel();
+    panel_->setContent(root);
 }
 
 } // namespace mulvo

@@ -1,50 +1,91 @@
 #pragma once
+#include <chrono>
 #include <functional>
 #include <memory>
 
 #include <QColor>
 #include <QObject>
+#include <QRect>
+
+#include "platform/Clock.h"
+#include "platform/PointerWatch.h"
 
 class QSystemTrayIcon;
 
 namespace mulvo {
 
 class AppModel;
+class ColorScheme;
+class KeyPanel;
+class MenuPanel;
 class XcbConnection;
 
 // The program's presence in the tray: the padlock, outlined while nothing is
-// hushed and solid while a hushed secret is on the clipboard. Without a tray
-// host the program runs on; the icon appears when a tray starts.
+// hushed and solid while a hushed secret is on the clipboard, and the panel
+// that drops down from it on a left or a right click (on Linux a right click
+// on a tray icon asks for its menu, and the panel is that menu). A press
+// anywhere outside the open panel closes it. Without a tray host the program
+// runs on; the icon appears when a tray starts.
 class StatusBar final : public QObject {
     Q_OBJECT
 
 public:
-    // The model outlives the status bar.
-    explicit StatusBar(AppModel& app, QObject* parent = nullptr);
+    static constexpr QSize panelSize{320, 380};
+    // Between the icon and the panel's near edge.
+    static constexpr int panelGap = 6;
+    // A press on the icon closes the open panel first; the activation that
+    // follows it this soon must not open it again.
+    static constexpr std::chrono::milliseconds reopenGuard{300};
+
+    // Everything given outlives the status bar.
+    StatusBar(AppModel& app, Clock& clock, ColorScheme& scheme, PointerWatch& pointer, QObject* parent = nullptr);
     ~StatusBar() override;
 
-    // Called by a click on the icon. Both do nothing until set.
+    // Set before install(); both do nothing until set.
     std::function<void()> openWindow = [] {};
     std::function<void()> openPicker = [] {};
 
     // Shows the icon and starts following the watcher's notice; once.
     void install();
 
+    // Opens the panel, or closes it when it is open.
+    void toggle();
+    void open();
+    void close();
+
     // Null until install().
     QSystemTrayIcon* item() const { return item_; }
+    // Null until the first open().
+    KeyPanel* panel() const { return panel_.get(); }
+    MenuPanel* menu() const { return menu_; }
     // Whether the padlock shows a hushed secret.
     bool filled() const { return filled_; }
     // What the padlock is drawn with: the foreground the tray host publishes,
     // else the palette's window text.
     QColor color();
 
+    // The panel's frame for an icon at `icon` (a point's rectangle at the
+    // pointer when the tray gives none) on a screen of `frame` with
+    // `available` area: centred under the icon, or above it when the icon sits
+    // in the lower half of the screen, and inside the available area.
+    static QRect panelFrame(const QRect& icon, const QRect& frame, const QRect& available);
+
 private:
     // Follows Watcher::hidden().
     void watch();
     void draw();
+    void makePanel();
+    void pressed(const PointerWatch::Press& press);
 
     AppModel& app_;
+    Clock& clock_;
+    ColorScheme& scheme_;
+    PointerWatch& pointer_;
     QSystemTrayIcon* item_ = nullptr; // a child
+    std::unique_ptr<KeyPanel> panel_;
+    MenuPanel* menu_ = nullptr; // the panel's
+    int listening_ = 0;
+    std::chrono::steady_clock::time_point closedByIcon_{};
     bool filled_ = false;
     std::unique_ptr<XcbConnection> x_; // made on first use, on the xcb platform only
 };

@@ -13,6 +13,7 @@ struct FreeState {
 using State = std::unique_ptr<xkb_state, FreeState>;
 
 constexpr std::size_t lockRow = 1;
+constexpr std::size_t shiftRow = 0;
 constexpr std::size_t controlRow = 2;
 } // namespace
 
@@ -102,6 +103,11 @@ std::vector<xcb_keycode_t> X11Keyboard::modifierKeys() const {
 std::optional<xcb_keycode_t> X11Keyboard::controlKey() const {
     if (modifiers_[controlRow].empty()) return std::nullopt;
     return modifiers_[controlRow].front();
+}
+
+std::optional<xcb_keycode_t> X11Keyboard::shiftKey() const {
+    if (modifiers_[shiftRow].empty()) return std::nullopt;
+    return modifiers_[shiftRow].front();
 }
 
 } // namespace mulvo

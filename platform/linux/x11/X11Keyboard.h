@@ -41,6 +41,8 @@ public:
     std::vector<xcb_keycode_t> modifierKeys() const;
     // The first key of the Control modifier, or absent.
     std::optional<xcb_keycode_t> controlKey() const;
+    // The first key of the Shift modifier, or absent.
+    std::optional<xcb_keycode_t> shiftKey() const;
 
 private:
     struct FreeKeymap {

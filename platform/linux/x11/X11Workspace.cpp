@@ -25,8 +25,28 @@ std::optional<WindowClass> X11Workspace::windowClass(xcb_window_t window) {
 std::optional<xcb_window_t> X11Workspace::activeWindow() {
     if (!x_.ok()) return std::nullopt;
     const auto active = x_.cardinal(x_.root(), x_.atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW);
-    if (!active || *active == XCB_NONE) return std::nullopt;
-    return *active;
+    if (active) {
+        if (*active == XCB_NONE) return std::nullopt;
+        return *active;
+    }
+    // No window manager names one: the top-level window that has the focus.
+    return focusedTopLevel();
+}
+
+std::optional<xcb_window_t> X11Workspace::focusedTopLevel() {
+    xcb_connection_t* c = x_.get();
+    const XcbReply<xcb_get_input_focus_reply_t> focus(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    if (!focus || focus->focus == XCB_NONE || focus->focus == XCB_INPUT_FOCUS_POINTER_ROOT || focus->focus == x_.root())
+        return std::nullopt;
+    xcb_window_t window = focus->focus;
+    // Up to the child of the root.
+    for (int depth = 0; depth < 64; ++depth) {
+        const XcbReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr));
+        if (!tree) return std::nullopt;
+        if (tree->parent == tree->root || tree->parent == XCB_NONE) return window;
+        window = tree->parent;
+    }
+    return std::nullopt;
 }
 
 std::optional<RunningApp> X11Workspace::windowApp(xcb_window_t window) {

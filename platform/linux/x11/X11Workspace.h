@@ -15,12 +15,14 @@ public:
     std::optional<RunningApp> app(pid_t pid) override;
     std::optional<pid_t> clipboardOwnerPid() override;
 
-    // The window _NET_ACTIVE_WINDOW names, or absent.
+    // The window _NET_ACTIVE_WINDOW names; without a window manager that
+    // keeps it, the top-level window of the input focus; else absent.
     std::optional<xcb_window_t> activeWindow();
     // The app behind a window: its client's process, described.
     std::optional<RunningApp> windowApp(xcb_window_t window);
 
 private:
+    std::optional<xcb_window_t> focusedTopLevel();
     std::optional<WindowClass> windowClass(xcb_window_t window);
 
     XcbConnection x_;

@@ -44,7 +44,7 @@ void XTestPaster::post(std::uint8_t type, xcb_keycode_t key) {
     xcb_test_fake_input(x_.get(), type, key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
 }
 
-void XTestPaster::pressControl(int keyCode) {
+void XTestPaster::pressControl(int keyCode, bool shift) {
     if (!available() || keyCode < 8 || keyCode > 255 || !keyboard_.loadModifiers()) return;
     const auto before = keysDown();
     if (!before) return;
@@ -61,9 +61,12 @@ void XTestPaster::pressControl(int keyCode) {
 
     const xcb_keycode_t control = keyboard_.controlKey().value_or(fallbackControl);
     const auto key = static_cast<xcb_keycode_t>(keyCode);
+    const xcb_keycode_t shiftKey = keyboard_.shiftKey().value_or(fallbackShift);
     post(XCB_KEY_PRESS, control);
+    if (shift) post(XCB_KEY_PRESS, shiftKey);
     post(XCB_KEY_PRESS, key);
     post(XCB_KEY_RELEASE, key);
+    if (shift) post(XCB_KEY_RELEASE, shiftKey);
     post(XCB_KEY_RELEASE, control);
     for (const xcb_keycode_t again : held) post(XCB_KEY_PRESS, again);
     // A round trip: the keys are in before the caller goes on.

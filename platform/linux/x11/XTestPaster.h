@@ -14,12 +14,14 @@ class XTestPaster final : public PasteSynthesis {
 public:
     // The Control key when the modifier map names none.
     static constexpr xcb_keycode_t fallbackControl = 37;
+    // The Shift key when the modifier map names none.
+    static constexpr xcb_keycode_t fallbackShift = 50;
 
     XTestPaster();
 
     bool available() override;
     int keyCode(char32_t character, int fallback) override;
-    void pressControl(int keyCode) override;
+    void pressControl(int keyCode, bool shift) override;
 
 private:
     // The keys now down on the server, one bit per key code.

@@ -25,6 +25,11 @@ TEST_F(PasterTest, TheHookRunsBeforeCtrlWithTheKeyOfVOnTheLayout) {
     EXPECT_THAT(display.journal, ElementsAre("own paste", "Ctrl+60"));
 }
 
+TEST_F(PasterTest, AShiftedPasteKeepsShiftAndIsMarkedToo) {
+    paster.pressCommandV(true);
+    EXPECT_THAT(display.journal, ElementsAre("own paste", "Ctrl+Shift+55"));
+}
+
 TEST_F(PasterTest, ALayoutWithoutVPastesOnTheVPosition) {
     display.layout = {{U'м', 55}};
     paster.pressCommandV();

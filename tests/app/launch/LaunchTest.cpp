@@ -110,11 +110,11 @@ protected:
         }
     }
 
-    // Onboarding finished, as the settings file says.
-    void welcomed() {
+    // Onboarding finished, as the settings file says, with `more` settings.
+    void welcomed(const std::string& more = {}) {
         const fs::path suite = folder.path() / "config" / "studio.orlimont.mulvo";
         fs::create_directories(suite);
-        std::ofstream(suite / "studio.orlimont.mulvo.json") << R"({"welcomed": true})";
+        std::ofstream(suite / "studio.orlimont.mulvo.json") << R"({"welcomed": true)" << more << "}";
     }
 
     QProcess& start(const QStringList& arguments, const QProcessEnvironment& with) {
@@ -151,6 +151,38 @@ TEST_F(LaunchTest, ALoginItemStartStaysInTheTraySealedAndHushesACopiedKey) {
     EXPECT_FALSE(windowMapped(mulvo.processId()));
     stop(mulvo, SIGTERM);
     EXPECT_TRUE(endedWell(mulvo));
+}
+
+TEST_F(LaunchTest, ACopiedKeyIsHeldBackFromACarefulAppUntilTheAnswer) {
+    welcomed(R"(, "carefulApps": ["mulvo-paste-target"], "askToShow": false)");
+    start({"--autostart"});
+    ASSERT_TRUE(waitUntil(inTray, std::chrono::seconds(30)));
+    QProcess target;
+    target.start(MULVO_PASTE_TARGET, {});
+    std::string out;
+    const auto said = [&] {
+        out += target.readAllStandardOutput().toStdString();
+        return out;
+    };
+    ASSERT_TRUE(waitUntil([&] { return said().find("ready ") != std::string::npos; }));
+    const auto prompt = [] {
+        return !run("xdotool", {"search", "--onlyvisible", "--name", "^Mulvo paste guard$"}).empty();
+    };
+
+    copyOutside("an ordinary line");
+    run("xdotool", {"key", "ctrl+v"});
+    EXPECT_TRUE(waitUntil([&] { return said().find("text an ordinary line") != std::string::npos; }));
+
+    copyKey();
+    ASSERT_TRUE(waitUntil(hushed, std::chrono::seconds(30)));
+    run("xdotool", {"key", "ctrl+v"});
+    EXPECT_TRUE(waitUntil(prompt));
+    run("xdotool", {"key", "Escape"});
+    EXPECT_TRUE(waitUntil([&] { return !prompt(); }));
+    // Only the ordinary line's paste arrived.
+    EXPECT_EQ(said().find("paste\n"), said().rfind("paste\n")) << said();
+    target.kill();
+    target.waitForFinished(2000);
 }
 
 TEST_F(LaunchTest, OnlyTheExactSwitchLeavesTheSealOffAndAStartByHandMapsTheWindow) {

@@ -1,16 +1,22 @@
 #include <atomic>
 #include <thread>
 
+#include <QAbstractButton>
+#include <QLabel>
 #include <QProcess>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 #include "app/Paster.h"
+#include "app/UIState.h"
+#include "platform/linux/x11/X11PointerWatch.h"
+#include "support/FakeColorScheme.h"
 #include "platform/linux/x11/X11KeyTap.h"
 #include "platform/linux/x11/XTestPaster.h"
 #include "support/DesktopSupport.h"
 #include "support/LogCapture.h"
 #include "support/X11Watcher.h"
+#include "ui/menubar/KeyPanel.h"
 #include "ui/menubar/PasteGuard.h"
 
 namespace mulvo {
@@ -130,10 +136,46 @@ protected:
         waitUntil([] { return false; }, 400ms);
     }
 
+    // The prompt is on screen, as the server sees it.
+    bool promptMapped() {
+        const KeyPanel* prompt = guard.prompt();
+        if (!prompt || !prompt->isVisible()) return false;
+        const XcbReply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
+            own.get(), xcb_get_window_attributes(own.get(), static_cast<xcb_window_t>(prompt->winId())), nullptr));
+        return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+    }
+    QString promptTitle() const { return guard.prompt()->findChild<QLabel*>("title")->text(); }
+    // A real click on one of the prompt's answers.
+    void answer(const char* label) {
+        for (const auto* button : guard.prompt()->findChildren<QAbstractButton*>()) {
+            if (button->text() != label) continue;
+            const QPoint at = button->mapToGlobal(button->rect().center());
+            // No --sync: it waits for a move, and the pointer may be there already.
+            runOutside("xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
+            return;
+        }
+        ADD_FAILURE() << "no answer " << label;
+    }
+    // A paste held by the guard, with the prompt up.
+    void holdPaste(const char* keys = "ctrl+v") {
+        const int before = guard.questions();
+        runOutside("xdotool", {"key", keys});
+        ASSERT_TRUE(waitUntil([&] { return guard.questions() == before + 1 && promptMapped(); }));
+    }
+    static int pastes(const std::string& output) {
+        int count = 0;
+        for (auto at = output.find("paste\n"); at != std::string::npos; at = output.find("paste\n", at + 1)) ++count;
+        return count;
+    }
+
     CountingTap tap;
     XTestPaster display;
     Paster paster{display};
-    PasteGuard guard{{watcher, preferences, tap, paster, clock, scheduler}};
+    UIState ui{defaults, scheduler};
+    test::FakeColorScheme scheme;
+    X11PointerWatch pointer;
+    PasteGuard guard{{watcher, preferences, tap, paster, clock, scheduler, ui, scheme, pointer,
+                      [this] { return workspace.activeWindow().value_or(0); }}};
     XcbConnection own;
     const std::string secret = test::githubStyleToken();
     int targets = 0;
@@ -164,29 +206,89 @@ TEST_F(PasteGuardX11Test, AHushedSecretGoesOnceIntoAnAppThatIsNotCareful) {
     EXPECT_EQ(guard.questions(), 0);
 }
 
-TEST_F(PasteGuardX11Test, ACarefulAppIsAskedAndGetsNothing) {
+TEST_F(PasteGuardX11Test, ACarefulAppIsAskedAndGetsOnlyWhatTheAnswerAllows) {
     preferences.setCarefulApps({"mulvo-paste-target"});
     hush();
     const auto target = openTarget();
-    runOutside("xdotool", {"key", "ctrl+v"});
-    ASSERT_TRUE(waitUntil([&] { return guard.questions() == 1; }));
+    holdPaste();
     settle();
     EXPECT_EQ(target->output().find("paste"), std::string::npos);
+    EXPECT_EQ(activeClass(), "mulvo-paste-target");
     const auto& question = *guard.lastQuestion();
-    EXPECT_EQ(question.kind, watcher.hidden()->kind);
-    ASSERT_TRUE(question.app);
-    EXPECT_TRUE(question.app->identity.matches("mulvo-paste-target"));
     EXPECT_EQ(question.window, windowOf(target->output()));
-    EXPECT_FALSE(question.shift);
+    ASSERT_TRUE(question.app);
+    EXPECT_EQ(promptTitle().toStdString(),
+              "Paste your " + watcher.hidden()->kind + " into " + question.app->process + "?");
 
-    // The program's own paste goes through untouched and unreported.
+    // Escape: nothing at all.
+    runOutside("xdotool", {"key", "Escape"});
+    EXPECT_TRUE(waitUntil([&] { return !promptMapped(); }));
+    settle();
+    EXPECT_EQ(target->output().find("paste"), std::string::npos);
+    EXPECT_EQ(preferences.carefulApps(), std::vector<std::string>{"mulvo-paste-target"});
+
+    // Paste anyway: the line once, told to the watcher, which wipes after it.
     int reports = 0;
     QObject::connect(&guard, &PasteGuard::reported, [&] { ++reports; });
-    paster.pressCommandV();
-    EXPECT_TRUE(waitUntil([&] { return pasted(target->output(), "export GITHUB_TOKEN=" + secret); }));
-    settle();
-    EXPECT_EQ(guard.questions(), 1);
+    preferences.setPasteOnce(true);
+    holdPaste();
+    answer("Paste anyway");
+    ASSERT_TRUE(waitUntil([&] { return pasted(target->output(), "export GITHUB_TOKEN=" + secret); }));
+    EXPECT_FALSE(promptMapped());
+    EXPECT_TRUE(waitUntil([&] { return test::pasteOutside("UTF8_STRING").empty(); }, 2s));
+    EXPECT_EQ(pastes(target->output()), 1);
+    EXPECT_EQ(guard.questions(), 2);
     EXPECT_EQ(reports, 0);
+}
+
+TEST_F(PasteGuardX11Test, AnAnswerForAnAppNoLongerInFrontPastesNowhere) {
+    preferences.setCarefulApps({"mulvo-paste-target"});
+    hush();
+    const auto target = openTarget();
+    holdPaste();
+    const auto file = home.path() / "typed";
+    Target terminal("xterm", {"-e", "sh", "-c", QString("cat > '%1'").arg(QString::fromStdString(file.string()))},
+                    home.path() / "xterm.out");
+    ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(file); }));
+    const QString xterm = QString::fromStdString(runOutside("xdotool", {"search", "--class", "XTerm"})).trimmed();
+    runOutside("xdotool", {"windowactivate", "--sync", xterm.section('\n', 0, 0)});
+    ASSERT_TRUE(waitUntil([&] { return activeClass() == "XTerm"; }));
+    answer("Paste anyway");
+    const std::string said = "Not pasted: " + guard.model().appName() + " isn't in front any more.";
+    EXPECT_TRUE(waitUntil([&] { return ui.toast() == said; }, 2s));
+    settle();
+    EXPECT_EQ(test::fileBytes(file), "");
+    EXPECT_EQ(target->output().find("paste"), std::string::npos);
+}
+
+TEST_F(PasteGuardX11Test, AlwaysPasteHereLetsTheNextPasteThrough) {
+    preferences.setCarefulApps({"mulvo-paste-target", "signal-desktop"});
+    hush();
+    const auto target = openTarget();
+    holdPaste();
+    answer("Always paste here");
+    ASSERT_TRUE(waitUntil([&] { return pasted(target->output(), "export GITHUB_TOKEN=" + secret); }));
+    EXPECT_EQ(preferences.carefulApps(), std::vector<std::string>{"signal-desktop"});
+    runOutside("xdotool", {"key", "ctrl+v"});
+    EXPECT_TRUE(waitUntil([&] { return pastes(target->output()) == 2; }));
+    EXPECT_EQ(guard.questions(), 1);
+}
+
+TEST_F(PasteGuardX11Test, APasteHeldAgainAfterAClickElsewhereBringsThePromptBack) {
+    preferences.setCarefulApps({"mulvo-paste-target"});
+    hush();
+    const auto target = openTarget();
+    holdPaste();
+    // A click in the target lets go of the keys and leaves the prompt up.
+    const QString id = QString::number(windowOf(target->output()));
+    runOutside("xdotool", {"mousemove", "--window", id, "--sync", "20", "20", "click", "1"});
+    EXPECT_TRUE(waitUntil([&] { return !guard.prompt()->hasKeys(); }));
+    EXPECT_TRUE(promptMapped());
+    holdPaste();
+    EXPECT_TRUE(waitUntil([&] { return guard.prompt()->hasKeys(); }));
+    runOutside("xdotool", {"key", "Escape"});
+    EXPECT_TRUE(waitUntil([&] { return !promptMapped(); }));
+    EXPECT_EQ(target->output().find("paste"), std::string::npos);
 }
 
 TEST_F(PasteGuardX11Test, CtrlShiftVIntoACarefulTerminalIsHeld) {
@@ -212,11 +314,19 @@ TEST_F(PasteGuardX11Test, CtrlShiftVIntoACarefulTerminalIsHeld) {
             << test::fileBytes(file);
     }
 
+    // Careful: held, and "Paste anyway" pastes with Shift still held.
     preferences.setCarefulApps({"XTerm"});
-    const auto terminal = pasteIntoTerminal();
-    ASSERT_TRUE(waitUntil([&] { return guard.questions() == 1; }));
+    std::filesystem::remove(file);
+    const auto terminal = std::make_unique<Target>("xterm", xterm, home.path() / "xterm.out");
+    ASSERT_TRUE(waitUntil([&] { return activeClass() == "XTerm" && std::filesystem::exists(file); }));
+    holdPaste("ctrl+shift+v");
     EXPECT_TRUE(guard.lastQuestion()->shift);
-    EXPECT_TRUE(waitUntil([&] { return test::fileBytes(file) == "\n"; })) << test::fileBytes(file);
+    answer("Paste anyway");
+    EXPECT_TRUE(waitUntil([&] { return !promptMapped(); }));
+    settle();
+    runOutside("xdotool", {"key", "Return"});
+    EXPECT_TRUE(waitUntil([&] { return test::fileBytes(file).find(secret) != std::string::npos; }))
+        << test::fileBytes(file);
 }
 
 TEST_F(PasteGuardX11Test, APlainCopyAfterTheSecretIsNotHeld) {

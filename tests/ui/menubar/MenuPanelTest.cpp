@@ -1,0 +1,198 @@
+#include "ui/menubar/MenuPanel.h"
+
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QLabel>
+
+#include "CardFixture.h"
+#include "store/ClipLog.h"
+#include "ui/kit/Tween.h"
+#include "ui/menubar/CutLabel.h"
+#include "ui/menubar/StatusBar.h"
+#include "watch/PickerShortcut.h"
+#include "watch/Preferences.h"
+
+namespace mulvo::test {
+namespace {
+
+class MenuPanelTest : public CardTest {
+protected:
+    void SetUp() override {
+        CardTest::SetUp();
+        makeRoot();
+    }
+    void makeRoot() {
+        root = std::make_unique<MenuPanelRoot>(
+            *app, clock, scheme, MenuPanel::Actions{[this] { ++opened; }, [this] { ++picked; }, [this] { ++closed; }});
+        root->show();
+    }
+    MenuPanel& panel() const { return root->panel(); }
+
+    // A clip of `kind` dated `ago` seconds back, added to the history.
+    void addClip(double ago, bool secret, const std::string& text = "plain words") {
+        Clip clip;
+        clip.id = Uuid::random();
+        clip.date = Date(clock.now()) - Seconds(ago);
+        clip.text = text;
+        if (secret) clip.secretKind = "GitHub token";
+        (void)app->log().add(clip);
+        app->watcher().changed();
+    }
+
+    QString status() const { return panel().findChild<CutLabel*>("status")->text(); }
+    std::vector<QString> rows() const {
+        std::vector<QString> titles;
+        for (const auto* row : panel().findChildren<MenuRow*>()) titles.push_back(row->text());
+        return titles;
+    }
+    bool saysEmpty() const {
+        const auto* empty = panel().findChild<QLabel*>("empty");
+        return empty && empty->text() == "Nothing copied yet.";
+    }
+    bool noticeShown() const { return panel().findChild<QWidget*>("notice")->isVisible(); }
+    QAbstractButton* button(const QString& text) const {
+        for (auto* button : panel().findChildren<QAbstractButton*>())
+            if (button->text() == text) return button;
+        return nullptr;
+    }
+
+    std::unique_ptr<MenuPanelRoot> root;
+    int opened = 0;
+    int picked = 0;
+    int closed = 0;
+};
+
+TEST_F(MenuPanelTest, SaysWhatWasHushedTodayAndListsTheSixNewestCopies) {
+    const struct {
+        const char* name;
+        std::vector<std::pair<double, bool>> clips; // seconds ago, secret
+        const char* status;
+        std::size_t rows;
+    } cases[] = {
+        {"an empty history", {}, "Listening quietly", 0},
+        {"secrets of yesterday only", {{86400, true}, {90000, true}}, "Listening quietly", 2},
+        {"one secret and two plain texts today", {{300, true}, {200, false}, {100, false}}, "1 secret hushed today", 3},
+        {"three secrets today", {{300, true}, {200, true}, {100, true}}, "3 secrets hushed today", 3},
+        {"eight copies",
+         {{8, false}, {7, false}, {6, false}, {5, false}, {4, false}, {3, false}, {2, false}, {1, false}},
+         "Listening quietly",
+         6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        app->log().removeAll(false);
+        app->watcher().changed();
+        int n = 0;
+        for (const auto& [ago, secret] : c.clips) addClip(ago, secret, "copy " + std::to_string(n++));
+        EXPECT_EQ(status(), c.status);
+        const std::vector<QString> listed = rows();
+        ASSERT_EQ(listed.size(), c.rows);
+        // Newest first: the last ones added; a secret goes by its kind.
+        for (std::size_t i = 0; i < listed.size(); ++i) {
+            const std::size_t added = c.clips.size() - 1 - i;
+            EXPECT_EQ(listed[i].toStdString(),
+                      c.clips[added].second ? "GitHub token" : "copy " + std::to_string(added));
+        }
+        EXPECT_EQ(saysEmpty(), c.clips.empty());
+        EXPECT_FALSE(noticeShown());
+    }
+}
+
+TEST_F(MenuPanelTest, TheNoticeBlockComesWithANoticeAndGoesWithTheWipe) {
+    EXPECT_FALSE(noticeShown());
+    copySecret();
+    ASSERT_TRUE(noticeShown());
+    EXPECT_EQ(panel().findChild<CutLabel*>("noticeText")->text().toStdString(),
+              app->watcher().hidden()->kind + " is on the clipboard now");
+    button("Wipe now")->click();
+    EXPECT_FALSE(app->watcher().hidden());
+    EXPECT_FALSE(noticeShown());
+    EXPECT_EQ(closed, 0);
+}
+
+TEST_F(MenuPanelTest, ARowCopiesBackAndClosesOnlyWhenTheCopyWentThrough) {
+    copySecret();
+    addClip(1, false, "plain words");
+    ASSERT_TRUE(app->preferences().askToShow());
+    const auto row = [&](bool secret) {
+        for (auto* each : panel().findChildren<MenuRow*>())
+            if ((each->text() == "plain words") != secret) return each;
+        return static_cast<MenuRow*>(nullptr);
+    };
+    const std::int64_t before = board.changeCount();
+
+    // The secret asks for the password first; refused, the panel stays.
+    row(true)->click();
+    ASSERT_EQ(auth.pending(), 1U);
+    EXPECT_TRUE(panel().copying());
+    auth.answer(OwnerAuthAnswer::Outcome::refused);
+    EXPECT_FALSE(panel().copying());
+    EXPECT_EQ(closed, 0);
+    EXPECT_EQ(board.changeCount(), before);
+
+    row(true)->click();
+    auth.answer(OwnerAuthAnswer::Outcome::passed);
+    EXPECT_EQ(closed, 1);
+    row(false)->click();
+    EXPECT_EQ(closed, 2);
+    EXPECT_EQ(board.data(PasteboardType::plainText), "plain words");
+}
+
+TEST_F(MenuPanelTest, TheButtonsOpenFindWithTheShortcutOfTheMomentAndQuit) {
+    const auto find = [&] { return panel().findChild<QAbstractButton*>("find")->text().toStdString(); };
+    EXPECT_EQ(find(), "Find " + PickerShortcuts::text(app->preferences().shortcut()));
+    app->preferences().setShortcut(PickerShortcut::shiftCommandV);
+    EXPECT_EQ(find(), "Find " + PickerShortcuts::text(PickerShortcut::shiftCommandV));
+    button("Open Mulvo")->click();
+    panel().findChild<QAbstractButton*>("find")->click();
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(picked, 1);
+    EXPECT_NE(button("Quit"), nullptr);
+}
+
+TEST_F(MenuPanelTest, DrawsTheRoundedCardInEitherPalette) {
+    copySecret();
+    addClip(120, false, "https://example.com/a/long/address/that/goes/on/and/on/and/on");
+    addClip(30, false, "plain words");
+    for (const Brightness brightness : {Brightness::light, Brightness::dark}) {
+        scheme.set(brightness);
+        const Theme t = app->ui().theme(brightness);
+        kit::finishTweens(*root);
+        QImage picture(MenuPanel::size * 2, QImage::Format_ARGB32_Premultiplied);
+        picture.setDevicePixelRatio(2);
+        picture.fill(Qt::transparent);
+        panel().render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+        if (const char* pictures = std::getenv("MULVO_MENU_PICTURES"))
+            picture.save(QString(pictures) + (brightness == Brightness::dark ? "/menu-night.png" : "/menu-day.png"));
+        EXPECT_EQ(picture.pixelColor(2 * 160, 2 * 300).rgb(), t.card().rgb());
+        EXPECT_EQ(picture.pixelColor(2 * 160, 0).rgb(), t.line().rgb());
+        EXPECT_EQ(qAlpha(picture.pixel(0, 0)), 0);
+        for (const auto* row : panel().findChildren<MenuRow*>())
+            EXPECT_LE(row->geometry().right(), MenuPanel::size.width() - 16);
+    }
+}
+
+TEST(StatusBarPlacement, HangsUnderTheIconOrStandsAboveItInsideTheScreen) {
+    const QRect frame(0, 0, 1920, 1200);
+    const struct {
+        const char* name;
+        QRect icon;
+        QRect available;
+        QRect panel;
+    } cases[] = {
+        {"a top tray", {900, 4, 24, 24}, {0, 32, 1920, 1168}, {752, 34, 320, 380}},
+        {"a bottom tray", {900, 1172, 24, 24}, {0, 0, 1920, 1168}, {752, 1172 - 6 - 380, 320, 380}},
+        {"at the right edge", {1900, 4, 24, 24}, {0, 32, 1920, 1168}, {1600, 34, 320, 380}},
+        {"at the left edge", {0, 1172, 24, 24}, {0, 0, 1920, 1168}, {0, 786, 320, 380}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(StatusBar::panelFrame(c.icon, frame, c.available), c.panel);
+    }
+}
+
+} // namespace
+} // namespace mulvo::test

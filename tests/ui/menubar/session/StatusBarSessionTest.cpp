@@ -1,0 +1,158 @@
+#include "ui/menubar/StatusBar.h"
+
+#include <cstdlib>
+#include <string>
+
+#include <QAbstractButton>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSystemTrayIcon>
+#include <gtest/gtest.h>
+
+#include "app/AppModel.h"
+#include "platform/linux/x11/X11Pasteboard.h"
+#include "platform/linux/x11/X11PointerWatch.h"
+#include "platform/linux/x11/X11Workspace.h"
+#include "platform/qt/QtScheduler.h"
+#include "support/DesktopSupport.h"
+#include "support/FakeColorScheme.h"
+#include "support/FakeKeyStore.h"
+#include "support/FakeOwnerAuth.h"
+#include "support/MemoryDefaults.h"
+#include "support/TempFolder.h"
+#include "support/TerminalWindow.h"
+#include "support/X11Watcher.h"
+#include "ui/kit/Typeface.h"
+#include "ui/menubar/KeyPanel.h"
+#include "ui/menubar/MenuPanel.h"
+
+namespace mulvo {
+namespace {
+
+using namespace std::chrono_literals;
+using test::runOutside;
+using test::waitUntil;
+
+void click(QPoint at, const char* button = "1") {
+    // No --sync: it waits for a move, and the pointer may be there already.
+    runOutside("xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y()), "click", button});
+}
+
+// The tray icon and its panel over the real clipboard watch, on a desktop
+// whose tray host sits on the edge MULVO_TEST_TRAY_EDGE names.
+class StatusBarSessionTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() { kit::Typeface::registerFonts(QStringLiteral(MULVO_SOURCE_DIR "/resources/Fonts")); }
+    void SetUp() override {
+        app.watcher().start();
+        bar.openWindow = [this] { ++windows; };
+        bar.openPicker = [this] { ++pickers; };
+        bar.install();
+        // Embedded: the tray host has moved the icon off the corner of the screen.
+        ASSERT_TRUE(waitUntil([&] { return icon().isValid() && icon().topLeft() != QPoint(0, 0); }));
+        settle();
+    }
+
+    QRect icon() const { return bar.item()->geometry(); }
+    // The panel on screen as the server sees it: its frame, else empty.
+    QRect shown() {
+        const KeyPanel* panel = bar.panel();
+        if (!panel || !panel->isVisible()) return {};
+        const auto window = static_cast<xcb_window_t>(panel->winId());
+        const XcbReply<xcb_get_window_attributes_reply_t> attributes(
+            xcb_get_window_attributes_reply(x.get(), xcb_get_window_attributes(x.get(), window), nullptr));
+        if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE) return {};
+        const XcbReply<xcb_translate_coordinates_reply_t> at(xcb_translate_coordinates_reply(
+            x.get(), xcb_translate_coordinates(x.get(), window, x.root(), 0, 0), nullptr));
+        return at ? QRect(at->dst_x, at->dst_y, panel->width(), panel->height()) : QRect();
+    }
+    bool open() { return !shown().isEmpty(); }
+    QPoint answer(const QString& label) const {
+        for (const auto* button : bar.menu()->findChildren<QAbstractButton*>())
+            if (button->text() == label || button->text().startsWith(label + " "))
+                return button->mapToGlobal(button->rect().center());
+        ADD_FAILURE() << "no button " << label.toStdString();
+        return {};
+    }
+    static void settle() {
+        waitUntil([] { return false; }, 500ms);
+    }
+
+    test::TempFolder folder;
+    X11Pasteboard board;
+    X11Workspace workspace;
+    SystemClock clock;
+    QtScheduler scheduler;
+    test::FakeKeyStore keyStore;
+    test::MemoryDefaults standard;
+    test::MemoryDefaults demoSuite;
+    test::FakeOwnerAuth auth;
+    AppModel app{AppModel::Services{board, workspace, clock, scheduler, keyStore, standard, demoSuite, auth},
+                 AppModel::Places{MULVO_SOURCE_DIR "/resources", folder.path() / "mulvo-check", folder.path() / "data"},
+                 {{"TMPDIR", folder.path().string()}}};
+    test::FakeColorScheme scheme;
+    X11PointerWatch pointer;
+    StatusBar bar{app, clock, scheme, pointer};
+    XcbConnection x;
+    int windows = 0;
+    int pickers = 0;
+};
+
+TEST_F(StatusBarSessionTest, TheIconDropsThePanelAndAClickElsewhereClosesIt) {
+    click(icon().center());
+    ASSERT_TRUE(waitUntil([&] { return open(); }));
+    const QRect panel = shown();
+    EXPECT_EQ(panel.size(), QSize(320, 380));
+    // Centred under the icon, unless that would leave the screen.
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(panel.left(), std::min(icon().left() + (icon().width() - 320) / 2, screen.right() + 1 - 320));
+    if (std::getenv("MULVO_TEST_TRAY_EDGE") == std::string("top"))
+        EXPECT_EQ(panel.top(), icon().bottom() + 1 + 6);
+    else
+        EXPECT_EQ(panel.bottom(), icon().top() - 1 - 6);
+
+    // The icon again: closed, and it stays so.
+    click(icon().center());
+    EXPECT_TRUE(waitUntil([&] { return !open(); }));
+    settle();
+    EXPECT_FALSE(open());
+
+    // A right click opens it too; a click inside keeps it.
+    click(icon().center(), "3");
+    ASSERT_TRUE(waitUntil([&] { return open(); }));
+    click(shown().topLeft() + QPoint(160, 200));
+    settle();
+    EXPECT_TRUE(open());
+
+    // A click on a terminal closes it, and the terminal has it.
+    test::TerminalWindow terminal(folder.path() / "typed");
+    ASSERT_TRUE(terminal.ok());
+    runOutside("xdotool", {"windowmove", QString::number(terminal.window()), "40", "400"});
+    ASSERT_TRUE(open());
+    runOutside("xdotool", {"mousemove", "--window", QString::number(terminal.window()), "30", "30", "click", "1"});
+    EXPECT_TRUE(waitUntil([&] { return !open(); }));
+    EXPECT_TRUE(waitUntil([&] { return terminal.active(); }));
+}
+
+TEST_F(StatusBarSessionTest, ThePanelsButtonsCloseItFirstAndWipeNowEmptiesThePadlock) {
+    click(icon().center());
+    ASSERT_TRUE(waitUntil([&] { return open(); }));
+    click(answer("Open Mulvo"));
+    EXPECT_TRUE(waitUntil([&] { return !open() && windows == 1; }));
+
+    click(icon().center());
+    ASSERT_TRUE(waitUntil([&] { return open(); }));
+    click(answer("Find"));
+    EXPECT_TRUE(waitUntil([&] { return !open() && pickers == 1; }));
+
+    test::copyOutside("export GITHUB_TOKEN=" + test::githubStyleToken() + "\n");
+    ASSERT_TRUE(waitUntil([&] { return bar.filled(); }));
+    click(icon().center());
+    ASSERT_TRUE(waitUntil([&] { return open(); }));
+    click(answer("Wipe now"));
+    EXPECT_TRUE(waitUntil([&] { return !bar.filled(); }));
+    EXPECT_TRUE(open());
+}
+
+} // namespace
+} // namespace mulvo

@@ -1,0 +1,226 @@
+#include "ui/menubar/MenuPanel.h"
+
+#include <QBoxLayout>
+#include <QCoreApplication>
+#include <QPainter>
+#include <QPointer>
+
+#include "app/AppModel.h"
+#include "store/ClipLog.h"
+#include "ui/kit/Font.h"
+#include "ui/kit/GroupLabel.h"
+#include "ui/kit/InkLabel.h"
+#include "ui/kit/KindBadge.h"
+#include "ui/kit/KitRoot.h"
+#include "ui/kit/MulvoMark.h"
+#include "ui/kit/PillButton.h"
+#include "ui/kit/Shapes.h"
+#include "ui/kit/Words.h"
+#include "ui/menubar/CutLabel.h"
+#include "watch/PickerShortcut.h"
+#include "watch/Preferences.h"
+#include "watch/Watcher.h"
+
+namespace mulvo {
+namespace {
+
+using kit::PillButtonStyle;
+using Kind = PillButtonStyle::Kind;
+
+QString qs(const std::string& text) { return QString::fromStdString(text); }
+
+// A continuous rounded rectangle filled with `fill`, and stroked inside its
+// edge with `stroke` when given.
+void drawCard(QWidget& widget, qreal radius, QColor fill, std::optional<QColor> stroke = std::nullopt) {
+    QPainter painter(&widget);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF area = QRectF(widget.rect());
+    painter.fillPath(kit::Shapes::rounded(area, radius), fill);
+    if (!stroke) return;
+    painter.setPen(QPen(*stroke, 1));
+    painter.drawPath(kit::Shapes::rounded(area.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5));
+}
+
+// The notice block's soft accent ground.
+class NoticeBlock final : public QWidget {
+protected:
+    void paintEvent(QPaintEvent*) override { drawCard(*this, 10, kit::theme(this).accentSoft()); }
+};
+
+} // namespace
+
+MenuRow::MenuRow(const Clip& clip, WallTime now, QWidget* parent) : QAbstractButton(parent) {
+    const std::string title = clip.title();
+    setText(qs(title));
+    setCursor(Qt::PointingHandCursor);
+    auto* name = new CutLabel(kit::Font::ui(12.5), &Theme::ink);
+    name->setText(qs(title));
+    auto* age = new kit::InkLabel(qs(kit::Words::ago(clip.date, Date(now))), kit::Font::ui(11), &Theme::ink3);
+    age->setWordWrap(false);
+    for (QWidget* part : {static_cast<QWidget*>(name), static_cast<QWidget*>(age)})
+        part->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* badge = new kit::KindBadge(clip.kind, clip.isSecret(), 20);
+    badge->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(7, 6, 7, 6);
+    row->setSpacing(9);
+    row->addWidget(badge);
+    row->addWidget(name, 1);
+    row->addSpacing(4);
+    row->addWidget(age);
+}
+
+void MenuRow::paintEvent(QPaintEvent*) {
+    if (hover_) drawCard(*this, 8, kit::theme(this).hover());
+}
+
+void MenuRow::enterEvent(QEnterEvent* event) {
+    QAbstractButton::enterEvent(event);
+    hover_ = true;
+    update();
+}
+
+void MenuRow::leaveEvent(QEvent* event) {
+    QAbstractButton::leaveEvent(event);
+    hover_ = false;
+    update();
+}
+
+MenuPanel::MenuPanel(AppModel& app, Clock& clock, Actions actions, QWidget* parent)
+    : QWidget(parent),
+      app_(app),
+      clock_(clock),
+      actions_(std::move(actions)),
+      status_(new CutLabel(kit::Font::ui(12), &Theme::ink3)),
+      notice_(new NoticeBlock),
+      noticeText_(new CutLabel(kit::Font::ui(12.5, QFont::Medium), &Theme::accentText)),
+      recent_(new QVBoxLayout),
+      find_(new kit::PillButton(QString(), PillButtonStyle::pill(Kind::secondary, true))) {
+    setFixedSize(size);
+    status_->setObjectName("status");
+    notice_->setObjectName("notice");
+    noticeText_->setObjectName("noticeText");
+    find_->setObjectName("find");
+
+    auto* names = new QVBoxLayout;
+    names->setSpacing(1);
+    names->addWidget(new kit::InkLabel("Mulvo", kit::Font::serif(17, QFont::DemiBold), &Theme::ink));
+    names->addWidget(status_);
+    auto* header = new QHBoxLayout;
+    header->setSpacing(10);
+    header->addWidget(new kit::MulvoMark(26), 0, Qt::AlignVCenter);
+    header->addLayout(names, 1);
+
+    auto* wipe = new kit::PillButton("Wipe now", PillButtonStyle::pill(Kind::secondary, true));
+    connect(wipe, &QAbstractButton::clicked, this, [this] { app_.watcher().clearNow(); });
+    auto* block = new QHBoxLayout(notice_);
+    block->setContentsMargins(10, 10, 10, 10);
+    block->setSpacing(8);
+    block->addWidget(noticeText_, 1);
+    block->addWidget(wipe);
+
+    recent_->setSpacing(2);
+    recent_->setContentsMargins(0, 0, 0, 0);
+
+    const auto pill = [this](kit::PillButton* button, const std::function<void()>& action) {
+        connect(button, &QAbstractButton::clicked, this, [action] {
+            if (action) action();
+        });
+        return button;
+    };
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(6);
+    buttons->addWidget(
+        pill(new kit::PillButton("Open Mulvo", PillButtonStyle::pill(Kind::primary, true)), actions_.open));
+    buttons->addWidget(pill(find_, actions_.picker));
+    buttons->addStretch(1);
+    buttons->addWidget(
+        pill(new kit::PillButton("Quit", PillButtonStyle::pill(Kind::quiet, true)), [] { QCoreApplication::quit(); }));
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(12);
+    column->addLayout(header);
+    column->addWidget(notice_);
+    column->addLayout(recent_);
+    column->addStretch(1);
+    column->addLayout(buttons);
+
+    Watcher& watcher = app_.watcher();
+    connect(&watcher, &Watcher::revisionChanged, this, &MenuPanel::refresh);
+    connect(&watcher, &Watcher::hiddenChanged, this, &MenuPanel::refresh);
+    connect(&app_.preferences(), &Preferences::shortcutChanged, this, &MenuPanel::refresh);
+    refresh();
+}
+
+QString MenuPanel::status(const std::vector<Clip>& clips, WallTime now) {
+    // Same calendar day in the local zone: the same day heading.
+    const std::string today = kit::Words::day(Date(now), Date(now));
+    std::int64_t secrets = 0;
+    for (const Clip& clip : clips)
+        if (clip.isSecret() && kit::Words::day(clip.date, Date(now)) == today) ++secrets;
+    if (secrets == 0) return "Listening quietly";
+    return qs(kit::Words::plural(secrets, "secret", std::nullopt) + " hushed today");
+}
+
+void MenuPanel::refresh() {
+    status_->setText(status(app_.log().clips(), clock_.now()));
+    const std::optional<HiddenNotice>& notice = app_.watcher().hidden();
+    notice_->setVisible(notice.has_value());
+    if (notice) noticeText_->setText(qs(notice->kind + " is on the clipboard now"));
+    find_->setText(qs("Find " + PickerShortcuts::text(app_.preferences().shortcut())));
+    find_->updateGeometry();
+    fillRecent();
+}
+
+void MenuPanel::fillRecent() {
+    while (QLayoutItem* item = recent_->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    auto* caption = new kit::GroupLabel("Last few copies");
+    caption->setContentsMargins(0, 0, 0, 4);
+    recent_->addWidget(caption);
+    const std::vector<Clip>& clips = app_.log().clips();
+    const WallTime now = clock_.now();
+    for (std::size_t i = 0; i < clips.size() && i < recentRows; ++i) {
+        auto* row = new MenuRow(clips[i], now);
+        connect(row, &QAbstractButton::clicked, this, [this, clip = clips[i]] { copy(clip); });
+        recent_->addWidget(row);
+    }
+    if (clips.empty()) {
+        auto* none = new kit::InkLabel("Nothing copied yet.", kit::Font::ui(12.5), &Theme::ink3);
+        none->setObjectName("empty");
+        recent_->addWidget(none);
+    }
+    // A widget added to a panel on screen stays hidden until shown.
+    for (int i = 0; i < recent_->count(); ++i)
+        if (QWidget* widget = recent_->itemAt(i)->widget()) widget->show();
+}
+
+void MenuPanel::copy(const Clip& clip) {
+    ++copying_;
+    app_.copy(clip, [self = QPointer<MenuPanel>(this)](bool copied) {
+        if (!self) return;
+        --self->copying_;
+        if (copied && self->actions_.close) self->actions_.close();
+    });
+}
+
+void MenuPanel::paintEvent(QPaintEvent*) {
+    const Theme t = kit::theme(this);
+    drawCard(*this, 18, t.card(), t.line());
+}
+
+MenuPanelRoot::MenuPanelRoot(AppModel& app, Clock& clock, ColorScheme& scheme, MenuPanel::Actions actions,
+                             QWidget* parent)
+    : QWidget(parent),
+      panel_(new MenuPanel(app, clock, std::move(actions), this)) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(panel_);
+    kit::KitRoot::follow(*this, app.ui(), scheme);
+}
+
+} // namespace mulvo
