@@ -100,8 +100,8 @@ std::string currentLocale() {
 }
 } // namespace
 
-std::optional<DesktopEntry> DesktopEntries::parse(std::string_view text, std::string id, std::string_view locale) {
-    std::map<std::string, std::string, std::less<>> keys;
+DesktopEntries::Keys DesktopEntries::mainGroup(std::string_view text) {
+    Keys keys;
     bool inMain = false;
     std::istringstream lines{std::string(text)};
     for (std::string line; std::getline(lines, line);) {
@@ -119,6 +119,11 @@ std::optional<DesktopEntry> DesktopEntries::parse(std::string_view text, std::st
         while (!value.empty() && value.front() == ' ') value.erase(value.begin());
         keys.emplace(std::move(key), std::move(value));
     }
+    return keys;
+}
+
+std::optional<DesktopEntry> DesktopEntries::parse(std::string_view text, std::string id, std::string_view locale) {
+    const Keys keys = mainGroup(text);
     auto value = [&keys](std::string_view key) {
         auto it = keys.find(key);
         return it == keys.end() ? std::string() : it->second;

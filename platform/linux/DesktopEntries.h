@@ -26,6 +26,10 @@ public:
     const std::vector<DesktopEntry>& all();
     const DesktopEntry* byID(std::string_view id);
 
+    using Keys = std::map<std::string, std::string, std::less<>>;
+    // The keys of an entry's [Desktop Entry] group, values as written; the
+    // first of a repeated key wins.
+    static Keys mainGroup(std::string_view text);
     // Parses one entry; absent when it is not a visible application entry.
     static std::optional<DesktopEntry> parse(std::string_view text, std::string id, std::string_view locale);
     // Reads and parses one entry file for the current locale, its id taken
