@@ -19,7 +19,7 @@ namespace {
 constexpr std::string_view shellWrapper = R"(/bin/sh -c "exec \\"\\$0\\" --autostart")";
 
 // An autostart entry is a few hundred bytes.
-constexpr std::size_t maxEntryBytes = 64 * 1024;
+constexpr std::size_t maxEntryBytes = std::size_t{64} * 1024;
 
 std::string fileName() { return std::string(applicationID) + ".desktop"; }
 

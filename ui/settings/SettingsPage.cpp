@@ -78,10 +78,10 @@ public:
         sections_ = &sections;
     }
 
-    kit::SettingRow* row(const char* title, std::optional<QString> note, QWidget* control) {
-        return row(QString::fromUtf8(title), std::move(note), control);
+    kit::SettingRow* row(const char* title, const std::optional<QString>& note, QWidget* control) {
+        return row(QString::fromUtf8(title), note, control);
     }
-    kit::SettingRow* row(const QString& title, std::optional<QString> note, QWidget* control) {
+    kit::SettingRow* row(const QString& title, const std::optional<QString>& note, QWidget* control) {
         auto* made = new kit::SettingRow(title, note, control);
         if (!sections_->back().rows.empty()) add(new kit::Divider2);
         add(made);

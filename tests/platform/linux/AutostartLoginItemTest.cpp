@@ -19,7 +19,7 @@ namespace {
 // A stand-in program that writes each argument it gets on a line of `out`.
 std::filesystem::path standIn(const std::filesystem::path& folder, const std::filesystem::path& out) {
     std::filesystem::create_directories(folder);
-    const auto program = folder / "mulvo";
+    auto program = folder / "mulvo";
     std::ofstream(program) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << out.string() << "'\n";
     std::filesystem::permissions(program, std::filesystem::perms::owner_all);
     return program;
