@@ -22,9 +22,13 @@
 #include "platform/Defaults.h"
 #include "platform/LogSink.h"
 #include "platform/Opener.h"
+#include "platform/Seal.h"
+#include "platform/linux/AutostartLoginItem.h"
 #include "platform/linux/x11/X11KeyTap.h"
 #include "platform/linux/x11/X11PointerWatch.h"
 #include "platform/linux/x11/X11Workspace.h"
+#include "platform/qt/FileManagerViewer.h"
+#include "platform/qt/MainThread.h"
 #include "platform/qt/PortalColorScheme.h"
 #include "store/ClipLog.h"
 #include "ui/kit/Symbols.h"
@@ -128,7 +132,12 @@ void AppDelegate::launch() {
 void AppDelegate::makeWindow() {
     window_ = std::make_unique<QMainWindow>();
     window_->setWindowTitle(name);
-    window_->setCentralWidget(new window::RootView(*app_, *scheme_));
+    loginItem_ = std::make_unique<AutostartLoginItem>(AutostartLoginItem::runningProgram());
+    fileViewer_ = std::make_unique<FileManagerViewer>();
+    window_->setCentralWidget(
+        new window::RootView(*app_, *scheme_,
+                             settings::Services{Paster::shared(), Hotkey::shared(), *loginItem_, Updates::shared(),
+                                                *fileViewer_, opener_, scheduler_, &postToMainThread, Seal::sealed()}));
     window_->setMinimumSize(minimumSize);
     window_->resize(windowSize);
     window_->installEventFilter(this);

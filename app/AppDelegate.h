@@ -15,8 +15,10 @@ class QMenuBar;
 
 namespace mulvo {
 
+class FileViewer;
 class HiddenCard;
 class KeyTap;
+class LoginItem;
 class Opener;
 class PasteGuard;
 class PointerWatch;
@@ -84,6 +86,9 @@ private:
     Opener* opener_;
     bool autostart_;
     std::unique_ptr<AppModel> app_;
+    // What the Settings page drives; they outlive the window.
+    std::unique_ptr<LoginItem> loginItem_;
+    std::unique_ptr<FileViewer> fileViewer_;
     std::unique_ptr<QMainWindow> window_;
     // The desktop's light or dark preference, which every surface's palette follows.
     std::unique_ptr<PortalColorScheme> scheme_;

@@ -36,7 +36,9 @@ LAYERS = [
     # The composition root makes the views.
     ("app/main.cpp",              ["ui", "watch", "shellguard", "store", "engine"] + PLATFORM_ALL, QT),
     ("app/AppDelegate.",          ["ui", "watch", "shellguard", "store", "engine"] + PLATFORM_ALL, QT),
-    ("ui",                        ["app", "watch", "shellguard", "store", "engine"] + PLATFORM_ALL, QT),
+    ("ui",                        ["ui/settings", "app", "watch", "shellguard", "store", "engine"] + PLATFORM_ALL, QT),
+    # The settings stand on the kit and the page scaffold; the window places them.
+    ("ui/settings",               ["ui", "app", "watch", "shellguard", "store", "engine"] + PLATFORM_ALL, QT),
 ]
 
 # Single headers a layer may use beyond its rule. The bounded file read stands

@@ -91,10 +91,17 @@ std::string resolveProgram(const std::string& program) {
     const auto canonical = std::filesystem::canonical(found, error);
     return error ? found.string() : canonical.string();
 }
+
+std::string currentLocale() {
+    std::string locale = env("LC_ALL");
+    if (locale.empty()) locale = env("LC_MESSAGES");
+    if (locale.empty()) locale = env("LANG");
+    return locale;
+}
 } // namespace
 
-std::optional<DesktopEntry> DesktopEntries::parse(std::string_view text, std::string id, std::string_view locale) {
-    std::map<std::string, std::string, std::less<>> keys;
+DesktopEntries::Keys DesktopEntries::mainGroup(std::string_view text) {
+    Keys keys;
     bool inMain = false;
     std::istringstream lines{std::string(text)};
     for (std::string line; std::getline(lines, line);) {
@@ -112,6 +119,11 @@ std::optional<DesktopEntry> DesktopEntries::parse(std::string_view text, std::st
         while (!value.empty() && value.front() == ' ') value.erase(value.begin());
         keys.emplace(std::move(key), std::move(value));
     }
+    return keys;
+}
+
+std::optional<DesktopEntry> DesktopEntries::parse(std::string_view text, std::string id, std::string_view locale) {
+    const Keys keys = mainGroup(text);
     auto value = [&keys](std::string_view key) {
         auto it = keys.find(key);
         return it == keys.end() ? std::string() : it->second;
@@ -133,6 +145,28 @@ std::optional<DesktopEntry> DesktopEntries::parse(std::string_view text, std::st
     return entry;
 }
 
+std::string DesktopEntries::idOf(const std::filesystem::path& file, const std::filesystem::path& folder) {
+    std::string id = file.lexically_relative(folder).replace_extension().string();
+    std::replace(id.begin(), id.end(), '/', '-');
+    return id;
+}
+
+std::optional<DesktopEntry> DesktopEntries::load(const std::filesystem::path& file) {
+    std::string id = file.stem().string();
+    for (const auto& folder : folders()) {
+        const auto relative = file.lexically_normal().lexically_relative(folder.lexically_normal());
+        if (!relative.empty() && *relative.begin() != "..") {
+            id = idOf(file.lexically_normal(), folder.lexically_normal());
+            break;
+        }
+    }
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error)) return std::nullopt;
+    const BoundedFile::Contents text = BoundedFile::read(file, maxEntryBytes);
+    if (!text) return std::nullopt;
+    return parse(text.bytes, std::move(id), currentLocale());
+}
+
 std::vector<std::filesystem::path> DesktopEntries::folders() {
     std::vector<std::filesystem::path> found{XdgFolders::data() / "applications"};
     for (const std::filesystem::path& folder : XdgFolders::dataDirs()) found.push_back(folder / "applications");
@@ -152,9 +186,7 @@ void DesktopEntries::refresh() {
     stamps_ = std::move(stamps);
     entries_.clear();
 
-    std::string locale = env("LC_ALL");
-    if (locale.empty()) locale = env("LC_MESSAGES");
-    if (locale.empty()) locale = env("LANG");
+    const std::string locale = currentLocale();
     std::set<std::string> seen;
     for (const auto& folder : searched) {
         std::error_code error;
@@ -168,8 +200,7 @@ void DesktopEntries::refresh() {
         }
         std::sort(files.begin(), files.end());
         for (const auto& file : files) {
-            std::string id = file.lexically_relative(folder).replace_extension().string();
-            std::replace(id.begin(), id.end(), '/', '-');
+            std::string id = idOf(file, folder);
             if (!seen.insert(id).second) continue;
             const BoundedFile::Contents text = BoundedFile::read(file, maxEntryBytes);
             if (!text) continue;

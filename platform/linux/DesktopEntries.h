@@ -26,8 +26,18 @@ public:
     const std::vector<DesktopEntry>& all();
     const DesktopEntry* byID(std::string_view id);
 
+    using Keys = std::map<std::string, std::string, std::less<>>;
+    // The keys of an entry's [Desktop Entry] group, values as written; the
+    // first of a repeated key wins.
+    static Keys mainGroup(std::string_view text);
     // Parses one entry; absent when it is not a visible application entry.
     static std::optional<DesktopEntry> parse(std::string_view text, std::string id, std::string_view locale);
+    // Reads and parses one entry file for the current locale, its id taken
+    // from its path under one of folders(), else from its file name; absent
+    // when it cannot be read or is no application entry.
+    static std::optional<DesktopEntry> load(const std::filesystem::path& file);
+    // The id of an entry at `file` found under `folder`: "kde/org.kde.x.desktop" is "kde-org.kde.x".
+    static std::string idOf(const std::filesystem::path& file, const std::filesystem::path& folder);
     // The folders searched, in precedence order.
     static std::vector<std::filesystem::path> folders();
 

@@ -7,7 +7,10 @@
 
 namespace mulvo::window {
 
-PageView::PageView(AppModel& app, QWidget* parent) : QWidget(parent), app_(app) {
+PageView::PageView(AppModel& app, settings::Services settings, QWidget* parent)
+    : QWidget(parent),
+      app_(app),
+      settings_(std::move(settings)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     // The state signals only a real change, so the page shown is never remade.
@@ -16,7 +19,7 @@ PageView::PageView(AppModel& app, QWidget* parent) : QWidget(parent), app_(app) 
 }
 
 void PageView::showPage() {
-    QWidget* next = makePage(app_.ui().page(), app_);
+    QWidget* next = makePage(app_.ui().page(), app_, settings_);
     if (page_) {
         delete layout()->replaceWidget(page_, next); // the old page's item
         delete page_;

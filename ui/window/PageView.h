@@ -1,6 +1,8 @@
 #pragma once
 #include <QWidget>
 
+#include "ui/settings/SettingsServices.h"
+
 namespace mulvo {
 class AppModel;
 }
@@ -11,7 +13,7 @@ namespace mulvo::window {
 // that nothing of the page left survives.
 class PageView final : public QWidget {
 public:
-    explicit PageView(AppModel& app, QWidget* parent = nullptr);
+    PageView(AppModel& app, settings::Services settings, QWidget* parent = nullptr);
 
     QWidget* page() const { return page_; }
 
@@ -19,6 +21,7 @@ private:
     void showPage();
 
     AppModel& app_;
+    settings::Services settings_;
     QWidget* page_ = nullptr;
 };
 

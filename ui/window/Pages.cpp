@@ -8,6 +8,7 @@
 #include "ui/kit/InkLabel.h"
 #include "ui/kit/KitRoot.h"
 #include "ui/kit/PillButton.h"
+#include "ui/settings/SettingsPage.h"
 #include "ui/window/PageScroll.h"
 #include "ui/window/PageTitle.h"
 #include "watch/Preferences.h"
@@ -26,13 +27,13 @@ QWidget* titled(Page page) {
 
 } // namespace
 
-QWidget* makePage(Page page, AppModel&) {
+QWidget* makePage(Page page, AppModel& app, const settings::Services& settings) {
     switch (page) {
     case Page::today:
     case Page::history:
     case Page::leaks:
-    case Page::shell:
-    case Page::settings: return titled(page);
+    case Page::shell: return titled(page);
+    case Page::settings: return new settings::SettingsPage(app, settings);
     }
     return titled(Page::today);
 }

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "app/Page.h"
+#include "ui/settings/SettingsServices.h"
 #include "ui/window/ModalCard.h"
 
 namespace mulvo {
@@ -12,8 +13,8 @@ class AppModel;
 
 namespace mulvo::window {
 
-// The view of `page`, made new on each call.
-QWidget* makePage(Page page, AppModel& app);
+// The view of `page`, made new on each call; the Settings page drives `settings`.
+QWidget* makePage(Page page, AppModel& app, const settings::Services& settings);
 
 // The onboarding over the whole window; it ends by marking the user welcomed.
 class WelcomeView final : public QWidget {

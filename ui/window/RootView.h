@@ -1,6 +1,8 @@
 #pragma once
 #include <QWidget>
 
+#include "ui/settings/SettingsServices.h"
+
 namespace mulvo {
 class AppModel;
 class ColorScheme;
@@ -23,8 +25,8 @@ public:
     static constexpr int welcomeMs = 200;
     static constexpr int creditsMs = 180;
 
-    // `scheme` is the desktop's, and outlives the view.
-    RootView(AppModel& app, ColorScheme& scheme, QWidget* parent = nullptr);
+    // `scheme` is the desktop's, and outlives the view; `settings` serve the Settings page.
+    RootView(AppModel& app, ColorScheme& scheme, settings::Services settings, QWidget* parent = nullptr);
 
     Sidebar* sidebar() const { return sidebar_; }
     PageView* pageView() const { return pageView_; }

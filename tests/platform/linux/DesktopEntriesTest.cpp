@@ -44,6 +44,36 @@ TEST(DesktopEntriesTest, ReadsOnlyRegularFiles) {
     EXPECT_EQ(all[0].name, "Real");
 }
 
+TEST(DesktopEntriesTest, LoadsOneFileWithTheIdOfItsPlace) {
+    test::TempFolder data;
+    std::filesystem::create_directories(data.path() / "share" / "applications" / "kde");
+    std::filesystem::create_directories(data.path() / "elsewhere");
+    const std::string text = "[Desktop Entry]\nType=Application\nName=Tool\nExec=tool\n";
+    std::ofstream(data.path() / "share" / "applications" / "kde" / "org.kde.tool.desktop") << text;
+    std::ofstream(data.path() / "elsewhere" / "org.kde.tool.desktop") << text;
+    std::ofstream(data.path() / "elsewhere" / "site.desktop") << "[Desktop Entry]\nType=Link\nName=Site\n";
+    test::ScopedEnv home("XDG_DATA_HOME", (data.path() / "home").string());
+    test::ScopedEnv dirs("XDG_DATA_DIRS", (data.path() / "share").string());
+
+    const struct {
+        std::filesystem::path file;
+        std::optional<std::string> id;
+    } cases[] = {
+        {data.path() / "share" / "applications" / "kde" / "org.kde.tool.desktop", "kde-org.kde.tool"},
+        {data.path() / "share" / "applications" / "kde" / ".." / "kde" / "org.kde.tool.desktop", "kde-org.kde.tool"},
+        {data.path() / "elsewhere" / "org.kde.tool.desktop", "org.kde.tool"},
+        {data.path() / "elsewhere" / "site.desktop", std::nullopt},
+        {data.path() / "elsewhere" / "missing.desktop", std::nullopt},
+        {data.path() / "elsewhere", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const auto entry = DesktopEntries::load(c.file);
+        EXPECT_EQ(entry ? std::optional(entry->id) : std::nullopt, c.id);
+        EXPECT_EQ(entry ? entry->name : "Tool", "Tool");
+    }
+}
+
 TEST(ProcessAppsTest, AProcessIsNamedByItsDesktopEntry) {
     test::TempFolder data;
     std::filesystem::create_directories(data.path() / "applications" / "vendor");

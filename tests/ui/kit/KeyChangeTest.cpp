@@ -10,7 +10,7 @@
 
 #include "KitHost.h"
 #include "app/AppModelFixture.h"
-#include "platform/Opener.h"
+#include "support/FakeOpener.h"
 #include "store/HistoryKey.h"
 #include "store/KeyBook.h"
 #include "store/KeyPages.h"
@@ -46,16 +46,6 @@ void click(const QWidget* widget, const QString& text) {
     for (kit::PillButton* pill : shown<kit::PillButton>(widget))
         if (pill->text() == text) pill->click();
 }
-
-class FakeOpener final : public Opener {
-public:
-    bool openUrl(std::string_view url) override {
-        opened.emplace_back(url);
-        return answer;
-    }
-    bool answer = true;
-    std::vector<std::string> opened;
-};
 
 // A model over fakes whose key book is filled with dated sightings; the
 // widgets sit in a themed window 640 pixels wide.

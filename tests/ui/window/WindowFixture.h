@@ -6,6 +6,7 @@
 
 #include "app/AppModelFixture.h"
 #include "support/FakeColorScheme.h"
+#include "support/SettingsFakes.h"
 #include "ui/kit/KitResources.h"
 #include "ui/kit/Tween.h"
 #include "ui/window/RootView.h"
@@ -28,7 +29,7 @@ protected:
     static void SetUpTestSuite() { useStagedKitResources(); }
     void SetUp() override {
         app = &build();
-        root = std::make_unique<window::RootView>(*app, scheme);
+        root = std::make_unique<window::RootView>(*app, scheme, settingsFakes.services());
         root->resize(1100, 760);
         root->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(root.get()));
@@ -49,6 +50,7 @@ protected:
 
     AppModel* app = nullptr;
     FakeColorScheme scheme;
+    SettingsFakes settingsFakes{clock};
     std::unique_ptr<window::RootView> root;
 };
 

@@ -1,0 +1,15 @@
+#pragma once
+#include "platform/FileViewer.h"
+
+namespace mulvo {
+
+// Asks the desktop's file manager over the session bus
+// (org.freedesktop.FileManager1.ShowItems) to show a file. The bus starts the
+// file manager, so it never inherits this process's network seal. The call is
+// not waited for.
+class FileManagerViewer final : public FileViewer {
+public:
+    void showItem(const std::filesystem::path& file) override;
+};
+
+} // namespace mulvo

@@ -1,0 +1,64 @@
+#pragma once
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <QWidget>
+
+#include "platform/linux/DesktopEntries.h"
+
+class QAbstractButton;
+
+namespace mulvo {
+class AppModel;
+}
+
+namespace mulvo::settings {
+
+class FlowRow;
+
+// The editor of the careful apps: a chip per app that can be on the list (the
+// known careful apps installed here, then every other app on the list), each
+// turning its app on or off, and "Add an app…", which adds apps chosen among
+// the desktop entries. It keeps no state: the chips are remade from the
+// settings at each change of the list.
+class CarefulAppsList final : public QWidget {
+public:
+    static constexpr const char* addTitle = "Add an app\u2026";
+    static constexpr const char* dialogAccept = "Ask before pasting here";
+
+    // `app` outlives the editor.
+    explicit CarefulAppsList(AppModel& app, QWidget* parent = nullptr);
+
+    // The chips shown, in order: each checked while its app is on the list.
+    const std::vector<QAbstractButton*>& chips() const { return chips_; }
+    QAbstractButton* addButton() const { return add_; }
+
+    // Asks for apps in a modal file dialog over the desktop entries and adds
+    // those chosen; a cancel changes nothing.
+    void addApp();
+    // Adds the apps of these desktop entry files, in order: the id of the
+    // known row an entry names, else the entry's own; files that are no
+    // visible application entry, and apps already on, are passed over.
+    void add(const std::vector<std::filesystem::path>& files);
+
+    // The folder the dialog opens in: the first system applications folder
+    // that exists, else the user's.
+    static std::filesystem::path startFolder();
+
+private:
+    void rebuild();
+    // On when off, off (every id naming the row) when on.
+    void toggleKnown(std::size_t row);
+    void remove(const std::string& id);
+    std::string name(const std::string& id);
+    bool installed(std::size_t row);
+
+    AppModel& app_;
+    DesktopEntries entries_;
+    FlowRow* flow_;
+    QAbstractButton* add_;
+    std::vector<QAbstractButton*> chips_;
+};
+
+} // namespace mulvo::settings
