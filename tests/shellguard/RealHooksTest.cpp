@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <cctype>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -32,9 +33,13 @@ struct HookShell {
     const char* name;
     Shell shell;
     std::string program;
-    // The startup files; "HOOK" stands for the path of the hook script.
+    // The startup files: what the shell needs to show the prompt and keep a
+    // history; the first one also loads the hook in the tests of the script.
     test::Files files;
+    std::string load; // HOOK: the script's path
 };
+
+void PrintTo(const HookShell& shell, std::ostream* out) { *out << shell.name; }
 
 std::string replaced(std::string text, const std::string& what, const std::string& with) {
     for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
@@ -52,34 +57,37 @@ std::vector<HookShell> hookShells() {
         {"zsh",
          Shell::zsh,
          "/usr/bin/zsh",
-         {{".zshrc", "HISTFILE=~/.zsh_history\nHISTSIZE=100\nSAVEHIST=100\nPS1='READY> '\nsource HOOK\n"}}},
-        {"bash", Shell::bash, "/bin/bash", {{".bashrc", "HISTFILE=~/.bash_history\nPS1='READY> '\n. HOOK\n"}}},
+         {{".zshrc", "HISTFILE=~/.zsh_history\nHISTSIZE=100\nSAVEHIST=100\nPS1='READY> '\n"}},
+         "source HOOK"},
+        {"bash", Shell::bash, "/bin/bash", {{".bashrc", "PS1='READY> '\n"}}, ". HOOK"},
         {"fish",
          Shell::fish,
          "/usr/bin/fish",
-         {{".config/fish/config.fish",
-           "set -g fish_greeting ''\nfunction fish_prompt; echo -n 'READY> '; end\nsource HOOK\n"},
-          {".local/share/fish/generated_completions/.keep", ""}}},
+         {{".config/fish/config.fish", "set -g fish_greeting ''\nfunction fish_prompt; echo -n 'READY> '; end\n"},
+          {".local/share/fish/generated_completions/.keep", ""}},
+         "source HOOK"},
         {"xonsh json",
          Shell::xonsh,
          "/usr/bin/xonsh",
-         {{".xonshrc", "$XONSH_HISTORY_BACKEND = 'json'\n$PROMPT = 'READY> '\nsource HOOK\n"}}},
+         {{".xonshrc", "$XONSH_HISTORY_BACKEND = 'json'\n$PROMPT = 'READY> '\n"}},
+         "source HOOK"},
         {"xonsh sqlite",
          Shell::xonsh,
          "/usr/bin/xonsh",
-         {{".xonshrc", "$XONSH_HISTORY_BACKEND = 'sqlite'\n$PROMPT = 'READY> '\nsource HOOK\n"}}},
+         {{".xonshrc", "$XONSH_HISTORY_BACKEND = 'sqlite'\n$PROMPT = 'READY> '\n"}},
+         "source HOOK"},
         {"Nushell plain text",
          Shell::nushell,
          MULVO_NU,
-         {{".config/nushell/config.nu",
-           std::string(nuPrompt) + "$env.config.history.file_format = \"plaintext\"\nsource HOOK\n"},
-          {".config/nushell/env.nu", ""}}},
+         {{".config/nushell/config.nu", std::string(nuPrompt) + "$env.config.history.file_format = \"plaintext\"\n"},
+          {".config/nushell/env.nu", ""}},
+         "source HOOK"},
         {"Nushell sqlite",
          Shell::nushell,
          MULVO_NU,
-         {{".config/nushell/config.nu",
-           std::string(nuPrompt) + "$env.config.history.file_format = \"sqlite\"\nsource HOOK\n"},
-          {".config/nushell/env.nu", ""}}},
+         {{".config/nushell/config.nu", std::string(nuPrompt) + "$env.config.history.file_format = \"sqlite\"\n"},
+          {".config/nushell/env.nu", ""}},
+         "source HOOK"},
     };
 }
 
@@ -141,7 +149,7 @@ TEST_P(RealHooks, KeepKeysOutOfHistory) {
     const fs::path script = home / ("hook." + std::string(Shells::hookExtension(c.shell.shell)));
     test::writeFiles(home, {{script.filename().string(), hooks.snippet(c.shell.shell)}});
     test::Files files = c.shell.files;
-    for (auto& [name, contents] : files) contents = replaced(contents, "HOOK", script.string());
+    files.front().second += replaced(c.shell.load, "HOOK", script.string()) + "\n";
     test::writeFiles(home, files);
     fs::create_directories(hostile / "bin");
 
@@ -189,6 +197,100 @@ std::string caseName(const testing::TestParamInfo<HookCase>& test) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shells, RealHooks, testing::ValuesIn(hookCases()), caseName);
+
+// Where a startup file's bytes stand, or nothing when it is absent.
+std::vector<std::optional<std::string>> startupFiles(const ShellHooks& hooks, Shell shell) {
+    std::vector<std::optional<std::string>> files;
+    for (const fs::path& rc : hooks.rcFiles(shell))
+        files.push_back(fs::exists(rc) ? std::optional(test::fileBytes(rc)) : std::nullopt);
+    return files;
+}
+
+// The history the shell kept, folders read whole.
+std::string historyOf(const ShellHooks& hooks, Shell shell) {
+    std::string history;
+    for (const fs::path& file : hooks.historyFiles(shell))
+        history += fs::is_directory(file) ? everything(file) : test::fileBytes(file);
+    return history;
+}
+
+class RealInstall : public testing::TestWithParam<HookShell> {
+protected:
+    test::TempFolder folder;
+    // A home whose own path breaks any quoting of the blocks that is not exact.
+    fs::path home = folder.path() / "ho'me \"q\" '#2 $USER \\' \xe2\x80\x99y";
+    fs::path check = folder.path() / hostileName / "bin/mulvo-check";
+    ShellHooks hooks{home, check.string(), {}, folder.path() / "backups", std::vector<std::string>{}};
+};
+
+// The shell's own startup files load the hook once it is installed, and
+// after removal they are byte for byte what they were.
+TEST_P(RealInstall, StartupFilesLoadTheHookUntilRemoved) {
+    const HookShell& shell = GetParam();
+    ASSERT_TRUE(fs::exists(shell.program)) << shell.program << " is missing: run scripts/setup.sh";
+    const fs::path stage = MULVO_STAGE_DIR;
+    fs::create_directories(check.parent_path());
+    fs::create_directories(check.parent_path().parent_path() / "share/mulvo");
+    fs::copy_file(stage / "share/mulvo/rules.json", check.parent_path().parent_path() / "share/mulvo/rules.json");
+    fs::copy_file(stage / "bin/mulvo-check", check);
+    test::writeFiles(home, shell.files);
+    const auto before = startupFiles(hooks, shell.shell);
+
+    hooks.install(shell.shell);
+    EXPECT_TRUE(hooks.status(shell.shell).hookInstalled);
+    const std::string key = madeUpKey();
+    std::vector<std::string> typed;
+    // USER set as in a real session, so that an expansion of $USER in the home's name shows.
+    const std::vector<std::string> start = {"USER=tester", shell.program, "-i"};
+    ASSERT_TRUE(test::typeInto(
+        home, start, {{"echo plain command one"}, {"echo GITHUB_TOKEN=" + key}, {"echo plain command two"}}, typed));
+    std::string history = historyOf(hooks, shell.shell);
+    EXPECT_NE(history.find("echo plain command one"), std::string::npos) << history;
+    EXPECT_NE(history.find("echo plain command two"), std::string::npos) << history;
+    EXPECT_EQ(everything(home).find(key), std::string::npos) << history;
+
+    hooks.remove(shell.shell);
+    EXPECT_EQ(startupFiles(hooks, shell.shell), before);
+    const ShellHookStatus status = hooks.status(shell.shell);
+    EXPECT_FALSE(status.hookInstalled || status.partlyInstalled);
+    ASSERT_TRUE(test::typeInto(home, start, {{"echo GITHUB_TOKEN=" + key}}, typed));
+    history = historyOf(hooks, shell.shell);
+    EXPECT_NE(history.find(key), std::string::npos) << "the hook is gone:\n" << history;
+}
+
+INSTANTIATE_TEST_SUITE_P(Shells, RealInstall, testing::ValuesIn(hookShells()),
+                         [](const testing::TestParamInfo<HookShell>& test) {
+                             std::string name = test.param.name;
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return name;
+                         });
+
+// Debian's .profile with the bash block at its end: sh sources it under set -e
+// and goes on, and a login bash, which reads .bashrc through it, hooks once.
+TEST(RealInstallBash, ProfileWithTheBlock) {
+    test::TempFolder folder;
+    const fs::path home = folder.path() / "home";
+    fs::create_directories(home);
+    fs::copy_file("/etc/skel/.profile", home / ".profile");
+    test::writeFiles(home, {{".bashrc", "PS1='READY> '\n"}});
+    const ShellHooks hooks(home, "/nonexistent/mulvo-check", {}, folder.path() / "backups", std::vector<std::string>{});
+    hooks.install(Shell::bash);
+    ASSERT_NE(test::fileBytes(home / ".profile").find(ShellHooks::beginMarker), std::string::npos);
+
+    fs::remove(hooks.hookFile(Shell::bash));
+    const test::ProgramRun sourced = test::runProgram(
+        {"env", "-i", "HOME=" + home.string(), "dash", "-c", "set -e; . \"$HOME/.profile\"; echo after"});
+    EXPECT_EQ(sourced.output, "after\n");
+    EXPECT_EQ(sourced.status, 0);
+
+    hooks.install(Shell::bash);
+    test::TmuxSession login(home, {}, {"/bin/bash", "-il"});
+    ASSERT_TRUE(login.started());
+    ASSERT_TRUE(login.waitForText(test::shellPrompt)) << login.screen();
+    login.type("echo \"hooked=$(echo \"${PROMPT_COMMAND[*]}\" | grep -o __mulvo_hist | wc -l).\"");
+    EXPECT_TRUE(login.waitForText("hooked=1.")) << login.screen();
+}
 
 // Each script, for a checker under the hostile folder, is one its shell parses.
 TEST(RealHookScripts, ParseWithAHostilePath) {
