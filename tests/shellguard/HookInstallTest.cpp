@@ -121,15 +121,18 @@ TEST_F(HookInstall, RemoveGivesEveryFileBackByteForByte) {
         fs::remove_all(backups);
         for (const Item& item : c.before) make(item);
         std::vector<fs::path> touched;
+        touched.reserve(c.before.size() + c.installed.size());
         for (const Item& item : c.before) touched.push_back(home / item.path);
         for (const auto& [file, text] : c.installed) touched.push_back(home / file);
         std::vector<Snapshot> was;
+        was.reserve(touched.size());
         for (const fs::path& file : touched) was.push_back(snapshot(file));
 
         hooks.install(c.shell);
-        for (const auto& [file, text] : c.installed) {
+        for (const auto& installed : c.installed) {
+            const std::string& file = installed.first;
             const Snapshot now = snapshot(home / file);
-            EXPECT_EQ(now.bytes, expand(c.shell, text)) << file;
+            EXPECT_EQ(now.bytes, expand(c.shell, installed.second)) << file;
             const auto kept = std::find_if(c.before.begin(), c.before.end(),
                                            [&](const Item& item) { return item.path == file || item.linkTo == file; });
             EXPECT_EQ(now.mode, kept == c.before.end() ? 0644 : kept->mode) << file;
@@ -281,9 +284,11 @@ TEST_F(HookInstall, BlocksLoadTheScriptOfTheirShell) {
     for (const auto& [shell, load] : loads) {
         SCOPED_TRACE(Shells::title(shell));
         EXPECT_EQ(hooks.rcBlock(shell, {}, false, false), head + load + "# <<< mulvo <<<\n");
-        EXPECT_EQ(hooks.rcBlock(shell, {}, true, true),
-                  head + "# mulvo: created this file\n# mulvo: added the line break above\n" + load +
-                      "# <<< mulvo <<<\n");
+        std::string flagged = head;
+        flagged += "# mulvo: created this file\n# mulvo: added the line break above\n";
+        flagged += load;
+        flagged += "# <<< mulvo <<<\n";
+        EXPECT_EQ(hooks.rcBlock(shell, {}, true, true), flagged);
     }
 }
 

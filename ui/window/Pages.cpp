@@ -10,6 +10,7 @@
 #include "ui/kit/PillButton.h"
 #include "ui/window/PageScroll.h"
 #include "ui/window/PageTitle.h"
+#include "ui/window/ShellPage.h"
 #include "watch/Preferences.h"
 
 namespace mulvo::window {
@@ -26,13 +27,13 @@ QWidget* titled(Page page) {
 
 } // namespace
 
-QWidget* makePage(Page page, AppModel&) {
+QWidget* makePage(Page page, AppModel& app) {
     switch (page) {
     case Page::today:
     case Page::history:
     case Page::leaks:
-    case Page::shell:
     case Page::settings: return titled(page);
+    case Page::shell: return new ShellPage(app);
     }
     return titled(Page::today);
 }
