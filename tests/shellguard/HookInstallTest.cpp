@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,6 +41,16 @@ Snapshot snapshot(const fs::path& file) {
     const bool link = S_ISLNK(info.st_mode);
     if (link && ::stat(file.c_str(), &info) != 0) return {true, true, {}, 0};
     return {true, link, test::fileBytes(file), static_cast<mode_t>(info.st_mode & 07777)};
+}
+
+// The description of the ShellHookError that the change throws, or "(went through)".
+std::string failureOf(const std::function<void()>& change) {
+    try {
+        change();
+    } catch (const ShellHookError& error) {
+        return error.description();
+    }
+    return "(went through)";
 }
 
 ino_t inode(const fs::path& file) {
@@ -182,23 +193,9 @@ TEST_F(HookInstall, BrokenBlocksAreLeftToTheUser) {
     for (const Case& c : {Case{begun, true}, Case{ended, false}}) {
         SCOPED_TRACE(c.text);
         make({".zshrc", c.text});
-        try {
-            hooks.install(Shell::zsh);
-            ADD_FAILURE() << "install went through";
-        } catch (const ShellHookError& error) {
-            EXPECT_EQ(error.description(), message);
-        }
+        EXPECT_EQ(failureOf([&] { hooks.install(Shell::zsh); }), message);
         EXPECT_EQ(test::fileBytes(home / ".zshrc"), c.text);
-        if (c.removeFails) {
-            try {
-                hooks.remove(Shell::zsh);
-                ADD_FAILURE() << "remove went through";
-            } catch (const ShellHookError& error) {
-                EXPECT_EQ(error.description(), message);
-            }
-        } else {
-            hooks.remove(Shell::zsh);
-        }
+        EXPECT_EQ(failureOf([&] { hooks.remove(Shell::zsh); }), c.removeFails ? message : "(went through)");
         EXPECT_EQ(test::fileBytes(home / ".zshrc"), c.text);
         EXPECT_EQ(copies(), 0U);
     }
@@ -229,25 +226,16 @@ TEST_F(HookInstall, StopsAtTheFirstFailure) {
     {
         SCOPED_TRACE("a file where the hooks folder should be");
         make({".config/mulvo/hooks", "not a folder"});
-        try {
-            hooks.install(Shell::zsh);
-            ADD_FAILURE() << "install went through";
-        } catch (const ShellHookError& error) {
-            EXPECT_EQ(error.kind(), ShellHookError::Kind::unwritable);
-            EXPECT_EQ(error.file(), hooks.hookFile(Shell::zsh));
-        }
+        EXPECT_EQ(failureOf([&] { hooks.install(Shell::zsh); }),
+                  ShellHookError::unwritable(hooks.hookFile(Shell::zsh), "Not a directory").description());
         EXPECT_FALSE(fs::exists(home / ".zshrc"));
         fs::remove(home / ".config/mulvo/hooks");
     }
     {
         SCOPED_TRACE("a login file that is not UTF-8");
         make({".bash_profile", "export A=\xff\n"});
-        try {
-            hooks.install(Shell::bash);
-            ADD_FAILURE() << "install went through";
-        } catch (const ShellHookError& error) {
-            EXPECT_EQ(error.description(), "Couldn't read " + (home / ".bash_profile").string() + ": not UTF-8 text");
-        }
+        EXPECT_EQ(failureOf([&] { hooks.install(Shell::bash); }),
+                  "Couldn't read " + (home / ".bash_profile").string() + ": not UTF-8 text");
         EXPECT_EQ(test::fileBytes(home / ".bashrc"), hooks.rcBlock(Shell::bash, {}, true, false));
         EXPECT_EQ(test::fileBytes(home / ".bash_profile"), "export A=\xff\n");
     }
@@ -256,12 +244,8 @@ TEST_F(HookInstall, StopsAtTheFirstFailure) {
         make({".xonshrc", "$PROMPT = '> '\n"});
         fs::create_directories(backups.parent_path());
         std::ofstream(backups) << "not a folder";
-        try {
-            hooks.install(Shell::xonsh);
-            ADD_FAILURE() << "install went through";
-        } catch (const ShellHookError& error) {
-            EXPECT_EQ(error.description(), "Couldn't write " + backups.string() + ": Not a directory");
-        }
+        EXPECT_EQ(failureOf([&] { hooks.install(Shell::xonsh); }),
+                  "Couldn't write " + backups.string() + ": Not a directory");
         EXPECT_EQ(test::fileBytes(home / ".xonshrc"), "$PROMPT = '> '\n");
     }
 }
