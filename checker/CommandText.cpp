@@ -18,7 +18,7 @@ std::string textFromArguments(int argc, char** argv) {
     return text;
 }
 
-StandardInput textFromStandardInput() {
+std::optional<std::string> textFromStandardInput() {
     std::string text;
     std::size_t used = 0;
     for (;;) {
@@ -27,13 +27,14 @@ StandardInput textFromStandardInput() {
         if (got == 0) break;
         if (got < 0) {
             if (errno == EINTR) continue;
-            return {InputStatus::unreadable, {}};
+            return std::nullopt;
         }
         used += static_cast<std::size_t>(got);
     }
     text.resize(used);
-    if (!Unicode::isValidUTF8(text)) return {InputStatus::notUTF8, {}};
-    return {InputStatus::ok, std::move(text)};
+    // A hook pipes the shell's raw bytes: a key beside a stray byte still counts.
+    if (!Unicode::isValidUTF8(text)) text = Unicode::repairUTF8(text);
+    return text;
 }
 
 } // namespace mulvo::checker

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <string>
 
 // The text that the checker examines.
@@ -8,14 +9,7 @@ namespace mulvo::checker {
 // invalid UTF-8 sequence replaced by U+FFFD (the shell hands over raw bytes).
 std::string textFromArguments(int argc, char** argv);
 
-enum class InputStatus { ok, notUTF8, unreadable };
-
-struct StandardInput {
-    InputStatus status;
-    std::string text;
-};
-
-// All of standard input, which must be valid UTF-8.
-StandardInput textFromStandardInput();
+// All of standard input, repaired as the arguments are; none when reading failed.
+std::optional<std::string> textFromStandardInput();
 
 } // namespace mulvo::checker

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unistd.h>
@@ -37,10 +38,9 @@ int main(int argc, char** argv) {
     if (argc > 1) {
         text = checker::textFromArguments(argc, argv);
     } else {
-        checker::StandardInput input = checker::textFromStandardInput();
-        if (input.status == checker::InputStatus::notUTF8) finish(noAnswer, "mulvo-check: input isn't UTF-8\n");
-        if (input.status == checker::InputStatus::unreadable) finish(noAnswer);
-        text = std::move(input.text);
+        std::optional<std::string> input = checker::textFromStandardInput();
+        if (!input) finish(noAnswer);
+        text = std::move(*input);
     }
 
     constexpr std::string_view noRules = "mulvo-check: can't read rules.json (set MULVO_RULES)\n";

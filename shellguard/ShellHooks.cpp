@@ -8,15 +8,10 @@ namespace mulvo {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-// Any item at the path counts, a dangling link too.
-bool present(const fs::path& path) {
+bool ShellHooks::present(const fs::path& path) {
     std::error_code error;
     return fs::exists(fs::symlink_status(path, error));
 }
-
-} // namespace
 
 ShellHookError::ShellHookError(Kind kind, fs::path file, const std::string& description)
     : std::runtime_error(description),

@@ -117,7 +117,34 @@ public:
     // time, before a change. Gives the copy's location.
     std::filesystem::path backUp(const std::filesystem::path& file, Clock::time_point now = Clock::now()) const;
 
+    // Literals that stand for a text exactly as it is: sq for zsh and bash,
+    // then fish, PowerShell, Nushell (a raw string) and Python (xonsh).
+    static std::string sq(std::string_view text);
+    static std::string fishQuote(std::string_view text);
+    static std::string psQuote(std::string_view text);
+    static std::string nuQuote(std::string_view text);
+    static std::string pyQuote(std::string_view text);
+
+    // The shell's hook script, which asks the checker at checkPath about each
+    // command line of at least minCheckLength characters. Reads only checkPath.
+    std::string snippet(Shell shell) const;
+    // The marked block that loads the hook script from a startup file, with
+    // the flags that let remove() give the file back byte for byte.
+    std::string rcBlock(Shell shell, const std::filesystem::path& rc, bool created, bool joined) const;
+
+    // Writes the script, then adds or refreshes the block in each startup
+    // file in order, each existing file copied first. Stops at the first
+    // error (ShellHookError or std::system_error); what changed stays changed.
+    void install(Shell shell) const;
+    // Takes each block out, then the script, and the hooks folder when empty.
+    void remove(Shell shell) const;
+
 private:
+    // The literal of the shell's own language.
+    static std::string quoted(Shell shell, std::string_view text);
+    std::vector<std::string> loadLines(Shell shell) const;
+    // Any item at the path counts, a dangling link too.
+    static bool present(const std::filesystem::path& path);
     std::optional<std::string> variable(std::string_view name) const;
     std::filesystem::path configHome() const;
     std::filesystem::path dataHome() const;

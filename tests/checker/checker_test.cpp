@@ -20,7 +20,6 @@ using mulvo::test::writeFile;
 namespace {
 
 const std::string noRulesMessage = "mulvo-check: can't read rules.json (set MULVO_RULES)\n";
-const std::string notUTF8Message = "mulvo-check: input isn't UTF-8\n";
 
 // One rule the built-in detectors know nothing of; the space form lets a secret
 // straddle two arguments.
@@ -112,15 +111,24 @@ TEST_F(Checker, AnswersFromStandardInput) {
     EXPECT_EQ(answer(nothing), (Answer{1, ""})); // standard input at /dev/null
 }
 
-TEST_F(Checker, RefusesStandardInputThatIsNotUTF8BeforeLookingForRules) {
-    const std::string inputs[] = {
-        "\xff" + secretLine, secretLine + "\xe2\x82", "\xc0\xaf", "\xed\xa0\x80", std::string(70000, 'a') + "\x80",
+TEST_F(Checker, RepairsStandardInputThatIsNotUTF8) {
+    struct Case {
+        std::string input;
+        int status;
     };
-    for (const std::string& input : inputs) {
-        CheckerLaunch launch = withInput(input);
-        EXPECT_EQ(answer(launch), (Answer{2, notUTF8Message}));
-        launch.rules = (temp.path() / "missing.json").string();
-        EXPECT_EQ(answer(launch), (Answer{2, notUTF8Message}));
+    const Case cases[] = {
+        {"\xff" + secretLine, 0},
+        {secretLine + "\xe2\x82", 0},
+        {"echo caf\xe9 " + secretValue, 0},
+        {std::string(70000, 'a') + "\x80 " + secretValue, 0},
+        {"\xc0\xaf", 1},
+        {"\xed\xa0\x80", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status);
+        EXPECT_EQ(answer(withInput(c.input)), (Answer{c.status, ""}));
+        // The same bytes as an argument get the same answer.
+        EXPECT_EQ(answer(withArgs({c.input})), (Answer{c.status, ""}));
     }
 }
 

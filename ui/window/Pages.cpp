@@ -11,6 +11,7 @@
 #include "ui/settings/SettingsPage.h"
 #include "ui/window/PageScroll.h"
 #include "ui/window/PageTitle.h"
+#include "ui/window/ShellPage.h"
 #include "watch/Preferences.h"
 
 namespace mulvo::window {
@@ -32,7 +33,7 @@ QWidget* makePage(Page page, AppModel& app, const settings::Services& settings) 
     case Page::today:
     case Page::history:
     case Page::leaks:
-    case Page::shell: return titled(page);
+    case Page::shell: return new ShellPage(app);
     case Page::settings: return new settings::SettingsPage(app, settings);
     }
     return titled(Page::today);

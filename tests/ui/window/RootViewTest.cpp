@@ -8,6 +8,7 @@
 #include "ui/window/ModalBackdrop.h"
 #include "ui/window/ModalLayer.h"
 #include "ui/window/Pages.h"
+#include "shellguard/ShellHooks.h"
 #include "ui/window/Sidebar.h"
 #include "ui/window/ToastBar.h"
 
@@ -125,6 +126,16 @@ TEST_F(RootViewTest, PicturesOfTheWindowInBothPalettes) {
     for (const Appearance appearance : {Appearance::day, Appearance::night}) {
         app->ui().setAppearance(appearance);
         const QString file = QString::fromStdString((pictures / (std::string(info(appearance).id) + ".png")).string());
+        EXPECT_TRUE(picture().save(file));
+    }
+    // The Terminals page with one hook on.
+    app->shellHooks().install(Shell::zsh);
+    app->ui().setPage(Page::shell);
+    settle();
+    for (const Appearance appearance : {Appearance::day, Appearance::night}) {
+        app->ui().setAppearance(appearance);
+        const QString file =
+            QString::fromStdString((pictures / ("shell-" + std::string(info(appearance).id) + ".png")).string());
         EXPECT_TRUE(picture().save(file));
     }
 }

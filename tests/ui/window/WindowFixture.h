@@ -28,7 +28,8 @@ class WindowTest : public AppModelTest {
 protected:
     static void SetUpTestSuite() { useStagedKitResources(); }
     void SetUp() override {
-        app = &build();
+        // A home of its own: pages read the shells' files there.
+        app = &build({{"HOME", (folder.path() / "home").string()}});
         root = std::make_unique<window::RootView>(*app, scheme, settingsFakes.services());
         root->resize(1100, 760);
         root->show();

@@ -1,0 +1,323 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cctype>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "shellguard/ShellHooks.h"
+#include "support/ShellSession.h"
+#include "support/TempFolder.h"
+
+namespace mulvo {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A folder name that breaks any quoting that is not exact in one of the shells.
+const std::string hostileName = "it's \"q\" '#1 $HOME \\' \xe2\x80\x99x";
+
+// A made-up key, new for each run, so that no file can hold it by chance.
+std::string madeUpKey() {
+    static constexpr std::string_view letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device random;
+    std::uniform_int_distribution<std::size_t> pick(0, letters.size() - 1);
+    std::string key = "ghp_";
+    for (int k = 0; k < 36; ++k) key += letters[pick(random)];
+    return key;
+}
+
+struct HookShell {
+    const char* name;
+    Shell shell;
+    std::string program;
+    // The startup files: what the shell needs to show the prompt and keep a
+    // history; the first one also loads the hook in the tests of the script.
+    test::Files files;
+    std::string load; // HOOK: the script's path
+};
+
+void PrintTo(const HookShell& shell, std::ostream* out) { *out << shell.name; }
+
+std::string replaced(std::string text, const std::string& what, const std::string& with) {
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
+        text.replace(at, what.size(), with);
+    return text;
+}
+
+const char* const nuPrompt = "$env.config.show_banner = false\n"
+                             "$env.PROMPT_COMMAND = {|| \"READY\" }\n"
+                             "$env.PROMPT_COMMAND_RIGHT = {|| \"\" }\n"
+                             "$env.PROMPT_INDICATOR = {|| \"> \" }\n";
+
+std::vector<HookShell> hookShells() {
+    return {
+        {"zsh",
+         Shell::zsh,
+         "/usr/bin/zsh",
+         {{".zshrc", "HISTFILE=~/.zsh_history\nHISTSIZE=100\nSAVEHIST=100\nPS1='READY> '\n"}},
+         "source HOOK"},
+        {"bash", Shell::bash, "/bin/bash", {{".bashrc", "PS1='READY> '\n"}}, ". HOOK"},
+        {"fish",
+         Shell::fish,
+         "/usr/bin/fish",
+         {{".config/fish/config.fish", "set -g fish_greeting ''\nfunction fish_prompt; echo -n 'READY> '; end\n"},
+          {".local/share/fish/generated_completions/.keep", ""}},
+         "source HOOK"},
+        {"xonsh json",
+         Shell::xonsh,
+         "/usr/bin/xonsh",
+         {{".xonshrc", "$XONSH_HISTORY_BACKEND = 'json'\n$PROMPT = 'READY> '\n"}},
+         "source HOOK"},
+        {"xonsh sqlite",
+         Shell::xonsh,
+         "/usr/bin/xonsh",
+         {{".xonshrc", "$XONSH_HISTORY_BACKEND = 'sqlite'\n$PROMPT = 'READY> '\n"}},
+         "source HOOK"},
+        {"Nushell plain text",
+         Shell::nushell,
+         MULVO_NU,
+         {{".config/nushell/config.nu", std::string(nuPrompt) + "$env.config.history.file_format = \"plaintext\"\n"},
+          {".config/nushell/env.nu", ""}},
+         "source HOOK"},
+        {"Nushell sqlite",
+         Shell::nushell,
+         MULVO_NU,
+         {{".config/nushell/config.nu", std::string(nuPrompt) + "$env.config.history.file_format = \"sqlite\"\n"},
+          {".config/nushell/env.nu", ""}},
+         "source HOOK"},
+    };
+}
+
+// What stands at the checker's path while the shell runs.
+enum class Checker { real, standIn, missing };
+
+struct HookCase {
+    HookShell shell;
+    const char* scenario;
+    Checker checker;
+    bool keyLast; // the key is the last command before exit
+};
+
+void PrintTo(const HookCase& c, std::ostream* out) { *out << c.shell.name << ", " << c.scenario; }
+
+std::vector<HookCase> hookCases() {
+    std::vector<HookCase> cases;
+    for (const HookShell& shell : hookShells()) {
+        cases.push_back({shell, "key in the middle", Checker::real, false});
+        cases.push_back({shell, "key last", Checker::real, true});
+        cases.push_back({shell, "stand-in checker", Checker::standIn, false});
+        cases.push_back({shell, "no checker", Checker::missing, false});
+    }
+    return cases;
+}
+
+// Every byte of every file under the folder, links not followed.
+std::string everything(const fs::path& folder) {
+    std::string all;
+    for (const auto& item : fs::recursive_directory_iterator(folder))
+        if (item.is_regular_file() && !item.is_symlink()) all += test::fileBytes(item.path()) + "\n";
+    return all;
+}
+
+class RealHooks : public testing::TestWithParam<HookCase> {
+protected:
+    // The staged checker and its rules, copied under the hostile folder.
+    fs::path installChecker(const std::string& name) const {
+        const fs::path stage = MULVO_STAGE_DIR;
+        fs::create_directories(hostile / "bin");
+        fs::create_directories(hostile / "share/mulvo");
+        fs::copy_file(stage / "share/mulvo/rules.json", hostile / "share/mulvo/rules.json");
+        fs::copy_file(stage / "bin/mulvo-check", hostile / "bin" / name);
+        return hostile / "bin" / name;
+    }
+
+    test::TempFolder folder;
+    fs::path home = folder.path() / "home";
+    fs::path hostile = folder.path() / hostileName;
+    fs::path check = hostile / "bin/mulvo-check";
+};
+
+// Types commands into the real shell with the hook loaded, then reads what
+// the shell kept: every plain command, and the key nowhere under the home.
+TEST_P(RealHooks, KeepKeysOutOfHistory) {
+    const HookCase& c = GetParam();
+    ASSERT_TRUE(fs::exists(c.shell.program)) << c.shell.program << " is missing: run scripts/setup.sh";
+    const ShellHooks hooks(home, check.string());
+    const fs::path script = home / ("hook." + std::string(Shells::hookExtension(c.shell.shell)));
+    test::writeFiles(home, {{script.filename().string(), hooks.snippet(c.shell.shell)}});
+    test::Files files = c.shell.files;
+    files.front().second += replaced(c.shell.load, "HOOK", script.string()) + "\n";
+    test::writeFiles(home, files);
+    fs::create_directories(hostile / "bin");
+
+    const fs::path log = check.string() + ".log";
+    std::vector<std::vector<std::string>> commands;
+    const std::string key = madeUpKey();
+    if (c.checker == Checker::standIn) {
+        // Logs its argument count and the length of its input, then asks the real checker.
+        installChecker("mulvo-check.real");
+        test::writeFiles(hostile / "bin", {{"mulvo-check", "#!/bin/sh\n"
+                                                           "cat >\"$0.in\"\n"
+                                                           "echo \"$# $(wc -c <\"$0.in\")\" >>\"$0.log\"\n"
+                                                           "exec \"$0.real\" <\"$0.in\"\n"}});
+        fs::permissions(check, fs::perms::owner_all);
+        commands = {{"echo 123456"}, {"echo 1234567"}};
+    } else {
+        if (c.checker == Checker::real) installChecker("mulvo-check");
+        commands = {{"echo plain command one"}, {"echo GITHUB_TOKEN=" + key}, {"echo plain command two"}};
+        if (c.keyLast) std::swap(commands[1], commands[2]);
+    }
+    std::vector<std::string> typed;
+    ASSERT_TRUE(test::typeInto(home, {c.shell.program, "-i"}, commands, typed));
+
+    std::string history;
+    for (const fs::path& file : hooks.historyFiles(c.shell.shell))
+        history += fs::is_directory(file) ? everything(file) : test::fileBytes(file);
+    if (c.checker == Checker::standIn) {
+        EXPECT_EQ(test::fileBytes(log), "0 12\n") << "every call without arguments, only the longer command";
+        EXPECT_NE(history.find("echo 1234567"), std::string::npos) << history;
+        return;
+    }
+    EXPECT_NE(history.find("echo plain command one"), std::string::npos) << history;
+    EXPECT_NE(history.find("echo plain command two"), std::string::npos) << history;
+    if (c.checker == Checker::missing)
+        EXPECT_NE(history.find(key), std::string::npos) << "without a checker every command is kept";
+    else
+        EXPECT_EQ(everything(home).find(key), std::string::npos) << history;
+}
+
+std::string caseName(const testing::TestParamInfo<HookCase>& test) {
+    std::string name = std::string(test.param.shell.name) + "_" + test.param.scenario;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Shells, RealHooks, testing::ValuesIn(hookCases()), caseName);
+
+// Where a startup file's bytes stand, or nothing when it is absent.
+std::vector<std::optional<std::string>> startupFiles(const ShellHooks& hooks, Shell shell) {
+    std::vector<std::optional<std::string>> files;
+    for (const fs::path& rc : hooks.rcFiles(shell))
+        files.push_back(fs::exists(rc) ? std::optional(test::fileBytes(rc)) : std::nullopt);
+    return files;
+}
+
+// The history the shell kept, folders read whole.
+std::string historyOf(const ShellHooks& hooks, Shell shell) {
+    std::string history;
+    for (const fs::path& file : hooks.historyFiles(shell))
+        history += fs::is_directory(file) ? everything(file) : test::fileBytes(file);
+    return history;
+}
+
+class RealInstall : public testing::TestWithParam<HookShell> {
+protected:
+    test::TempFolder folder;
+    // A home whose own path breaks any quoting of the blocks that is not exact.
+    fs::path home = folder.path() / "ho'me \"q\" '#2 $USER \\' \xe2\x80\x99y";
+    fs::path check = folder.path() / hostileName / "bin/mulvo-check";
+    ShellHooks hooks{home, check.string(), {}, folder.path() / "backups", std::vector<std::string>{}};
+};
+
+// The shell's own startup files load the hook once it is installed, and
+// after removal they are byte for byte what they were.
+TEST_P(RealInstall, StartupFilesLoadTheHookUntilRemoved) {
+    const HookShell& shell = GetParam();
+    ASSERT_TRUE(fs::exists(shell.program)) << shell.program << " is missing: run scripts/setup.sh";
+    const fs::path stage = MULVO_STAGE_DIR;
+    fs::create_directories(check.parent_path());
+    fs::create_directories(check.parent_path().parent_path() / "share/mulvo");
+    fs::copy_file(stage / "share/mulvo/rules.json", check.parent_path().parent_path() / "share/mulvo/rules.json");
+    fs::copy_file(stage / "bin/mulvo-check", check);
+    test::writeFiles(home, shell.files);
+    const auto before = startupFiles(hooks, shell.shell);
+
+    hooks.install(shell.shell);
+    EXPECT_TRUE(hooks.status(shell.shell).hookInstalled);
+    const std::string key = madeUpKey();
+    std::vector<std::string> typed;
+    // USER set as in a real session, so that an expansion of $USER in the home's name shows.
+    const std::vector<std::string> start = {"USER=tester", shell.program, "-i"};
+    ASSERT_TRUE(test::typeInto(
+        home, start, {{"echo plain command one"}, {"echo GITHUB_TOKEN=" + key}, {"echo plain command two"}}, typed));
+    std::string history = historyOf(hooks, shell.shell);
+    EXPECT_NE(history.find("echo plain command one"), std::string::npos) << history;
+    EXPECT_NE(history.find("echo plain command two"), std::string::npos) << history;
+    EXPECT_EQ(everything(home).find(key), std::string::npos) << history;
+
+    hooks.remove(shell.shell);
+    EXPECT_EQ(startupFiles(hooks, shell.shell), before);
+    const ShellHookStatus status = hooks.status(shell.shell);
+    EXPECT_FALSE(status.hookInstalled || status.partlyInstalled);
+    ASSERT_TRUE(test::typeInto(home, start, {{"echo GITHUB_TOKEN=" + key}}, typed));
+    history = historyOf(hooks, shell.shell);
+    EXPECT_NE(history.find(key), std::string::npos) << "the hook is gone:\n" << history;
+}
+
+INSTANTIATE_TEST_SUITE_P(Shells, RealInstall, testing::ValuesIn(hookShells()),
+                         [](const testing::TestParamInfo<HookShell>& test) {
+                             std::string name = test.param.name;
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return name;
+                         });
+
+// Debian's .profile with the bash block at its end: sh sources it under set -e
+// and goes on, and a login bash, which reads .bashrc through it, hooks once.
+TEST(RealInstallBash, ProfileWithTheBlock) {
+    test::TempFolder folder;
+    const fs::path home = folder.path() / "home";
+    fs::create_directories(home);
+    fs::copy_file("/etc/skel/.profile", home / ".profile");
+    test::writeFiles(home, {{".bashrc", "PS1='READY> '\n"}});
+    const ShellHooks hooks(home, "/nonexistent/mulvo-check", {}, folder.path() / "backups", std::vector<std::string>{});
+    hooks.install(Shell::bash);
+    ASSERT_NE(test::fileBytes(home / ".profile").find(ShellHooks::beginMarker), std::string::npos);
+
+    fs::remove(hooks.hookFile(Shell::bash));
+    const test::ProgramRun sourced = test::runProgram(
+        {"env", "-i", "HOME=" + home.string(), "dash", "-c", "set -e; . \"$HOME/.profile\"; echo after"});
+    EXPECT_EQ(sourced.output, "after\n");
+    EXPECT_EQ(sourced.status, 0);
+
+    hooks.install(Shell::bash);
+    test::TmuxSession login(home, {}, {"/bin/bash", "-il"});
+    ASSERT_TRUE(login.started());
+    ASSERT_TRUE(login.waitForText(test::shellPrompt)) << login.screen();
+    login.type("echo \"hooked=$(echo \"${PROMPT_COMMAND[*]}\" | grep -o __mulvo_hist | wc -l).\"");
+    EXPECT_TRUE(login.waitForText("hooked=1.")) << login.screen();
+}
+
+// Each script, for a checker under the hostile folder, is one its shell parses.
+TEST(RealHookScripts, ParseWithAHostilePath) {
+    test::TempFolder folder;
+    const ShellHooks hooks(folder.path(), (folder.path() / hostileName / "bin/mulvo-check").string());
+    struct Parser {
+        Shell shell;
+        std::vector<std::string> command; // the script's path follows
+    };
+    const Parser parsers[] = {
+        {Shell::zsh, {"zsh", "-n"}},
+        {Shell::bash, {"bash", "-n"}},
+        {Shell::fish, {"fish", "--no-execute"}},
+        {Shell::xonsh, {"python3", "-c", "import ast, sys; ast.parse(open(sys.argv[1]).read())"}},
+        {Shell::nushell, {MULVO_NU, "-n", "-c", "nu-check --debug hook.nu"}},
+    };
+    for (const Parser& parser : parsers) {
+        const std::string name = "hook." + std::string(Shells::hookExtension(parser.shell));
+        SCOPED_TRACE(name);
+        test::writeFiles(folder.path(), {{name, hooks.snippet(parser.shell)}});
+        std::vector<std::string> command = {"env", "-C", folder.path().string()};
+        command.insert(command.end(), parser.command.begin(), parser.command.end());
+        if (parser.shell != Shell::nushell) command.push_back((folder.path() / name).string());
+        const test::ProgramRun run = test::runProgram(command);
+        EXPECT_EQ(run.status, 0) << run.output;
+    }
+}
+
+} // namespace
+} // namespace mulvo

@@ -1,0 +1,27 @@
+# Mulvo: keeps commands that hold a secret out of fish history.
+status is-interactive; or exit 0
+set -g __mulvo_check '/opt/mulvo/bin/mulvo-check'
+function __mulvo_has_secret
+    test (string length -- "$argv[1]") -ge 12; or return 1
+    test -x "$__mulvo_check"; or return 1
+    printf '%s' "$argv[1]" | "$__mulvo_check" >/dev/null 2>&1
+end
+set -l __mulvo_major (string split -f1 . -- $version)
+if test "$__mulvo_major" -ge 4 2>/dev/null
+    if functions -q fish_should_add_to_history; and not functions -q __mulvo_previous_should_add
+        functions -c fish_should_add_to_history __mulvo_previous_should_add
+    end
+    function fish_should_add_to_history
+        if functions -q __mulvo_previous_should_add
+            __mulvo_previous_should_add $argv; or return 1
+        else
+            string match -qr '^\s' -- "$argv[1]"; and return 1
+        end
+        __mulvo_has_secret "$argv[1]"; and return 1
+        return 0
+    end
+else
+    function __mulvo_postexec --on-event fish_postexec
+        __mulvo_has_secret "$argv[1]"; and history delete --exact --case-sensitive -- "$argv[1]" >/dev/null 2>&1
+    end
+end

@@ -1,0 +1,27 @@
+# Mulvo: keeps commands that hold a secret out of the PowerShell history file.
+if (-not (Get-Command Set-PSReadLineOption -ErrorAction SilentlyContinue)) { return }
+if ($global:__MulvoHooked) { return }
+$global:__MulvoHooked = $true
+$global:__MulvoCheck = '/opt/mulvo/bin/mulvo-check'
+$global:__MulvoPrevious = (Get-PSReadLineOption).AddToHistoryHandler
+Set-PSReadLineOption -AddToHistoryHandler {
+    param([string]$line)
+    $answer = [Microsoft.PowerShell.AddToHistoryOption]::MemoryAndFile
+    if ($global:__MulvoPrevious) {
+        $prev = $global:__MulvoPrevious.Invoke($line)
+        if ($prev -is [bool]) {
+            if (-not $prev) { return [Microsoft.PowerShell.AddToHistoryOption]::SkipAdding }
+        } elseif ($null -ne $prev) {
+            $answer = [Microsoft.PowerShell.AddToHistoryOption]"$prev"
+            if ($answer -ne [Microsoft.PowerShell.AddToHistoryOption]::MemoryAndFile) { return $answer }
+        }
+    }
+    if ($line.Length -ge 12 -and (Test-Path -LiteralPath $global:__MulvoCheck)) {
+        $saved = $global:LASTEXITCODE
+        $line | & $global:__MulvoCheck *> $null
+        $found = ($LASTEXITCODE -eq 0)
+        $global:LASTEXITCODE = $saved
+        if ($found) { return [Microsoft.PowerShell.AddToHistoryOption]::MemoryOnly }
+    }
+    return $answer
+}

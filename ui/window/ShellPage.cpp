@@ -1,0 +1,103 @@
+#include "ui/window/ShellPage.h"
+
+#include <system_error>
+
+#include <QVBoxLayout>
+
+#include "app/AppModel.h"
+#include "app/UIState.h"
+#include "ui/kit/Card.h"
+#include "ui/kit/Divider2.h"
+#include "ui/kit/Font.h"
+#include "ui/kit/GroupLabel.h"
+#include "ui/kit/InkLabel.h"
+#include "ui/window/HookRow.h"
+#include "ui/window/PageScroll.h"
+#include "ui/window/PageTitle.h"
+
+namespace mulvo::window {
+namespace {
+
+QVBoxLayout* stack(QWidget* owner, int spacing) {
+    auto* layout = new QVBoxLayout(owner);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
+} // namespace
+
+ShellPage::ShellPage(AppModel& app, QWidget* parent) : ShellPage(app, app.shellHooks(), parent) {}
+
+ShellPage::ShellPage(AppModel& app, const ShellHooks& hooks, QWidget* parent)
+    : QWidget(parent),
+      app_(app),
+      hooks_(hooks),
+      card_(new kit::Card(16)) {
+    auto* hooksSection = new QWidget;
+    auto* hooksStack = stack(hooksSection, 8);
+    hooksStack->addWidget(new kit::GroupLabel(QStringLiteral("Keep new secrets out")));
+    hooksStack->addWidget(card_);
+    auto* footer = new kit::InkLabel(QString::fromUtf8(footnote), kit::Font::ui(12), &Theme::ink3);
+    footer->setWordWrap(true);
+    hooksStack->addWidget(footer);
+
+    auto* historySection = new QWidget;
+    history_ = stack(historySection, 10);
+
+    auto* content = new QWidget;
+    auto* sections = stack(content, PageScroll::gap);
+    sections->addWidget(hooksSection);
+    sections->addWidget(historySection);
+
+    auto* header = new PageTitle(std::nullopt, QString::fromUtf8(title), QString::fromUtf8(note));
+    stack(this, 0)->addWidget(new PageScroll(header, content));
+    setObjectName(QStringLiteral("shell"));
+}
+
+void ShellPage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    refresh();
+}
+
+void ShellPage::toggle(Shell shell, bool on) {
+    const std::string name(Shells::title(shell));
+    try {
+        if (on) {
+            hooks_.install(shell);
+            app_.ui().say(name + " hook added. Open a new window to use it.");
+        } else {
+            hooks_.remove(shell);
+            app_.ui().say(name + " hook removed");
+        }
+    } catch (const ShellHookError& error) {
+        app_.ui().say(error.description());
+    } catch (const std::system_error& error) {
+        app_.ui().say(error.code().message());
+    }
+    refresh();
+}
+
+void ShellPage::refresh() {
+    statuses_ = hooks_.status();
+    if (rows_.size() == statuses_.size()) {
+        for (std::size_t k = 0; k < rows_.size(); ++k) rows_[k]->setStatus(statuses_[k]);
+        return;
+    }
+    // Made while the page comes into view: shown at once, not after the next
+    // turn of the event loop, as a layout would show them.
+    for (const ShellHookStatus& status : statuses_) {
+        if (!rows_.empty()) {
+            auto* divider = new kit::Divider2(card_);
+            card_->content()->addWidget(divider);
+            divider->show();
+        }
+        const Shell shell = status.shell;
+        rows_.push_back(new HookRow(
+            status, [this, shell](bool on) { toggle(shell, on); }, card_));
+        card_->content()->addWidget(rows_.back());
+        rows_.back()->show();
+    }
+}
+
+} // namespace mulvo::window
