@@ -82,22 +82,22 @@ ClipList::ClipList(AppModel& app, AppIcons& icons, Thumbnails& thumbnails, QWidg
 ClipList::~ClipList() = default;
 
 void ClipList::setClips(std::span<const Clip> clips) {
-    std::map<Uuid, std::shared_ptr<ClipRecord>> before;
-    for (auto& row : rows_) before.emplace(row->bare.id, std::move(row));
+    const ClipRecord::Context context = ClipRecord::Context::current();
     rows_.clear();
     index_.clear();
     rows_.reserve(clips.size());
     for (const Clip& clip : clips) {
         if (index_.contains(clip.id)) continue;
-        auto found = before.find(clip.id);
-        if (found != before.end()) {
-            found->second->refresh(clip);
-            rows_.push_back(std::move(found->second));
-        } else {
-            rows_.push_back(std::make_shared<ClipRecord>(clip));
-        }
+        std::shared_ptr<ClipRecord>& known = known_[clip.id];
+        if (known)
+            known->refresh(clip, context);
+        else
+            known = std::make_shared<ClipRecord>(clip, context);
+        rows_.push_back(known);
         index_.emplace(clip.id, rows_.size() - 1);
     }
+    if (known_.size() > knownLimit)
+        std::erase_if(known_, [this](const auto& entry) { return !index_.contains(entry.first); });
     syncRevealed();
 }
 
@@ -248,7 +248,7 @@ void ClipList::syncRevealed() {
         shown.text = new FactValue(row->secretText, this);
         shown.text->setFace(revealedFont());
         shown.text->setColour(theme(this).ink());
-        if (row->token) shown.facts = new TokenFacts(*row->token, app_.clock(), this);
+        if (row->token()) shown.facts = new TokenFacts(*row->token(), app_.clock(), this);
         for (QWidget* widget : {static_cast<QWidget*>(shown.text), static_cast<QWidget*>(shown.facts)}) {
             if (!widget) continue;
             widget->installEventFilter(this);
@@ -383,7 +383,7 @@ void ClipList::paintSubline(QPainter& painter, const ClipRecord& row, const QRec
     const qreal right = box.right();
     if (row.bare.isSecret() && !isRevealed(row)) {
         std::optional<ExpiryNote::Note> note;
-        if (row.expires) note = ExpiryNote::note(*row.expires, nowOf(app_.clock()));
+        if (const auto expires = row.expiry()) note = ExpiryNote::note(*expires, nowOf(app_.clock()));
         const QString noteText = note ? QString::fromStdString(note->text) : QString();
         const qreal noteWidth = note ? QFontMetricsF(ExpiryNote::font()).horizontalAdvance(noteText) : 0;
         const qreal maskedRoom = right - x - (note ? noteWidth + sublineSpacing : 0);

@@ -42,6 +42,9 @@ public:
         QRectF rect;
     };
 
+    // Records kept for clips no longer shown, at most.
+    static constexpr std::size_t knownLimit = 4000;
+
     // `app`, `icons` and `thumbnails` outlive the list.
     ClipList(AppModel& app, AppIcons& icons, Thumbnails& thumbnails, QWidget* parent = nullptr);
     ~ClipList() override;
@@ -126,6 +129,9 @@ private:
     AppIcons& icons_;
     Thumbnails& thumbnails_;
     std::vector<std::shared_ptr<ClipRecord>> rows_;
+    // Every record made, so that clips filtered away and back are not
+    // measured again; trimmed to the rows shown past knownLimit.
+    std::map<Uuid, std::shared_ptr<ClipRecord>> known_;
     std::map<Uuid, std::size_t> index_;
     std::map<Uuid, Revealed> revealed_;
     mutable Layout layout_;

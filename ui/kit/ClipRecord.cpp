@@ -3,9 +3,9 @@
 #include <QFontMetricsF>
 
 #include "ui/kit/ClipRowLook.h"
+#include "ui/kit/DayWords.h"
 #include "ui/kit/ExpiryNote.h"
 #include "ui/kit/Thumbnails.h"
-#include "ui/kit/Words.h"
 
 namespace mulvo::kit {
 namespace {
@@ -88,37 +88,68 @@ QString titleOf(const Clip& clip, ClipRecord::Style style) {
 
 } // namespace
 
-ClipRecord::ClipRecord(const Clip& clip)
+ClipRecord::Context ClipRecord::Context::current() {
+    using namespace ClipRowLook;
+    return {QFontMetricsF(titleFont(Style::secret)), QFontMetricsF(titleFont(Style::text)),
+            QFontMetricsF(titleFont(Style::link)), QFontMetricsF(originFont()), DayWords::current()};
+}
+
+const QFontMetricsF& ClipRecord::Context::title(Style style) const {
+    switch (style) {
+    case Style::secret: return secretTitle;
+    case Style::text: return textTitle;
+    case Style::link:
+    case Style::image:
+    case Style::file: break;
+    }
+    return otherTitle;
+}
+
+ClipRecord::ClipRecord(const Clip& clip, const Context& context)
     : bare(bareOf(clip)),
       style(styleOf(clip)),
       title(titleOf(clip, style)),
-      time(utf8(Words::time(clip.date))) {
-    const QFontMetricsF metrics(ClipRowLook::titleFont(style));
-    const qsizetype lineEnd = title.indexOf(u'\n');
-    titleBreaks = style == Style::text && lineEnd >= 0;
-    titleWidth = metrics.horizontalAdvance(titleBreaks ? title.left(lineEnd) : title);
+      time(utf8(context.words.time(icuDate(secondsSince1970(clip.date))))) {
+    if (style == Style::text) {
+        const qsizetype lineEnd = title.indexOf(u'\n');
+        titleBreaks = lineEnd >= 0;
+        titleWidth = context.textTitle.horizontalAdvance(
+            title.left(std::min(titleBreaks ? lineEnd : title.size(), measuredCharacters)));
+    }
     if (clip.isSecret()) {
         masked = clip.masked ? utf8(*clip.masked) : QStringLiteral("••••••••");
-        if (clip.text) {
-            secretText = head(*clip.text, revealedCharacters);
-            token = TokenInfo::read(*clip.text);
-            expires = ExpiryNote::expiry(clip);
-        }
+        if (clip.text) secretText = head(*clip.text, revealedCharacters);
     } else if (clip.kind == ClipKind::file && clip.text) {
         folder = folderOf(*clip.text);
     } else if (clip.kind == ClipKind::image && clip.image) {
         image = clip.image;
         imageSize = Thumbnails::headerSize(*clip.image);
     }
-    refresh(clip);
+    refresh(clip, context);
 }
 
-void ClipRecord::refresh(const Clip& clip) {
+const ClipRecord::Token& ClipRecord::read() const {
+    if (!token_) {
+        Clip text = bare;
+        text.text = secretText.toStdString();
+        token_ = Token{TokenInfo::read(*text.text), ExpiryNote::expiry(text)};
+    }
+    return *token_;
+}
+
+const std::optional<TokenInfo>& ClipRecord::token() const { return read().info; }
+
+std::optional<Date> ClipRecord::expiry() const {
+    if (secretText.isEmpty()) return std::nullopt;
+    return read().expires;
+}
+
+void ClipRecord::refresh(const Clip& clip, const Context& context) {
     const bool renamed = origin.isEmpty() || bare.source != clip.source;
     bare = bareOf(clip);
     if (!renamed) return;
     origin = clip.source ? utf8(clip.source->name) + QStringLiteral(" · ") + time : time;
-    originWidth = QFontMetricsF(ClipRowLook::originFont()).horizontalAdvance(origin);
+    originWidth = context.origin.horizontalAdvance(origin);
 }
 
 } // namespace mulvo::kit

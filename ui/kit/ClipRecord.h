@@ -2,6 +2,7 @@
 #include <optional>
 #include <string>
 
+#include <QFontMetricsF>
 #include <QSize>
 #include <QString>
 
@@ -14,11 +15,16 @@
 // a token's expiry and facts, the picture's size from its header.
 namespace mulvo::kit {
 
+class DayWords;
+
 struct ClipRecord {
     enum class Style { secret, text, link, image, file };
 
     // A text title keeps this many characters: two lines never show more.
     static constexpr qsizetype titleCharacters = 600;
+    // A text title's width is measured over at most this many characters of
+    // its first line: wider than any column, even in the narrowest letters.
+    static constexpr qsizetype measuredCharacters = 250;
     // A longer link keeps its first and last linkEnd characters.
     static constexpr qsizetype linkCharacters = 2000;
     static constexpr qsizetype linkEnd = 1000;
@@ -30,29 +36,50 @@ struct ClipRecord {
     Clip bare;
     Style style = Style::text;
     QString title;
-    // The width of the title's first line, and whether the title holds a line break.
+    // Text: the width of the title's first line, and whether the title holds a line break.
     qreal titleWidth = 0;
     bool titleBreaks = false;
     QString time;
     QString origin;
     qreal originWidth = 0;
-    // Secrets: the masked form, or eight bullets; what a peek shows; its facts.
+    // Secrets: the masked form, or eight bullets; what a peek shows.
     QString masked;
     QString secretText;
-    std::optional<TokenInfo> token;
-    std::optional<Date> expires;
     // Files: the folder of the first file.
     QString folder;
     std::optional<SharedBytes> image;
     std::optional<QSize> imageSize; // absent for no picture
     bool pictureFailed = false;
 
-    explicit ClipRecord(const Clip& clip);
+    // What making many records at once shares: the faces' metrics and the
+    // wording of times, each costly to look up per record.
+    struct Context {
+        QFontMetricsF secretTitle, textTitle, otherTitle, origin;
+        DayWords& words;
+
+        static Context current();
+        const QFontMetricsF& title(Style style) const;
+    };
+
+    ClipRecord(const Clip& clip, const Context& context);
     // Takes in what may change on a clip already shown: flags, readers, the
     // source's name. The text of a clip never changes.
-    void refresh(const Clip& clip);
+    void refresh(const Clip& clip, const Context& context);
+
+    // A secret's token facts and expiry, read from its text at the first ask
+    // (a peek, a paint of its row), not for every record made.
+    const std::optional<TokenInfo>& token() const;
+    std::optional<Date> expiry() const;
 
     bool hasPicture() const { return imageSize && !pictureFailed; }
+
+private:
+    struct Token {
+        std::optional<TokenInfo> info;
+        std::optional<Date> expires;
+    };
+    const Token& read() const;
+    mutable std::optional<Token> token_;
 };
 
 } // namespace mulvo::kit

@@ -23,7 +23,7 @@ QImage decode(const SharedBytes& data, QSize pixels) {
     QByteArray bytes = view(data);
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
+    QImageReader reader(&buffer, Thumbnails::format);
     reader.setAllocationLimit(Thumbnails::allocationLimitMB);
     if (!withinLimit(reader.size())) return {};
     reader.setScaledSize(pixels);
@@ -39,7 +39,7 @@ std::optional<QSize> Thumbnails::headerSize(const SharedBytes& data) {
     QByteArray bytes = view(data);
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
+    QImageReader reader(&buffer, format);
     if (!reader.canRead()) return std::nullopt;
     const QSize size = reader.size();
     if (!withinLimit(size)) return std::nullopt;

@@ -27,6 +27,9 @@ public:
     // A picture whose pixels would take more than this is never decoded: a
     // small PNG can claim gigabytes in its header.
     static constexpr int allocationLimitMB = 128;
+    // The history keeps pictures as PNG; naming it spares Qt trying every
+    // format it knows.
+    static constexpr const char* format = "png";
 
     // The picture's size as its header gives it, read without decoding a
     // pixel; absent when the data is no picture Qt reads or would pass the
