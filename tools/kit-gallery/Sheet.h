@@ -40,6 +40,8 @@ int paintWidget(QPainter& painter, Theme t, QWidget& widget, qreal x, int y, int
 Sheet keysSheet();
 // The labels of a clip: chips, masked text, badges, source icons, token facts.
 Sheet labelsSheet();
+// A clip list of every kind of clip and state of a secret, wide and narrow.
+Sheet clipListSheet();
 std::vector<ColourPair> colourPairs();
 
 } // namespace mulvo::gallery

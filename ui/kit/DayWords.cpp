@@ -67,6 +67,15 @@ DayWords& DayWords::current() {
 
 std::string DayWords::time(UDate date) const { return formatted(time_.get(), date); }
 std::string DayWords::monthDay(UDate date) const { return formatted(monthDay_.get(), date); }
+std::string DayWords::fullDate(UDate date) const { return formatted(weekdayMonthDay_.get(), date); }
+
+std::int32_t DayWords::hour(UDate date) {
+    if (!calendar_) return 0;
+    UErrorCode status = U_ZERO_ERROR;
+    calendar_->setTime(date, status);
+    const std::int32_t hour = calendar_->get(UCAL_HOUR_OF_DAY, status);
+    return U_SUCCESS(status) ? hour : 0;
+}
 
 std::int32_t DayWords::julianDay(UDate date) {
     if (!calendar_) return 0;
