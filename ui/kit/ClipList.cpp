@@ -86,16 +86,31 @@ void ClipList::setClips(std::span<const Clip> clips) {
     rows_.clear();
     index_.clear();
     rows_.reserve(clips.size());
-    for (const Clip& clip : clips) {
-        if (index_.contains(clip.id)) continue;
-        std::shared_ptr<ClipRecord>& known = known_[clip.id];
-        if (known)
-            known->refresh(clip, context);
-        else
-            known = std::make_shared<ClipRecord>(clip, context);
-        rows_.push_back(known);
-        index_.emplace(clip.id, rows_.size() - 1);
-    }
+    for (const Clip& clip : clips) take(clip, context);
+    settle();
+}
+
+void ClipList::setClips(std::span<const Clip* const> clips) {
+    const ClipRecord::Context context = ClipRecord::Context::current();
+    rows_.clear();
+    index_.clear();
+    rows_.reserve(clips.size());
+    for (const Clip* clip : clips) take(*clip, context);
+    settle();
+}
+
+void ClipList::take(const Clip& clip, const ClipRecord::Context& context) {
+    if (index_.contains(clip.id)) return;
+    std::shared_ptr<ClipRecord>& known = known_[clip.id];
+    if (known)
+        known->refresh(clip, context);
+    else
+        known = std::make_shared<ClipRecord>(clip, context);
+    rows_.push_back(known);
+    index_.emplace(clip.id, rows_.size() - 1);
+}
+
+void ClipList::settle() {
     if (known_.size() > knownLimit)
         std::erase_if(known_, [this](const auto& entry) { return !index_.contains(entry.first); });
     syncRevealed();

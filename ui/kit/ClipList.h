@@ -52,6 +52,8 @@ public:
     // The clips to show, in order; the page calls it after each change of
     // the history.
     void setClips(std::span<const Clip> clips);
+    // The same over clips the caller keeps elsewhere, such as a search's results.
+    void setClips(std::span<const Clip* const> clips);
 
     std::size_t count() const { return rows_.size(); }
     const ClipRecord& record(std::size_t row) const { return *rows_[row]; }
@@ -117,6 +119,10 @@ private:
     void paintSubline(QPainter& painter, const ClipRecord& row, const QRectF& box, Theme t) const;
     void paintPicture(QPainter& painter, ClipRecord& row, const QRectF& box, Theme t);
 
+    // Puts a clip's record, known or new, at the end of the rows.
+    void take(const Clip& clip, const ClipRecord::Context& context);
+    // Drops records no longer shown once too many are kept; places revealed rows.
+    void settle();
     void setHovered(std::optional<Uuid> id);
     void hoverAt(QPoint point);
     std::optional<std::size_t> rowOf(const Uuid& id) const;
