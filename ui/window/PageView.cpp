@@ -3,11 +3,20 @@
 #include <QVBoxLayout>
 
 #include "app/AppModel.h"
+#include "ui/kit/AppIcons.h"
+#include "ui/kit/Thumbnails.h"
 #include "ui/window/Pages.h"
+#include "watch/Helper.h"
 
 namespace mulvo::window {
 
-PageView::PageView(AppModel& app, QWidget* parent) : QWidget(parent), app_(app) {
+PageView::PageView(AppModel& app, Opener* opener, const Helper* helper, QWidget* parent)
+    : QWidget(parent),
+      app_(app),
+      opener_(opener),
+      helper_(helper),
+      icons_(std::make_unique<kit::AppIcons>()),
+      thumbnails_(std::make_unique<kit::Thumbnails>()) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     // The state signals only a real change, so the page shown is never remade.
@@ -16,7 +25,8 @@ PageView::PageView(AppModel& app, QWidget* parent) : QWidget(parent), app_(app) 
 }
 
 void PageView::showPage() {
-    QWidget* next = makePage(app_.ui().page(), app_);
+    QWidget* next = makePage(app_.ui().page(), app_,
+                             PageKit{*icons_, *thumbnails_, opener_, helper_ ? *helper_ : Helper::shared()});
     if (page_) {
         delete layout()->replaceWidget(page_, next); // the old page's item
         delete page_;
@@ -24,6 +34,11 @@ void PageView::showPage() {
         layout()->addWidget(next);
     }
     page_ = next;
+}
+
+PageView::~PageView() {
+    // The page's lists before the caches they draw from.
+    delete page_;
 }
 
 } // namespace mulvo::window

@@ -10,6 +10,8 @@
 #include "ui/kit/PillButton.h"
 #include "ui/window/PageScroll.h"
 #include "ui/window/PageTitle.h"
+#include "ui/window/LeaksPage.h"
+#include "ui/window/TodayPage.h"
 #include "watch/Preferences.h"
 
 namespace mulvo::window {
@@ -26,11 +28,11 @@ QWidget* titled(Page page) {
 
 } // namespace
 
-QWidget* makePage(Page page, AppModel&) {
+QWidget* makePage(Page page, AppModel& app, const PageKit& kit) {
     switch (page) {
-    case Page::today:
+    case Page::today: return new TodayPage(app, kit);
+    case Page::leaks: return new LeaksPage(app, kit);
     case Page::history:
-    case Page::leaks:
     case Page::shell:
     case Page::settings: return titled(page);
     }

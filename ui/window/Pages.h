@@ -5,6 +5,7 @@
 
 #include "app/Page.h"
 #include "ui/window/ModalCard.h"
+#include "ui/window/PageKit.h"
 
 namespace mulvo {
 class AppModel;
@@ -13,7 +14,7 @@ class AppModel;
 namespace mulvo::window {
 
 // The view of `page`, made new on each call.
-QWidget* makePage(Page page, AppModel& app);
+QWidget* makePage(Page page, AppModel& app, const PageKit& kit);
 
 // The onboarding over the whole window; it ends by marking the user welcomed.
 class WelcomeView final : public QWidget {

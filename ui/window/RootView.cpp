@@ -27,11 +27,11 @@ protected:
 
 } // namespace
 
-RootView::RootView(AppModel& app, ColorScheme& scheme, QWidget* parent)
+RootView::RootView(AppModel& app, ColorScheme& scheme, Opener* opener, const Helper* helper, QWidget* parent)
     : QWidget(parent),
       app_(app),
       sidebar_(new Sidebar(app, Seal::sealed())),
-      pageView_(new PageView(app)),
+      pageView_(new PageView(app, opener, helper)),
       welcome_(new WelcomeView(app, this)),
       welcomeFade_(new Fade(*welcome_, "welcomeFade", welcomeMs)) {
     kit::KitRoot::follow(*this, app.ui(), scheme);

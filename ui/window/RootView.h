@@ -4,6 +4,8 @@
 namespace mulvo {
 class AppModel;
 class ColorScheme;
+class Helper;
+class Opener;
 } // namespace mulvo
 
 namespace mulvo::window {
@@ -23,8 +25,11 @@ public:
     static constexpr int welcomeMs = 200;
     static constexpr int creditsMs = 180;
 
-    // `scheme` is the desktop's, and outlives the view.
-    RootView(AppModel& app, ColorScheme& scheme, QWidget* parent = nullptr);
+    // `scheme` is the desktop's; it, `opener` and `helper` outlive the view.
+    // Without an opener the pages' links to web pages open nothing; without a
+    // helper the pages ask the application's one link client.
+    RootView(AppModel& app, ColorScheme& scheme, Opener* opener = nullptr, const Helper* helper = nullptr,
+             QWidget* parent = nullptr);
 
     Sidebar* sidebar() const { return sidebar_; }
     PageView* pageView() const { return pageView_; }
