@@ -1,6 +1,7 @@
 #include "ui/window/HistoryPage.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QVBoxLayout>
 
 #include "app/AppModel.h"
@@ -121,7 +122,6 @@ HistoryPage::HistoryPage(AppModel& app, const PageKit& kit, QWidget* parent)
     answers->addWidget(keep_, 0, Qt::AlignVCenter);
     answers->addWidget(forgetThem_, 0, Qt::AlignVCenter);
     card->content()->addLayout(answers);
-    keep_->setShortcut(QKeySequence(Qt::Key_Escape));
     dialog_ = new ModalLayer(card, [this] { setConfirmClear(false); }, confirmMs, this);
     dialog_->setOpen(false, false);
 
@@ -184,6 +184,14 @@ void HistoryPage::forgetAll() {
     app_.watcher().changed();
     setConfirmClear(false);
     app_.ui().say("Forgotten");
+}
+
+void HistoryPage::keyPressEvent(QKeyEvent* event) {
+    // Escape answers "Keep it" wherever the focus is in the dialog.
+    if (confirmClear_ && event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier)
+        setConfirmClear(false);
+    else
+        QWidget::keyPressEvent(event);
 }
 
 QString HistoryPage::kicker() const { return kicker_; }

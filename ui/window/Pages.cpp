@@ -10,6 +10,7 @@
 #include "ui/kit/PillButton.h"
 #include "ui/window/PageScroll.h"
 #include "ui/window/PageTitle.h"
+#include "ui/window/HistoryPage.h"
 #include "ui/window/LeaksPage.h"
 #include "ui/window/TodayPage.h"
 #include "watch/Preferences.h"
@@ -32,7 +33,7 @@ QWidget* makePage(Page page, AppModel& app, const PageKit& kit) {
     switch (page) {
     case Page::today: return new TodayPage(app, kit);
     case Page::leaks: return new LeaksPage(app, kit);
-    case Page::history:
+    case Page::history: return new HistoryPage(app, kit);
     case Page::shell:
     case Page::settings: return titled(page);
     }

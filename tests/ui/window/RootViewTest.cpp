@@ -1,3 +1,4 @@
+#include "ui/window/HistoryPage.h"
 #include "ui/window/RootView.h"
 
 #include <filesystem>
@@ -163,7 +164,7 @@ TEST_F(RootViewTest, PicturesOfTheWindowInBothPalettes) {
     // The pages, empty and then with today's copies.
     for (const bool filled : {false, true}) {
         if (filled) fillToday(*app, std::chrono::time_point_cast<Date::duration>(clock.now()));
-        for (const Page page : {Page::today, Page::leaks}) {
+        for (const Page page : {Page::today, Page::leaks, Page::history}) {
             app->ui().setPage(page);
             for (const Appearance appearance : {Appearance::day, Appearance::night}) {
                 app->ui().setAppearance(appearance);
@@ -173,6 +174,16 @@ TEST_F(RootViewTest, PicturesOfTheWindowInBothPalettes) {
                 EXPECT_TRUE(picture().save(QString::fromStdString((pictures / name).string())));
             }
         }
+    }
+    // The Clipboard page asking before it forgets.
+    auto* history = dynamic_cast<window::HistoryPage*>(root->findChild<QWidget*>(QStringLiteral("history")));
+    ASSERT_NE(history, nullptr);
+    history->setConfirmClear(true);
+    for (const Appearance appearance : {Appearance::day, Appearance::night}) {
+        app->ui().setAppearance(appearance);
+        settle();
+        const std::string name = "history-forget-" + std::string(info(appearance).id) + ".png";
+        EXPECT_TRUE(picture().save(QString::fromStdString((pictures / name).string())));
     }
 }
 

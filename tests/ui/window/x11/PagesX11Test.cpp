@@ -18,6 +18,7 @@
 #include "support/X11Watcher.h"
 #include "ui/kit/KitResources.h"
 #include "ui/kit/Tween.h"
+#include "ui/window/HistoryPage.h"
 #include "ui/window/LeakCard.h"
 #include "ui/window/RootView.h"
 #include "ui/window/Sidebar.h"
@@ -96,8 +97,20 @@ TEST_F(PagesOnX11, ACopiedKeyIsCountedTodayAndItsReaderOverheard) {
     EXPECT_TRUE(leaks.has(masked));
     EXPECT_FALSE(leaks.has(key));
     EXPECT_FALSE(leaks.has(QStringLiteral("Mulvo isn't listening"))) << "the link service follows the log";
-    for (const window::SidebarItem* item : root.sidebar()->items())
-        if (item->page() == Page::leaks) EXPECT_EQ(item->count(), 1);
+    for (const window::SidebarItem* item : root.sidebar()->items()) {
+        if (item->page() == Page::leaks) {
+            EXPECT_EQ(item->count(), 1);
+        }
+    }
+
+    TextRecorder history = shown(Page::history);
+    EXPECT_TRUE(history.has(kind));
+    EXPECT_TRUE(history.has(masked));
+    EXPECT_FALSE(history.has(key));
+    auto* page = dynamic_cast<window::HistoryPage*>(root.findChild<QWidget*>(QStringLiteral("history")));
+    ASSERT_NE(page, nullptr);
+    page->setSearch(key.mid(4, 12));
+    EXPECT_TRUE(page->results().empty()) << "a word of the key finds nothing";
 }
 
 } // namespace
