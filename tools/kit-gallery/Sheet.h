@@ -33,6 +33,8 @@ Sheet controlsSheet();
 // The sheet's title with its mode, "Labels · night", at the top left;
 // answers where the sheet goes on below it.
 int title(QPainter& painter, Theme theme, int margin, const QString& text);
+// A small capitalised caption at (margin, y); answers where the sheet goes on.
+int caption(QPainter& painter, Theme theme, int margin, int y, const QString& text);
 // `widget` drawn into the sheet at (x, y) with the sheet's theme, `boxWidth`
 // wide; answers its height.
 int paintWidget(QPainter& painter, Theme t, QWidget& widget, qreal x, int y, int boxWidth);

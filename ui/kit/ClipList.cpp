@@ -354,23 +354,19 @@ void ClipList::paintRow(QPainter& painter, std::size_t row, Theme t) {
     }
 }
 
-void ClipList::paintTitle(QPainter& painter, const ClipRecord& row, const QRectF& box, Theme t) const {
+QStringList ClipList::titleLines(const ClipRecord& row, qreal width) const {
     const QFont font = titleFont(row.style);
     const QFontMetricsF metrics(font);
-    const QColor colour = titleColour(row.style, t);
-    const qreal width = box.width();
     switch (row.style) {
     case ClipRecord::Style::link:
-    case ClipRecord::Style::file:
-        return drawLine(painter, box, MaskedText::elided(row.title, width, font), font, colour);
+    case ClipRecord::Style::file: return {MaskedText::elided(row.title, width, font)};
     case ClipRecord::Style::secret:
-    case ClipRecord::Style::image:
-        return drawLine(painter, box, metrics.elidedText(row.title, Qt::ElideRight, width), font, colour);
+    case ClipRecord::Style::image: return {metrics.elidedText(row.title, Qt::ElideRight, width)};
     case ClipRecord::Style::text: break;
     }
     QString text = row.title;
     text.replace(u'\r', u' ').replace(u'\n', QChar::LineSeparator);
-    if (!titleTwoLines(row, static_cast<int>(width))) return drawLine(painter, box, text, font, colour);
+    if (!titleTwoLines(row, static_cast<int>(width))) return {text};
     QTextLayout layout(text, font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -380,12 +376,20 @@ void ClipList::paintTitle(QPainter& painter, const ClipRecord& row, const QRectF
     first.setLineWidth(width);
     layout.endLayout();
     QString line1 = text.left(first.textLength());
-    QString rest = text.mid(first.textLength());
+    const QString rest = text.mid(first.textLength());
     while (line1.endsWith(QChar::LineSeparator)) line1.chop(1);
     const qsizetype end = rest.indexOf(QChar::LineSeparator);
-    const QString line2 = endCut(end >= 0 ? rest.left(end) : rest, width, metrics, end >= 0);
-    drawLine(painter, box, line1, font, colour);
-    drawLine(painter, box.translated(0, titleLine_), line2, font, colour);
+    return {line1, endCut(end >= 0 ? rest.left(end) : rest, width, metrics, end >= 0)};
+}
+
+void ClipList::paintTitle(QPainter& painter, const ClipRecord& row, const QRectF& box, Theme t) const {
+    // Laid out once per width: scrolling paints the same rows again.
+    if (row.shownTitle.width != box.width()) row.shownTitle = {box.width(), titleLines(row, box.width())};
+    const QFont font = titleFont(row.style);
+    const QColor colour = titleColour(row.style, t);
+    for (qsizetype line = 0; line < row.shownTitle.lines.size(); ++line)
+        drawLine(painter, box.translated(0, static_cast<qreal>(line * titleLine_)), row.shownTitle.lines[line], font,
+                 colour);
 }
 
 void ClipList::paintSubline(QPainter& painter, const ClipRecord& row, const QRectF& box, Theme t) const {

@@ -115,6 +115,8 @@ private:
     bool isRevealed(const ClipRecord& row) const;
 
     void paintRow(QPainter& painter, std::size_t row, Theme t);
+    // The title's lines as they fit `width`: one, or two for a long text.
+    QStringList titleLines(const ClipRecord& row, qreal width) const;
     void paintTitle(QPainter& painter, const ClipRecord& row, const QRectF& box, Theme t) const;
     void paintSubline(QPainter& painter, const ClipRecord& row, const QRectF& box, Theme t) const;
     void paintPicture(QPainter& painter, ClipRecord& row, const QRectF& box, Theme t);

@@ -5,6 +5,7 @@
 #include <QFontMetricsF>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 #include "store/Clip.h"
 #include "store/TokenInfo.h"
@@ -50,6 +51,12 @@ struct ClipRecord {
     std::optional<SharedBytes> image;
     std::optional<QSize> imageSize; // absent for no picture
     bool pictureFailed = false;
+    // The title as last laid out, and the width it was laid out for.
+    struct ShownTitle {
+        qreal width = -1;
+        QStringList lines;
+    };
+    mutable ShownTitle shownTitle;
 
     // What making many records at once shares: the faces' metrics and the
     // wording of times, each costly to look up per record.

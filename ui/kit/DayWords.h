@@ -32,6 +32,9 @@ public:
     DayWords(const icu::Locale& locale, const icu::TimeZone& zone);
 
 private:
+    // One field of `date` on the local calendar; 0 when ICU fails.
+    std::int32_t field(UDate date, UCalendarDateFields which);
+
     std::unique_ptr<icu::DateFormat> time_, monthDay_, weekday_, weekdayMonthDay_;
     std::unique_ptr<icu::Calendar> calendar_;
 };

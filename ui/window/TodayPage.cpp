@@ -28,17 +28,24 @@ constexpr int sectionSpacing = 10;
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 
-QWidget* section(QLayoutItem* head, QWidget* list) {
+// A group label, or a row that holds one, over a clip list.
+QWidget* section(QLayout* head, QWidget* list) {
     auto* widget = new QWidget;
     auto* stack = new QVBoxLayout(widget);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(sectionSpacing);
-    if (auto* layout = head->layout())
-        stack->addLayout(layout);
-    else
-        stack->addItem(head);
+    stack->addLayout(head);
     stack->addWidget(list);
     return widget;
+}
+
+QLayout* labelRow(QWidget* label, QWidget* trailing = nullptr) {
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(label, 0, Qt::AlignVCenter);
+    row->addStretch(1);
+    if (trailing) row->addWidget(trailing, 0, Qt::AlignVCenter);
+    return row;
 }
 
 } // namespace
@@ -79,13 +86,8 @@ TodayPage::TodayPage(AppModel& app, const PageKit& kit, QWidget* parent)
 
     auto* emptyLayout = new QVBoxLayout(emptySlot_);
     emptyLayout->setContentsMargins(0, 0, 0, 0);
-    hushedSection_ = section(new QWidgetItem(new kit::GroupLabel(QStringLiteral("Hushed today"))), hushed_);
-    auto* othersHead = new QHBoxLayout;
-    othersHead->setContentsMargins(0, 0, 0, 0);
-    othersHead->addWidget(new kit::GroupLabel(QStringLiteral("Everything else")), 0, Qt::AlignVCenter);
-    othersHead->addStretch(1);
-    othersHead->addWidget(all_, 0, Qt::AlignVCenter);
-    othersSection_ = section(othersHead, others_);
+    hushedSection_ = section(labelRow(new kit::GroupLabel(QStringLiteral("Hushed today"))), hushed_);
+    othersSection_ = section(labelRow(new kit::GroupLabel(QStringLiteral("Everything else")), all_), others_);
     connect(all_, &QAbstractButton::clicked, this, [this] { app_.ui().setPage(Page::history); });
 
     auto* content = new QWidget;

@@ -93,6 +93,7 @@ TEST_F(TodayPageTest, EveryHushedCopyOfTodayIsListedAndNoneOfYesterday) {
     add(pinned, 13 * 60);
     add(secretClip("ghp_" + std::string(36, 'z')), 12 * 60 + 30);
     EXPECT_EQ(shown(page().hushedList()), 9u);
+    EXPECT_TRUE(texts().has(QStringLiteral("HUSHED TODAY")) || texts().has(QStringLiteral("Hushed today")));
     EXPECT_EQ(shown(page().othersList()), 0u);
     const TextRecorder drawn = texts();
     EXPECT_TRUE(drawn.has(QStringLiteral("9 secrets")));

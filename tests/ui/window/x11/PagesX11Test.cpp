@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QTest>
 
@@ -97,11 +99,10 @@ TEST_F(PagesOnX11, ACopiedKeyIsCountedTodayAndItsReaderOverheard) {
     EXPECT_TRUE(leaks.has(masked));
     EXPECT_FALSE(leaks.has(key));
     EXPECT_FALSE(leaks.has(QStringLiteral("Mulvo isn't listening"))) << "the link service follows the log";
-    for (const window::SidebarItem* item : root.sidebar()->items()) {
-        if (item->page() == Page::leaks) {
-            EXPECT_EQ(item->count(), 1);
-        }
-    }
+    const auto& items = root.sidebar()->items();
+    const auto leaksItem = std::ranges::find_if(items, [](const auto* item) { return item->page() == Page::leaks; });
+    ASSERT_NE(leaksItem, items.end());
+    EXPECT_EQ((*leaksItem)->count(), 1);
 
     TextRecorder history = shown(Page::history);
     EXPECT_TRUE(history.has(kind));
