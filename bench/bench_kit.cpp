@@ -1,7 +1,8 @@
 // The kit's work on the paths that run often: grouping the Clipboard page's
 // clips by day at every keystroke (goal: 2000 clips over 60 days in 2 ms or
-// less), and painting a masked key into its field (goal: 50 µs or less at
-// device pixel ratio 2). Offscreen; the staged fonts as the program has them.
+// less), painting a masked key into its field (goal: 50 µs or less at device
+// pixel ratio 2), and the clip list (kit_cliplist.cpp). Offscreen at device
+// pixel ratio 2; the staged fonts and icons as the program has them.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -14,6 +15,7 @@
 #include "app/Theme.h"
 #include "ui/kit/GroupedByDay.h"
 #include "ui/kit/MaskedText.h"
+#include "ui/kit/Symbols.h"
 #include "ui/kit/Typeface.h"
 
 namespace mulvo {
@@ -62,8 +64,10 @@ BENCHMARK(elideMaskedText)->Arg(40)->Arg(400)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_SCALE_FACTOR", "2");
     QApplication app(argc, argv);
     mulvo::kit::Typeface::registerFonts(QStringLiteral(MULVO_STAGE_DIR "/share/mulvo/Fonts"));
+    mulvo::kit::Symbols::setFolder(QStringLiteral(MULVO_STAGE_DIR "/share/mulvo/Icons"));
     UErrorCode status = U_ZERO_ERROR;
     icu::Locale::setDefault(icu::Locale("en_US"), status);
     icu::TimeZone::adoptDefault(icu::TimeZone::createTimeZone("Europe/Berlin"));

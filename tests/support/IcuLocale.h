@@ -1,8 +1,11 @@
 #pragma once
 // Fixes ICU's default locale and time zone for a test suite, restoring them afterwards.
 #include <memory>
+#include <unicode/calendar.h>
 #include <unicode/locid.h>
 #include <unicode/timezone.h>
+
+#include "store/EpochSeconds.h"
 
 namespace mulvo::test {
 
@@ -27,5 +30,14 @@ private:
     icu::Locale savedLocale_;
     std::unique_ptr<icu::TimeZone> savedZone_;
 };
+
+// A wall-clock time in ICU's default zone.
+inline Date localDate(int year, int month, int dayOfMonth, int hour, int minute, int second = 0) {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::Calendar> calendar(icu::Calendar::createInstance(status));
+    calendar->clear();
+    calendar->set(year, month - 1, dayOfMonth, hour, minute, second);
+    return dateFromSeconds(calendar->getTime(status) / 1000.0);
+}
 
 } // namespace mulvo::test

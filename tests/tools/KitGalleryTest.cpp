@@ -25,7 +25,7 @@ TEST(KitGallery, WritesEverySheetAndEveryContrastAboveItsNeed) {
     const std::string command = std::string(MULVO_KIT_GALLERY) + " '" + out.path().string() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
 
-    for (const std::string sheet : {"base", "controls", "labels"}) {
+    for (const std::string sheet : {"base", "controls", "labels", "clip-list"}) {
         QImage sheets[2][2];
         for (const int dark : {0, 1})
             for (const int ratio : {1, 2}) {

@@ -203,7 +203,7 @@ int paintBase(QPainter& painter, Theme t) {
 } // namespace
 
 std::vector<Sheet> sheets() {
-    return {{QStringLiteral("base"), width, &paintBase}, controlsSheet(), labelsSheet(), keysSheet()};
+    return {{QStringLiteral("base"), width, &paintBase}, controlsSheet(), labelsSheet(), keysSheet(), clipListSheet()};
 }
 
 } // namespace mulvo::gallery

@@ -18,10 +18,7 @@ constexpr int margin = 28;
 constexpr double day = 86400;
 
 int caption(QPainter& painter, Theme t, int y, const QString& text) {
-    painter.setFont(kit::Font::ui(11, QFont::DemiBold));
-    painter.setPen(t.ink3());
-    painter.drawText(margin, y + 14, text.toUpper());
-    return y + 26;
+    return gallery::caption(painter, t, margin, y, text);
 }
 
 struct Key {

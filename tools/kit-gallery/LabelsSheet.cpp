@@ -25,10 +25,7 @@ constexpr int width = 760;
 constexpr int margin = 28;
 
 int caption(QPainter& painter, Theme t, int y, const QString& text) {
-    painter.setFont(ui(11, QFont::DemiBold));
-    painter.setPen(t.ink3());
-    painter.drawText(margin, y + 14, text.toUpper());
-    return y + 26;
+    return gallery::caption(painter, t, margin, y, text);
 }
 
 // A note under an item.

@@ -33,6 +33,8 @@ Sheet controlsSheet();
 // The sheet's title with its mode, "Labels · night", at the top left;
 // answers where the sheet goes on below it.
 int title(QPainter& painter, Theme theme, int margin, const QString& text);
+// A small capitalised caption at (margin, y); answers where the sheet goes on.
+int caption(QPainter& painter, Theme theme, int margin, int y, const QString& text);
 // `widget` drawn into the sheet at (x, y) with the sheet's theme, `boxWidth`
 // wide; answers its height.
 int paintWidget(QPainter& painter, Theme t, QWidget& widget, qreal x, int y, int boxWidth);
@@ -40,6 +42,8 @@ int paintWidget(QPainter& painter, Theme t, QWidget& widget, qreal x, int y, int
 Sheet keysSheet();
 // The labels of a clip: chips, masked text, badges, source icons, token facts.
 Sheet labelsSheet();
+// A clip list of every kind of clip and state of a secret, wide and narrow.
+Sheet clipListSheet();
 std::vector<ColourPair> colourPairs();
 
 } // namespace mulvo::gallery

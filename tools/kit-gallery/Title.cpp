@@ -15,6 +15,13 @@ int title(QPainter& painter, Theme theme, int margin, const QString& text) {
     return top + 56;
 }
 
+int caption(QPainter& painter, Theme theme, int margin, int y, const QString& text) {
+    painter.setFont(kit::Font::ui(11, QFont::DemiBold));
+    painter.setPen(theme.ink3());
+    painter.drawText(margin, y + 14, text.toUpper());
+    return y + 26;
+}
+
 int paintWidget(QPainter& painter, Theme t, QWidget& widget, qreal x, int y, int boxWidth) {
     kit::KitRoot::set(widget, t);
     widget.resize(boxWidth, widget.hasHeightForWidth() ? widget.heightForWidth(boxWidth) : widget.sizeHint().height());

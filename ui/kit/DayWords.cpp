@@ -67,13 +67,18 @@ DayWords& DayWords::current() {
 
 std::string DayWords::time(UDate date) const { return formatted(time_.get(), date); }
 std::string DayWords::monthDay(UDate date) const { return formatted(monthDay_.get(), date); }
+std::string DayWords::fullDate(UDate date) const { return formatted(weekdayMonthDay_.get(), date); }
 
-std::int32_t DayWords::julianDay(UDate date) {
+std::int32_t DayWords::hour(UDate date) { return field(date, UCAL_HOUR_OF_DAY); }
+
+std::int32_t DayWords::julianDay(UDate date) { return field(date, UCAL_JULIAN_DAY); }
+
+std::int32_t DayWords::field(UDate date, UCalendarDateFields which) {
     if (!calendar_) return 0;
     UErrorCode status = U_ZERO_ERROR;
     calendar_->setTime(date, status);
-    const std::int32_t day = calendar_->get(UCAL_JULIAN_DAY, status);
-    return U_SUCCESS(status) ? day : 0;
+    const std::int32_t value = calendar_->get(which, status);
+    return U_SUCCESS(status) ? value : 0;
 }
 
 std::string DayWords::heading(UDate date, std::int32_t julianDay, std::int32_t today) const {

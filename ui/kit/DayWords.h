@@ -17,6 +17,10 @@ public:
 
     std::string time(UDate date) const;
     std::string monthDay(UDate date) const;
+    // The full weekday, month and day: "Sunday, December 13".
+    std::string fullDate(UDate date) const;
+    // The hour of the day of `date` in the local zone, 0 to 23.
+    std::int32_t hour(UDate date);
     // The calendar day of `date` in the local zone.
     std::int32_t julianDay(UDate date);
     // The heading of a date on `julianDay` seen on day `today`.
@@ -28,6 +32,9 @@ public:
     DayWords(const icu::Locale& locale, const icu::TimeZone& zone);
 
 private:
+    // One field of `date` on the local calendar; 0 when ICU fails.
+    std::int32_t field(UDate date, UCalendarDateFields which);
+
     std::unique_ptr<icu::DateFormat> time_, monthDay_, weekday_, weekdayMonthDay_;
     std::unique_ptr<icu::Calendar> calendar_;
 };

@@ -32,16 +32,21 @@ QRectF IconButton::square() const {
     return QRectF(QPointF(), QSizeF(size_, size_)).translated(QRectF(rect()).center() - QPointF(size_, size_) / 2);
 }
 
+void IconButton::paint(QPainter& painter, const QRectF& square, std::string_view symbol, bool lit, Theme theme) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (lit) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(theme.hover());
+        painter.drawEllipse(square);
+    }
+    Symbols::paint(painter, square, symbol, square.width() * symbolScale, QFont::Medium, theme.ink2());
+    painter.restore();
+}
+
 void IconButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const Theme t = theme(this);
-    if (isLit()) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(t.hover());
-        painter.drawEllipse(square());
-    }
-    Symbols::paint(painter, square(), symbol_, size_ * symbolScale, QFont::Medium, t.ink2());
+    paint(painter, square(), symbol_, isLit(), theme(this));
 }
 
 bool IconButton::hitButton(const QPoint& pos) const {

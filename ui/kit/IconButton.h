@@ -1,5 +1,8 @@
 #pragma once
 #include <string>
+#include <string_view>
+
+#include "app/Theme.h"
 
 #include "ui/kit/KitButton.h"
 
@@ -13,6 +16,10 @@ public:
     static constexpr qreal defaultSize = 32;
 
     IconButton(std::string symbol, const QString& label, qreal size = defaultSize, QWidget* parent = nullptr);
+
+    // The button's look in `square`, lit or not; for lists that paint their
+    // buttons instead of holding them.
+    static void paint(QPainter& painter, const QRectF& square, std::string_view symbol, bool lit, Theme theme);
 
     const std::string& symbol() const { return symbol_; }
     QSize sizeHint() const override;

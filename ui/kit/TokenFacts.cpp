@@ -114,6 +114,11 @@ QString FactValue::text() const { return edit_->toPlainText(); }
 
 void FactValue::setColour(const QColor& colour) { setTextColour(*edit_, QPalette::Text, colour); }
 
+void FactValue::setFace(const QFont& font) {
+    edit_->setFont(font);
+    updateGeometry();
+}
+
 int FactValue::heightForWidth(int width) const {
     const std::unique_ptr<QTextDocument> copy(edit_->document()->clone());
     copy->setTextWidth(width);

@@ -62,6 +62,7 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
     void setColour(const QColor& colour);
+    void setFace(const QFont& font);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -22,6 +22,15 @@ std::string day(Date date, Date now) {
     return words.heading(when, words.julianDay(when), words.julianDay(icuDate(secondsSince1970(now))));
 }
 
+std::string fullDate(Date date) { return DayWords::current().fullDate(icuDate(secondsSince1970(date))); }
+
+int hour(Date date) { return DayWords::current().hour(icuDate(secondsSince1970(date))); }
+
+std::pair<Date, Date> dayAround(Date date) {
+    const auto [start, end] = DayWords::current().dayAround(icuDate(secondsSince1970(date)));
+    return {dateFromSeconds(start / 1000), dateFromSeconds(end / 1000)};
+}
+
 std::string plural(std::int64_t count, std::string_view singular, std::optional<std::string_view> pluralNoun) {
     std::string text = std::to_string(count) + ' ';
     if (count == 1) return text.append(singular);

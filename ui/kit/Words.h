@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "store/EpochSeconds.h"
 
@@ -21,6 +22,12 @@ std::string ago(Date date, Date now);
 // month and day: "Monday, January 5". Days are counted on the calendar of the
 // local zone, not in 24-hour spans.
 std::string day(Date date, Date now);
+// The full weekday, month and day in the locale's order: "Sunday, December 13".
+std::string fullDate(Date date);
+// The hour of the day, 0 to 23, on the local clock.
+int hour(Date date);
+// The local calendar day that holds `date`, as [start, end).
+std::pair<Date, Date> dayAround(Date date);
 // "1 copy", "0 copies", "2 keys": the plural noun, or the singular with "s".
 std::string plural(std::int64_t count, std::string_view singular, std::optional<std::string_view> pluralNoun);
 // "", "Ann", "Ann and Bob", "Ann and 2 more".

@@ -1,19 +1,30 @@
 #pragma once
+#include <memory>
+
 #include <QWidget>
 
 #include "ui/settings/SettingsServices.h"
 
 namespace mulvo {
 class AppModel;
-}
+class Helper;
+} // namespace mulvo
+
+namespace mulvo::kit {
+class AppIcons;
+class Thumbnails;
+} // namespace mulvo::kit
 
 namespace mulvo::window {
 
 // Shows the page the UI state names, made anew at each change of page, so
-// that nothing of the page left survives.
+// that nothing of the page left survives but the caches its clip lists draw
+// from, which the view keeps.
 class PageView final : public QWidget {
 public:
-    PageView(AppModel& app, settings::Services settings, QWidget* parent = nullptr);
+    // Without a helper the pages ask the application's one link client.
+    PageView(AppModel& app, settings::Services settings, const Helper* helper = nullptr, QWidget* parent = nullptr);
+    ~PageView() override;
 
     QWidget* page() const { return page_; }
 
@@ -22,6 +33,9 @@ private:
 
     AppModel& app_;
     settings::Services settings_;
+    const Helper* helper_;
+    std::unique_ptr<kit::AppIcons> icons_;
+    std::unique_ptr<kit::Thumbnails> thumbnails_;
     QWidget* page_ = nullptr;
 };
 

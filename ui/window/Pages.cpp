@@ -12,6 +12,9 @@
 #include "ui/window/PageScroll.h"
 #include "ui/window/PageTitle.h"
 #include "ui/window/ShellPage.h"
+#include "ui/window/HistoryPage.h"
+#include "ui/window/LeaksPage.h"
+#include "ui/window/TodayPage.h"
 #include "watch/Preferences.h"
 
 namespace mulvo::window {
@@ -28,11 +31,11 @@ QWidget* titled(Page page) {
 
 } // namespace
 
-QWidget* makePage(Page page, AppModel& app, const settings::Services& settings) {
+QWidget* makePage(Page page, AppModel& app, const PageKit& kit, const settings::Services& settings) {
     switch (page) {
-    case Page::today:
-    case Page::history:
-    case Page::leaks:
+    case Page::today: return new TodayPage(app, kit);
+    case Page::leaks: return new LeaksPage(app, kit);
+    case Page::history: return new HistoryPage(app, kit);
     case Page::shell: return new ShellPage(app);
     case Page::settings: return new settings::SettingsPage(app, settings);
     }

@@ -6,6 +6,7 @@
 #include "app/Page.h"
 #include "ui/settings/SettingsServices.h"
 #include "ui/window/ModalCard.h"
+#include "ui/window/PageKit.h"
 
 namespace mulvo {
 class AppModel;
@@ -14,7 +15,7 @@ class AppModel;
 namespace mulvo::window {
 
 // The view of `page`, made new on each call; the Settings page drives `settings`.
-QWidget* makePage(Page page, AppModel& app, const settings::Services& settings);
+QWidget* makePage(Page page, AppModel& app, const PageKit& kit, const settings::Services& settings);
 
 // The onboarding over the whole window; it ends by marking the user welcomed.
 class WelcomeView final : public QWidget {

@@ -27,11 +27,12 @@ protected:
 
 } // namespace
 
-RootView::RootView(AppModel& app, ColorScheme& scheme, settings::Services settings, QWidget* parent)
+RootView::RootView(AppModel& app, ColorScheme& scheme, settings::Services settings, const Helper* helper,
+                   QWidget* parent)
     : QWidget(parent),
       app_(app),
       sidebar_(new Sidebar(app, Seal::sealed())),
-      pageView_(new PageView(app, std::move(settings))),
+      pageView_(new PageView(app, std::move(settings), helper)),
       welcome_(new WelcomeView(app, this)),
       welcomeFade_(new Fade(*welcome_, "welcomeFade", welcomeMs)) {
     kit::KitRoot::follow(*this, app.ui(), scheme);

@@ -6,6 +6,8 @@
 namespace mulvo {
 class AppModel;
 class ColorScheme;
+class Helper;
+class Opener;
 } // namespace mulvo
 
 namespace mulvo::window {
@@ -25,8 +27,12 @@ public:
     static constexpr int welcomeMs = 200;
     static constexpr int creditsMs = 180;
 
-    // `scheme` is the desktop's, and outlives the view; `settings` serve the Settings page.
-    RootView(AppModel& app, ColorScheme& scheme, settings::Services settings, QWidget* parent = nullptr);
+    // `scheme` is the desktop's; it and `helper` outlive the view. `settings`
+    // serve the Settings page; its opener opens the pages' links to web pages
+    // (none opens nothing). Without a helper the pages ask the application's
+    // one link client.
+    RootView(AppModel& app, ColorScheme& scheme, settings::Services settings, const Helper* helper = nullptr,
+             QWidget* parent = nullptr);
 
     Sidebar* sidebar() const { return sidebar_; }
     PageView* pageView() const { return pageView_; }

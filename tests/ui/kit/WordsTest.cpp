@@ -15,13 +15,8 @@ namespace {
 using kit::Words::ago;
 using kit::Words::day;
 
-// A wall-clock time in ICU's default zone.
 Date local(int year, int month, int dayOfMonth, int hour, int minute) {
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::Calendar> calendar(icu::Calendar::createInstance(status));
-    calendar->clear();
-    calendar->set(year, month - 1, dayOfMonth, hour, minute, 0);
-    return dateFromSeconds(calendar->getTime(status) / 1000.0);
+    return localDate(year, month, dayOfMonth, hour, minute);
 }
 
 Date before(Date now, double seconds) { return now - std::chrono::duration<double>(seconds); }
@@ -78,6 +73,14 @@ TEST_F(WordsTest, TimeIsShortWithoutSeconds) {
     EXPECT_TRUE(time.ends_with("PM")) << time;
 }
 
+TEST_F(WordsTest, FullDateHourAndDayFollowTheLocalCalendar) {
+    EXPECT_EQ(kit::Words::fullDate(now), "Thursday, January 15");
+    for (const int hour : {0, 11, 12, 23}) EXPECT_EQ(kit::Words::hour(local(2026, 1, 15, hour, 59)), hour);
+    const auto [start, end] = kit::Words::dayAround(now);
+    EXPECT_EQ(start, local(2026, 1, 15, 0, 0));
+    EXPECT_EQ(end, local(2026, 1, 16, 0, 0));
+}
+
 TEST(WordsGerman, FieldsAreArrangedByTheLocale) {
     IcuLocale locale{"de_DE", "Europe/Berlin"};
     const Date now = local(2026, 1, 15, 12, 0);
@@ -85,6 +88,7 @@ TEST(WordsGerman, FieldsAreArrangedByTheLocale) {
     EXPECT_EQ(ago(before(now, 86400), now), "14. Jan.");
     EXPECT_EQ(day(local(2026, 1, 13, 9, 0), now), "Dienstag");
     EXPECT_EQ(day(local(2026, 1, 8, 9, 0), now), "Donnerstag, 8. Januar");
+    EXPECT_EQ(kit::Words::fullDate(now), "Donnerstag, 15. Januar");
     // The wording of the fixed headings is the program's own.
     EXPECT_EQ(day(local(2026, 1, 14, 9, 0), now), "Yesterday");
 }

@@ -1,8 +1,11 @@
+#include "ui/window/HistoryPage.h"
 #include "ui/window/RootView.h"
 
 #include <filesystem>
 
 #include "WindowFixture.h"
+#include "store/ClipLog.h"
+#include "watch/Watcher.h"
 #include "ui/kit/KitRoot.h"
 #include "ui/kit/PillButton.h"
 #include "ui/window/ModalBackdrop.h"
@@ -118,6 +121,37 @@ TEST_F(RootViewTest, TheOnboardingComesAndGoesOverThePage) {
     EXPECT_FALSE(root->welcome()->isVisible());
 }
 
+// Today's copies: plain ones, hushed ones, one an app may have kept.
+void fillToday(AppModel& app, Date now) {
+    const auto add = [&](Clip clip, double minutesAgo) {
+        clip.id = Uuid::random();
+        clip.date = now - std::chrono::duration<double>(minutesAgo * 60);
+        app.log().add(std::move(clip));
+    };
+    for (int i = 0; i < 8; ++i) {
+        Clip plain;
+        plain.text = i % 2 ? "Meeting notes for Thursday, item " + std::to_string(i)
+                           : "https://example.org/page/" + std::to_string(i);
+        plain.kind = i % 2 ? ClipKind::text : ClipKind::link;
+        plain.source = AppRef{"Notes", std::nullopt};
+        add(plain, 50 - i);
+    }
+    Clip key;
+    key.text = "ghp_" + std::string(36, 'k');
+    key.secretKind = "GitHub token";
+    key.masked = "ghp_••••kkkk";
+    key.source = AppRef{"Terminal", std::nullopt};
+    key.readers = {{AppRef{"Slack", std::nullopt}, now, false}, {AppRef{"Notes", std::nullopt}, now, true}};
+    add(key, 20);
+    Clip slack = key;
+    slack.text = "xoxb-" + std::string(30, '7');
+    slack.secretKind = "Slack token";
+    slack.masked = "xoxb-••••7777";
+    slack.readers = {{AppRef{"Dropbox", std::nullopt}, now, false}};
+    add(slack, 10);
+    app.watcher().changed();
+}
+
 TEST_F(RootViewTest, PicturesOfTheWindowInBothPalettes) {
     const std::filesystem::path pictures = std::filesystem::current_path() / "window-pictures";
     std::filesystem::create_directories(pictures);
@@ -137,6 +171,30 @@ TEST_F(RootViewTest, PicturesOfTheWindowInBothPalettes) {
         const QString file =
             QString::fromStdString((pictures / ("shell-" + std::string(info(appearance).id) + ".png")).string());
         EXPECT_TRUE(picture().save(file));
+    }
+    // The pages, empty and then with today's copies.
+    for (const bool filled : {false, true}) {
+        if (filled) fillToday(*app, std::chrono::time_point_cast<Date::duration>(clock.now()));
+        for (const Page page : {Page::today, Page::leaks, Page::history}) {
+            app->ui().setPage(page);
+            for (const Appearance appearance : {Appearance::day, Appearance::night}) {
+                app->ui().setAppearance(appearance);
+                settle();
+                const std::string name = std::string(info(page).id) + (filled ? "" : "-empty") + "-" +
+                                         std::string(info(appearance).id) + ".png";
+                EXPECT_TRUE(picture().save(QString::fromStdString((pictures / name).string())));
+            }
+        }
+    }
+    // The Clipboard page asking before it forgets.
+    auto* history = dynamic_cast<window::HistoryPage*>(root->findChild<QWidget*>(QStringLiteral("history")));
+    ASSERT_NE(history, nullptr);
+    history->setConfirmClear(true);
+    for (const Appearance appearance : {Appearance::day, Appearance::night}) {
+        app->ui().setAppearance(appearance);
+        settle();
+        const std::string name = "history-forget-" + std::string(info(appearance).id) + ".png";
+        EXPECT_TRUE(picture().save(QString::fromStdString((pictures / name).string())));
     }
 }
 

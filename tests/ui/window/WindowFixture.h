@@ -40,7 +40,9 @@ protected:
     // Moves every fade to its end.
     void settle() {
         kit::finishTweens(*root);
-        QCoreApplication::processEvents();
+        // A page made just now lays out over a few rounds of posted layout
+        // requests; a grab does not wait for them as a paint would.
+        for (int round = 0; round < 4; ++round) QCoreApplication::processEvents();
     }
     // A click through the window, which Qt hands to the widget under `at`.
     void click(QPoint at) {

@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include <QApplication>
+#include <QTest>
+
+#include "app/AppModel.h"
+#include "platform/linux/x11/X11Pasteboard.h"
+#include "platform/linux/x11/X11Workspace.h"
+#include "platform/qt/QtScheduler.h"
+#include "store/ClipLog.h"
+#include "support/DesktopSupport.h"
+#include "support/FakeColorScheme.h"
+#include "support/FakeKeyStore.h"
+#include "support/FakeOwnerAuth.h"
+#include "support/MemoryDefaults.h"
+#include "support/SettingsFakes.h"
+#include "support/TempFolder.h"
+#include "support/TextRecorder.h"
+#include "support/X11Watcher.h"
+#include "ui/kit/KitResources.h"
+#include "ui/kit/Tween.h"
+#include "ui/window/HistoryPage.h"
+#include "ui/window/LeakCard.h"
+#include "ui/window/RootView.h"
+#include "ui/window/Sidebar.h"
+#include "watch/Helper.h"
+#include "watch/LinkEvents.h"
+#include "watch/Watcher.h"
+
+namespace mulvo::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The main window over the real watcher on the test's X server, told by the
+// staged link service who reads the clipboard; the key store is a fake.
+class PagesOnX11 : public testing::Test {
+protected:
+    PagesOnX11() {
+        useStagedKitResources();
+        model.watcher().start();
+        followLinkEvents(helper, model.watcher(), workspace);
+        helper.startWatching();
+        root.resize(1100, 760);
+        root.show();
+    }
+
+    TextRecorder shown(Page page) {
+        model.ui().setPage(page);
+        kit::finishTweens(root);
+        QApplication::processEvents();
+        return TextRecorder(root);
+    }
+
+    TempFolder home;
+    ScopedEnv homeEnv{"HOME", home.path().string()};
+    ScopedEnv dataEnv{"XDG_DATA_HOME", (home.path() / "data").string()};
+    ScopedEnv configEnv{"XDG_CONFIG_HOME", (home.path() / "config").string()};
+    X11Pasteboard board;
+    X11Workspace workspace;
+    SystemClock clock;
+    QtScheduler scheduler;
+    FakeKeyStore keyStore;
+    MemoryDefaults standard, demo;
+    FakeOwnerAuth auth;
+    AppModel model{{board, workspace, clock, scheduler, keyStore, standard, demo, auth},
+                   {MULVO_SOURCE_DIR "/resources", home.path() / "mulvo-check", home.path() / "Mulvo"},
+                   {{"TMPDIR", home.path().string()}}};
+    Helper helper{MULVO_STAGE_DIR "/libexec/mulvo/studio.orlimont.mulvo.link"};
+    FakeColorScheme scheme;
+    SettingsFakes settingsFakes{scheduler};
+    window::RootView root{model, scheme, settingsFakes.services(), &helper};
+};
+
+TEST_F(PagesOnX11, ACopiedKeyIsCountedTodayAndItsReaderOverheard) {
+    ASSERT_TRUE(waitUntil([&] { return helper.watching(); }, 60s));
+    const std::string secret = githubStyleToken();
+    copyOutside("export GITHUB_TOKEN=" + secret);
+    ASSERT_TRUE(waitUntil([&] { return !model.log().clips().empty() && model.log().clips().front().isSecret(); }, 20s));
+    const Clip clip = model.log().clips().front();
+    const QString kind = QString::fromStdString(*clip.secretKind);
+    const QString masked = QString::fromStdString(*clip.masked);
+    const QString key = QString::fromStdString(secret);
+
+    TextRecorder today = shown(Page::today);
+    EXPECT_TRUE(today.has(QStringLiteral("Mulvo hushed ")));
+    EXPECT_TRUE(today.has(QStringLiteral("1 secret")));
+    EXPECT_TRUE(today.has(kind));
+    EXPECT_TRUE(today.has(masked));
+    EXPECT_FALSE(today.has(key));
+
+    EXPECT_EQ(pasteOutside("UTF8_STRING"), "export GITHUB_TOKEN=" + secret);
+    ASSERT_TRUE(waitUntil([&] { return !model.log().clips().front().readers.empty(); }, 10s));
+    TextRecorder leaks = shown(Page::leaks);
+    EXPECT_TRUE(leaks.has(QStringLiteral("1 secret was overheard.")));
+    EXPECT_TRUE(leaks.has(QStringLiteral("xclip")));
+    EXPECT_TRUE(leaks.has(QString::fromLatin1(window::LeakCard::keptIt)));
+    EXPECT_TRUE(leaks.has(kind));
+    EXPECT_TRUE(leaks.has(masked));
+    EXPECT_FALSE(leaks.has(key));
+    EXPECT_FALSE(leaks.has(QStringLiteral("Mulvo isn't listening"))) << "the link service follows the log";
+    const auto& items = root.sidebar()->items();
+    const auto leaksItem = std::ranges::find_if(items, [](const auto* item) { return item->page() == Page::leaks; });
+    ASSERT_NE(leaksItem, items.end());
+    EXPECT_EQ((*leaksItem)->count(), 1);
+
+    TextRecorder history = shown(Page::history);
+    EXPECT_TRUE(history.has(kind));
+    EXPECT_TRUE(history.has(masked));
+    EXPECT_FALSE(history.has(key));
+    auto* page = dynamic_cast<window::HistoryPage*>(root.findChild<QWidget*>(QStringLiteral("history")));
+    ASSERT_NE(page, nullptr);
+    page->setSearch(key.mid(4, 12));
+    EXPECT_TRUE(page->results().empty()) << "a word of the key finds nothing";
+}
+
+} // namespace
+} // namespace mulvo::test

@@ -1,0 +1,44 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include <QString>
+
+#include "store/Clip.h"
+
+namespace mulvo {
+class AppModel;
+}
+
+// What can be done with one copy in a clip row: the round buttons shown
+// under the pointer and the items of the row's menu, and doing them. Every
+// action goes through the model; work that answers later holds the model and
+// the clip, never a view, so it finishes when the row is gone.
+namespace mulvo::kit::ClipActions {
+
+enum class Action { copy, peek, copyClean, once, pin, remove };
+
+struct Item {
+    Action action;
+    QString label;
+    std::string symbol; // the button's symbol; empty for a menu item
+
+    bool operator==(const Item&) const = default;
+};
+
+constexpr const char* toastCopied = "Copied";
+constexpr const char* toastCopiedForever = "Copied. Timed wiping is off.";
+constexpr const char* toastCopiedClean = "Copied without the keys";
+// "Copied. Mulvo wipes it in 60 s."
+std::string toastCopiedSecret(std::int64_t clearAfter);
+
+// The hover buttons, left to right.
+std::vector<Item> buttons(const Clip& clip, bool revealed);
+// The menu's items, top to bottom; a divider goes before "Delete".
+std::vector<Item> menu(const Clip& clip);
+
+// Does `action` with `clip` as it is now. A copy from a button says so in a
+// toast; the menu's copy does not.
+void run(Action action, const Clip& clip, AppModel& app, bool fromMenu);
+
+} // namespace mulvo::kit::ClipActions

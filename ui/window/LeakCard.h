@@ -1,0 +1,30 @@
+#pragma once
+#include <QWidget>
+
+#include "store/Clip.h"
+
+namespace mulvo {
+class AppModel;
+class Opener;
+} // namespace mulvo
+
+namespace mulvo::window {
+
+// One overheard secret on the Overheard page: its kind, masked form and
+// where and when it was copied, "Delete", then every app that read it in
+// the order they read, and the ways to change the key when one of them may
+// have kept it.
+class LeakCard final : public QWidget {
+public:
+    static constexpr const char* keptIt = "listened and may have kept it";
+    static constexpr const char* lookedAway = "listened, then looked away";
+
+    // The line under the masked form: "Copied today at 14:05 from Terminal".
+    static QString copiedLine(const Clip& clip, Date now);
+
+    // `app` and `opener` outlive the card; without an opener the link to the
+    // provider opens nothing.
+    LeakCard(AppModel& app, Opener* opener, const Clip& clip, QWidget* parent = nullptr);
+};
+
+} // namespace mulvo::window
