@@ -190,8 +190,11 @@ void OpenRow::refresh() {
     contents_ = contents(shown);
     contents_->setObjectName("contents");
     column_->insertWidget(1, contents_);
+    // Widgets added to a row on screen stay hidden until shown.
+    contents_->show();
     setButtons(shown);
     updateGeometry();
+    Q_EMIT reshaped();
 }
 
 QWidget* OpenRow::contents(bool shown) {
@@ -200,12 +203,16 @@ QWidget* OpenRow::contents(bool shown) {
         text->setObjectName("peekedText");
         text->setTextInteractionFlags(Qt::TextSelectableByMouse);
         const std::optional<TokenInfo> info = TokenInfo::read(clip_.text.value_or(""));
-        return stack(10, {text, info ? new kit::TokenFacts(*info, app_.clock()) : nullptr});
+        QWidget* facts = info ? new kit::TokenFacts(*info, app_.clock()) : nullptr;
+        if (facts) facts->setObjectName("facts");
+        return stack(10, {text, facts});
     }
     if (clip_.isSecret()) {
         auto* note = new kit::ExpiryNote(app_.clock());
         note->setClip(clip_);
-        return stack(6, {new RestLine(clip_.masked ? qs(*clip_.masked) : QStringLiteral("••••")), note});
+        auto* rest = new RestLine(clip_.masked ? qs(*clip_.masked) : QStringLiteral("••••"));
+        rest->setObjectName("rest");
+        return stack(6, {rest, note});
     }
     if (clip_.kind == ClipKind::image && clip_.image) {
         const std::string_view bytes = clip_.image->view();

@@ -44,6 +44,8 @@ Q_SIGNALS:
     // Paste the copy, or its text without the keys.
     void chosen(const Clip& clip);
     void chosenClean(const Clip& clip);
+    // Its contents changed, and with them its height.
+    void reshaped();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -102,6 +102,7 @@ void PickerList::refresh() {
     if (!selected) {
         openBox_->hide();
         if (open_) open_->deleteLater();
+        open_ = nullptr;
     } else if (!open_ || !(open_->clip() == *selected)) {
         // The old row may be the sender of what led here: it goes once its
         // handler is done.
@@ -109,6 +110,7 @@ void PickerList::refresh() {
         open_ = new OpenRow(app_, paster_, *selected, openBox_);
         connect(open_, &OpenRow::chosen, this, &PickerList::chosen);
         connect(open_, &OpenRow::chosenClean, this, &PickerList::chosenClean);
+        connect(open_, &OpenRow::reshaped, this, &PickerList::place);
         open_->show();
         openBox_->show();
     }
