@@ -52,10 +52,10 @@ const std::vector<const Clip*>& PickerModel::listed() {
     return listed_;
 }
 
-void PickerModel::relist() {
+void PickerModel::relist(bool settle) {
     listed_ = results(log_.clips());
     stale_ = false;
-    if (selectedIndex()) return;
+    if (!settle || selectedIndex()) return;
     // The selected clip left the results: the one now at its place, or the last.
     setSelected(listed_.empty() ? std::nullopt : std::optional(listed_[std::min(place_, listed_.size() - 1)]->id));
 }
@@ -80,8 +80,7 @@ void PickerModel::setQuery(std::string query) {
     query_ = std::move(query);
     Q_EMIT queryChanged();
     place_ = 0;
-    stale_ = true;
-    relist();
+    relist(false);
     setSelected(listed_.empty() ? std::nullopt : std::optional(listed_.front()->id));
     Q_EMIT listedChanged();
 }
@@ -89,9 +88,8 @@ void PickerModel::setQuery(std::string query) {
 void PickerModel::open() {
     setQuery({});
     place_ = 0;
-    stale_ = true;
-    relist();
-    if (!listed_.empty()) setSelected(listed_.front()->id);
+    relist(false);
+    setSelected(listed_.empty() ? std::nullopt : std::optional(listed_.front()->id));
     ++opened_;
     Q_EMIT listedChanged();
     Q_EMIT openedChanged();

@@ -65,7 +65,8 @@ Q_SIGNALS:
 
 private:
     void historyChanged();
-    void relist();
+    // With `settle`, a selected clip that left the results gives way.
+    void relist(bool settle = true);
     void setSelected(std::optional<Uuid> id);
     void move(int step);
 
