@@ -23,6 +23,7 @@
 #include "platform/LogSink.h"
 #include "platform/Opener.h"
 #include "platform/linux/x11/X11KeyTap.h"
+#include "platform/linux/x11/X11PointerWatch.h"
 #include "platform/qt/PortalColorScheme.h"
 #include "store/ClipLog.h"
 #include "ui/kit/Symbols.h"
@@ -74,6 +75,8 @@ void AppDelegate::launch() {
 
     // Every surface's palette follows the desktop's scheme, the main window's first.
     scheme_ = std::make_unique<PortalColorScheme>();
+    // Before the panels that are handed it.
+    pointer_ = std::make_unique<X11PointerWatch>();
     makeWindow();
     // The window's sharing type has no X11 form: nothing keeps a window out of
     // a screen capture there.

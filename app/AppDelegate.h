@@ -19,6 +19,7 @@ class HiddenCard;
 class KeyTap;
 class Opener;
 class PasteGuard;
+class PointerWatch;
 class PortalColorScheme;
 class StatusBar;
 
@@ -52,6 +53,8 @@ public:
     // Null until launch().
     PasteGuard* pasteGuard() const { return pasteGuard_.get(); }
     HiddenCard* card() const { return card_.get(); }
+    // The one watch of presses that the floating panels share; null until launch().
+    PointerWatch* pointerWatch() const { return pointer_.get(); }
 
     // The launch sequence; once, on the event loop's first turn.
     void launch();
@@ -84,6 +87,8 @@ private:
     std::unique_ptr<QMainWindow> window_;
     // The desktop's light or dark preference, which every surface's palette follows.
     std::unique_ptr<PortalColorScheme> scheme_;
+    // Outlives every panel it is handed to.
+    std::unique_ptr<PointerWatch> pointer_;
     // Goes before the model it shows.
     std::unique_ptr<HiddenCard> card_;
     StatusBar* statusBar_ = nullptr; // a child
