@@ -84,12 +84,12 @@ struct Host {
             clip.source = AppRef{apps[random() % std::size(apps)], std::nullopt};
             const unsigned roll = random() % 100;
             if (mix == Mix::heavy) {
-                clip.text = words(random, 50 * 1024);
+                clip.text = words(random, std::size_t{50} * 1024);
             } else if (i % 100 == 0) {
                 clip.kind = ClipKind::image;
                 clip.image = SharedBytes(picture);
             } else if (i % 200 == 1) {
-                clip.text = words(random, 10 * 1024);
+                clip.text = words(random, std::size_t{10} * 1024);
             } else if (roll < 15) {
                 clip.text = "ghp_" + std::to_string(random()) + "SECRETvalue";
                 clip.secretKind = roll < 8 ? "GitHub token" : "Password";
