@@ -22,6 +22,8 @@
 #include "platform/Defaults.h"
 #include "platform/LogSink.h"
 #include "platform/Opener.h"
+#include "platform/linux/DesktopEntries.h"
+#include "platform/linux/Terminals.h"
 #include "platform/linux/x11/X11KeyTap.h"
 #include "platform/linux/x11/X11PointerWatch.h"
 #include "platform/linux/x11/X11Workspace.h"
@@ -86,8 +88,13 @@ void AppDelegate::launch() {
     // The picker first among the surfaces. It pastes only into the window that
     // was active when it opened, which the X11 workspace tells.
     PickerController::Desktop desktop;
-    if (auto* x11 = dynamic_cast<X11Workspace*>(&workspace_))
+    if (auto* x11 = dynamic_cast<X11Workspace*>(&workspace_)) {
         desktop.activeWindow = [x11]() -> std::optional<std::uint32_t> { return x11->activeWindow(); };
+        desktop.isTerminal = [x11, entries = std::make_shared<DesktopEntries>()](std::uint32_t window) {
+            const std::optional<RunningApp> app = x11->windowApp(window);
+            return app && Terminals::isTerminal(app->identity, *entries);
+        };
+    }
     picker_ = std::make_unique<PickerController>(
         *app_, PickerController::Services{Paster::shared(), *pointer_, *scheme_, scheduler_, std::move(desktop)});
     surfaces_.picker = [picker = picker_.get()] { return picker->window(); };

@@ -113,7 +113,10 @@ void PickerController::pasteOrSay(const char* toast) {
         if (alive.expired()) return;
         // The focus may have moved meanwhile (the password dialog, the window
         // manager): a copy pasted elsewhere could land a secret in a chat.
-        if (target_ && services_.desktop.activeWindow() == target_)
+        const bool there = target_ && services_.desktop.activeWindow() == target_;
+        // Ctrl+V would type a control character into a terminal; until the
+        // paster sends Ctrl+Shift+V the copy waits on the clipboard there.
+        if (there && !services_.desktop.isTerminal(*target_))
             services_.paster.pressCommandV();
         else
             app_.ui().say(toast);

@@ -41,6 +41,8 @@ public:
         // The window the user works in: _NET_ACTIVE_WINDOW, or the top-level
         // window of the input focus without a window manager.
         std::function<std::optional<std::uint32_t>()> activeWindow = [] { return std::nullopt; };
+        // Whether the window is a terminal's, which pastes on Ctrl+Shift+V.
+        std::function<bool(std::uint32_t)> isTerminal = [](std::uint32_t) { return false; };
     };
     struct Services {
         Paster& paster;

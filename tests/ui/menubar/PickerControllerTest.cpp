@@ -23,6 +23,7 @@ protected:
         PickerTest::SetUp();
         PickerController::Desktop desktop;
         desktop.activeWindow = [this] { return active; };
+        desktop.isTerminal = [this](std::uint32_t window) { return window == terminal; };
         picker_ = std::make_unique<PickerController>(
             *app, PickerController::Services{paster, pointer, scheme, clock, std::move(desktop)});
         app->preferences().setAskToShow(false);
@@ -44,6 +45,7 @@ protected:
     void afterPaste() { clock.advance(PickerController::pasteDelay); }
 
     std::optional<std::uint32_t> active = target;
+    std::uint32_t terminal = 0;
     FakePointerWatch pointer;
     std::unique_ptr<PickerController> picker_;
 };
@@ -158,6 +160,17 @@ TEST_F(PickerControllerTest, PastesOnlyIntoTheWindowItOpenedOver) {
     EXPECT_TRUE(synthesis.journal.empty());
     EXPECT_EQ(toast(), "Copied");
     EXPECT_FALSE(picker_->isOpen());
+}
+
+TEST_F(PickerControllerTest, NoCtrlVIntoATerminal) {
+    notes(1);
+    terminal = target;
+    picker_->open();
+    EXPECT_TRUE(press(Qt::Key_Return));
+    afterPaste();
+    EXPECT_EQ(clipboard(), "Note 1");
+    EXPECT_TRUE(synthesis.journal.empty());
+    EXPECT_EQ(toast(), "Copied");
 }
 
 TEST_F(PickerControllerTest, FailuresKeepThePickerOrSayCopied) {
