@@ -11,7 +11,6 @@
 #include <random>
 
 #include <QApplication>
-#include <QBuffer>
 #include <QImage>
 
 #include "app/AppModel.h"
@@ -26,6 +25,7 @@
 #include "support/FakeWorkspace.h"
 #include "support/ManualClock.h"
 #include "support/MemoryDefaults.h"
+#include "support/PngBytes.h"
 #include "support/TempFolder.h"
 #include "ui/kit/Symbols.h"
 #include "ui/kit/Tween.h"
@@ -53,16 +53,6 @@ std::string words(std::mt19937& random, std::size_t bytes) {
     return text;
 }
 
-std::string png() {
-    QImage image(64, 48, QImage::Format_RGB32);
-    image.fill(QColor(0x8E6FC8));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes.toStdString();
-}
-
 // The model over fakes, its history filled with 2000 clips, newest first.
 struct Host {
     enum class Mix { realistic, heavy };
@@ -75,7 +65,7 @@ struct Host {
                              folder.path() / "data" / "Mulvo"},
             AppModel::Environment{{"TMPDIR", (folder.path() / "tmp").string()}});
         std::mt19937 random(7);
-        const std::string picture = png();
+        const std::string picture = test::pngBytes({64, 48});
         const char* apps[] = {"Terminal", "Firefox", "Notes", "Text Editor", "Chat"};
         for (int i = 0; i < 2000; ++i) {
             Clip clip;

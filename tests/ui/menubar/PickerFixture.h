@@ -2,13 +2,11 @@
 #include <string>
 #include <vector>
 
-#include <QBuffer>
-#include <QImage>
-
 #include "CardFixture.h"
 #include "app/Paster.h"
 #include "store/ClipLog.h"
 #include "support/FakePasteSynthesis.h"
+#include "support/PngBytes.h"
 #include "ui/menubar/PickerModel.h"
 #include "watch/Watcher.h"
 
@@ -36,15 +34,7 @@ protected:
         clip.masked = std::move(masked);
         return clip;
     }
-    static std::string png(QSize size) {
-        QImage image(size, QImage::Format_RGB32);
-        image.fill(QColor(0x8E6FC8));
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-        return bytes.toStdString();
-    }
+    static std::string png(QSize size) { return pngBytes(size); }
     static Clip image(std::string bytes) {
         Clip clip;
         clip.id = Uuid::random();
