@@ -24,6 +24,8 @@
 #include "platform/Opener.h"
 #include "platform/Seal.h"
 #include "platform/linux/AutostartLoginItem.h"
+#include "platform/linux/DesktopEntries.h"
+#include "platform/linux/Terminals.h"
 #include "platform/linux/x11/X11KeyTap.h"
 #include "platform/linux/x11/X11PointerWatch.h"
 #include "platform/linux/x11/X11Workspace.h"
@@ -36,6 +38,7 @@
 #include "ui/menubar/FloatingPanel.h"
 #include "ui/menubar/HiddenCard.h"
 #include "ui/menubar/PasteGuard.h"
+#include "ui/menubar/PickerController.h"
 #include "ui/menubar/StatusBar.h"
 #include "ui/window/RootView.h"
 #include "watch/Helper.h"
@@ -89,8 +92,20 @@ void AppDelegate::launch() {
     // The window's sharing type has no X11 form: nothing keeps a window out of
     // a screen capture there.
 
-    // The picker is made here, before the corner card; it puts its window and
-    // its opener into surfaces_.
+    // The picker first among the surfaces. It pastes only into the window that
+    // was active when it opened, which the X11 workspace tells.
+    PickerController::Desktop desktop;
+    if (auto* x11 = dynamic_cast<X11Workspace*>(&workspace_)) {
+        desktop.activeWindow = [x11]() -> std::optional<std::uint32_t> { return x11->activeWindow(); };
+        desktop.isTerminal = [x11, entries = std::make_shared<DesktopEntries>()](std::uint32_t window) {
+            const std::optional<RunningApp> app = x11->windowApp(window);
+            return app && Terminals::isTerminal(app->identity, *entries);
+        };
+    }
+    picker_ = std::make_unique<PickerController>(
+        *app_, PickerController::Services{Paster::shared(), *pointer_, *scheme_, scheduler_, std::move(desktop)});
+    surfaces_.picker = [picker = picker_.get()] { return picker->window(); };
+    surfaces_.openPicker = [picker = picker_.get()] { picker->open(); };
     card_ = std::make_unique<HiddenCard>(*app_, clock_, scheduler_, *scheme_);
     surfaces_.card = [card = card_.get()]() -> QWidget* { return card->window(); };
     statusBar_ = new StatusBar(*app_, clock_, *scheme_, *pointer_, this);
@@ -98,11 +113,15 @@ void AppDelegate::launch() {
     statusBar_->openWindow = [self] {
         if (self) self->showWindow();
     };
-    // openPicker stays a no-op until the picker is made.
+    statusBar_->openPicker = [self] {
+        if (self) self->picker_->open();
+    };
     statusBar_->install();
 
-    // The hot key's action is the picker's, set when the picker is made; a
-    // shortcut another program holds leaves the launch unchanged.
+    // A shortcut another program holds leaves the launch unchanged.
+    Hotkey::shared().action = [self] {
+        if (self) self->picker_->toggle();
+    };
     (void)Hotkey::shared().registerShortcut(app_->preferences().shortcut());
     Updates::shared(); // made for the run; the Settings page and the menu reach it
     connect(&app_->watcher(), &Watcher::noticePublished, card_.get(), &HiddenCard::show);

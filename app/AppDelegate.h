@@ -21,6 +21,7 @@ class KeyTap;
 class LoginItem;
 class Opener;
 class PasteGuard;
+class PickerController;
 class PointerWatch;
 class PortalColorScheme;
 class StatusBar;
@@ -55,6 +56,7 @@ public:
     // Null until launch().
     PasteGuard* pasteGuard() const { return pasteGuard_.get(); }
     HiddenCard* card() const { return card_.get(); }
+    PickerController* picker() const { return picker_.get(); }
     // The one watch of presses that the floating panels share; null until launch().
     PointerWatch* pointerWatch() const { return pointer_.get(); }
 
@@ -94,6 +96,8 @@ private:
     std::unique_ptr<PortalColorScheme> scheme_;
     // Outlives every panel it is handed to.
     std::unique_ptr<PointerWatch> pointer_;
+    // Goes before the model and the pointer watch it uses.
+    std::unique_ptr<PickerController> picker_;
     // Goes before the model it shows.
     std::unique_ptr<HiddenCard> card_;
     StatusBar* statusBar_ = nullptr; // a child

@@ -142,6 +142,9 @@ std::optional<DesktopEntry> DesktopEntries::parse(std::string_view text, std::st
     entry.startupWMClass = value("StartupWMClass");
     entry.icon = value("Icon");
     entry.noDisplay = value("NoDisplay") == "true";
+    std::istringstream categories(value("Categories"));
+    for (std::string category; std::getline(categories, category, ';');)
+        if (!category.empty()) entry.categories.push_back(category);
     return entry;
 }
 

@@ -16,6 +16,7 @@ struct DesktopEntry {
     std::string startupWMClass; // may be empty
     std::string icon;           // an absolute file path or an icon theme name; may be empty
     bool noDisplay = false;
+    std::vector<std::string> categories; // the Categories list, in order
 };
 
 // The application entries of the XDG data folders, in precedence order

@@ -1,8 +1,9 @@
 #pragma once
-#include <map>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include <QObject>
 
@@ -43,7 +44,15 @@ private:
     };
     const Entry& entry(const Clip& clip);
 
-    std::map<Uuid, Entry> entries_;
+    // Version 4 ids are random: any eight of their bytes make a fair hash.
+    struct IdHash {
+        std::size_t operator()(const Uuid& id) const {
+            std::size_t hash = 0;
+            std::memcpy(&hash, id.bytes.data(), sizeof hash);
+            return hash;
+        }
+    };
+    std::unordered_map<Uuid, Entry, IdHash> entries_;
 };
 
 } // namespace mulvo::kit

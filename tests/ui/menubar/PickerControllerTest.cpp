@@ -1,0 +1,217 @@
+#include "ui/menubar/PickerController.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QWidget>
+
+#include "PickerFixture.h"
+#include "platform/Pasteboard.h"
+#include "support/FakePointerWatch.h"
+#include "watch/Preferences.h"
+
+namespace mulvo::test {
+namespace {
+
+constexpr std::uint32_t target = 0x1a00007;
+
+class PickerControllerTest : public PickerTest {
+protected:
+    void SetUp() override {
+        PickerTest::SetUp();
+        PickerController::Desktop desktop;
+        desktop.activeWindow = [this] { return active; };
+        desktop.isTerminal = [this](std::uint32_t window) { return window == terminal; };
+        picker_ = std::make_unique<PickerController>(
+            *app, PickerController::Services{paster, pointer, scheme, clock, std::move(desktop)});
+        app->preferences().setAskToShow(false);
+    }
+    void TearDown() override { picker_.reset(); }
+
+    // Sends a key to the open picker; true when the picker used it.
+    bool press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, quint32 keyCode = 0) {
+        const QKeyEvent event(QEvent::KeyPress, key, modifiers, keyCode, 0, 0);
+        return picker_->key(event);
+    }
+    std::string clipboard() { return board.data(PasteboardType::plainText).value_or("(nothing)"); }
+    std::string highlighted() {
+        const Clip* clip = picker_->model().selectedClip();
+        return clip ? clip->title() : "(none)";
+    }
+    std::string toast() { return app->ui().toast().value_or("(none)"); }
+    // What happened after a choice: the clipboard, the keys typed, the toast.
+    void afterPaste() { clock.advance(PickerController::pasteDelay); }
+
+    std::optional<std::uint32_t> active = target;
+    std::uint32_t terminal = 0;
+    FakePointerWatch pointer;
+    std::unique_ptr<PickerController> picker_;
+};
+
+TEST_F(PickerControllerTest, KeysOnNoResultsAreUsedAndDoNothing) {
+    notes(2);
+    picker_->open();
+    picker_->model().setQuery("nothing here");
+    const std::string before = clipboard();
+    for (auto [key, modifiers] :
+         std::vector<std::pair<int, Qt::KeyboardModifiers>>{{Qt::Key_Return, Qt::NoModifier},
+                                                            {Qt::Key_Enter, Qt::KeypadModifier},
+                                                            {Qt::Key_Backspace, Qt::ControlModifier}})
+        EXPECT_TRUE(press(key, modifiers)) << key;
+    EXPECT_FALSE(press(Qt::Key_P, Qt::ControlModifier));
+    EXPECT_FALSE(press(Qt::Key_1, Qt::ControlModifier));
+    EXPECT_FALSE(press(Qt::Key_Backspace));
+    EXPECT_FALSE(press(Qt::Key_A));
+    EXPECT_EQ(clipboard(), before);
+    EXPECT_EQ(app->log().clips().size(), 2u);
+    EXPECT_TRUE(picker_->isOpen());
+}
+
+TEST_F(PickerControllerTest, KeyTable) {
+    const struct Case {
+        const char* name;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        quint32 keyCode;
+        bool used;
+        bool open;
+        std::string pasted; // the clipboard after the key
+        std::string selected;
+    } cases[] = {
+        {"Ctrl+3 with two results goes to the field", Qt::Key_3, Qt::ControlModifier, 0, false, true, "", "Note 2"},
+        {"Ctrl+1 chooses the first", Qt::Key_1, Qt::ControlModifier, 0, true, false, "Note 1", "Note 2"},
+        {"Return with Shift chooses the selected", Qt::Key_Return, Qt::ShiftModifier, 0, true, false, "Note 2",
+         "Note 2"},
+        {"Escape with Ctrl closes", Qt::Key_Escape, Qt::ControlModifier, 0, true, false, "", "Note 2"},
+        {"Escape with Alt closes", Qt::Key_Escape, Qt::AltModifier, 0, true, false, "", "Note 2"},
+        {"the picker's shortcut closes", Qt::Key_V, Qt::ControlModifier | Qt::AltModifier, 55, true, false, "",
+         "Note 2"},
+        {"Ctrl+V alone goes to the field", Qt::Key_V, Qt::ControlModifier, 55, false, true, "", "Note 2"},
+        {"Down moves", Qt::Key_Down, Qt::NoModifier, 0, true, true, "", "Note 2"},
+        {"Up moves", Qt::Key_Up, Qt::NoModifier, 0, true, true, "", "Note 1"},
+    };
+    app->preferences().setPasteDirectly(false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app->log().removeAll(false);
+        notes(2);
+        board.copy({{std::string(PasteboardType::plainText), ""}});
+        picker_->open();
+        picker_->model().moveDown();
+        if (c.key == Qt::Key_Down) picker_->model().moveUp();
+        EXPECT_EQ(press(c.key, c.modifiers, c.keyCode), c.used);
+        EXPECT_EQ(picker_->isOpen(), c.open);
+        EXPECT_EQ(clipboard(), c.pasted);
+        if (c.open) {
+            EXPECT_EQ(highlighted(), c.selected);
+        }
+    }
+}
+
+TEST_F(PickerControllerTest, PinAndDeleteActOnTheSelectedCopy) {
+    notes(5);
+    picker_->open();
+    picker_->model().moveDown();
+    EXPECT_TRUE(press(Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier));
+    EXPECT_TRUE(clip("Note 2").pinned);
+    EXPECT_EQ(picker_->model().selectedClip()->title(), "Note 2");
+    EXPECT_EQ(picker_->model().selectedIndex(), 0u);
+
+    for (int i = 0; i < 5; ++i) picker_->model().moveDown();
+    EXPECT_EQ(picker_->model().selectedClip()->title(), "Note 5");
+    EXPECT_TRUE(press(Qt::Key_Backspace, Qt::ControlModifier));
+    EXPECT_EQ(app->log().clips().size(), 4u);
+    EXPECT_EQ(picker_->model().selectedClip()->title(), "Note 4");
+    EXPECT_EQ(picker_->model().selectedIndex(), 3u);
+}
+
+TEST_F(PickerControllerTest, OpeningTwiceStillActsOncePerKey) {
+    notes(3);
+    picker_->open();
+    picker_->open();
+    EXPECT_TRUE(picker_->isOpen());
+    QWidget* field = picker_->window()->findChild<QWidget*>("search");
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QCoreApplication::sendEvent(field, &down);
+    EXPECT_EQ(highlighted(), "Note 2");
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(field, &enter);
+    afterPaste();
+    EXPECT_EQ(clipboard(), "Note 2");
+    EXPECT_EQ(synthesis.journal, std::vector<std::string>{"Ctrl+55"});
+    EXPECT_FALSE(picker_->isOpen());
+}
+
+TEST_F(PickerControllerTest, PastesOnlyIntoTheWindowItOpenedOver) {
+    fill({secret("Password", "hunter2")});
+    app->preferences().setAskToShow(true);
+    picker_->open();
+    EXPECT_TRUE(press(Qt::Key_Return));
+    ASSERT_EQ(auth.pending(), 1u);
+    // The password dialog takes the focus: the picker stays.
+    pointer.press({});
+    EXPECT_TRUE(picker_->isOpen());
+    active = 0x2200001; // the window manager hands the focus elsewhere
+    auth.answer(OwnerAuthAnswer::Outcome::passed);
+    afterPaste();
+    EXPECT_EQ(clipboard(), "hunter2");
+    EXPECT_TRUE(synthesis.journal.empty());
+    EXPECT_EQ(toast(), "Copied");
+    EXPECT_FALSE(picker_->isOpen());
+}
+
+TEST_F(PickerControllerTest, NoCtrlVIntoATerminal) {
+    notes(1);
+    terminal = target;
+    picker_->open();
+    EXPECT_TRUE(press(Qt::Key_Return));
+    afterPaste();
+    EXPECT_EQ(clipboard(), "Note 1");
+    EXPECT_TRUE(synthesis.journal.empty());
+    EXPECT_EQ(toast(), "Copied");
+}
+
+TEST_F(PickerControllerTest, FailuresKeepThePickerOrSayCopied) {
+    fill({secret("Password", "hunter2"), text("Plain")});
+    app->preferences().setAskToShow(true);
+    picker_->open();
+    const std::string before = clipboard();
+
+    EXPECT_TRUE(press(Qt::Key_Return));
+    auth.answer(OwnerAuthAnswer::Outcome::refused);
+    EXPECT_TRUE(picker_->isOpen());
+    EXPECT_EQ(clipboard(), before);
+    EXPECT_EQ(toast(), "(none)");
+
+    picker_->chooseClean(clip("Password"));
+    EXPECT_TRUE(picker_->isOpen());
+    EXPECT_EQ(toast(), "(none)");
+
+    app->preferences().setPasteDirectly(false);
+    picker_->model().moveDown();
+    EXPECT_TRUE(press(Qt::Key_Return));
+    EXPECT_FALSE(picker_->isOpen());
+    EXPECT_EQ(clipboard(), "Plain");
+    EXPECT_EQ(toast(), "Copied");
+    afterPaste();
+    EXPECT_TRUE(synthesis.journal.empty());
+}
+
+TEST_F(PickerControllerTest, OnceStaysSetWhenThePasswordIsRefused) {
+    fill({secret("Password", "hunter2")});
+    app->preferences().setAskToShow(true);
+    picker_->open();
+    QAbstractButton* once = nullptr;
+    for (QAbstractButton* button : picker_->window()->findChildren<QAbstractButton*>())
+        if (button->text() == "Once") once = button;
+    ASSERT_TRUE(once);
+    once->click();
+    auth.answer(OwnerAuthAnswer::Outcome::refused);
+    EXPECT_TRUE(clip("Password").once);
+    EXPECT_TRUE(picker_->isOpen());
+}
+
+} // namespace
+} // namespace mulvo::test

@@ -1,0 +1,359 @@
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+#include "PickerFixture.h"
+#include "store/KeyMaterial.h"
+#include "ui/kit/Font.h"
+#include "ui/kit/Tween.h"
+#include "ui/menubar/OpenRow.h"
+#include "ui/menubar/PickerList.h"
+#include "ui/menubar/PickerRow.h"
+#include "ui/menubar/PickerView.h"
+#include "ui/menubar/RestLine.h"
+#include "watch/Preferences.h"
+
+namespace mulvo::test {
+namespace {
+
+class PickerViewTest : public PickerTest {
+protected:
+    void SetUp() override {
+        PickerTest::SetUp();
+        root = std::make_unique<PickerRoot>(*app, *picker, paster, scheme);
+        root->show();
+    }
+    void TearDown() override { root.reset(); }
+
+    PickerView& view() { return root->view(); }
+    PickerList& list() { return view().list(); }
+    OpenRow* open() { return list().openRow(); }
+    void type(const QString& text) {
+        view().searchField().setText(text);
+        Q_EMIT view().searchField().textEdited(text);
+    }
+    // The opened row's button labels, in order.
+    std::vector<QString> buttons() {
+        std::vector<QString> labels;
+        for (QAbstractButton* button : open()->findChildren<QAbstractButton*>())
+            if (!button->parent() || button->isVisibleTo(open())) labels.push_back(button->text());
+        return labels;
+    }
+    // The text shown in the opened row's contents.
+    QString shown(const char* name = "contents") {
+        const QWidget* contents = open()->findChild<QWidget*>(name);
+        const auto* label = qobject_cast<const QLabel*>(contents);
+        return label ? label->text() : QString();
+    }
+    void settle() {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        kit::finishTweens(*root);
+    }
+    QImage picture() {
+        settle();
+        QImage image(PickerView::cardSize * 2, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(2);
+        image.fill(Qt::transparent);
+        view().render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image;
+    }
+    // Saves the picture in both palettes when MULVO_PICKER_PICTURES names a folder.
+    void pictures(const QString& name) {
+        for (const Brightness brightness : {Brightness::light, Brightness::dark}) {
+            scheme.set(brightness);
+            const QImage image = picture();
+            if (const char* dir = std::getenv("MULVO_PICKER_PICTURES"))
+                image.save(QString(dir) + "/picker-" + name +
+                           (brightness == Brightness::dark ? "-night.png" : "-day.png"));
+        }
+        scheme.set(Brightness::light);
+    }
+
+    std::unique_ptr<PickerRoot> root;
+};
+
+TEST_F(PickerViewTest, CountsAndEmptyTexts) {
+    const struct {
+        int notes;
+        const char* query;
+        const char* count;
+        QString empty;
+    } cases[] = {
+        {0, "", "0 copies", "What you copy lands here."},
+        {0, "  ", "0 copies", "No copy matches “  ”."},
+        {12, "Zz Top", "0 copies", "No copy matches “Zz Top”."},
+        {12, "note 12", "1 copy", ""},
+        {12, "", "12 copies", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.query);
+        app->log().removeAll(false);
+        notes(c.notes);
+        picker->open();
+        type(c.query);
+        EXPECT_EQ(view().countText(), c.count);
+        EXPECT_EQ(list().emptyText(), c.empty);
+        EXPECT_EQ(open() != nullptr, c.notes > 0 && QString(c.count) != "0 copies");
+    }
+    EXPECT_EQ(open()->clip().title(), "Note 1");
+}
+
+TEST_F(PickerViewTest, TheOnlyMatchIsOpenedAndTheFieldHasTheFocusAtEachOpening) {
+    notes(3);
+    picker->open();
+    type("note 2");
+    ASSERT_TRUE(open());
+    EXPECT_EQ(open()->clip().title(), "Note 2");
+    EXPECT_TRUE(open()->isVisible());
+    view().list().setFocus();
+    picker->open();
+    EXPECT_EQ(view().searchField().text(), "");
+    EXPECT_TRUE(view().searchField().hasFocus() || QApplication::focusWidget() == nullptr);
+}
+
+TEST_F(PickerViewTest, RowsShowThePinOnlyWhenPinnedAndStayOnOneLine) {
+    const Date now = std::chrono::time_point_cast<Date::duration>(clock.now());
+    Clip sourceless = text(std::string(300, 'W'));
+    sourceless.date = now - Seconds(300);
+    Clip fromNotes = text("Short", "Notes");
+    fromNotes.date = now - Seconds(300);
+    EXPECT_EQ(PickerRow::subline(sourceless, now), "5 min");
+    EXPECT_EQ(PickerRow::subline(fromNotes, now), "Notes · 5 min");
+
+    const QSize size(540, PickerRow::height());
+    const auto paint = [&](const Clip& clip) {
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Theme::day.bg());
+        QPainter painter(&image);
+        PickerRow::paint(painter, QRectF(QPointF(), size), clip, Theme::day, now);
+        return image;
+    };
+    // Anything drawn in the right end: the pin's place, and the padding.
+    const auto inked = [&](const QImage& image, int fromRight) {
+        for (int x = size.width() - fromRight; x < size.width(); ++x)
+            for (int y = 0; y < size.height(); ++y)
+                if (image.pixel(x, y) != Theme::day.bg().rgba()) return true;
+        return false;
+    };
+    Clip pinned = fromNotes;
+    pinned.pinned = true;
+    EXPECT_TRUE(inked(paint(pinned), 24));
+    EXPECT_FALSE(inked(paint(fromNotes), 24));
+    EXPECT_FALSE(inked(paint(sourceless), static_cast<int>(PickerRow::padX)));
+}
+
+TEST_F(PickerViewTest, OpenedRowButtonsByKind) {
+    Clip mixed = secret("GitHub token", "export TOKEN=ghp_x", "ghp_••••");
+    mixed.mixed = true;
+    Clip pinned = text("Kept");
+    pinned.pinned = true;
+    fill({secret("GitHub token", "ghp_x", "ghp_••••"), mixed, text("Plain words"), pinned});
+    const struct {
+        const char* title;
+        std::vector<QString> buttons;
+    } cases[] = {
+        {"GitHub token", {"Password, then paste", "Once", "Peek", "Pin"}},
+        {"Plain words", {"Paste", "Pin"}},
+        {"Kept", {"Paste", "Unpin"}},
+    };
+    picker->open();
+    for (const auto& c : cases) {
+        picker->select(clip(c.title).id);
+        settle();
+        EXPECT_EQ(buttons(), c.buttons) << c.title;
+    }
+    picker->select(mixed.id);
+    settle();
+    EXPECT_EQ(buttons(), (std::vector<QString>{"Password, then paste", "Without keys", "Once", "Peek", "Pin"}));
+    QAbstractButton* once = nullptr;
+    for (QAbstractButton* button : open()->findChildren<QAbstractButton*>())
+        if (button->text() == "Once") once = button;
+    ASSERT_TRUE(once);
+    EXPECT_EQ(once->toolTip(), OpenRow::onceHelp);
+}
+
+TEST_F(PickerViewTest, PasteLabelFollowsTheSettingsAndTheDisplay) {
+    fill({secret("Password", "hunter2"), text("Plain")});
+    const struct {
+        bool askToShow, pasteDirectly, allowed;
+        const char* secretLabel;
+        const char* plainLabel;
+    } cases[] = {
+        {true, true, true, "Password, then paste", "Paste"},
+        {true, true, false, "Password, then copy", "Copy"},
+        {true, false, true, "Password, then copy", "Copy"},
+        {false, true, true, "Paste", "Paste"},
+        {false, false, true, "Copy", "Copy"},
+        {false, true, false, "Copy", "Copy"},
+    };
+    picker->open();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.secretLabel) + " " + c.plainLabel);
+        app->preferences().setAskToShow(c.askToShow);
+        app->preferences().setPasteDirectly(c.pasteDirectly);
+        synthesis.hasXTest = c.allowed;
+        for (const char* title : {"Password", "Plain"}) {
+            picker->select(clip(title).id);
+            settle();
+            open()->hide();
+            open()->show();
+            EXPECT_EQ(buttons().front(), std::string(title) == "Password" ? c.secretLabel : c.plainLabel);
+        }
+    }
+}
+
+TEST_F(PickerViewTest, PeekShowsTheTextWithItsFactsAndARefusalChangesNothing) {
+    const std::string token = jwt(R"({"alg":"HS256","typ":"JWT"})", R"({"sub":"me","exp":1900000000})");
+    fill({secret("JSON Web Token", token, "eyJ••••sig"), secret("Password", "hunter2")});
+    picker->open();
+
+    picker->select(clip("Password").id);
+    settle();
+    const QWidget* rest = open()->findChild<QWidget*>("rest");
+    ASSERT_TRUE(rest);
+    EXPECT_EQ(static_cast<const RestLine*>(rest)->text(), "••••");
+    const auto press = [&](const QString& label) {
+        for (QAbstractButton* button : open()->findChildren<QAbstractButton*>())
+            if (button->text() == label) return button->click();
+        ADD_FAILURE() << "no button " << label.toStdString();
+    };
+    press("Peek");
+    auth.answer(OwnerAuthAnswer::Outcome::refused);
+    settle();
+    EXPECT_FALSE(open()->peeked());
+    EXPECT_TRUE(open()->findChild<QWidget*>("rest"));
+    EXPECT_EQ(buttons(), (std::vector<QString>{"Password, then paste", "Once", "Peek", "Pin"}));
+
+    picker->select(clip("JSON Web Token").id);
+    settle();
+    press("Peek");
+    auth.answer(OwnerAuthAnswer::Outcome::passed);
+    settle();
+    EXPECT_TRUE(open()->peeked());
+    EXPECT_FALSE(open()->findChild<QWidget*>("rest"));
+    EXPECT_TRUE(open()->findChild<QWidget*>("facts"));
+    const QString peeked = shown("peekedText");
+    EXPECT_LE(peeked.count('\n'), 3);
+    EXPECT_TRUE(peeked.startsWith("eyJ"));
+    EXPECT_EQ(buttons(), (std::vector<QString>{"Password, then paste", "Once", "Pin"}));
+    pictures("peeked");
+}
+
+TEST_F(PickerViewTest, PreviewsAreCut) {
+    std::string long5000;
+    for (int i = 0; long5000.size() < 5000; ++i) long5000 += "word" + std::to_string(i) + (i % 40 == 39 ? "\n" : " ");
+    long5000.resize(5000);
+    fill({text(long5000), image("not a picture"), image(png({300, 600}))});
+    picker->open();
+
+    const std::vector<Clip> clips = app->log().clips();
+    picker->select(clips[0].id);
+    settle();
+    const QString start = shown();
+    EXPECT_LE(start.count('\n'), OpenRow::previewLines - 1);
+    EXPECT_LE(start.size(), static_cast<qsizetype>(OpenRow::previewCharacters));
+    EXPECT_TRUE(start.startsWith("word0 word1"));
+
+    picker->select(clips[1].id); // the unreadable picture
+    settle();
+    EXPECT_EQ(shown(), "");
+    const QWidget* contents = open()->findChild<QWidget*>("contents");
+    EXPECT_EQ(contents->height(), contents->fontMetrics().lineSpacing());
+
+    picker->select(clips[2].id);
+    settle();
+    EXPECT_EQ(open()->findChild<QWidget*>("contents")->height(), OpenRow::imageHeight);
+}
+
+TEST_F(PickerViewTest, OnceMarksTheClipBeforeChoosing) {
+    fill({secret("Password", "hunter2")});
+    picker->open();
+    settle();
+    std::vector<bool> onceWhenChosen;
+    QObject::connect(&view(), &PickerView::chosen,
+                     [&](const Clip& chosen) { onceWhenChosen.push_back(app->log().find(chosen.id)->once); });
+    for (QAbstractButton* button : open()->findChildren<QAbstractButton*>())
+        if (button->text() == "Once") button->click();
+    EXPECT_EQ(onceWhenChosen, std::vector<bool>{true});
+    settle();
+    EXPECT_TRUE(app->log().clips().front().once);
+}
+
+TEST_F(PickerViewTest, AClickSelectsADoubleClickChooses) {
+    notes(4);
+    picker->open();
+    settle();
+    std::vector<std::string> chosen;
+    QObject::connect(&view(), &PickerView::chosen, [&](const Clip& clip) { chosen.push_back(clip.title()); });
+    const QPoint third = list().rowRect(2).center();
+    QMouseEvent press(QEvent::MouseButtonPress, third, list().viewport()->mapToGlobal(third), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(list().viewport(), &press);
+    EXPECT_EQ(selectedTitle(), "Note 3");
+    QMouseEvent twice(QEvent::MouseButtonDblClick, third, list().viewport()->mapToGlobal(third), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(list().viewport(), &twice);
+    EXPECT_EQ(chosen, std::vector<std::string>{"Note 3"});
+}
+
+TEST_F(PickerViewTest, TheSelectionIsKeptInView) {
+    notes(40);
+    picker->open();
+    settle();
+    for (int i = 0; i < 20; ++i) picker->moveDown();
+    settle();
+    const QRect row = list().rowRect(20);
+    EXPECT_GE(row.top(), 0);
+    EXPECT_LE(row.bottom(), list().viewport()->height());
+    EXPECT_GT(list().verticalScrollBar()->value(), 0);
+    type("note 1");
+    settle();
+    EXPECT_EQ(list().verticalScrollBar()->value(), 0);
+}
+
+TEST_F(PickerViewTest, Pictures) {
+    const auto link = [](std::string address) {
+        Clip clip = text(std::move(address), "Firefox");
+        clip.kind = ClipKind::link;
+        return clip;
+    };
+    const std::string token = jwt(R"({"alg":"HS256","typ":"JWT"})", R"({"sub":"me","exp":1900000000})");
+    Clip pinned = text("ssh deploy@build.example.org 'systemctl restart mulvo'", "Terminal");
+    pinned.pinned = true;
+    fill({secret("GitHub token", "ghp_aB3dE5fG7hJ9kL1mN3pQ5rS7tU9vW1xY3zA", "ghp_aB3d••••••••••••••••Y3zA"),
+          text("Meeting notes: the release moves to Thursday; Anna takes the changelog and the screenshots, "
+               "Ben the installer. Bring the numbers from the benchmark run.",
+               "Notes"),
+          link("https://github.com/orlimont/mulvo/pull/128"), image(png({640, 360})), pinned,
+          secret("JSON Web Token", token, "eyJhbG••••••••sig"),
+          text(std::string("A title far too long to fit on one line of the picker, it keeps going and going "
+                           "until the row must cut it short")),
+          text("/home/anna/Documents/plan.pdf\n/home/anna/Documents/budget.ods")});
+    picker->open();
+    pictures("results");
+    picker->select(clip("Image").id);
+    pictures("image");
+    picker->select(clip("GitHub token").id);
+    pictures("secret");
+    picker->select(clip("https://github.com/orlimont/mulvo/pull/128").id);
+    pictures("link");
+    type("release");
+    pictures("one");
+    type("nothing like this");
+    pictures("nomatch");
+    app->log().removeAll(false);
+    app->watcher().changed();
+    picker->open();
+    pictures("empty");
+}
+
+} // namespace
+} // namespace mulvo::test

@@ -1,0 +1,68 @@
+#pragma once
+#include <QWidget>
+
+#include "store/Clip.h"
+
+class QBoxLayout;
+
+namespace mulvo {
+
+class AppModel;
+class Paster;
+
+// The selected copy in the picker, opened: its title line, a preview of its
+// contents (a hushed secret stays masked until peeked) and the buttons that
+// paste it, paste it without its keys, paste it once, peek at it and pin it.
+// It redraws when a secret is revealed or a setting it reads changes.
+class OpenRow final : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr qreal padding = 14;
+    static constexpr qreal radius = 14;
+    static constexpr int previewLines = 6;
+    static constexpr int peekedLines = 4;
+    static constexpr std::size_t previewCharacters = 1200;
+    static constexpr int imageHeight = 150;
+    static constexpr const char* onceHelp = "Paste it, then wipe it from the clipboard straight away";
+
+    // The label of the paste button: whether the password is asked before a
+    // secret is copied back, and whether the copy is pasted as well.
+    static QString pasteLabel(bool asksPassword, bool pastes);
+
+    // The model and paster outlive the row.
+    OpenRow(AppModel& app, Paster& paster, Clip clip, QWidget* parent = nullptr);
+
+    const Clip& clip() const { return clip_; }
+    // Whether its secret is shown unmasked.
+    bool peeked() const;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+
+Q_SIGNALS:
+    // Paste the copy, or its text without the keys.
+    void chosen(const Clip& clip);
+    void chosenClean(const Clip& clip);
+    // Its contents changed, and with them its height.
+    void reshaped();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    // The contents and buttons, for the reveal state and settings now.
+    void refresh();
+    QWidget* contents(bool peeked);
+    void setButtons(bool peeked);
+
+    AppModel& app_;
+    Paster& paster_;
+    Clip clip_;
+    QBoxLayout* column_;
+    QWidget* contents_ = nullptr;
+    QBoxLayout* buttons_;
+};
+
+} // namespace mulvo

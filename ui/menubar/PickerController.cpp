@@ -1,0 +1,177 @@
+#include "ui/menubar/PickerController.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QScreen>
+
+#include "app/AppModel.h"
+#include "app/Paster.h"
+#include "ui/menubar/KeyPanel.h"
+#include "ui/menubar/PickerModel.h"
+#include "ui/menubar/PickerView.h"
+#include "watch/PickerShortcut.h"
+#include "watch/Preferences.h"
+#include "watch/Watcher.h"
+
+namespace mulvo {
+
+PickerController::PickerController(AppModel& app, Services services, QObject* parent)
+    : QObject(parent),
+      app_(app),
+      services_(std::move(services)),
+      model_(std::make_unique<PickerModel>(app.log(), app.watcher())) {}
+
+PickerController::~PickerController() { paste_.cancel(); }
+
+bool PickerController::isOpen() const { return panel_ && panel_->isVisible(); }
+
+QWidget* PickerController::window() const { return panel_.get(); }
+
+void PickerController::toggle() {
+    if (isOpen())
+        close();
+    else
+        open();
+}
+
+void PickerController::make() {
+    panel_ = std::make_unique<KeyPanel>(services_.pointer, KeyPanel::pickerTitle, PickerView::cardSize);
+    root_ = new PickerRoot(app_, *model_, services_.paster, services_.scheme);
+    panel_->setContent(root_);
+    QLineEdit& field = root_->view().searchField();
+    panel_->setKeyWidget(&field);
+    // The one key handler for the panel's life: every key reaches the field
+    // through it.
+    field.installEventFilter(this);
+    connect(panel_.get(), &KeyPanel::resignedKey, this, [this] {
+        // The password dialog took the keyboard: that is no leaving.
+        if (!asking_) close();
+    });
+    connect(&root_->view(), &PickerView::chosen, this, &PickerController::choose);
+    connect(&root_->view(), &PickerView::chosenClean, this, &PickerController::chooseClean);
+}
+
+void PickerController::open() {
+    if (!panel_) make();
+    // A second opening keeps the window the user was in.
+    if (!isOpen()) target_ = services_.desktop.activeWindow();
+    model_->open();
+    place();
+    panel_->present();
+    panel_->raise();
+}
+
+void PickerController::place() {
+    QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect area = screen->availableGeometry();
+    const QSize size = PickerView::cardSize;
+    panel_->move(area.x() + area.width() / 2 - size.width() / 2,
+                 area.y() + static_cast<int>(0.38 * area.height()) - size.height() / 2);
+}
+
+void PickerController::close() {
+    if (panel_) panel_->hide();
+}
+
+void PickerController::choose(const Clip& clip) {
+    if (asking_) return;
+    const bool asks = clip.isSecret() && app_.preferences().askToShow() && !app_.ui().revealed().contains(clip.id);
+    if (asks) {
+        // The desktop's password dialog needs the keyboard; a second Return
+        // cannot start a second copy meanwhile.
+        asking_ = true;
+        if (panel_) panel_->releaseKeys();
+    }
+    app_.copy(clip, [this, alive = std::weak_ptr<const bool>(alive_)](bool copied) {
+        if (alive.expired()) return;
+        asking_ = false;
+        if (!copied) {
+            if (panel_ && panel_->isVisible()) panel_->takeKeys();
+            return;
+        }
+        pasteOrSay(copiedToast);
+    });
+}
+
+void PickerController::chooseClean(const Clip& clip) {
+    if (asking_ || !app_.watcher().copyClean(clip)) return;
+    pasteOrSay(copiedCleanToast);
+}
+
+void PickerController::pasteOrSay(const char* toast) {
+    close();
+    if (!app_.preferences().pasteDirectly() || !services_.paster.allowed()) {
+        app_.ui().say(toast);
+        return;
+    }
+    paste_.cancel();
+    paste_ = services_.scheduler.after(pasteDelay, [this, toast, alive = std::weak_ptr<const bool>(alive_)] {
+        if (alive.expired()) return;
+        // The focus may have moved meanwhile (the password dialog, the window
+        // manager): a copy pasted elsewhere could land a secret in a chat.
+        const bool there = target_ && services_.desktop.activeWindow() == target_;
+        // Ctrl+V would type a control character into a terminal; until the
+        // paster sends Ctrl+Shift+V the copy waits on the clipboard there.
+        if (there && !services_.desktop.isTerminal(*target_))
+            services_.paster.pressCommandV();
+        else
+            app_.ui().say(toast);
+    });
+}
+
+bool PickerController::isShortcut(const QKeyEvent& event) const {
+    const int vKey = services_.paster.keyCode(U'v', Paster::fallbackKeyCode);
+    if (static_cast<int>(event.nativeScanCode()) != vKey) return false;
+    const Qt::KeyboardModifiers held = event.modifiers();
+    const ShortcutModifiers wanted = PickerShortcuts::modifiers(app_.preferences().shortcut());
+    return ShortcutModifiers{held.testFlag(Qt::ControlModifier), held.testFlag(Qt::AltModifier),
+                             held.testFlag(Qt::ShiftModifier), held.testFlag(Qt::MetaModifier)} == wanted;
+}
+
+bool PickerController::key(const QKeyEvent& event) {
+    const std::vector<const Clip*>& results = model_->listed();
+    const Clip* selected = model_->selectedClip();
+    const bool control = event.modifiers().testFlag(Qt::ControlModifier);
+    // The picker's own shortcut cannot fire while the picker holds the keyboard.
+    if (isShortcut(event)) {
+        close();
+        return true;
+    }
+    switch (event.key()) {
+    case Qt::Key_Escape: close(); return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (selected) choose(Clip(*selected));
+        return true;
+    case Qt::Key_Down: model_->moveDown(); return true;
+    case Qt::Key_Up: model_->moveUp(); return true;
+    case Qt::Key_Backspace:
+        if (!control) return false;
+        if (selected) app_.remove(Clip(*selected));
+        return true;
+    default: break;
+    }
+    if (!control) return false;
+    if (event.key() == Qt::Key_P && selected) {
+        app_.togglePin(Clip(*selected));
+        return true;
+    }
+    if (event.key() >= Qt::Key_1 && event.key() <= Qt::Key_9) {
+        const auto n = static_cast<std::size_t>(event.key() - Qt::Key_0);
+        if (n > results.size()) return false;
+        choose(Clip(*results[n - 1]));
+        return true;
+    }
+    return false;
+}
+
+bool PickerController::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && key(*static_cast<QKeyEvent*>(event))) return true;
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace mulvo

@@ -1,0 +1,101 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <QObject>
+#include <QPointer>
+
+#include "platform/Clock.h"
+#include "store/Clip.h"
+
+class QKeyEvent;
+class QWidget;
+
+namespace mulvo {
+
+class AppModel;
+class ColorScheme;
+class KeyPanel;
+class Paster;
+class PickerModel;
+class PickerRoot;
+class PointerWatch;
+
+// The picker: a key panel over the app the user works in, opened by the
+// global shortcut, that finds an older copy, puts it back on the clipboard and
+// pastes it where the user was. One key handler for the panel's life; the app
+// in front stays active, and a paste goes only to the window that was active
+// when the picker opened. Main thread only.
+class PickerController final : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr Seconds pasteDelay{0.07};
+    static constexpr const char* copiedToast = "Copied";
+    static constexpr const char* copiedCleanToast = "Copied without the keys";
+
+    // What the picker asks of the desktop.
+    struct Desktop {
+        // The window the user works in: _NET_ACTIVE_WINDOW, or the top-level
+        // window of the input focus without a window manager.
+        std::function<std::optional<std::uint32_t>()> activeWindow = [] { return std::nullopt; };
+        // Whether the window is a terminal's, which pastes on Ctrl+Shift+V.
+        std::function<bool(std::uint32_t)> isTerminal = [](std::uint32_t) { return false; };
+    };
+    struct Services {
+        Paster& paster;
+        PointerWatch& pointer;
+        ColorScheme& scheme;
+        Scheduler& scheduler;
+        Desktop desktop;
+    };
+
+    // Everything given outlives the controller.
+    PickerController(AppModel& app, Services services, QObject* parent = nullptr);
+    ~PickerController() override;
+
+    bool isOpen() const;
+    // The panel; null before the first opening.
+    QWidget* window() const;
+    PickerModel& model() { return *model_; }
+
+    void toggle();
+    // Shows the picker with an empty query and takes the keyboard; on an open
+    // picker it only resets and raises it.
+    void open();
+    void close();
+    // Puts the copy back on the clipboard, asking for the password first when
+    // the settings say so, closes and pastes it where the user was.
+    void choose(const Clip& clip);
+    // The same with the copy's keys replaced by placeholders.
+    void chooseClean(const Clip& clip);
+    // The picker's keys; true when the key was used and must not reach the
+    // search field.
+    bool key(const QKeyEvent& event);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void make();
+    void place();
+    // After a copy went on the clipboard: close, then paste or say `toast`.
+    void pasteOrSay(const char* toast);
+    bool isShortcut(const QKeyEvent& event) const;
+
+    AppModel& app_;
+    Services services_;
+    std::unique_ptr<PickerModel> model_;
+    std::unique_ptr<KeyPanel> panel_;
+    PickerRoot* root_ = nullptr;
+    // The window that was active when the picker opened.
+    std::optional<std::uint32_t> target_;
+    // A copy waits for the password: the keyboard is the dialog's.
+    bool asking_ = false;
+    TimerHandle paste_;
+    std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
+};
+
+} // namespace mulvo
