@@ -114,10 +114,9 @@ void PickerController::pasteOrSay(const char* toast) {
         // The focus may have moved meanwhile (the password dialog, the window
         // manager): a copy pasted elsewhere could land a secret in a chat.
         const bool there = target_ && services_.desktop.activeWindow() == target_;
-        // Ctrl+V would type a control character into a terminal; until the
-        // paster sends Ctrl+Shift+V the copy waits on the clipboard there.
-        if (there && !services_.desktop.isTerminal(*target_))
-            services_.paster.pressCommandV();
+        // A terminal takes Ctrl+Shift+V; Ctrl+V would type a control character.
+        if (there)
+            services_.paster.pressCommandV(services_.desktop.isTerminal(*target_));
         else
             app_.ui().say(toast);
     });

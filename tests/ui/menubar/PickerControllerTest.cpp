@@ -162,15 +162,14 @@ TEST_F(PickerControllerTest, PastesOnlyIntoTheWindowItOpenedOver) {
     EXPECT_FALSE(picker_->isOpen());
 }
 
-TEST_F(PickerControllerTest, NoCtrlVIntoATerminal) {
+TEST_F(PickerControllerTest, ATerminalGetsCtrlShiftV) {
     notes(1);
     terminal = target;
     picker_->open();
     EXPECT_TRUE(press(Qt::Key_Return));
     afterPaste();
     EXPECT_EQ(clipboard(), "Note 1");
-    EXPECT_TRUE(synthesis.journal.empty());
-    EXPECT_EQ(toast(), "Copied");
+    EXPECT_EQ(synthesis.journal, std::vector<std::string>{"Ctrl+Shift+55"});
 }
 
 TEST_F(PickerControllerTest, FailuresKeepThePickerOrSayCopied) {
