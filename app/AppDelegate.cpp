@@ -119,7 +119,7 @@ void AppDelegate::launch() {
 void AppDelegate::makeWindow() {
     window_ = std::make_unique<QMainWindow>();
     window_->setWindowTitle(name);
-    window_->setCentralWidget(new window::RootView(*app_, *scheme_));
+    window_->setCentralWidget(new window::RootView(*app_, *scheme_, Paster::shared()));
     window_->setMinimumSize(minimumSize);
     window_->resize(windowSize);
     window_->installEventFilter(this);

@@ -1,16 +1,10 @@
 #include "ui/window/Pages.h"
 
-#include <QPainter>
 #include <QVBoxLayout>
 
-#include "app/AppModel.h"
-#include "ui/kit/Font.h"
-#include "ui/kit/InkLabel.h"
-#include "ui/kit/KitRoot.h"
 #include "ui/kit/PillButton.h"
 #include "ui/window/PageScroll.h"
 #include "ui/window/PageTitle.h"
-#include "watch/Preferences.h"
 
 namespace mulvo::window {
 namespace {
@@ -36,21 +30,6 @@ QWidget* makePage(Page page, AppModel&) {
     }
     return titled(Page::today);
 }
-
-WelcomeView::WelcomeView(AppModel& app, QWidget* parent) : QWidget(parent) {
-    auto* layout = new QVBoxLayout(this);
-    layout->setAlignment(Qt::AlignCenter);
-    layout->setSpacing(22);
-    layout->addWidget(new kit::InkLabel(QStringLiteral("Welcome to Mulvo"), kit::Font::serif(36), &Theme::ink));
-    auto* start = new kit::PillButton(QStringLiteral("Start"), kit::PillButtonStyle::primary);
-    layout->addWidget(start, 0, Qt::AlignHCenter);
-    connect(start, &QAbstractButton::clicked, this, [&app] {
-        app.preferences().setWelcomed(true);
-        app.ui().setShowWelcome(false);
-    });
-}
-
-void WelcomeView::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), kit::theme(this).bg()); }
 
 AcknowledgementsSheet::AcknowledgementsSheet(std::function<void()> done, QWidget* parent)
     : QWidget(parent),

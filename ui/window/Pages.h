@@ -15,15 +15,6 @@ namespace mulvo::window {
 // The view of `page`, made new on each call.
 QWidget* makePage(Page page, AppModel& app);
 
-// The onboarding over the whole window; it ends by marking the user welcomed.
-class WelcomeView final : public QWidget {
-public:
-    explicit WelcomeView(AppModel& app, QWidget* parent = nullptr);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-};
-
 // The acknowledgements; `done` closes them.
 class AcknowledgementsSheet final : public QWidget {
 public:

@@ -6,6 +6,7 @@
 #include "app/AppModel.h"
 #include "platform/Seal.h"
 #include "ui/kit/KitRoot.h"
+#include "ui/settings/WelcomeView.h"
 #include "ui/window/Fade.h"
 #include "ui/window/ModalLayer.h"
 #include "ui/window/PageView.h"
@@ -27,12 +28,12 @@ protected:
 
 } // namespace
 
-RootView::RootView(AppModel& app, ColorScheme& scheme, QWidget* parent)
+RootView::RootView(AppModel& app, ColorScheme& scheme, Paster& paster, QWidget* parent)
     : QWidget(parent),
       app_(app),
       sidebar_(new Sidebar(app, Seal::sealed())),
       pageView_(new PageView(app)),
-      welcome_(new WelcomeView(app, this)),
+      welcome_(new settings::WelcomeView(app, paster, this)),
       welcomeFade_(new Fade(*welcome_, "welcomeFade", welcomeMs)) {
     kit::KitRoot::follow(*this, app.ui(), scheme);
     auto* row = new QHBoxLayout(this);
@@ -53,7 +54,11 @@ RootView::RootView(AppModel& app, ColorScheme& scheme, QWidget* parent)
 }
 
 void RootView::followWelcome(bool animate) {
-    welcomeFade_->setShown(app_.ui().showWelcome(), animate);
+    const bool shown = app_.ui().showWelcome();
+    welcomeFade_->setShown(shown, animate);
+    // Tab stays within the onboarding while it covers the window.
+    sidebar_->setEnabled(!shown);
+    pageView_->setEnabled(!shown);
     // The layers keep their order whichever came last.
     if (credits_->isVisible()) credits_->raise();
     toastBar_->raise();

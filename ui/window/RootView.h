@@ -4,7 +4,12 @@
 namespace mulvo {
 class AppModel;
 class ColorScheme;
+class Paster;
 } // namespace mulvo
+
+namespace mulvo::settings {
+class WelcomeView;
+}
 
 namespace mulvo::window {
 
@@ -13,7 +18,6 @@ class ModalLayer;
 class PageView;
 class Sidebar;
 class ToastBar;
-class WelcomeView;
 
 // The main window's content and the theme root of everything in it: the
 // sidebar, a hairline and the page, and over them the onboarding while it is
@@ -23,12 +27,13 @@ public:
     static constexpr int welcomeMs = 200;
     static constexpr int creditsMs = 180;
 
-    // `scheme` is the desktop's, and outlives the view.
-    RootView(AppModel& app, ColorScheme& scheme, QWidget* parent = nullptr);
+    // `scheme` is the desktop's and `paster` the display's synthesised paste;
+    // both outlive the view.
+    RootView(AppModel& app, ColorScheme& scheme, Paster& paster, QWidget* parent = nullptr);
 
     Sidebar* sidebar() const { return sidebar_; }
     PageView* pageView() const { return pageView_; }
-    WelcomeView* welcome() const { return welcome_; }
+    settings::WelcomeView* welcome() const { return welcome_; }
     ModalLayer* credits() const { return credits_; }
     ToastBar* toastBar() const { return toastBar_; }
 
@@ -43,7 +48,7 @@ private:
     AppModel& app_;
     Sidebar* sidebar_;
     PageView* pageView_;
-    WelcomeView* welcome_;
+    settings::WelcomeView* welcome_;
     Fade* welcomeFade_;
     ModalLayer* credits_;
     ToastBar* toastBar_;

@@ -5,6 +5,7 @@
 #include "WindowFixture.h"
 #include "ui/kit/KitRoot.h"
 #include "ui/kit/PillButton.h"
+#include "ui/settings/WelcomeView.h"
 #include "ui/window/ModalBackdrop.h"
 #include "ui/window/ModalLayer.h"
 #include "ui/window/Pages.h"
@@ -112,9 +113,11 @@ TEST_F(RootViewTest, TheOnboardingComesAndGoesOverThePage) {
     settle();
     EXPECT_TRUE(root->welcome()->isVisible());
     EXPECT_EQ(root->welcome()->geometry(), root->rect());
+    EXPECT_FALSE(root->sidebar()->isEnabled()) << "Tab stays within the onboarding";
     app->ui().setShowWelcome(false);
     settle();
     EXPECT_FALSE(root->welcome()->isVisible());
+    EXPECT_TRUE(root->sidebar()->isEnabled());
 }
 
 TEST_F(RootViewTest, PicturesOfTheWindowInBothPalettes) {

@@ -5,7 +5,9 @@
 #include <QWindow>
 
 #include "app/AppModelFixture.h"
+#include "app/Paster.h"
 #include "support/FakeColorScheme.h"
+#include "support/FakePasteSynthesis.h"
 #include "ui/kit/KitResources.h"
 #include "ui/kit/Tween.h"
 #include "ui/window/RootView.h"
@@ -28,7 +30,7 @@ protected:
     static void SetUpTestSuite() { useStagedKitResources(); }
     void SetUp() override {
         app = &build();
-        root = std::make_unique<window::RootView>(*app, scheme);
+        root = std::make_unique<window::RootView>(*app, scheme, paster);
         root->resize(1100, 760);
         root->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(root.get()));
@@ -49,6 +51,8 @@ protected:
 
     AppModel* app = nullptr;
     FakeColorScheme scheme;
+    FakePasteSynthesis synthesis;
+    Paster paster{synthesis};
     std::unique_ptr<window::RootView> root;
 };
 
