@@ -34,7 +34,7 @@ TEST(TryTokenTest, KeysAreWellFormedDifferentAndUniform) {
         ASSERT_TRUE(key.starts_with("ghp_")) << key;
         for (const char c : key.substr(4)) {
             ASSERT_NE(TryToken::alphabet.find(c), std::string_view::npos) << key;
-            ++counts[std::size_t(c)];
+            ++counts[static_cast<unsigned char>(c)];
         }
         seen.insert(key);
         EXPECT_NE(key, TryToken::masked);
@@ -46,7 +46,7 @@ TEST(TryTokenTest, KeysAreWellFormedDifferentAndUniform) {
     const double expected = keys * 36.0 / 62;
     double chiSquare = 0;
     for (const char c : TryToken::alphabet) {
-        const double off = double(counts[std::size_t(c)]) - expected;
+        const double off = double(counts[static_cast<unsigned char>(c)]) - expected;
         chiSquare += off * off / expected;
     }
     EXPECT_LT(chiSquare, 150);

@@ -20,6 +20,7 @@ using State = settings::StepRow::State;
 
 std::vector<State> rowStates(const settings::WelcomeView& view) {
     std::vector<State> states;
+    states.reserve(settings::WelcomeView::stepCount);
     for (int i = 0; i < settings::WelcomeView::stepCount; ++i) states.push_back(view.row(i)->state());
     return states;
 }
