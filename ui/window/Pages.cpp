@@ -1,8 +1,5 @@
 #include "ui/window/Pages.h"
 
-#include <QVBoxLayout>
-
-#include "ui/kit/PillButton.h"
 #include "ui/window/PageScroll.h"
 #include "ui/window/PageTitle.h"
 
@@ -29,22 +26,6 @@ QWidget* makePage(Page page, AppModel&) {
     case Page::settings: return titled(page);
     }
     return titled(Page::today);
-}
-
-AcknowledgementsSheet::AcknowledgementsSheet(std::function<void()> done, QWidget* parent)
-    : QWidget(parent),
-      done_(std::move(done)) {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* close = new kit::PillButton(QStringLiteral("Done"), kit::PillButtonStyle::primary);
-    connect(close, &QAbstractButton::clicked, this, [this] { finish(); });
-    auto* card = new ModalCard(QStringLiteral("Acknowledgements"), close);
-    layout->addWidget(card);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-}
-
-void AcknowledgementsSheet::finish() {
-    if (done_) done_();
 }
 
 } // namespace mulvo::window

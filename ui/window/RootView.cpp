@@ -6,11 +6,11 @@
 #include "app/AppModel.h"
 #include "platform/Seal.h"
 #include "ui/kit/KitRoot.h"
+#include "ui/settings/AcknowledgementsSheet.h"
 #include "ui/settings/WelcomeView.h"
 #include "ui/window/Fade.h"
 #include "ui/window/ModalLayer.h"
 #include "ui/window/PageView.h"
-#include "ui/window/Pages.h"
 #include "ui/window/Sidebar.h"
 #include "ui/window/ToastBar.h"
 
@@ -45,7 +45,7 @@ RootView::RootView(AppModel& app, ColorScheme& scheme, Paster& paster, QWidget* 
 
     UIState& ui = app.ui();
     const auto close = [&ui] { ui.setShowCredits(false); };
-    credits_ = new ModalLayer(new AcknowledgementsSheet(close), close, creditsMs, this);
+    credits_ = new ModalLayer(new settings::AcknowledgementsSheet(close), close, creditsMs, this);
     toastBar_ = new ToastBar(ui, this);
     connect(&ui, &UIState::showWelcomeChanged, this, [this] { followWelcome(true); });
     connect(&ui, &UIState::showCreditsChanged, this, [this] { followCredits(true); });

@@ -4,7 +4,7 @@
 
 #include "WindowFixture.h"
 #include "ui/kit/KitRoot.h"
-#include "ui/kit/PillButton.h"
+#include "ui/kit/IconButton.h"
 #include "ui/settings/WelcomeView.h"
 #include "ui/window/ModalBackdrop.h"
 #include "ui/window/ModalLayer.h"
@@ -85,14 +85,14 @@ TEST_F(RootViewTest, TheToastIsCentredAsWideAsItsTextAndReplacedByTheNext) {
     EXPECT_FALSE(toast().isVisible());
 }
 
-TEST_F(RootViewTest, TheCreditsCloseAlikeByTheBackdropAndByDone) {
+TEST_F(RootViewTest, TheCreditsCloseAlikeByTheBackdropAndByTheirButton) {
     const auto viaBackdrop = [&] { click({20, 20}); };
-    const auto viaDone = [&] {
-        auto* done = find<kit::PillButton>(*root->credits());
-        ASSERT_NE(done, nullptr);
-        click(done->mapTo(root.get(), done->rect().center()));
+    const auto viaClose = [&] {
+        auto* close = find<kit::IconButton>(*root->credits());
+        ASSERT_NE(close, nullptr);
+        click(close->mapTo(root.get(), close->rect().center()));
     };
-    for (const auto& close : {std::function<void()>(viaBackdrop), std::function<void()>(viaDone)}) {
+    for (const auto& close : {std::function<void()>(viaBackdrop), std::function<void()>(viaClose)}) {
         openCredits();
         EXPECT_NE(root->childAt(20, 20), nullptr);
         close();
