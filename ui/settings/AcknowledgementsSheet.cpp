@@ -29,7 +29,7 @@ QString fromStd(const std::string& text) { return QString::fromStdString(text); 
 
 } // namespace
 
-AcknowledgementsSheet::AcknowledgementsSheet(std::function<void()> done, std::filesystem::path resources,
+AcknowledgementsSheet::AcknowledgementsSheet(std::function<void()> done, const std::filesystem::path& resources,
                                              QWidget* parent)
     : QWidget(parent),
       done_(std::move(done)),

@@ -27,7 +27,8 @@ public:
     static constexpr int listHeight = 460;
 
     // `done` closes the sheet; `resources` holds the Licences folder.
-    explicit AcknowledgementsSheet(std::function<void()> done, std::filesystem::path resources = defaultResources(),
+    explicit AcknowledgementsSheet(std::function<void()> done,
+                                   const std::filesystem::path& resources = defaultResources(),
                                    QWidget* parent = nullptr);
 
     // share/mulvo beside the program.
