@@ -75,12 +75,7 @@ AcknowledgementsSheet::AcknowledgementsSheet(std::function<void()> done, const s
     content_->setAutoFillBackground(false);
     // A row opening or closing reaches the list as a new layout of its content.
     content_->installEventFilter(this);
-    list_->setFrameShape(QFrame::NoFrame);
-    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    list_->setWidgetResizable(true);
-    list_->setWidget(content_);
-    list_->viewport()->setAutoFillBackground(false);
+    scrollPlainly(*list_, content_);
     layout->addWidget(list_);
 
     connect(close_, &QAbstractButton::clicked, this, &AcknowledgementsSheet::finish);

@@ -117,6 +117,15 @@ private:
 
 } // namespace
 
+void scrollPlainly(QScrollArea& area, QWidget* content) {
+    area.setFrameShape(QFrame::NoFrame);
+    area.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area.setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    area.setWidgetResizable(true);
+    area.setWidget(content);
+    area.viewport()->setAutoFillBackground(false);
+}
+
 CreditRow::CreditRow(Credit credit, std::filesystem::path resources, std::function<void()> toggle, QWidget* parent)
     : QWidget(parent),
       credit_(std::move(credit)),
@@ -133,12 +142,7 @@ CreditRow::CreditRow(Credit credit, std::filesystem::path resources, std::functi
     text_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     text_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     text_->setAutoFillBackground(false);
-    panel_->setFrameShape(QFrame::NoFrame);
-    panel_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    panel_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    panel_->setWidgetResizable(true);
-    panel_->setWidget(text_);
-    panel_->viewport()->setAutoFillBackground(false);
+    scrollPlainly(*panel_, text_);
     panel_->hide();
 
     connect(move_, &QVariantAnimation::valueChanged, this, [this] {

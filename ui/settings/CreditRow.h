@@ -16,6 +16,10 @@ class Tween;
 
 namespace mulvo::settings {
 
+// Makes `area` scroll `content` up and down only, drawing nothing of its own:
+// the sheet's list and each licence panel.
+void scrollPlainly(QScrollArea& area, QWidget* content);
+
 // One credit in its group's card: a button with the name, the maker, the
 // licence chip and a chevron, and under it, while open, the licence text in a
 // panel of its own that scrolls. What it paints stays inside the card's
