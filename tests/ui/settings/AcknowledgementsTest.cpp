@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 
 #include <QApplication>
 #include <QLabel>
@@ -132,10 +131,13 @@ TEST_F(AcknowledgementsTest, EveryStagedLicenceIsThereAsUtf8AndTheBylineNamesIts
             EXPECT_FALSE(bytes.empty());
             EXPECT_TRUE(Unicode::isValidUTF8(bytes));
         }
-    std::smatch copyright;
+    // "Copyright (c) <year> <holder>"
     const std::string gitleaks = fileBytes(staged / "Licences" / "gitleaks.txt");
-    ASSERT_TRUE(std::regex_search(gitleaks, copyright, std::regex(R"(Copyright \(c\) \d{4} ([^\n]+))")));
-    EXPECT_EQ(Credit::groups().front().credits.front().by, copyright[1].str() + " and contributors");
+    const std::size_t line = gitleaks.find("Copyright (c) ");
+    ASSERT_NE(line, std::string::npos);
+    const std::size_t holder = gitleaks.find(' ', line + 14) + 1;
+    const std::string author = gitleaks.substr(holder, gitleaks.find('\n', holder) - holder);
+    EXPECT_EQ(Credit::groups().front().credits.front().by, author + " and contributors");
     const std::string noseyparker = fileBytes(staged / "Licences" / "noseyparker.txt");
     const std::size_t licence = noseyparker.find("Apache License");
     const std::size_t notice = noseyparker.find("This product includes software from the Nosey Parker project");
