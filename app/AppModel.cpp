@@ -57,6 +57,7 @@ AppModel::Environment AppModel::processEnvironment() {
 AppModel::AppModel(Services services, Places places, Environment environment, QObject* parent)
     : QObject(parent),
       places_(std::move(places)),
+      pasteboard_(services.pasteboard),
       clock_(services.clock),
       environment_(std::move(environment)),
       ui_(std::make_unique<UIState>(services.standard, services.scheduler)),

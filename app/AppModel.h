@@ -82,6 +82,9 @@ public:
     ClipLog& log() { return *log_; }
     KeyBook& keys() { return *keys_; }
     Watcher& watcher() { return *watcher_; }
+    // The clipboard itself, for a view that must write to it as another
+    // program would, past the watcher.
+    Pasteboard& pasteboard() { return pasteboard_; }
     // The wall clock that views read "now" from.
     const Clock& clock() const { return clock_; }
     const Storage& storage() const { return storage_; }
@@ -113,6 +116,7 @@ private:
     void ask(const std::string& reason, std::function<void(bool)> passed);
 
     Places places_;
+    Pasteboard& pasteboard_;
     const Clock& clock_;
     Environment environment_;
     std::unique_ptr<UIState> ui_;

@@ -8,7 +8,8 @@ gitleaks/gitleaks.toml and noseyparker/{rules,rulesets}/*.yml with their
 licences. Writes, deterministically:
     resources/rules.json          the rules, one per line: providers' rules in
                                   upstream order, then the generic ones
-    resources/Licences/*          the upstream licences and NOTICE
+    resources/Licences/*          the upstream licences, Nosey Parker's
+                                  with its NOTICE after it
     tests/resources/examples.json Nosey Parker's and our own examples, for the
                                   rule-set tests
 and prints the rules it left out, with the reason.
@@ -17,7 +18,6 @@ and prints the rules it left out, with the reason.
 import argparse
 import json
 import re
-import shutil
 import sys
 import tomllib
 from pathlib import Path
@@ -307,10 +307,11 @@ def write(path, text):
     tmp.replace(path)
 
 
+# Each shipped licence file, named as the acknowledgements read it, and the
+# upstream files it joins: the Apache licence's NOTICE must travel with it.
 LICENCES = {
-    "gitleaks/LICENSE": "gitleaks-LICENSE.txt",
-    "noseyparker/LICENSE": "noseyparker-LICENSE.txt",
-    "noseyparker/NOTICE": "noseyparker-NOTICE.txt",
+    "gitleaks.txt": ["gitleaks/LICENSE"],
+    "noseyparker.txt": ["noseyparker/LICENSE", "noseyparker/NOTICE"],
 }
 
 
@@ -336,10 +337,9 @@ def main():
 
     write(REPO / "resources" / "rules.json", json_lines(rules))
     write(REPO / "tests" / "resources" / "examples.json", json_lines(examples))
-    for src, dst in LICENCES.items():
-        target = REPO / "resources" / "Licences" / dst
-        target.parent.mkdir(parents=True, exist_ok=True)
-        shutil.copyfile(root / src, target)
+    for dst, sources in LICENCES.items():
+        texts = [(root / src).read_text(encoding="utf-8") for src in sources]
+        write(REPO / "resources" / "Licences" / dst, "\n".join(texts))
 
     print(f"gitleaks: {len(gl_rules)} rules; noseyparker: {len(np_rules)} rules; ours: {len(mine)} rules")
     for rule_id, reason in left_out:

@@ -20,7 +20,8 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(QPen(theme(this).line(), 1));
-        painter.drawPath(Shapes::rounded(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), Card::radius - 0.5));
+        const qreal corner = static_cast<Card*>(parentWidget())->cornerRadius();
+        painter.drawPath(Shapes::rounded(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), corner - 0.5));
     }
 };
 
@@ -36,7 +37,12 @@ Card::Card(int padding, QWidget* parent) : QWidget(parent), content_(new QVBoxLa
 void Card::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(Shapes::rounded(rect(), radius), theme(this).card());
+    painter.fillPath(Shapes::rounded(rect(), radius_), theme(this).card());
+}
+
+void Card::setCornerRadius(qreal corner) {
+    radius_ = corner;
+    update();
 }
 
 void Card::resizeEvent(QResizeEvent*) { border_->setGeometry(rect()); }

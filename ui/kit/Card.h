@@ -19,6 +19,8 @@ public:
     // The column: spacing 0, margins of the padding. No layout alignment: Qt
     // would cut wrapped text in it to its one-line height.
     QVBoxLayout* content() const { return content_; }
+    qreal cornerRadius() const { return radius_; }
+    void setCornerRadius(qreal corner);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -28,6 +30,7 @@ protected:
 private:
     QVBoxLayout* content_;
     QWidget* border_ = nullptr;
+    qreal radius_ = radius;
 };
 
 } // namespace mulvo::kit

@@ -6,10 +6,11 @@
 #include "app/AppModel.h"
 #include "platform/Seal.h"
 #include "ui/kit/KitRoot.h"
+#include "ui/settings/AcknowledgementsSheet.h"
+#include "ui/settings/WelcomeView.h"
 #include "ui/window/Fade.h"
 #include "ui/window/ModalLayer.h"
 #include "ui/window/PageView.h"
-#include "ui/window/Pages.h"
 #include "ui/window/Sidebar.h"
 #include "ui/window/ToastBar.h"
 
@@ -27,13 +28,13 @@ protected:
 
 } // namespace
 
-RootView::RootView(AppModel& app, ColorScheme& scheme, settings::Services settings, const Helper* helper,
+RootView::RootView(AppModel& app, ColorScheme& scheme, settings::Services services, const Helper* helper,
                    QWidget* parent)
     : QWidget(parent),
       app_(app),
       sidebar_(new Sidebar(app, Seal::sealed())),
-      pageView_(new PageView(app, std::move(settings), helper)),
-      welcome_(new WelcomeView(app, this)),
+      pageView_(new PageView(app, services, helper)),
+      welcome_(new settings::WelcomeView(app, services.paster, this)),
       welcomeFade_(new Fade(*welcome_, "welcomeFade", welcomeMs)) {
     kit::KitRoot::follow(*this, app.ui(), scheme);
     auto* row = new QHBoxLayout(this);
@@ -45,7 +46,7 @@ RootView::RootView(AppModel& app, ColorScheme& scheme, settings::Services settin
 
     UIState& ui = app.ui();
     const auto close = [&ui] { ui.setShowCredits(false); };
-    credits_ = new ModalLayer(new AcknowledgementsSheet(close), close, creditsMs, this);
+    credits_ = new ModalLayer(new settings::AcknowledgementsSheet(close), close, creditsMs, this);
     toastBar_ = new ToastBar(ui, this);
     connect(&ui, &UIState::showWelcomeChanged, this, [this] { followWelcome(true); });
     connect(&ui, &UIState::showCreditsChanged, this, [this] { followCredits(true); });
@@ -54,7 +55,11 @@ RootView::RootView(AppModel& app, ColorScheme& scheme, settings::Services settin
 }
 
 void RootView::followWelcome(bool animate) {
-    welcomeFade_->setShown(app_.ui().showWelcome(), animate);
+    const bool shown = app_.ui().showWelcome();
+    welcomeFade_->setShown(shown, animate);
+    // Tab stays within the onboarding while it covers the window.
+    sidebar_->setEnabled(!shown);
+    pageView_->setEnabled(!shown);
     // The layers keep their order whichever came last.
     if (credits_->isVisible()) credits_->raise();
     toastBar_->raise();

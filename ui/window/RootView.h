@@ -7,8 +7,11 @@ namespace mulvo {
 class AppModel;
 class ColorScheme;
 class Helper;
-class Opener;
 } // namespace mulvo
+
+namespace mulvo::settings {
+class WelcomeView;
+}
 
 namespace mulvo::window {
 
@@ -17,7 +20,6 @@ class ModalLayer;
 class PageView;
 class Sidebar;
 class ToastBar;
-class WelcomeView;
 
 // The main window's content and the theme root of everything in it: the
 // sidebar, a hairline and the page, and over them the onboarding while it is
@@ -27,16 +29,11 @@ public:
     static constexpr int welcomeMs = 200;
     static constexpr int creditsMs = 180;
 
-    // `scheme` is the desktop's; it and `helper` outlive the view. `settings`
-    // serve the Settings page; its opener opens the pages' links to web pages
-    // (none opens nothing). Without a helper the pages ask the application's
-    // one link client.
-    RootView(AppModel& app, ColorScheme& scheme, settings::Services settings, const Helper* helper = nullptr,
-             QWidget* parent = nullptr);
+class Helper;
 
     Sidebar* sidebar() const { return sidebar_; }
     PageView* pageView() const { return pageView_; }
-    WelcomeView* welcome() const { return welcome_; }
+    settings::WelcomeView* welcome() const { return welcome_; }
     ModalLayer* credits() const { return credits_; }
     ToastBar* toastBar() const { return toastBar_; }
 
@@ -51,7 +48,7 @@ private:
     AppModel& app_;
     Sidebar* sidebar_;
     PageView* pageView_;
-    WelcomeView* welcome_;
+    settings::WelcomeView* welcome_;
     Fade* welcomeFade_;
     ModalLayer* credits_;
     ToastBar* toastBar_;

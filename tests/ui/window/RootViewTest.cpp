@@ -7,7 +7,8 @@
 #include "store/ClipLog.h"
 #include "watch/Watcher.h"
 #include "ui/kit/KitRoot.h"
-#include "ui/kit/PillButton.h"
+#include "ui/kit/IconButton.h"
+#include "ui/settings/WelcomeView.h"
 #include "ui/window/ModalBackdrop.h"
 #include "ui/window/ModalLayer.h"
 #include "ui/window/Pages.h"
@@ -88,14 +89,14 @@ TEST_F(RootViewTest, TheToastIsCentredAsWideAsItsTextAndReplacedByTheNext) {
     EXPECT_FALSE(toast().isVisible());
 }
 
-TEST_F(RootViewTest, TheCreditsCloseAlikeByTheBackdropAndByDone) {
+TEST_F(RootViewTest, TheCreditsCloseAlikeByTheBackdropAndByTheirButton) {
     const auto viaBackdrop = [&] { click({20, 20}); };
-    const auto viaDone = [&] {
-        auto* done = find<kit::PillButton>(*root->credits());
-        ASSERT_NE(done, nullptr);
-        click(done->mapTo(root.get(), done->rect().center()));
+    const auto viaClose = [&] {
+        auto* close = find<kit::IconButton>(*root->credits());
+        ASSERT_NE(close, nullptr);
+        click(close->mapTo(root.get(), close->rect().center()));
     };
-    for (const auto& close : {std::function<void()>(viaBackdrop), std::function<void()>(viaDone)}) {
+    for (const auto& close : {std::function<void()>(viaBackdrop), std::function<void()>(viaClose)}) {
         openCredits();
         EXPECT_NE(root->childAt(20, 20), nullptr);
         close();
@@ -116,9 +117,11 @@ TEST_F(RootViewTest, TheOnboardingComesAndGoesOverThePage) {
     settle();
     EXPECT_TRUE(root->welcome()->isVisible());
     EXPECT_EQ(root->welcome()->geometry(), root->rect());
+    EXPECT_FALSE(root->sidebar()->isEnabled()) << "Tab stays within the onboarding";
     app->ui().setShowWelcome(false);
     settle();
     EXPECT_FALSE(root->welcome()->isVisible());
+    EXPECT_TRUE(root->sidebar()->isEnabled());
 }
 
 // Today's copies: plain ones, hushed ones, one an app may have kept.

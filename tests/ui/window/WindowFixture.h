@@ -5,6 +5,7 @@
 #include <QWindow>
 
 #include "app/AppModelFixture.h"
+#include "app/Paster.h"
 #include "support/FakeColorScheme.h"
 #include "support/SettingsFakes.h"
 #include "ui/kit/KitResources.h"
