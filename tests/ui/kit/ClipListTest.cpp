@@ -242,7 +242,7 @@ TEST_F(ClipListTest, ARevealedSecretShowsAtMostFourLines) {
 
 TEST_F(ClipListTest, PicturesShowWhenTheyDecodeAndOnlyThen) {
     const Clip good = image(png({640, 320}));
-    const Clip broken = image(QByteArray("\x89PNG\r\n\x1a\nnot really", 20));
+    const Clip broken = image(QByteArray("\x89PNG\r\n\x1a\n", 8) + "not really");
     const Clip plain = text("plain");
     show({good, broken, plain});
     EXPECT_TRUE(list->record(rowOf(good)).hasPicture());
