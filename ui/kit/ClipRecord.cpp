@@ -23,7 +23,7 @@ QString head(std::string_view text, qsizetype characters) {
 QString linkTitle(std::string_view text) {
     constexpr std::size_t endBytes = 4 * ClipRecord::linkEnd;
     if (text.size() <= 2 * endBytes) {
-        const QString whole = utf8(text);
+        QString whole = utf8(text);
         if (whole.size() <= ClipRecord::linkCharacters) return whole;
         return whole.left(ClipRecord::linkEnd) + whole.right(ClipRecord::linkEnd);
     }
@@ -94,8 +94,8 @@ ClipRecord::Context ClipRecord::Context::current() {
             QFontMetricsF(titleFont(Style::link)), QFontMetricsF(originFont()), DayWords::current()};
 }
 
-const QFontMetricsF& ClipRecord::Context::title(Style style) const {
-    switch (style) {
+const QFontMetricsF& ClipRecord::Context::title(Style of) const {
+    switch (of) {
     case Style::secret: return secretTitle;
     case Style::text: return textTitle;
     case Style::link:

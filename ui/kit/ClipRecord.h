@@ -65,7 +65,7 @@ struct ClipRecord {
         DayWords& words;
 
         static Context current();
-        const QFontMetricsF& title(Style style) const;
+        const QFontMetricsF& title(Style of) const;
     };
 
     ClipRecord(const Clip& clip, const Context& context);

@@ -59,7 +59,7 @@ Clip ofKind(ClipKind kind, std::string value) {
     return clip;
 }
 
-Clip image(QByteArray bytes) {
+Clip image(const QByteArray& bytes) {
     Clip clip = text({});
     clip.text.reset();
     clip.kind = ClipKind::image;
@@ -122,11 +122,6 @@ protected:
         QMouseEvent move(QEvent::MouseMove, QPointF(list->rowRect(rowOf(clip)).center()), QPointF(), Qt::NoButton,
                          Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(list, &move);
-    }
-    std::vector<QString> labels(const std::vector<kit::ClipActions::Item>& items) const {
-        std::vector<QString> shown;
-        for (const auto& item : items) shown.push_back(item.label);
-        return shown;
     }
     std::vector<QString> buttons(const Clip& clip) const {
         std::vector<QString> shown;
@@ -247,7 +242,7 @@ TEST_F(ClipListTest, ARevealedSecretShowsAtMostFourLines) {
 
 TEST_F(ClipListTest, PicturesShowWhenTheyDecodeAndOnlyThen) {
     const Clip good = image(png({640, 320}));
-    const Clip broken = image(QByteArray("\x89PNG\r\n\x1a\nnot really", 20));
+    const Clip broken = image(QByteArray("\x89PNG\r\n\x1a\n", 8) + "not really");
     const Clip plain = text("plain");
     show({good, broken, plain});
     EXPECT_TRUE(list->record(rowOf(good)).hasPicture());
