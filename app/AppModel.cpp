@@ -168,8 +168,10 @@ void AppModel::togglePin(const Clip& clip) {
 }
 
 void AppModel::remove(const Clip& clip) {
-    log_->remove(clip.id);
-    ui_->conceal(clip.id);
+    // `clip` may be the history's own record, gone once it is removed.
+    const Uuid id = clip.id;
+    log_->remove(id);
+    ui_->conceal(id);
     watcher_->changed();
 }
 

@@ -159,6 +159,22 @@ TEST_F(ClipActions, RemoveDropsTheClipAndItsRevealedId) {
     EXPECT_TRUE(model.ui().revealed().empty());
 }
 
+TEST_F(ClipActions, RemoveTakesTheHistorysOwnRecord) {
+    model.preferences().setAskToShow(false);
+    Clip first = secretClip(), second = secretClip();
+    first.text = "first";
+    second.text = "second";
+    const Clip older = *model.log().add(first);
+    const Clip newer = *model.log().add(second);
+    model.reveal(older);
+    model.reveal(newer);
+    // The record itself: once erased, the older clip moves into its place.
+    model.remove(*model.log().find(newer.id));
+    EXPECT_EQ(model.log().find(newer.id), nullptr);
+    EXPECT_NE(model.log().find(older.id), nullptr);
+    EXPECT_EQ(model.ui().revealed(), std::set<Uuid>{older.id});
+}
+
 TEST_F(AppModelTest, TheDetectorFindsTheFirstSecretOnlyWithRules) {
     const std::string token = "ghp_" + std::string("aB3dE5fG7hJ9kL1mN3pQ5rS7tU9vW1xY3zA5");
     AppModel& withRules = build();

@@ -14,15 +14,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(Shots, WritesBothPalettesOfASurfaceAndGivesUpOnOneWithoutAWindow) {
+TEST(Shots, WritesBothPalettesOfTheWindowAndOfThePicker) {
     struct Case {
         const char* what;
         const char* limit; // seconds a run may take
         int status;
         bool pictures;
+        QSize size; // of the main window; empty for a panel of its own size
     };
-    // The picker has no window in this build: its runs end at their limit.
-    for (const Case c : {Case{"today", "25", 0, true}, Case{"picker", "4", 1, false}}) {
+    for (const Case c : {Case{"today", "25", 0, true, QSize(1100, 760)}, Case{"picker", "25", 0, true, QSize()}}) {
         SCOPED_TRACE(c.what);
         TempFolder out;
         QProcess shots;
@@ -40,7 +40,10 @@ TEST(Shots, WritesBothPalettesOfASurfaceAndGivesUpOnOneWithoutAWindow) {
             EXPECT_EQ(fs::exists(file), c.pictures) << file;
             if (!c.pictures) continue;
             const QImage picture(QString::fromStdString(file.string()), "PNG");
-            EXPECT_EQ(picture.size(), QSize(1100, 760)) << file;
+            EXPECT_FALSE(picture.isNull()) << file;
+            if (!c.size.isEmpty()) {
+                EXPECT_EQ(picture.size(), c.size) << file;
+            }
         }
     }
 }
