@@ -40,18 +40,19 @@ bool isPasswordHash(std::string_view chunk) {
 }
 
 // Runs of 24 to 512 token bytes, in chunks that are no address, data URL or base64 payload.
-std::vector<TextRange> candidates(const Lower& lower) {
-    const std::string_view bytes = lower.bytes;
-    const std::size_t n = bytes.size();
+// Delimiters and token bytes read the same in either case, so only a chunk long
+// enough to hold a token needs the lower-cased copy.
+std::vector<TextRange> candidates(std::string_view text, const Lower& lower) {
+    const std::size_t n = text.size();
     std::vector<TextRange> found;
     std::size_t i = 0;
     while (i < n) {
-        while (i < n && isDelimiter(static_cast<unsigned char>(bytes[i]))) ++i;
+        while (i < n && isDelimiter(static_cast<unsigned char>(text[i]))) ++i;
         const std::size_t chunkStart = i;
-        while (i < n && !isDelimiter(static_cast<unsigned char>(bytes[i]))) ++i;
-        const std::string_view chunk = bytes.substr(chunkStart, i - chunkStart);
-        if (chunk.size() < minTokenBytes || contains(chunk, "://") || contains(chunk, "data:") ||
-            contains(chunk, "base64,") || isPasswordHash(chunk))
+        while (i < n && !isDelimiter(static_cast<unsigned char>(text[i]))) ++i;
+        if (i - chunkStart < minTokenBytes) continue;
+        const std::string_view chunk = lower.bytes().substr(chunkStart, i - chunkStart);
+        if (contains(chunk, "://") || contains(chunk, "data:") || contains(chunk, "base64,") || isPasswordHash(chunk))
             continue;
         std::size_t j = 0;
         while (j < chunk.size()) {
@@ -72,7 +73,7 @@ std::vector<TextRange> keyBlocks(const Lower& lower) {
     std::optional<std::size_t> begin = lower.find(TextMarker::pemBegin, 0);
     while (begin) {
         const std::optional<std::size_t> end = lower.find(TextMarker::pemEnd, *begin + 10);
-        const std::size_t blockEnd = end ? *end + 8 : lower.bytes.size();
+        const std::size_t blockEnd = end ? *end + 8 : lower.size();
         blocks.push_back(TextRange{*begin, blockEnd});
         begin = lower.find(TextMarker::pemBegin, blockEnd);
     }
@@ -82,9 +83,9 @@ std::vector<TextRange> keyBlocks(const Lower& lower) {
 // Whether needle starts anywhere in [from, before): only that stretch is searched,
 // so many candidates cost no more than their own neighbourhoods.
 bool startsBetween(const Lower& lower, std::string_view needle, std::size_t from, std::size_t before) {
-    const std::size_t end = std::min(lower.bytes.size(), before + needle.size() - 1);
+    const std::size_t end = std::min(lower.size(), before + needle.size() - 1);
     if (end <= from) return false;
-    return contains(std::string_view(lower.bytes).substr(from, end - from), needle);
+    return contains(lower.bytes().substr(from, end - from), needle);
 }
 
 bool startsWithHashPrefix(std::string_view token) {
@@ -159,7 +160,7 @@ std::size_t classRuns(std::string_view token) {
 // A checksum, signature digest or key fingerprint: named by a hash prefix right
 // before the token (`SHA256:`, `h1:`, `sha1:`) or by a word shortly before it.
 bool isDigest(const Lower& lower, const TextRange& token, std::size_t w) {
-    const std::string_view before = std::string_view(lower.bytes).substr(0, token.start);
+    const std::string_view before = lower.bytes().substr(0, token.start);
     for (std::string_view prefix : {"sha256:", "sha384:", "sha512:", "sha1:", "md5:", "h1:"})
         if (before.ends_with(prefix)) return true;
     for (std::string_view word : {"digest", "checksum", "fingerprint", "integrity"})
@@ -240,7 +241,7 @@ bool looksRandom(std::string_view token) {
 }
 
 void highEntropy(std::string_view text, const Lower& lower, Found& found) {
-    const std::vector<TextRange> tokens = candidates(lower);
+    const std::vector<TextRange> tokens = candidates(text, lower);
     if (tokens.empty()) return;
     const std::vector<TextRange> blocks = keyBlocks(lower);
     std::size_t block = 0;
