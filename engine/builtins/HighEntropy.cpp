@@ -39,19 +39,42 @@ bool isPasswordHash(std::string_view chunk) {
     return contains(chunk, "scram-sha-");
 }
 
+// The next chunk (a run without delimiters) of at least minTokenBytes bytes at or
+// after `from`, which starts a chunk. The last byte of such a chunk's first stretch
+// is looked at first: a delimiter there rules out every chunk starting before it,
+// so most text is stepped over, not read; no byte is read more than twice.
+std::optional<TextRange> nextLongChunk(std::string_view text, std::size_t from) {
+    const std::size_t n = text.size();
+    const auto delimiterAt = [&](std::size_t at) { return isDelimiter(static_cast<unsigned char>(text[at])); };
+    while (n - from >= minTokenBytes) {
+        const std::size_t last = from + minTokenBytes - 1;
+        if (delimiterAt(last)) {
+            from = last + 1;
+            continue;
+        }
+        std::size_t at = from;
+        while (at < last && !delimiterAt(at)) ++at;
+        if (at < last) {
+            from = at + 1;
+            continue;
+        }
+        std::size_t end = last + 1;
+        while (end < n && !delimiterAt(end)) ++end;
+        return TextRange{from, end};
+    }
+    return std::nullopt;
+}
+
 // Runs of 24 to 512 token bytes, in chunks that are no address, data URL or base64 payload.
 // Delimiters and token bytes read the same in either case, so only a chunk long
 // enough to hold a token needs the lower-cased copy.
 std::vector<TextRange> candidates(std::string_view text, const Lower& lower) {
-    const std::size_t n = text.size();
     std::vector<TextRange> found;
-    std::size_t i = 0;
-    while (i < n) {
-        while (i < n && isDelimiter(static_cast<unsigned char>(text[i]))) ++i;
-        const std::size_t chunkStart = i;
-        while (i < n && !isDelimiter(static_cast<unsigned char>(text[i]))) ++i;
-        if (i - chunkStart < minTokenBytes) continue;
-        const std::string_view chunk = lower.bytes().substr(chunkStart, i - chunkStart);
+    std::size_t from = 0;
+    while (const std::optional<TextRange> long_ = nextLongChunk(text, from)) {
+        const std::size_t chunkStart = long_->start;
+        from = long_->end;
+        const std::string_view chunk = lower.bytes().substr(chunkStart, long_->size());
         if (contains(chunk, "://") || contains(chunk, "data:") || contains(chunk, "base64,") || isPasswordHash(chunk))
             continue;
         std::size_t j = 0;
