@@ -173,10 +173,8 @@ void assignments(std::string_view text, const Lower& lower, Found& found) {
             if (examined.empty()) examined.assign(lower.size() + 1, false);
             const std::optional<Name> name = nameAround(lower, *k, wordLength, examined);
             if (!name) continue;
-            const std::string_view nameText = text.substr(name->start, name->end - name->start);
-            const std::optional<std::string>& kind =
-                kinds.get(std::tuple{nameText}, [&] { return secretWord(nameText); });
-            if (!kind) continue;
+            // The cheap tests of the text first: what the name says is only asked
+            // of a name that has a value ($PWD in a path has none).
             const std::optional<std::size_t> start = valueStart(lower.bytes(), *name);
             if (!start) continue;
             const std::optional<Value> value = valueAt(text, *start, name->flag, valueEnd);
@@ -186,6 +184,10 @@ void assignments(std::string_view text, const Lower& lower, Found& found) {
             if (name->variable && !(value->quoted && lower.bytes()[*start - 1] == '=')) continue;
             const std::optional<TextRange> range = utf8Range(value->start, value->end, text);
             if (!range) continue;
+            const std::string_view nameText = text.substr(name->start, name->end - name->start);
+            const std::optional<std::string>& kind =
+                kinds.get(std::tuple{nameText}, [&] { return secretWord(nameText); });
+            if (!kind) continue;
             const std::string_view valueText = slice(text, *range);
             const bool accepted =
                 verdicts.get(std::tuple{valueText, nameText, value->quoted, name->flag, std::string_view(*kind)},
