@@ -1,7 +1,6 @@
 #include "engine/KeywordAutomaton.h"
 
 #include <cstring>
-#include <limits>
 
 #include "engine/SecondUse.h"
 
@@ -24,10 +23,6 @@ struct KeywordAutomaton::Table {
     std::array<std::uint8_t, 256> byteColumn{};
     std::size_t width = 1;
     std::vector<std::uint32_t> steps;
-    // The same table with each entry the target's state number times two (plus
-    // the mark), when the numbers fit: at half the size, far more of the rows a
-    // walk visits stay in cache, which pays for the multiply.
-    std::vector<std::uint16_t> narrowSteps;
     // Per state, the next shorter suffix state at which some keyword ends, or -1:
     // a state's keywords are its own outputs and those along this chain.
     std::vector<std::int32_t> suffixWithOutputs;
@@ -151,12 +146,6 @@ void KeywordAutomaton::fillTable(Table& table) const {
             queue.push_back(s);
         }
     }
-    if (states * 2 <= std::numeric_limits<std::uint16_t>::max()) {
-        table.narrowSteps.reserve(steps.size());
-        for (const std::uint32_t step : steps)
-            table.narrowSteps.push_back(static_cast<std::uint16_t>(((step >> 1) / width) << 1 | (step & 1)));
-        steps = {};
-    }
 }
 
 const KeywordAutomaton::Table* KeywordAutomaton::table(std::size_t textSize) const {
@@ -202,27 +191,15 @@ void KeywordAutomaton::mark(std::string_view bytes, std::vector<bool>& flags,
     }
     const std::size_t width = complete->width;
     const std::uint8_t* byteColumn = complete->byteColumn.data();
-    const auto emitAll = [&](std::size_t target) {
-        for (auto state = static_cast<std::int32_t>(target); state >= 0; state = complete->suffixWithOutputs[at(state)])
-            emitOwn(state);
-    };
-    if (!complete->narrowSteps.empty()) {
-        const std::uint16_t* steps = complete->narrowSteps.data();
-        std::size_t row = 0;
-        for (unsigned char byte : bytes) {
-            const std::uint16_t next = steps[row + byteColumn[byte]];
-            const std::size_t state = next >> 1;
-            row = state * width;
-            if ((next & 1) != 0) emitAll(state);
-        }
-        return;
-    }
     const std::uint32_t* steps = complete->steps.data();
     std::size_t row = 0;
     for (unsigned char byte : bytes) {
         const std::uint32_t next = steps[row + byteColumn[byte]];
         row = next >> 1;
-        if ((next & 1) != 0) emitAll(row / width);
+        if ((next & 1) == 0) continue;
+        for (auto state = static_cast<std::int32_t>(row / width); state >= 0;
+             state = complete->suffixWithOutputs[at(state)])
+            emitOwn(state);
     }
 }
 

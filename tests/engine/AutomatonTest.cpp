@@ -116,39 +116,27 @@ TEST(KeywordAutomaton, AnEmptyKeywordCountsOnceTheWalkLeavesTheRoot) {
 
 TEST(KeywordAutomaton, WalksWithAndWithoutTheCompleteTableAgreeWithSubstringSearch) {
     // The first walk over a short text goes down the trie from each position; later
-    // walks and long texts use the complete table, in its narrow form for the usual
-    // number of states and its wide form beyond. Each must mark exactly the rules
-    // whose keyword occurs, ignoring ASCII case.
+    // walks and long texts use the complete table. Both must mark exactly the
+    // rules whose keyword occurs, ignoring ASCII case.
+    const std::vector<std::pair<std::string, std::int32_t>> words = {{"ab", 0},  {"abc", 1}, {"bca", 2}, {"c", 3},
+                                                                     {"aab", 4}, {"bb", 5},  {"cab", 6}, {"abcab", 7}};
     std::uint32_t seed = 7;
     const auto random = [&] { return (seed = seed * 1103515245u + 12345u) >> 16; };
-    const auto randomWord = [&](std::string_view alphabet, std::size_t length) {
-        std::string word;
-        for (std::size_t i = 0; i < length; ++i) word += alphabet[random() % alphabet.size()];
-        return word;
-    };
-    const KeywordAutomaton::Words few = {{"ab", 0},  {"abc", 1}, {"bca", 2}, {"c", 3},
-                                         {"aab", 4}, {"bb", 5},  {"cab", 6}, {"abcab", 7}};
-    KeywordAutomaton::Words many = few;
-    while (many.size() < 4000) many.emplace_back(randomWord("abcdefgh", 12), static_cast<std::int32_t>(many.size()));
-    for (const KeywordAutomaton::Words& words : {few, many}) {
-        std::vector<std::string> texts;
-        for (int n = 0; n < 300; ++n) {
-            std::string text = randomWord("abcABx", random() % 12 + (n % 50 == 0 ? 5000 : 0));
-            if (n % 3 == 0) text += words[random() % words.size()].first + randomWord("abcdefghABCx", 3);
-            texts.push_back(text);
-        }
-        const KeywordAutomaton shared(words);
-        for (const std::string& text : texts) {
-            std::string lower = text;
-            for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 0x20 : c);
-            std::vector<bool> expected(words.size(), false);
-            for (const auto& [word, rule] : words)
-                expected[static_cast<std::size_t>(rule)] = lower.find(word) != std::string::npos;
-            EXPECT_EQ(marked(KeywordAutomaton(words), text, words.size()), expected) << text; // first walk
-            EXPECT_EQ(marked(shared, text, words.size()), expected) << text;                  // table
-        }
-        if (&words == &many) {
-            EXPECT_GT(shared.stateCount(), std::size_t{40000}); // the wide form
-        }
+    std::vector<std::string> texts;
+    for (int n = 0; n < 300; ++n) {
+        std::string text;
+        const std::size_t length = random() % 12 + (n % 50 == 0 ? 5000 : 0);
+        for (std::size_t i = 0; i < length; ++i) text += "abcABx"[random() % 6];
+        texts.push_back(text);
+    }
+    const KeywordAutomaton shared(words);
+    for (const std::string& text : texts) {
+        std::string lower = text;
+        for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 0x20 : c);
+        std::vector<bool> expected(words.size(), false);
+        for (const auto& [word, rule] : words)
+            expected[static_cast<std::size_t>(rule)] = lower.find(word) != std::string::npos;
+        EXPECT_EQ(marked(KeywordAutomaton(words), text, words.size()), expected) << text; // first walk
+        EXPECT_EQ(marked(shared, text, words.size()), expected) << text;                  // table
     }
 }
