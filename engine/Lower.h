@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,6 +31,8 @@ public:
         if (const std::optional<bool> held = seen_.holds(marker)) return *held;
         return find(textOf(marker), 0).has_value();
     }
+    // False only when the text surely holds none of the markers.
+    bool mayHoldAny(std::uint32_t markerBits) const { return seen_.mayHoldAny(markerBits); }
     // The line holding offset: after the previous '\n' up to and including the next one.
     TextRange line(std::size_t at) const;
 

@@ -163,6 +163,7 @@ private:
 } // namespace
 
 void assignments(std::string_view text, const Lower& lower, Found& found) {
+    if (!lower.mayHoldAny(markerBits(assignmentWords))) return;
     std::vector<bool> examined; // made on the first keyword found: most texts have none
     LastAnswer<std::optional<std::string>, std::string> kinds;
     LastAnswer<bool, std::string, std::string, bool, bool, std::string> verdicts;

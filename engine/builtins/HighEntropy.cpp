@@ -29,6 +29,17 @@ bool isTokenByte(unsigned char c) {
     return isAsciiLetter(c) || isAsciiDigit(c) || c == '+' || c == '-' || c == '.' || c == '/' || c == '_' || c == '~';
 }
 
+// Whether needle (in lower case) occurs in text with its ASCII letters in either case.
+bool containsFolded(std::string_view text, std::string_view needle) {
+    const auto fold = [](char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 0x20 : c); };
+    for (std::size_t at = 0; at + needle.size() <= text.size(); ++at) {
+        std::size_t i = 0;
+        while (i < needle.size() && fold(text[at + i]) == needle[i]) ++i;
+        if (i == needle.size()) return true;
+    }
+    return false;
+}
+
 // A password hash in crypt form (`$2b$12$...`, `$argon2id$v=19$...`, `$6$salt$...`)
 // or a SCRAM verifier: the hash of a secret, which is no secret itself.
 bool isPasswordHash(std::string_view chunk) {
@@ -36,7 +47,7 @@ bool isPasswordHash(std::string_view chunk) {
         const std::size_t second = chunk.find('$', 1);
         if (second != std::string_view::npos && second <= 16) return true;
     }
-    return contains(chunk, "scram-sha-");
+    return containsFolded(chunk, "scram-sha-");
 }
 
 // The next chunk (a run without delimiters) of at least minTokenBytes bytes at or
@@ -66,16 +77,15 @@ std::optional<TextRange> nextLongChunk(std::string_view text, std::size_t from) 
 }
 
 // Runs of 24 to 512 token bytes, in chunks that are no address, data URL or base64 payload.
-// Delimiters and token bytes read the same in either case, so only a chunk long
-// enough to hold a token needs the lower-cased copy.
-std::vector<TextRange> candidates(std::string_view text, const Lower& lower) {
+std::vector<TextRange> candidates(std::string_view text) {
     std::vector<TextRange> found;
     std::size_t from = 0;
     while (const std::optional<TextRange> long_ = nextLongChunk(text, from)) {
         const std::size_t chunkStart = long_->start;
         from = long_->end;
-        const std::string_view chunk = lower.bytes().substr(chunkStart, long_->size());
-        if (contains(chunk, "://") || contains(chunk, "data:") || contains(chunk, "base64,") || isPasswordHash(chunk))
+        const std::string_view chunk = text.substr(chunkStart, long_->size());
+        if (contains(chunk, "://") || containsFolded(chunk, "data:") || containsFolded(chunk, "base64,") ||
+            isPasswordHash(chunk))
             continue;
         std::size_t j = 0;
         while (j < chunk.size()) {
@@ -264,7 +274,7 @@ bool looksRandom(std::string_view token) {
 }
 
 void highEntropy(std::string_view text, const Lower& lower, Found& found) {
-    const std::vector<TextRange> tokens = candidates(text, lower);
+    const std::vector<TextRange> tokens = candidates(text);
     if (tokens.empty()) return;
     const std::vector<TextRange> blocks = keyBlocks(lower);
     std::size_t block = 0;
