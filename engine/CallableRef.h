@@ -15,10 +15,9 @@ class CallableRef;
 template <typename R, typename... Args>
 class CallableRef<R(Args...)> {
 public:
-    template <typename F>
-    requires(!std::is_same_v<std::remove_cvref_t<F>, CallableRef> && std::is_invocable_r_v<R, F&, Args...>)
-        CallableRef(F&& callable)
-    noexcept // NOLINT(bugprone-forwarding-reference-overload): the constraint excludes copies
+    template <typename F, typename = std::enable_if_t<!std::is_same_v<std::remove_cvref_t<F>, CallableRef> &&
+                                                      std::is_invocable_r_v<R, F&, Args...>>>
+    CallableRef(F&& callable) noexcept
         : object_(const_cast<void*>(static_cast<const void*>(std::addressof(callable)))),
           call_([](void* object, Args... args) -> R {
               return (*static_cast<std::remove_reference_t<F>*>(object))(std::forward<Args>(args)...);
