@@ -4,14 +4,20 @@
 
 namespace mulvo {
 
-Lower::Lower(std::string_view text, MarkerSet seen) : bytes(text), seen_(seen) {
-    for (char& c : bytes) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 0x20 : c);
+std::string_view Lower::bytes() const {
+    if (!made_) {
+        bytes_.assign(text_);
+        for (char& c : bytes_) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 0x20 : c);
+        made_ = true;
+    }
+    return bytes_;
 }
 
 std::optional<std::size_t> Lower::find(std::string_view needle, std::size_t from) const {
-    if (from >= bytes.size()) return std::nullopt;
+    if (from >= text_.size()) return std::nullopt;
     if (needle.empty()) return from;
-    if (needle.size() > bytes.size() - from) return std::nullopt;
+    if (needle.size() > text_.size() - from) return std::nullopt;
+    const std::string_view bytes = this->bytes();
     // memchr on the first byte, then an inline compare: the texts are mostly short
     // and the markers a few bytes long, where library calls cost more than the work.
     const char* begin = bytes.data();
@@ -27,18 +33,9 @@ std::optional<std::size_t> Lower::find(std::string_view needle, std::size_t from
     return std::nullopt;
 }
 
-std::optional<std::size_t> Lower::find(TextMarker marker, std::size_t from) const {
-    if (seen_.holds(marker) == false) return std::nullopt;
-    return find(textOf(marker), from);
-}
-
-bool Lower::contains(TextMarker marker) const {
-    if (const std::optional<bool> held = seen_.holds(marker)) return *held;
-    return find(textOf(marker), 0).has_value();
-}
-
 TextRange Lower::line(std::size_t at) const {
-    const std::string_view view(bytes);
+    // Line feeds are the same in the text and its lower-cased copy.
+    const std::string_view view = text_;
     if (at > view.size()) at = view.size();
     const std::size_t before = at == 0 ? std::string_view::npos : view.rfind('\n', at - 1);
     const std::size_t start = before == std::string_view::npos ? 0 : before + 1;

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,22 +10,37 @@
 namespace mulvo {
 
 // The scanned text's UTF-8 bytes with ASCII 'A'-'Z' lower-cased, for cheap
-// case-insensitive marker searches. Offsets equal offsets into the text.
-struct Lower {
-    std::string bytes;
-
+// case-insensitive marker searches. Offsets equal offsets into the text. The
+// lower-cased copy is made on first use: most lines hold no marker that needs it.
+class Lower {
+public:
     // `seen` tells which markers the text holds, where the scan knows already.
-    explicit Lower(std::string_view text, MarkerSet seen = {});
+    // The text must outlive the view.
+    explicit Lower(std::string_view text, MarkerSet seen = {}) : text_(text), seen_(seen) {}
+
+    std::string_view bytes() const;
+    std::size_t size() const { return text_.size(); }
 
     // First occurrence of needle (compared byte for byte) at or after from.
     std::optional<std::size_t> find(std::string_view needle, std::size_t from = 0) const;
-    std::optional<std::size_t> find(TextMarker marker, std::size_t from = 0) const;
-    bool contains(TextMarker marker) const;
+    std::optional<std::size_t> find(TextMarker marker, std::size_t from = 0) const {
+        if (seen_.holds(marker) == false) return std::nullopt;
+        return find(textOf(marker), from);
+    }
+    bool contains(TextMarker marker) const {
+        if (const std::optional<bool> held = seen_.holds(marker)) return *held;
+        return find(textOf(marker), 0).has_value();
+    }
+    // False only when the text surely holds none of the markers.
+    bool mayHoldAny(std::uint32_t markerBits) const { return seen_.mayHoldAny(markerBits); }
     // The line holding offset: after the previous '\n' up to and including the next one.
     TextRange line(std::size_t at) const;
 
 private:
+    std::string_view text_;
     MarkerSet seen_;
+    mutable std::string bytes_;
+    mutable bool made_ = false;
 };
 
 } // namespace mulvo

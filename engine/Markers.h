@@ -68,6 +68,14 @@ inline constexpr std::array<std::string_view, 26> markerTexts = {"/api/webhooks/
 
 constexpr std::string_view textOf(TextMarker marker) { return markerTexts[static_cast<std::size_t>(marker)]; }
 
+// The bits of a list of markers, for MarkerSet::mayHoldAny.
+template <typename Markers>
+constexpr std::uint32_t markerBits(const Markers& markers) {
+    std::uint32_t bits = 0;
+    for (TextMarker marker : markers) bits |= std::uint32_t{1} << static_cast<std::size_t>(marker);
+    return bits;
+}
+
 // Which markers a text holds, as far as a walk over it could tell.
 class MarkerSet {
 public:
@@ -79,6 +87,8 @@ public:
     explicit MarkerSet(std::uint32_t known) : known_(known) {}
 
     void found(std::size_t index) { present_ |= bit(index) & known_; }
+    // Whether any of the markers in `bits` may occur: found, or not looked for.
+    bool mayHoldAny(std::uint32_t bits) const { return ((present_ | ~known_) & bits) != 0; }
     // Absent when the walk could not look for the marker.
     std::optional<bool> holds(TextMarker marker) const {
         const std::uint32_t b = bit(static_cast<std::size_t>(marker));

@@ -178,7 +178,7 @@ std::unique_ptr<Pattern> Pattern::compile(std::string_view regex, Options option
 std::size_t Pattern::groupCount() const { return impl_->groups; }
 
 void Pattern::forEachMatch(std::string_view subject, std::size_t from, std::size_t to,
-                           const std::function<bool(const Match&)>& onMatch) const {
+                           CallableRef<bool(const Match&)> onMatch) const {
     if (to > subject.size()) to = subject.size();
     if (from > to) return;
     const std::string_view bounded = subject.substr(0, to);

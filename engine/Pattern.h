@@ -1,6 +1,5 @@
 #pragma once
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -8,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/CallableRef.h"
 #include "engine/TextRange.h"
 
 namespace mulvo {
@@ -56,8 +56,8 @@ public:
     // Calls onMatch for each non-overlapping match in subject[from, to), left to
     // right; offsets are into subject. Returning false from onMatch stops the walk.
     void forEachMatch(std::string_view subject, std::size_t from, std::size_t to,
-                      const std::function<bool(const Match&)>& onMatch) const;
-    void forEachMatch(std::string_view subject, const std::function<bool(const Match&)>& onMatch) const {
+                      CallableRef<bool(const Match&)> onMatch) const;
+    void forEachMatch(std::string_view subject, CallableRef<bool(const Match&)> onMatch) const {
         forEachMatch(subject, 0, subject.size(), onMatch);
     }
     std::optional<Match> firstMatch(std::string_view subject, std::size_t from, std::size_t to) const;

@@ -267,10 +267,18 @@ bool isValidUTF8(std::string_view bytes) {
     const auto length = static_cast<std::int64_t>(bytes.size());
     std::int64_t at = 0;
     while (at < length) {
-        // Most texts are ASCII: eight bytes at a time until a byte with its high bit set.
-        std::uint64_t word;
-        if (length - at >= 8 && (std::memcpy(&word, data + at, 8), (word & 0x8080808080808080U) == 0)) {
-            at += 8;
+        // Most texts are ASCII: sixteen bytes at a time while no byte has its high
+        // bit set, then one byte at a time.
+        if (length - at >= 16) {
+            std::uint64_t words[2];
+            std::memcpy(words, data + at, sizeof words);
+            if (((words[0] | words[1]) & 0x8080808080808080U) == 0) {
+                at += 16;
+                continue;
+            }
+        }
+        if (data[at] < 0x80) {
+            ++at;
             continue;
         }
         UChar32 c;

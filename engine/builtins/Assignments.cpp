@@ -35,7 +35,7 @@ struct Value {
 
 // The name around the keyword at k, unless it is no assignable name.
 std::optional<Name> nameAround(const Lower& lower, std::size_t k, std::size_t wordLength, std::vector<bool>& examined) {
-    const std::string_view bytes = lower.bytes;
+    const std::string_view bytes = lower.bytes();
     const std::size_t n = bytes.size();
     std::size_t s = k;
     while (s > 0 && k - s < maxNameBytesBefore && isNameByte(static_cast<unsigned char>(bytes[s - 1]))) --s;
@@ -163,6 +163,7 @@ private:
 } // namespace
 
 void assignments(std::string_view text, const Lower& lower, Found& found) {
+    if (!lower.mayHoldAny(markerBits(assignmentWords))) return;
     std::vector<bool> examined; // made on the first keyword found: most texts have none
     LastAnswer<std::optional<std::string>, std::string> kinds;
     LastAnswer<bool, std::string, std::string, bool, bool, std::string> verdicts;
@@ -170,22 +171,24 @@ void assignments(std::string_view text, const Lower& lower, Found& found) {
     for (TextMarker word : assignmentWords) {
         const std::size_t wordLength = textOf(word).size();
         for (std::optional<std::size_t> k = lower.find(word, 0); k; k = lower.find(word, *k + wordLength)) {
-            if (examined.empty()) examined.assign(lower.bytes.size() + 1, false);
+            if (examined.empty()) examined.assign(lower.size() + 1, false);
             const std::optional<Name> name = nameAround(lower, *k, wordLength, examined);
             if (!name) continue;
-            const std::string_view nameText = text.substr(name->start, name->end - name->start);
-            const std::optional<std::string>& kind =
-                kinds.get(std::tuple{nameText}, [&] { return secretWord(nameText); });
-            if (!kind) continue;
-            const std::optional<std::size_t> start = valueStart(lower.bytes, *name);
+            // The cheap tests of the text first: what the name says is only asked
+            // of a name that has a value ($PWD in a path has none).
+            const std::optional<std::size_t> start = valueStart(lower.bytes(), *name);
             if (!start) continue;
             const std::optional<Value> value = valueAt(text, *start, name->flag, valueEnd);
             if (!value) continue;
             // "$" before a name is a reference ($PASSWORD in a shell line) unless
             // a quoted literal is assigned to it.
-            if (name->variable && !(value->quoted && lower.bytes[*start - 1] == '=')) continue;
+            if (name->variable && !(value->quoted && lower.bytes()[*start - 1] == '=')) continue;
             const std::optional<TextRange> range = utf8Range(value->start, value->end, text);
             if (!range) continue;
+            const std::string_view nameText = text.substr(name->start, name->end - name->start);
+            const std::optional<std::string>& kind =
+                kinds.get(std::tuple{nameText}, [&] { return secretWord(nameText); });
+            if (!kind) continue;
             const std::string_view valueText = slice(text, *range);
             const bool accepted =
                 verdicts.get(std::tuple{valueText, nameText, value->quoted, name->flag, std::string_view(*kind)},

@@ -1,5 +1,4 @@
 #pragma once
-#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -35,7 +34,7 @@ bool isLetter(std::string_view character);
 // markers (plus `extraLines` following lines), matching with transparent bounds.
 void eachInLines(const Pattern& pattern, std::string_view text, const Lower& lower,
                  std::initializer_list<TextMarker> markers, int extraLines,
-                 const std::function<void(const Pattern::Match&)>& onMatch);
+                 CallableRef<void(const Pattern::Match&)> onMatch);
 
 // Assignments and flags.
 std::vector<std::string> splitName(std::string_view name);

@@ -36,8 +36,8 @@ void addHeaderValues(const Pattern* pattern, std::string_view text, const Lower&
 
 void eachInLines(const Pattern& pattern, std::string_view text, const Lower& lower,
                  std::initializer_list<TextMarker> markers, int extraLines,
-                 const std::function<void(const Pattern::Match&)>& onMatch) {
-    const std::size_t n = lower.bytes.size();
+                 CallableRef<void(const Pattern::Match&)> onMatch) {
+    const std::size_t n = lower.size();
     std::vector<TextRange> windows;
     for (TextMarker marker : markers) {
         std::size_t position = 0;

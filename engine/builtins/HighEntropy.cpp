@@ -29,6 +29,17 @@ bool isTokenByte(unsigned char c) {
     return isAsciiLetter(c) || isAsciiDigit(c) || c == '+' || c == '-' || c == '.' || c == '/' || c == '_' || c == '~';
 }
 
+// Whether needle (in lower case) occurs in text with its ASCII letters in either case.
+bool containsFolded(std::string_view text, std::string_view needle) {
+    const auto fold = [](char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 0x20 : c); };
+    for (std::size_t at = 0; at + needle.size() <= text.size(); ++at) {
+        std::size_t i = 0;
+        while (i < needle.size() && fold(text[at + i]) == needle[i]) ++i;
+        if (i == needle.size()) return true;
+    }
+    return false;
+}
+
 // A password hash in crypt form (`$2b$12$...`, `$argon2id$v=19$...`, `$6$salt$...`)
 // or a SCRAM verifier: the hash of a secret, which is no secret itself.
 bool isPasswordHash(std::string_view chunk) {
@@ -36,22 +47,45 @@ bool isPasswordHash(std::string_view chunk) {
         const std::size_t second = chunk.find('$', 1);
         if (second != std::string_view::npos && second <= 16) return true;
     }
-    return contains(chunk, "scram-sha-");
+    return containsFolded(chunk, "scram-sha-");
+}
+
+// The next chunk (a run without delimiters) of at least minTokenBytes bytes at or
+// after `from`, which starts a chunk. The last byte of such a chunk's first stretch
+// is looked at first: a delimiter there rules out every chunk starting before it,
+// so most text is stepped over, not read; no byte is read more than twice.
+std::optional<TextRange> nextLongChunk(std::string_view text, std::size_t from) {
+    const std::size_t n = text.size();
+    const auto delimiterAt = [&](std::size_t at) { return isDelimiter(static_cast<unsigned char>(text[at])); };
+    while (n - from >= minTokenBytes) {
+        const std::size_t last = from + minTokenBytes - 1;
+        if (delimiterAt(last)) {
+            from = last + 1;
+            continue;
+        }
+        std::size_t at = from;
+        while (at < last && !delimiterAt(at)) ++at;
+        if (at < last) {
+            from = at + 1;
+            continue;
+        }
+        std::size_t end = last + 1;
+        while (end < n && !delimiterAt(end)) ++end;
+        return TextRange{from, end};
+    }
+    return std::nullopt;
 }
 
 // Runs of 24 to 512 token bytes, in chunks that are no address, data URL or base64 payload.
-std::vector<TextRange> candidates(const Lower& lower) {
-    const std::string_view bytes = lower.bytes;
-    const std::size_t n = bytes.size();
+std::vector<TextRange> candidates(std::string_view text) {
     std::vector<TextRange> found;
-    std::size_t i = 0;
-    while (i < n) {
-        while (i < n && isDelimiter(static_cast<unsigned char>(bytes[i]))) ++i;
-        const std::size_t chunkStart = i;
-        while (i < n && !isDelimiter(static_cast<unsigned char>(bytes[i]))) ++i;
-        const std::string_view chunk = bytes.substr(chunkStart, i - chunkStart);
-        if (chunk.size() < minTokenBytes || contains(chunk, "://") || contains(chunk, "data:") ||
-            contains(chunk, "base64,") || isPasswordHash(chunk))
+    std::size_t from = 0;
+    while (const std::optional<TextRange> long_ = nextLongChunk(text, from)) {
+        const std::size_t chunkStart = long_->start;
+        from = long_->end;
+        const std::string_view chunk = text.substr(chunkStart, long_->size());
+        if (contains(chunk, "://") || containsFolded(chunk, "data:") || containsFolded(chunk, "base64,") ||
+            isPasswordHash(chunk))
             continue;
         std::size_t j = 0;
         while (j < chunk.size()) {
@@ -72,7 +106,7 @@ std::vector<TextRange> keyBlocks(const Lower& lower) {
     std::optional<std::size_t> begin = lower.find(TextMarker::pemBegin, 0);
     while (begin) {
         const std::optional<std::size_t> end = lower.find(TextMarker::pemEnd, *begin + 10);
-        const std::size_t blockEnd = end ? *end + 8 : lower.bytes.size();
+        const std::size_t blockEnd = end ? *end + 8 : lower.size();
         blocks.push_back(TextRange{*begin, blockEnd});
         begin = lower.find(TextMarker::pemBegin, blockEnd);
     }
@@ -82,9 +116,9 @@ std::vector<TextRange> keyBlocks(const Lower& lower) {
 // Whether needle starts anywhere in [from, before): only that stretch is searched,
 // so many candidates cost no more than their own neighbourhoods.
 bool startsBetween(const Lower& lower, std::string_view needle, std::size_t from, std::size_t before) {
-    const std::size_t end = std::min(lower.bytes.size(), before + needle.size() - 1);
+    const std::size_t end = std::min(lower.size(), before + needle.size() - 1);
     if (end <= from) return false;
-    return contains(std::string_view(lower.bytes).substr(from, end - from), needle);
+    return contains(lower.bytes().substr(from, end - from), needle);
 }
 
 bool startsWithHashPrefix(std::string_view token) {
@@ -159,7 +193,7 @@ std::size_t classRuns(std::string_view token) {
 // A checksum, signature digest or key fingerprint: named by a hash prefix right
 // before the token (`SHA256:`, `h1:`, `sha1:`) or by a word shortly before it.
 bool isDigest(const Lower& lower, const TextRange& token, std::size_t w) {
-    const std::string_view before = std::string_view(lower.bytes).substr(0, token.start);
+    const std::string_view before = lower.bytes().substr(0, token.start);
     for (std::string_view prefix : {"sha256:", "sha384:", "sha512:", "sha1:", "md5:", "h1:"})
         if (before.ends_with(prefix)) return true;
     for (std::string_view word : {"digest", "checksum", "fingerprint", "integrity"})
@@ -240,7 +274,7 @@ bool looksRandom(std::string_view token) {
 }
 
 void highEntropy(std::string_view text, const Lower& lower, Found& found) {
-    const std::vector<TextRange> tokens = candidates(lower);
+    const std::vector<TextRange> tokens = candidates(text);
     if (tokens.empty()) return;
     const std::vector<TextRange> blocks = keyBlocks(lower);
     std::size_t block = 0;

@@ -77,8 +77,9 @@ bool headerNamesAlgorithm(std::string_view token) {
 } // namespace
 
 void jwts(std::string_view text, const Lower& lower, Found& found) {
+    if (!lower.contains(TextMarker::jwt)) return;
     const Pattern* pattern = jwtPattern.get();
-    if (!pattern || !lower.contains(TextMarker::jwt)) return;
+    if (!pattern) return;
     pattern->forEachMatch(text, [&](const Pattern::Match& match) {
         const std::optional<TextRange>& whole = match.groups[0];
         if (!whole) return true;

@@ -1,3 +1,4 @@
+#include <array>
 #include <deque>
 #include <string>
 
@@ -83,6 +84,15 @@ bool mayHoldBotToken(std::string_view text) {
 } // namespace
 
 void extras(std::string_view text, const Lower& lower, Found& found) {
+    // Most texts hold no provider's marker but the dot, and no bot token around
+    // it: they skip the walk over the table.
+    static const std::uint32_t otherMarkers = [] {
+        std::uint32_t bits = 0;
+        for (const Provider& provider : providers())
+            if (provider.marker != TextMarker::dot) bits |= markerBits(std::array{provider.marker});
+        return bits;
+    }();
+    if (!lower.mayHoldAny(otherMarkers) && !(lower.contains(TextMarker::dot) && mayHoldBotToken(text))) return;
     for (const Provider& provider : providers()) {
         if (!lower.contains(provider.marker)) continue;
         const bool discordBot = provider.marker == TextMarker::dot;

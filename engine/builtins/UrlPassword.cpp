@@ -39,7 +39,7 @@ enum class Table { none, database, web };
 // (also with a driver suffix, as in postgresql+psycopg2), or any other service,
 // whose credentials are just as secret. Only a run that cannot be a scheme is none.
 Table schemeTable(const Lower& lower, std::size_t colon) {
-    const std::string_view bytes = lower.bytes;
+    const std::string_view bytes = lower.bytes();
     constexpr std::size_t maxSchemeBytes = 21;
     std::size_t start = colon;
     while (start > 0 && colon - start < maxSchemeBytes && isSchemeByte(static_cast<unsigned char>(bytes[start - 1])))
@@ -63,7 +63,7 @@ struct Credentials {
 // The user and password of the authority starting at `from`, when it has a
 // password; the user may be empty (redis://:password@host).
 std::optional<Credentials> credentials(const Lower& lower, std::size_t from) {
-    const std::string_view bytes = lower.bytes;
+    const std::string_view bytes = lower.bytes();
     std::optional<std::size_t> colon;
     for (std::size_t i = from; i < bytes.size(); ++i) {
         const auto c = static_cast<unsigned char>(bytes[i]);
@@ -81,7 +81,7 @@ std::optional<Credentials> credentials(const Lower& lower, std::size_t from) {
 
 void urlPasswords(std::string_view text, const Lower& lower, Found& found) {
     if (!lower.contains(TextMarker::at)) return;
-    const std::size_t n = lower.bytes.size();
+    const std::size_t n = lower.size();
     std::size_t p = 0;
     while (p < n) {
         const std::optional<std::size_t> separator = lower.find(TextMarker::schemeSeparator, p);
