@@ -122,7 +122,8 @@ HistoryPage::HistoryPage(AppModel& app, const PageKit& kit, QWidget* parent)
     answers->addWidget(keep_, 0, Qt::AlignVCenter);
     answers->addWidget(forgetThem_, 0, Qt::AlignVCenter);
     card->content()->addLayout(answers);
-    dialog_ = new ModalLayer(card, [this] { setConfirmClear(false); }, confirmMs, this);
+    dialog_ = new ModalLayer(
+        card, [this] { setConfirmClear(false); }, confirmMs, this);
     dialog_->setOpen(false, false);
 
     connect(forget_, &QAbstractButton::clicked, this, [this] { setConfirmClear(true); });
@@ -130,9 +131,8 @@ HistoryPage::HistoryPage(AppModel& app, const PageKit& kit, QWidget* parent)
     connect(forgetThem_, &QAbstractButton::clicked, this, &HistoryPage::forgetAll);
     connect(more_, &QAbstractButton::clicked, this, &HistoryPage::showMore);
     connect(field_, &kit::PaperField::textEdited, this, &HistoryPage::setSearch);
-    connect(filters_, &kit::Segmented::selectionChanged, this, [this](const QVariant& selection) {
-        setFilter(static_cast<HistoryFilter::Case>(selection.toInt()));
-    });
+    connect(filters_, &kit::Segmented::selectionChanged, this,
+            [this](const QVariant& selection) { setFilter(static_cast<HistoryFilter::Case>(selection.toInt())); });
     // The cache drops its entries at the same signal, before this page reads it.
     connect(&app.watcher(), &Watcher::revisionChanged, this, &HistoryPage::refresh);
     refresh();
@@ -218,9 +218,9 @@ void HistoryPage::select() {
 void HistoryPage::refresh() {
     select();
 
-    const QString kicker = qs(kit::Words::plural(static_cast<std::int64_t>(app_.log().clips().size()), "copy",
-                                                  "copies")) +
-                           QStringLiteral(", locked in one file on this computer");
+    const QString kicker =
+        qs(kit::Words::plural(static_cast<std::int64_t>(app_.log().clips().size()), "copy", "copies")) +
+        QStringLiteral(", locked in one file on this computer");
     if (kicker != kicker_ || !title_) {
         kicker_ = kicker;
         delete title_;
@@ -232,7 +232,8 @@ void HistoryPage::refresh() {
     empty_ = nullptr;
     if (results_.empty()) {
         empty_ = search_.isEmpty()
-                     ? new EmptyNote(QStringLiteral("Nothing here yet."), QStringLiteral("Copies land here as you make them."))
+                     ? new EmptyNote(QStringLiteral("Nothing here yet."),
+                                     QStringLiteral("Copies land here as you make them."))
                      : new EmptyNote(QStringLiteral("Nothing matches “") + search_ + QStringLiteral("”."),
                                      QStringLiteral("Hushed copies are found by their kind and the app they came "
                                                     "from, never by what's in them."));

@@ -25,9 +25,9 @@ PageView::PageView(AppModel& app, settings::Services settings, const Helper* hel
 }
 
 void PageView::showPage() {
-    QWidget* next = makePage(app_.ui().page(), app_,
-                             PageKit{*icons_, *thumbnails_, settings_.opener, helper_ ? *helper_ : Helper::shared()},
-                             settings_);
+    QWidget* next =
+        makePage(app_.ui().page(), app_,
+                 PageKit{*icons_, *thumbnails_, settings_.opener, helper_ ? *helper_ : Helper::shared()}, settings_);
     if (page_) {
         delete layout()->replaceWidget(page_, next); // the old page's item
         delete page_;

@@ -46,13 +46,10 @@ private:
 
 TEST(HistorySearch, WordsAreLowerCasedAndSplitAtSpacesOnly) {
     const std::pair<QString, std::vector<std::string>> cases[] = {
-        {"", {}},
-        {"   ", {}},
-        {"Git  HUB", {"git", "hub"}},
-        {"a\tb\nc", {"a\tb\nc"}},
-        {" ÄRGER ", {"ärger"}},
+        {"", {}}, {"   ", {}}, {"Git  HUB", {"git", "hub"}}, {"a\tb\nc", {"a\tb\nc"}}, {" ÄRGER ", {"ärger"}},
     };
-    for (const auto& [search, expected] : cases) EXPECT_EQ(HistoryPage::words(search), expected) << search.toStdString();
+    for (const auto& [search, expected] : cases)
+        EXPECT_EQ(HistoryPage::words(search), expected) << search.toStdString();
 }
 
 TEST_F(HistoryPageTest, SearchNeverLooksInsideASecret) {
@@ -61,12 +58,12 @@ TEST_F(HistoryPageTest, SearchNeverLooksInsideASecret) {
     add(plainClip("lunch order"));
 
     const std::pair<QString, std::size_t> cases[] = {
-        {"KUBERNETES", 1},        // capitals find lower case
-        {"somethingvery", 0},     // only inside the secret
-        {"secret", 1},            // every hushed copy
-        {"github token", 1},      // its kind
-        {"terminal", 2},          // the app it came from
-        {"   ", 3},               // spaces only: no words
+        {"KUBERNETES", 1},    // capitals find lower case
+        {"somethingvery", 0}, // only inside the secret
+        {"secret", 1},        // every hushed copy
+        {"github token", 1},  // its kind
+        {"terminal", 2},      // the app it came from
+        {"   ", 3},           // spaces only: no words
     };
     for (const auto& [search, expected] : cases) {
         page().setSearch(search);
@@ -78,8 +75,8 @@ TEST_F(HistoryPageTest, SearchNeverLooksInsideASecret) {
     page().setSearch("   ");
     TextRecorder shown = texts();
     EXPECT_TRUE(shown.has(QStringLiteral("Nothing matches “   ”.")));
-    EXPECT_TRUE(shown.has(QStringLiteral(
-        "Hushed copies are found by their kind and the app they came from, never by what's in them.")));
+    EXPECT_TRUE(shown.has(
+        QStringLiteral("Hushed copies are found by their kind and the app they came from, never by what's in them.")));
 }
 
 TEST_F(HistoryPageTest, ShowsAHundredFiftyThenThreeHundredMorePerClick) {
