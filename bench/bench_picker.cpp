@@ -8,25 +8,15 @@
 
 #include <algorithm>
 #include <chrono>
-#include <random>
 
 #include <QApplication>
 #include <QImage>
 
-#include "app/AppModel.h"
-#include "app/Paster.h"
+#include "MixedHistory.h"
+
 #include "engine/Unicode.h"
 #include "store/ClipLog.h"
 #include "support/FakeColorScheme.h"
-#include "support/FakeKeyStore.h"
-#include "support/FakeOwnerAuth.h"
-#include "support/FakePasteSynthesis.h"
-#include "support/FakePasteboard.h"
-#include "support/FakeWorkspace.h"
-#include "support/ManualClock.h"
-#include "support/MemoryDefaults.h"
-#include "support/PngBytes.h"
-#include "support/TempFolder.h"
 #include "ui/kit/Symbols.h"
 #include "ui/kit/Tween.h"
 #include "ui/kit/Typeface.h"
@@ -37,75 +27,12 @@
 namespace mulvo {
 namespace {
 
-constexpr const char* vocabulary[] = {"the",     "release", "build",   "deploy", "github",  "hub",    "git",   "commit",
-                                      "merge",   "branch",  "meeting", "notes",  "anna",    "budget", "plan",  "server",
-                                      "restart", "docker",  "compose", "config", "token",   "review", "lunch", "friday",
-                                      "invoice", "total",   "order",   "ticket", "address", "street", "kafé",  "naïve",
-                                      "résumé",  "über",    "straße",  "image",  "report",  "draft",  "final", "copy"};
+// The mixed history and the picker's model over it.
+struct Host : bench::MixedHistory {
+    using Mix = bench::MixedHistory::Mix;
 
-std::string words(std::mt19937& random, std::size_t bytes) {
-    std::uniform_int_distribution<std::size_t> pick(0, std::size(vocabulary) - 1);
-    std::string text;
-    while (text.size() < bytes) {
-        if (!text.empty()) text += random() % 9 == 0 ? ".\n" : " ";
-        text += vocabulary[pick(random)];
-    }
-    return text;
-}
+    explicit Host(Mix mix) : MixedHistory(mix), picker(std::make_unique<PickerModel>(app->log(), app->watcher())) {}
 
-// The model over fakes, its history filled with 2000 clips, newest first.
-struct Host {
-    enum class Mix { realistic, heavy };
-
-    explicit Host(Mix mix) {
-        std::filesystem::create_directories(folder.path() / "tmp");
-        app = std::make_unique<AppModel>(
-            AppModel::Services{board, workspace, clock, clock, keyStore, standard, demo, auth},
-            AppModel::Places{MULVO_SOURCE_DIR "/resources", folder.path() / "bin" / "mulvo-check",
-                             folder.path() / "data" / "Mulvo"},
-            AppModel::Environment{{"TMPDIR", (folder.path() / "tmp").string()}});
-        std::mt19937 random(7);
-        const std::string picture = test::pngBytes({64, 48});
-        const char* apps[] = {"Terminal", "Firefox", "Notes", "Text Editor", "Chat"};
-        for (int i = 0; i < 2000; ++i) {
-            Clip clip;
-            clip.id = Uuid::random();
-            clip.date = dateFromSeconds(1'700'000'000 + i);
-            clip.source = AppRef{apps[random() % std::size(apps)], std::nullopt};
-            const unsigned roll = random() % 100;
-            if (mix == Mix::heavy) {
-                clip.text = words(random, std::size_t{50} * 1024);
-            } else if (i % 100 == 0) {
-                clip.kind = ClipKind::image;
-                clip.image = SharedBytes(picture);
-            } else if (i % 200 == 1) {
-                clip.text = words(random, std::size_t{10} * 1024);
-            } else if (roll < 15) {
-                clip.text = "ghp_" + std::to_string(random()) + "SECRETvalue";
-                clip.secretKind = roll < 8 ? "GitHub token" : "Password";
-                clip.masked = "ghp_••••";
-            } else if (roll < 30) {
-                clip.kind = ClipKind::link;
-                clip.text = "https://example.org/" + words(random, 30);
-            } else {
-                clip.text = words(random, 20 + random() % 380);
-            }
-            app->log().add(std::move(clip));
-        }
-        app->watcher().changed();
-        picker = std::make_unique<PickerModel>(app->log(), app->watcher());
-    }
-
-    test::TempFolder folder;
-    test::ManualClock clock;
-    test::FakePasteboard board;
-    test::FakeWorkspace workspace;
-    test::FakeKeyStore keyStore;
-    test::MemoryDefaults standard, demo;
-    test::FakeOwnerAuth auth;
-    test::FakePasteSynthesis synthesis;
-    Paster paster{synthesis};
-    std::unique_ptr<AppModel> app;
     std::unique_ptr<PickerModel> picker;
 };
 

@@ -1,0 +1,140 @@
+// The Clipboard page per keystroke over a full history of 2000 clips of the
+// picker's mix: typing "t", "te", "tes", "test" and deleting back, each step
+// timed from setting the search to the page laid out (goal: median 16 ms or
+// less, p95 33 ms or less, with 150 copies shown), then "Show more" twice
+// (goal: 100 ms or less each). Baseline in the same run: the filter and the
+// search alone over the same history. Offscreen, with the staged fonts.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+#include <QApplication>
+
+#include "MixedHistory.h"
+#include "ui/kit/AppIcons.h"
+#include "ui/kit/KitRoot.h"
+#include "ui/kit/SearchCache.h"
+#include "ui/kit/Symbols.h"
+#include "ui/kit/Thumbnails.h"
+#include "ui/kit/Tween.h"
+#include "ui/kit/Typeface.h"
+#include "ui/window/HistoryFilter.h"
+#include "ui/window/HistoryPage.h"
+#include "watch/Helper.h"
+
+namespace mulvo {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const char* const steps[] = {"t", "te", "tes", "test", "tes", "te", "t", ""};
+
+double millisecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// The page shown in a themed window over the history.
+struct Page {
+    explicit Page(bench::MixedHistory& history) : page(*history.app, kit) {
+        kit::KitRoot::set(page, Theme::day);
+        page.resize(1100, 760);
+        page.show();
+        QCoreApplication::processEvents();
+    }
+    // Sets the search and lays the page out, as a keystroke in its field does.
+    void settle() {
+        QCoreApplication::sendPostedEvents();
+        kit::finishTweens(page);
+        page.grab();
+    }
+
+    kit::AppIcons icons{[](std::string_view) { return QIcon(); }};
+    kit::Thumbnails thumbnails;
+    Helper helper{"/nonexistent/link-service"};
+    window::PageKit kit{icons, thumbnails, nullptr, helper};
+    window::HistoryPage page;
+};
+
+void typing(benchmark::State& state) {
+    bench::MixedHistory history(bench::MixedHistory::Mix::realistic);
+    Page shown(history);
+    std::vector<double> times;
+    for (auto _ : state) {
+        for (const char* search : steps) {
+            const auto start = Clock::now();
+            shown.page.setSearch(QString::fromUtf8(search));
+            shown.settle();
+            times.push_back(millisecondsSince(start));
+        }
+    }
+    std::sort(times.begin(), times.end());
+    state.counters["median_ms"] = times[times.size() / 2];
+    state.counters["p95_ms"] = times[times.size() * 95 / 100];
+    state.counters["shown"] = static_cast<double>(std::min(shown.page.results().size(), shown.page.shown()));
+}
+BENCHMARK(typing)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+void showMore(benchmark::State& state) {
+    bench::MixedHistory history(bench::MixedHistory::Mix::realistic);
+    std::vector<double> first, second;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Page shown(history);
+        state.ResumeTiming();
+        for (std::vector<double>* into : {&first, &second}) {
+            const auto start = Clock::now();
+            shown.page.showMore();
+            shown.settle();
+            into->push_back(millisecondsSince(start));
+        }
+    }
+    std::sort(first.begin(), first.end());
+    std::sort(second.begin(), second.end());
+    state.counters["first_ms"] = first[first.size() / 2];
+    state.counters["second_ms"] = second[second.size() / 2];
+}
+BENCHMARK(showMore)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// The filter and the search alone, over the same cache the page reads.
+void baseline(benchmark::State& state) {
+    bench::MixedHistory history(bench::MixedHistory::Mix::realistic);
+    kit::SearchCache cache(history.app->watcher());
+    const window::HistoryFilter filter;
+    std::vector<double> times;
+    for (auto _ : state) {
+        for (const char* search : steps) {
+            const auto start = Clock::now();
+            const std::vector<std::string> words = window::HistoryPage::words(QString::fromUtf8(search));
+            std::vector<const Clip*> results;
+            for (const Clip& clip : history.app->log().clips()) {
+                if (!filter.matches(clip)) continue;
+                const std::string_view text = cache.lower(clip);
+                if (std::all_of(words.begin(), words.end(),
+                                [text](const std::string& word) { return text.find(word) != text.npos; }))
+                    results.push_back(&clip);
+            }
+            benchmark::DoNotOptimize(results.data());
+            times.push_back(millisecondsSince(start));
+        }
+    }
+    std::sort(times.begin(), times.end());
+    state.counters["median_ms"] = times[times.size() / 2];
+}
+BENCHMARK(baseline)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace mulvo
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    mulvo::kit::Typeface::registerFonts(QStringLiteral(MULVO_STAGE_DIR "/share/mulvo/Fonts"));
+    mulvo::kit::Symbols::setFolder(QStringLiteral(MULVO_STAGE_DIR "/share/mulvo/Icons"));
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
