@@ -4,22 +4,20 @@
 // less, p95 33 ms or less, with 150 copies shown), then "Show more" twice
 // (goal: 100 ms or less each). Baseline in the same run: the filter and the
 // search alone over the same history. Offscreen, with the staged fonts.
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <vector>
 
-#include <QApplication>
-
 #include "MixedHistory.h"
+#include "OffscreenBench.h"
 #include "ui/kit/AppIcons.h"
 #include "ui/kit/KitRoot.h"
 #include "ui/kit/SearchCache.h"
-#include "ui/kit/Symbols.h"
 #include "ui/kit/Thumbnails.h"
 #include "ui/kit/Tween.h"
-#include "ui/kit/Typeface.h"
 #include "ui/window/HistoryFilter.h"
 #include "ui/window/HistoryPage.h"
 #include "watch/Helper.h"
@@ -127,14 +125,4 @@ BENCHMARK(baseline)->Iterations(20)->Unit(benchmark::kMillisecond);
 } // namespace
 } // namespace mulvo
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    mulvo::kit::Typeface::registerFonts(QStringLiteral(MULVO_STAGE_DIR "/share/mulvo/Fonts"));
-    mulvo::kit::Symbols::setFolder(QStringLiteral(MULVO_STAGE_DIR "/share/mulvo/Icons"));
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return mulvo::bench::runOffscreen(argc, argv); }

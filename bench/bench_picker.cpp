@@ -4,22 +4,21 @@
 // out, paint; goal: median 8 ms, p95 16 ms or less), and the search over 2000
 // texts of 50 KB once the cache is warm (goal: 20 ms or less). Offscreen; the
 // staged fonts as the program has them.
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 
-#include <QApplication>
 #include <QImage>
 
 #include "MixedHistory.h"
+#include "OffscreenBench.h"
 
 #include "engine/Unicode.h"
 #include "store/ClipLog.h"
 #include "support/FakeColorScheme.h"
-#include "ui/kit/Symbols.h"
 #include "ui/kit/Tween.h"
-#include "ui/kit/Typeface.h"
 #include "ui/menubar/PickerModel.h"
 #include "ui/menubar/PickerView.h"
 #include "watch/Watcher.h"
@@ -124,14 +123,4 @@ BENCHMARK(card)->DenseRange(0, 3)->Iterations(200)->Unit(benchmark::kMillisecond
 } // namespace
 } // namespace mulvo
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    mulvo::kit::Typeface::registerFonts(QStringLiteral(MULVO_STAGE_DIR "/share/mulvo/Fonts"));
-    mulvo::kit::Symbols::setFolder(QStringLiteral(MULVO_STAGE_DIR "/share/mulvo/Icons"));
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return mulvo::bench::runOffscreen(argc, argv); }
