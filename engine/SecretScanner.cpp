@@ -36,10 +36,10 @@ KeywordAutomaton automatonFor(const std::vector<SecretRule>& rules) {
 }
 
 // Made in place from the regexes: a LazyPattern cannot move.
-std::vector<LazyPattern> lazyPatterns(const std::vector<SecretRule>& rules) {
+std::vector<LazyPattern> lazyPatterns(const RuleTable& rules) {
     std::vector<std::string_view> regexes;
     regexes.reserve(rules.size());
-    for (const SecretRule& rule : rules) regexes.emplace_back(rule.regex);
+    for (std::size_t number = 0; number < rules.size(); ++number) regexes.emplace_back(rules[number].regex);
     return std::vector<LazyPattern>(regexes.begin(), regexes.end());
 }
 
@@ -47,8 +47,26 @@ std::vector<LazyPattern> lazyPatterns(const std::vector<SecretRule>& rules) {
 
 SecretScanner::SecretScanner(std::vector<SecretRule> rules)
     : rules_(std::move(rules)),
-      automaton_(automatonFor(rules_)),
+      automaton_(automatonFor(rules_.all())),
       patterns_(lazyPatterns(rules_)) {
+    prepare();
+}
+
+SecretScanner::SecretScanner(RulePack::Pack pack, std::shared_ptr<const void> keep)
+    : rules_(pack.rules, std::move(keep)),
+      automaton_(std::move(pack.automaton)),
+      patterns_(lazyPatterns(rules_)) {
+    prepare();
+}
+
+std::unique_ptr<SecretScanner> SecretScanner::fromPack(std::string_view pack, std::string_view json,
+                                                       std::shared_ptr<const void> keep) {
+    std::optional<RulePack::Pack> opened = RulePack::Pack::open(pack, json);
+    if (!opened) return nullptr;
+    return std::unique_ptr<SecretScanner>(new SecretScanner(std::move(*opened), std::move(keep)));
+}
+
+void SecretScanner::prepare() {
     for (std::size_t index = 0; index < MarkerSet::size; ++index)
         if (automaton_.canMatch(markerTexts[index])) findableMarkers_ |= MarkerSet::bit(index);
     // A list the walk cannot fully look for, or one with an empty keyword, holds
@@ -56,13 +74,13 @@ SecretScanner::SecretScanner(std::vector<SecretRule> rules)
     auto next = static_cast<std::int32_t>(rules_.size() + MarkerSet::size);
     further_.resize(rules_.size());
     for (std::size_t number = 0; number < rules_.size(); ++number) {
-        for (const std::vector<std::string>& list : rules_[number].alsoKeywords) {
-            const bool findable = std::all_of(list.begin(), list.end(), [this](const std::string& keyword) {
+        rules_.forEachFurtherList(number, [&](std::span<const std::string_view> list) {
+            const bool findable = std::all_of(list.begin(), list.end(), [this](std::string_view keyword) {
                 return !keyword.empty() && automaton_.canMatch(keyword);
             });
             if (findable) further_[number].push_back(next);
             ++next;
-        }
+        });
     }
     flagCount_ = static_cast<std::size_t>(next);
 }
@@ -133,7 +151,7 @@ constexpr std::string_view separators = "\"'`,; \t\r\n{}()[]<>";
 void SecretScanner::runRule(std::size_t number, std::string_view cut, Found& found) const {
     const Pattern* pattern = patterns_[number].get();
     if (!pattern) return;
-    const SecretRule& rule = rules_[number];
+    const RulePack::Rule rule = rules_[number];
     // A rejected value must not hide a secret after it: it may have run over a
     // separator into the next setting. The search then starts again at that
     // separator. (A value with none would only be found again in pieces.)
