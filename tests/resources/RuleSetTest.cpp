@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 
 #include "engine/Pattern.h"
 #include "engine/Placeholder.h"
+#include "engine/RulePack.h"
 #include "engine/SecretScanner.h"
 #include "resources/ShippedRules.h"
 
@@ -170,6 +172,19 @@ TEST(RuleSet, EveryUpstreamExampleIsFound) {
             if (isKnownMiss(examples.ruleID, i)) continue;
             EXPECT_FALSE(scanner().scan(examples.positive[i]).empty())
                 << examples.ruleID << " example " << i << " not found: " << examples.positive[i];
+        }
+    }
+}
+
+TEST(RuleSet, ReadInPlaceFromTheirPackTheRulesFindWhatTheJsonsFind) {
+    const std::string json = readFile(shipped::rulesFile());
+    const auto pack = std::make_shared<const std::string>(RulePack::encode(shippedRules(), json));
+    const std::unique_ptr<SecretScanner> packed = SecretScanner::fromPack(*pack, json, pack);
+    ASSERT_TRUE(packed);
+    EXPECT_EQ(packed->rules(), shippedRules());
+    for (const Examples& examples : upstreamExamples()) {
+        for (const std::vector<std::string>* texts : {&examples.positive, &examples.negative}) {
+            for (const std::string& text : *texts) EXPECT_EQ(packed->scan(text), scanner().scan(text)) << text;
         }
     }
 }
