@@ -153,9 +153,10 @@ TEST(KeywordAutomaton, AViewRefusesAnImageThatDoesNotHoldTogether) {
     // Root 0; "a" 1; "c" 3 then "b" 2 as 1's children (the newest first); outputs 0 and 1.
     const std::string good = KeywordAutomaton({{"ab", 0}, {"ac", 1}}).image();
     ASSERT_TRUE(KeywordAutomaton::view(good));
-    constexpr std::size_t states = 4, head = 16 + 256;
-    constexpr std::size_t firstChild = head, nextSibling = head + 4 * states, firstOutput = head + 8 * states,
-                          outputs = head + 12 * states, via = outputs + 2 * 8;
+    constexpr std::size_t states = 4, head = 16 + 256, word = 4;
+    constexpr std::size_t firstChild = head, nextSibling = head + word * states,
+                          firstOutput = nextSibling + word * states, outputs = firstOutput + word * states,
+                          via = outputs + word * 4; // two outputs of two words
     struct Case {
         const char* what;
         std::size_t at;
@@ -170,8 +171,8 @@ TEST(KeywordAutomaton, AViewRefusesAnImageThatDoesNotHoldTogether) {
         {"a byte's class beyond the count", 16 + 'z', 0x7f},
         {"a child beyond the states", firstChild, 4},
         {"the root as a child", firstChild + 4, 0},
-        {"a list of siblings that loops", nextSibling + 4 * 2, 3},
-        {"an output beyond the outputs", firstOutput + 4 * 2, 2},
+        {"a list of siblings that loops", nextSibling + word * 2, 3},
+        {"an output beyond the outputs", firstOutput + word * 2, 2},
         {"an output list that loops", outputs + 4, 0},
         {"a state's class beyond the count", via + 3, 0x7f},
     };
