@@ -1,5 +1,6 @@
 #include "engine/RulePack.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <type_traits>
@@ -111,9 +112,11 @@ static_assert(sizeof(Header) == 88 && std::is_trivially_copyable_v<Header>);
 // length), and the numbers a scan reads.
 struct Record {
     std::uint32_t idAt = 0, idSize = 0, kindAt = 0, kindSize = 0, regexAt = 0, regexSize = 0;
-    std::uint32_t alsoAt = 0; // the count of further keyword lists
+    // Where the further keyword lists start (with their count), and how many:
+    // most rules have none, and then their bytes are never read.
+    std::uint32_t alsoAt = 0;
     std::int32_t group = 0;
-    std::uint32_t hasEntropy = 0, zero = 0;
+    std::uint32_t hasEntropy = 0, alsoLists = 0;
     double entropy = 0;
 };
 static_assert(sizeof(Record) == 48 && std::is_trivially_copyable_v<Record>);
@@ -135,10 +138,12 @@ Section append(std::string& out, std::string_view section) {
 }
 
 // Each further keyword list of the rule at `in`, as views; false when the
-// bytes end first.
-bool furtherLists(Reader in, CallableRef<void(std::span<const std::string_view>)> onList) {
+// bytes end first or hold another number of lists.
+bool furtherLists(Reader in, std::size_t expected, CallableRef<void(std::span<const std::string_view>)> onList) {
+    if (expected == 0) return true;
     std::vector<std::string_view> words;
     const std::size_t lists = in.count(sizeof(std::uint32_t));
+    if (lists != expected) return false;
     for (std::size_t list = 0; list < lists && in.ok(); ++list) {
         words.resize(in.count(sizeof(std::uint32_t)));
         for (std::string_view& word : words) word = in.textView();
@@ -150,17 +155,25 @@ bool furtherLists(Reader in, CallableRef<void(std::span<const std::string_view>)
 } // namespace
 
 std::uint64_t fingerprint(std::string_view bytes) {
+    // Four independent lanes of eight bytes, so that a whole rule file hashes at
+    // several bytes a cycle; then the lanes and the tail fold into one.
     constexpr std::uint64_t multiplier = 0x9e3779b97f4a7c15;
-    std::uint64_t hash = bytes.size() * multiplier;
+    std::array<std::uint64_t, 4> lanes{};
+    for (std::size_t lane = 0; lane < lanes.size(); ++lane) lanes[lane] = (bytes.size() + lane) * multiplier;
+    const auto mix = [&](std::uint64_t hash, std::uint64_t word) { return std::rotl(hash ^ word, 31) * multiplier; };
     std::size_t at = 0;
-    for (; at + 8 <= bytes.size(); at += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, bytes.data() + at, sizeof word);
-        hash = std::rotl(hash ^ word, 31) * multiplier;
+    for (; at + sizeof lanes <= bytes.size(); at += sizeof lanes) {
+        std::array<std::uint64_t, 4> words;
+        std::memcpy(words.data(), bytes.data() + at, sizeof words);
+        for (std::size_t lane = 0; lane < lanes.size(); ++lane) lanes[lane] = mix(lanes[lane], words[lane]);
     }
-    std::uint64_t tail = 0;
-    if (at < bytes.size()) std::memcpy(&tail, bytes.data() + at, bytes.size() - at);
-    hash = std::rotl(hash ^ tail, 31) * multiplier;
+    std::uint64_t hash = lanes[0];
+    for (std::size_t lane = 1; lane < lanes.size(); ++lane) hash = mix(hash, lanes[lane]);
+    for (; at < bytes.size(); at += 8) {
+        std::uint64_t tail = 0;
+        std::memcpy(&tail, bytes.data() + at, std::min<std::size_t>(8, bytes.size() - at));
+        hash = mix(hash, tail);
+    }
     return hash ^ (hash >> 29);
 }
 
@@ -185,6 +198,7 @@ std::string encode(const std::vector<SecretRule>& rules, std::string_view json) 
         for (const std::vector<std::string>& list : rule.alsoKeywords) serial.texts(list);
         record.group = rule.group;
         record.hasEntropy = rule.minEntropy ? 1 : 0;
+        record.alsoLists = static_cast<std::uint32_t>(rule.alsoKeywords.size());
         record.entropy = rule.minEntropy.value_or(0);
         records.append(reinterpret_cast<const char*>(&record), sizeof record);
     }
@@ -227,7 +241,8 @@ std::optional<Pack> Pack::open(std::string_view bytes, std::string_view json) {
         const auto record = load<Record>(rules.records_, number * sizeof(Record));
         if (!inSerial(record.idAt, record.idSize) || !inSerial(record.kindAt, record.kindSize) ||
             !inSerial(record.regexAt, record.regexSize) || record.alsoAt > serial.size() ||
-            !furtherLists(Reader(serial.substr(record.alsoAt)), [](std::span<const std::string_view>) {}))
+            !furtherLists(Reader(serial.substr(record.alsoAt)), record.alsoLists,
+                          [](std::span<const std::string_view>) {}))
             return std::nullopt;
     }
     std::optional<KeywordAutomaton> trie = KeywordAutomaton::view(automaton.of(bytes));
@@ -245,7 +260,7 @@ Rule Rules::operator[](std::size_t number) const {
 
 void Rules::forEachFurtherList(std::size_t number, CallableRef<void(std::span<const std::string_view>)> onList) const {
     const auto record = load<Record>(records_, number * sizeof(Record));
-    furtherLists(Reader(serial_.substr(record.alsoAt)), onList);
+    furtherLists(Reader(serial_.substr(record.alsoAt)), record.alsoLists, onList);
 }
 
 std::optional<std::vector<SecretRule>> Rules::decode() const {
