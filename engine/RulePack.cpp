@@ -104,16 +104,16 @@ struct Header {
     std::uint64_t jsonFingerprint = 0;
     std::uint32_t ruleCount = 0;
     std::uint32_t zero = 0;
-    Section serial, records, automaton;
+    Section serial, further, records, automaton;
 };
-static_assert(sizeof(Header) == 88 && std::is_trivially_copyable_v<Header>);
+static_assert(sizeof(Header) == 104 && std::is_trivially_copyable_v<Header>);
 
 // Per rule: where its texts start in the serial section (each after its
 // length), and the numbers a scan reads.
 struct Record {
     std::uint32_t idAt = 0, idSize = 0, kindAt = 0, kindSize = 0, regexAt = 0, regexSize = 0;
-    // Where the further keyword lists start (with their count), and how many:
-    // most rules have none, and then their bytes are never read.
+    // Where the further keyword lists start (with their count) in their own
+    // small section, and how many: most rules have none.
     std::uint32_t alsoAt = 0;
     std::int32_t group = 0;
     std::uint32_t hasEntropy = 0, alsoLists = 0;
@@ -178,7 +178,7 @@ std::uint64_t fingerprint(std::string_view bytes) {
 }
 
 std::string encode(const std::vector<SecretRule>& rules, std::string_view json) {
-    Writer serial;
+    Writer serial, further;
     std::string records;
     for (const SecretRule& rule : rules) {
         Record record;
@@ -193,9 +193,11 @@ std::string encode(const std::vector<SecretRule>& rules, std::string_view json) 
         serial.u32(rule.minEntropy ? 1 : 0);
         serial.f64(rule.minEntropy.value_or(0));
         serial.text(rule.source);
-        record.alsoAt = static_cast<std::uint32_t>(serial.size());
         serial.u32(static_cast<std::uint32_t>(rule.alsoKeywords.size()));
         for (const std::vector<std::string>& list : rule.alsoKeywords) serial.texts(list);
+        record.alsoAt = static_cast<std::uint32_t>(further.size());
+        further.u32(static_cast<std::uint32_t>(rule.alsoKeywords.size()));
+        for (const std::vector<std::string>& list : rule.alsoKeywords) further.texts(list);
         record.group = rule.group;
         record.hasEntropy = rule.minEntropy ? 1 : 0;
         record.alsoLists = static_cast<std::uint32_t>(rule.alsoKeywords.size());
@@ -211,6 +213,7 @@ std::string encode(const std::vector<SecretRule>& rules, std::string_view json) 
     header.ruleCount = static_cast<std::uint32_t>(rules.size());
     std::string out(sizeof header, '\0');
     header.serial = append(out, serial.take());
+    header.further = append(out, further.take());
     header.records = append(out, records);
     header.automaton = append(out, SecretScanner(rules).automaton().image());
     std::memcpy(out.data(), &header, sizeof header);
@@ -224,13 +227,15 @@ std::optional<Pack> Pack::open(std::string_view bytes, std::string_view json) {
         header.jsonSize != json.size() || header.jsonFingerprint != fingerprint(json) || header.zero != 0)
         return std::nullopt;
     const Section& automaton = header.automaton;
-    if (!header.serial.inside(bytes.size()) || !header.records.inside(bytes.size()) ||
-        !automaton.inside(bytes.size()) || automaton.at + automaton.size != bytes.size() ||
+    if (!header.serial.inside(bytes.size()) || !header.further.inside(bytes.size()) ||
+        !header.records.inside(bytes.size()) || !automaton.inside(bytes.size()) ||
+        automaton.at + automaton.size != bytes.size() ||
         header.records.size != std::uint64_t{header.ruleCount} * sizeof(Record))
         return std::nullopt;
 
     Rules rules;
     rules.serial_ = header.serial.of(bytes);
+    rules.further_ = header.further.of(bytes);
     rules.records_ = header.records.of(bytes);
     rules.count_ = header.ruleCount;
     const std::string_view serial = rules.serial_;
@@ -240,8 +245,8 @@ std::optional<Pack> Pack::open(std::string_view bytes, std::string_view json) {
     for (std::size_t number = 0; number < rules.count_; ++number) {
         const auto record = load<Record>(rules.records_, number * sizeof(Record));
         if (!inSerial(record.idAt, record.idSize) || !inSerial(record.kindAt, record.kindSize) ||
-            !inSerial(record.regexAt, record.regexSize) || record.alsoAt > serial.size() ||
-            !furtherLists(Reader(serial.substr(record.alsoAt)), record.alsoLists,
+            !inSerial(record.regexAt, record.regexSize) || record.alsoAt > rules.further_.size() ||
+            !furtherLists(Reader(rules.further_.substr(record.alsoAt)), record.alsoLists,
                           [](std::span<const std::string_view>) {}))
             return std::nullopt;
     }
@@ -260,7 +265,7 @@ Rule Rules::operator[](std::size_t number) const {
 
 void Rules::forEachFurtherList(std::size_t number, CallableRef<void(std::span<const std::string_view>)> onList) const {
     const auto record = load<Record>(records_, number * sizeof(Record));
-    furtherLists(Reader(serial_.substr(record.alsoAt)), record.alsoLists, onList);
+    furtherLists(Reader(further_.substr(record.alsoAt)), record.alsoLists, onList);
 }
 
 std::optional<std::vector<SecretRule>> Rules::decode() const {

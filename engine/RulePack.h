@@ -42,7 +42,8 @@ public:
 private:
     friend struct Pack;
     std::string_view serial_;  // every rule, field by field
-    std::string_view records_; // per rule, where its fields are in serial_
+    std::string_view further_; // the further keyword lists again, packed close
+    std::string_view records_; // per rule, where its fields are in serial_ and further_
     std::size_t count_ = 0;
 };
 

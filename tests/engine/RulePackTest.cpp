@@ -61,10 +61,11 @@ TEST(RulePack, RefusesAPackWhoseOffsetsPointAstray) {
         std::memcpy(&value, pack.data() + at, sizeof value);
         return value;
     };
-    // The header: three sections (serial, records, automaton) as offset and size
-    // from byte 40; per rule a record of 48 bytes: id, kind and regex as offset
-    // and size, then where the further keyword lists start.
-    const std::uint64_t serialSize = word(48), records = word(56), automaton = word(72), automatonSize = word(80);
+    // The header: four sections (serial, further lists, records, automaton) as
+    // offset and size from byte 40; per rule a record of 48 bytes: id, kind and
+    // regex as offset and size, then where its further keyword lists start.
+    const std::uint64_t serialSize = word(48), further = word(56), furtherSize = word(64), records = word(72),
+                        automaton = word(88), automatonSize = word(96);
     struct Case {
         const char* what;
         std::size_t at;
@@ -74,19 +75,19 @@ TEST(RulePack, RefusesAPackWhoseOffsetsPointAstray) {
     const Case cases[] = {
         {"serial section past the end", 40, pack.size() + 1},
         {"serial section longer than the pack", 48, std::uint64_t{1} << 63},
-        {"records for fewer rules", 64, 48},
-        {"automaton not at the end", 80, automatonSize - 4},
-        {"automaton misaligned", 72, automaton + 1},
+        {"records for fewer rules", 80, 48},
+        {"automaton not at the end", 96, automatonSize - 4},
+        {"automaton misaligned", 88, automaton + 1},
         {"id past the serial section", records, serialSize, 4},
         {"regex longer than the serial section", records + 20, 0xffffffff, 4},
-        {"further lists past the serial section", records + 48 + 24, serialSize + 1, 4},
-        {"more further lists than bytes", word(40) + (word(records + 24) & 0xffffffff), 0x7fffffff, 4},
+        {"further lists past their section", records + 24, furtherSize + 1, 4},
+        {"more further lists than bytes", further + (word(records + 24) & 0xffffffff), 0x7fffffff, 4},
         {"more trie states than bytes", automaton + 4, 0x7fffffff, 4},
     };
     for (const Case& c : cases) {
         std::string bad = pack;
         std::memcpy(bad.data() + c.at, &c.value, c.width);
-        if (c.at == 72) bad.insert(automaton, 1, '\0'); // still ends where the pack ends
+        if (c.at == 88) bad.insert(automaton, 1, '\0'); // still ends where the pack ends
         EXPECT_FALSE(RulePack::Pack::open(bad, json)) << c.what;
     }
     EXPECT_TRUE(RulePack::Pack::open(pack, json));
