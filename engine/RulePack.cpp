@@ -6,6 +6,7 @@
 #include <type_traits>
 #include <cstring>
 
+#include "engine/Markers.h"
 #include "engine/SecretScanner.h"
 
 namespace mulvo::RulePack {
@@ -105,8 +106,9 @@ struct Header {
     std::uint32_t ruleCount = 0;
     std::uint32_t zero = 0;
     Section serial, further, records, automaton;
+    std::uint64_t recipe = 0;
 };
-static_assert(sizeof(Header) == 104 && std::is_trivially_copyable_v<Header>);
+static_assert(sizeof(Header) == 112 && std::is_trivially_copyable_v<Header>);
 
 // Per rule: where its texts start in the serial section (each after its
 // length), and the numbers a scan reads.
@@ -120,6 +122,14 @@ struct Record {
     double entropy = 0;
 };
 static_assert(sizeof(Record) == 48 && std::is_trivially_copyable_v<Record>);
+
+// What the automaton's numbering rests on besides the rules: the detectors'
+// markers come after the rules. A pack from a build with other markers is stale.
+std::uint64_t recipe() {
+    std::uint64_t hash = MarkerSet::size;
+    for (std::string_view text : markerTexts) hash = std::rotl(hash, 7) ^ fingerprint(text);
+    return hash;
+}
 
 template <class T>
 T load(std::string_view bytes, std::size_t at = 0) {
@@ -211,6 +221,7 @@ std::string encode(const std::vector<SecretRule>& rules, std::string_view json) 
     header.jsonSize = json.size();
     header.jsonFingerprint = fingerprint(json);
     header.ruleCount = static_cast<std::uint32_t>(rules.size());
+    header.recipe = recipe();
     std::string out(sizeof header, '\0');
     header.serial = append(out, serial.take());
     header.further = append(out, further.take());
@@ -224,7 +235,8 @@ std::optional<Pack> Pack::open(std::string_view bytes, std::string_view json) {
     if (bytes.size() < sizeof(Header)) return std::nullopt;
     const auto header = load<Header>(bytes);
     if (std::string_view(header.tag.data(), header.tag.size()) != magic || header.version != version ||
-        header.jsonSize != json.size() || header.jsonFingerprint != fingerprint(json) || header.zero != 0)
+        header.jsonSize != json.size() || header.jsonFingerprint != fingerprint(json) || header.zero != 0 ||
+        header.recipe != recipe())
         return std::nullopt;
     const Section& automaton = header.automaton;
     if (!header.serial.inside(bytes.size()) || !header.further.inside(bytes.size()) ||

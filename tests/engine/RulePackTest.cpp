@@ -62,7 +62,8 @@ TEST(RulePack, RefusesAPackWhoseOffsetsPointAstray) {
         return value;
     };
     // The header: four sections (serial, further lists, records, automaton) as
-    // offset and size from byte 40; per rule a record of 48 bytes: id, kind and
+    // offset and size from byte 40, then what the build numbered the trie's
+    // words by; per rule a record of 48 bytes: id, kind and
     // regex as offset and size, then where its further keyword lists start.
     const std::uint64_t serialSize = word(48), further = word(56), furtherSize = word(64), records = word(72),
                         automaton = word(88), automatonSize = word(96);
@@ -73,6 +74,7 @@ TEST(RulePack, RefusesAPackWhoseOffsetsPointAstray) {
         std::size_t width = 8;
     };
     const Case cases[] = {
+        {"made by a build with other detector markers", 104, 0},
         {"serial section past the end", 40, pack.size() + 1},
         {"serial section longer than the pack", 48, std::uint64_t{1} << 63},
         {"records for fewer rules", 80, 48},
