@@ -35,20 +35,27 @@ KeywordAutomaton automatonFor(const std::vector<SecretRule>& rules) {
     return KeywordAutomaton(words, companions);
 }
 
-// Made in place from the regexes: a LazyPattern cannot move.
-std::vector<LazyPattern> lazyPatterns(const std::vector<SecretRule>& rules) {
+// Made in place from the regexes: neither a LazyPattern nor MatchStarts can move.
+template <typename Each>
+std::vector<Each> perRegex(const std::vector<SecretRule>& rules) {
     std::vector<std::string_view> regexes;
     regexes.reserve(rules.size());
     for (const SecretRule& rule : rules) regexes.emplace_back(rule.regex);
-    return std::vector<LazyPattern>(regexes.begin(), regexes.end());
+    return std::vector<Each>(regexes.begin(), regexes.end());
 }
+
+// From this size on, a rule's pattern runs only where its matches can start.
+// Shorter texts (most are one line) are searched whole: finding the windows
+// would cost more than it saves.
+constexpr std::size_t windowedFrom = 2048;
 
 } // namespace
 
 SecretScanner::SecretScanner(std::vector<SecretRule> rules)
     : rules_(std::move(rules)),
       automaton_(automatonFor(rules_)),
-      patterns_(lazyPatterns(rules_)) {
+      patterns_(perRegex<LazyPattern>(rules_)),
+      starts_(perRegex<MatchStarts>(rules_)) {
     for (std::size_t index = 0; index < MarkerSet::size; ++index)
         if (automaton_.canMatch(markerTexts[index])) findableMarkers_ |= MarkerSet::bit(index);
     // A list the walk cannot fully look for, or one with an empty keyword, holds
@@ -134,6 +141,10 @@ void SecretScanner::runRule(std::size_t number, std::string_view cut, Found& fou
     const Pattern* pattern = patterns_[number].get();
     if (!pattern) return;
     const SecretRule& rule = rules_[number];
+    thread_local std::vector<TextRange> starts;
+    const bool windowed =
+        cut.size() >= windowedFrom && !pattern->startsQuickly() && starts_[number].find(cut, starts);
+    if (windowed && starts.empty()) return;
     // A rejected value must not hide a secret after it: it may have run over a
     // separator into the next setting. The search then starts again at that
     // separator. (A value with none would only be found again in pieces.)
@@ -141,7 +152,7 @@ void SecretScanner::runRule(std::size_t number, std::string_view cut, Found& fou
     while (resume) {
         const std::size_t from = *resume;
         resume.reset();
-        pattern->forEachMatch(cut, from, cut.size(), [&](const Pattern::Match& match) {
+        const auto onMatch = [&](const Pattern::Match& match) {
             std::optional<TextRange> range = secretRange(match, rule.group);
             if (!range) return true;
             range = CredentialPair::withoutUserVariable(cut, *range);
@@ -157,7 +168,12 @@ void SecretScanner::runRule(std::size_t number, std::string_view cut, Found& fou
             }
             found.add(rule.kind, rule.id, *range, 0);
             return true;
-        });
+        };
+        if (windowed) {
+            pattern->forEachMatchStartingIn(cut, from, starts, onMatch);
+        } else {
+            pattern->forEachMatch(cut, from, cut.size(), onMatch);
+        }
     }
 }
 

@@ -12,6 +12,7 @@
 
 #include "engine/KeywordAutomaton.h"
 #include "engine/Markers.h"
+#include "engine/MatchStarts.h"
 #include "engine/Pattern.h"
 #include "engine/SecretMatch.h"
 #include "engine/SecretRule.h"
@@ -74,6 +75,7 @@ private:
     std::vector<SecretRule> rules_;
     KeywordAutomaton automaton_;
     std::vector<LazyPattern> patterns_; // by rule number, each over its rule's regex
+    std::vector<MatchStarts> starts_;   // likewise
     // The markers the keyword walk finds (all, unless the rules use up the byte classes).
     std::uint32_t findableMarkers_ = 0;
     // By rule number, the walk's numbers of the rule's further keyword lists.
