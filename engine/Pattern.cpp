@@ -170,7 +170,7 @@ struct Pattern::Impl {
     // over one. Worked out along with the JIT code; all false until then.
     std::array<bool, 128> runStops{};
     std::uint32_t groups = 0;
-    std::uint32_t minLength = 0; // in characters, so never more bytes
+    std::uint32_t minLength = 0;     // in characters, so never more bytes
     std::uint32_t firstCodeType = 0; // 0: any byte may start a match
     SecondUse jit;
 };

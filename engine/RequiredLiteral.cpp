@@ -17,12 +17,12 @@ constexpr std::size_t maxClassLetters = 8;
 
 using Texts = std::vector<std::string>;
 using Count = std::optional<std::size_t>; // absent: unbounded
-constexpr std::size_t many = SIZE_MAX;     // a repeat without an upper bound
+constexpr std::size_t many = SIZE_MAX;    // a repeat without an upper bound
 
 // What one part of a regex can match.
 struct Shape {
-    Count most = 0;              // characters
-    std::optional<Texts> exact;  // every text it can match (ASCII folded), when few
+    Count most = 0;             // characters
+    std::optional<Texts> exact; // every text it can match (ASCII folded), when few
     std::optional<RequiredLiteral> required;
     bool bare = false; // a comment or option setting: nothing a quantifier may follow
 };
@@ -167,9 +167,9 @@ private:
 
     Shape sequence() {
         Shape whole = nothing();
-        Count before = 0;        // the most characters ahead of the current item
-        Texts run{""};           // the texts of the current run of exact items
-        Count runLead = 0;       // the most characters ahead of that run
+        Count before = 0;  // the most characters ahead of the current item
+        Texts run{""};     // the texts of the current run of exact items
+        Count runLead = 0; // the most characters ahead of that run
         std::optional<RequiredLiteral> best;
         for (;;) {
             skipSpace();
@@ -380,7 +380,8 @@ private:
                 break;
             }
             first = false;
-            if (c == '[' && i_ + 1 < regex_.size() && std::string_view(":.=").find(regex_[i_ + 1]) != std::string_view::npos) {
+            if (c == '[' && i_ + 1 < regex_.size() &&
+                std::string_view(":.=").find(regex_[i_ + 1]) != std::string_view::npos) {
                 if (regex_[i_ + 1] != ':') return fail();
                 const std::size_t close = regex_.find(":]", i_ + 2);
                 if (close == std::string_view::npos) return fail();
@@ -399,8 +400,10 @@ private:
                 } else if (e == 'x') {
                     const std::optional<std::uint32_t> code = hexEscape();
                     if (!code) return fail();
-                    if (*code < 0x80) members += static_cast<char>(*code);
-                    else plain = false;
+                    if (*code < 0x80)
+                        members += static_cast<char>(*code);
+                    else
+                        plain = false;
                 } else if (static_cast<unsigned char>(e) < 0x80 && !isAlnum(e)) {
                     members += e;
                 } else if (const std::size_t at = std::string_view("tnrfeab").find(e); at != std::string_view::npos) {

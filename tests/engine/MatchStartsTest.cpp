@@ -62,8 +62,9 @@ TEST(MatchStarts, WindowedWalkFindsWhatTheWholeWalkFinds) {
         {R"((?i)[\w.-]{0,50}?token[=:](\w+))", "token=first " + pad + " a.b-c_TOKEN:last", 2},
         {R"((?i)[\w.-]{0,50}?token[=:](\w+))", pad + "Token=" + std::string(5000, 'q') + " x", 1},
         {R"(.{0,40}secret=(\S+))", "x secret=1 " + pad + "secret=2secret=3 " + pad + "secret=", 2},
-        {R"([a-z0-9]{30}AZDO[a-z0-9]{4})", std::string(40, 'b') + "AZDOcccc" + pad + std::string(30, 'd') + "AZDO1234", 2},
-        {R"(aaa\d)", pad + "aaaaa1 aaaa2aaa3" + pad, 3},          // the literal overlaps itself
+        {R"([a-z0-9]{30}AZDO[a-z0-9]{4})", std::string(40, 'b') + "AZDOcccc" + pad + std::string(30, 'd') + "AZDO1234",
+         2},
+        {R"(aaa\d)", pad + "aaaaa1 aaaa2aaa3" + pad, 3}, // the literal overlaps itself
         {R"((?i)(?<![a-z])key=(\w+)$)", pad + " k" + pad + " \u212Aey=kelvin", 1},
         {R"(\btok\b.{0,3}x)", "tok x" + pad + "atok x tok.x", 2},
         {R"(.{0,5}token)", pad + "\u00e9\u00e9\u00e9\u00e9\u00e9token \u5bc6\u7801token", 2},
@@ -93,8 +94,8 @@ TEST(MatchStarts, NoWindowsWithoutProof) {
 // A long text takes the windowed walk, a short one the whole: both report the
 // same secrets, also after a rejected value made the search start again.
 TEST(MatchStarts, ScannerFindsTheSameInLongAndShortTexts) {
-    const SecretScanner scanner({SecretRule{"t", "Token", R"([\w.-]{0,20}?token=([^\s]+))", {"token"}, 1, 3.5,
-                                            "test", {}}});
+    const SecretScanner scanner(
+        {SecretRule{"t", "Token", R"([\w.-]{0,20}?token=([^\s]+))", {"token"}, 1, 3.5, "test", {}}});
     const std::string line = "my.token=" + std::string(60, 'a') + ";x.token=Zq8vW3kP9mLr2Tx7 b.token=bbbbbbbbbbbbb";
     const auto shortFound = scanner.scan(line);
     ASSERT_EQ(shortFound.size(), 1u);
