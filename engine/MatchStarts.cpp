@@ -45,9 +45,9 @@ void MatchStarts::prepare() const {
     lead_ = literal->lead;
 }
 
-bool MatchStarts::find(std::string_view text, std::vector<TextRange>& starts) const {
+bool MatchStarts::find(std::string_view text, std::vector<TextRange>& starts, std::size_t regexStartBytes) const {
     std::call_once(once_, [this] { prepare(); });
-    if (!texts_) return false;
+    if (!texts_ || 2 * texts_->startBytes() > regexStartBytes) return false;
     starts.clear();
     // Walking the texts' non-overlapping occurrences, each window runs to the end
     // of its occurrence: one starting inside it needs no window of its own.

@@ -23,8 +23,10 @@ public:
     MatchStarts& operator=(const MatchStarts&) = delete;
 
     // Fills `starts` with ranges of start offsets, in order and apart, outside of
-    // which no match starts. False when the regex gives no such proof.
-    bool find(std::string_view text, std::vector<TextRange>& starts) const;
+    // which no match starts. False when the regex gives no such proof, or when
+    // looking for the literal would not pay: its search stops at about as many
+    // bytes as the regex's own (`regexStartBytes`, see Pattern::startBytes).
+    bool find(std::string_view text, std::vector<TextRange>& starts, std::size_t regexStartBytes = 256) const;
 
 private:
     void prepare() const;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 
 #include "engine/LeadingRun.h"
 #include "engine/SecondUse.h"
@@ -130,6 +131,18 @@ std::uint32_t captureCount(const pcre2_code* code) {
     return groups;
 }
 
+std::size_t startByteCount(const pcre2_code* code) {
+    std::uint32_t type = 0;
+    pcre2_pattern_info(code, PCRE2_INFO_FIRSTCODETYPE, &type);
+    if (type != 0) return 2; // one code unit, maybe in either case, or a line start
+    const std::uint8_t* bitmap = nullptr;
+    pcre2_pattern_info(code, PCRE2_INFO_FIRSTBITMAP, &bitmap);
+    if (!bitmap) return 256;
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < 32; ++i) count += static_cast<std::size_t>(std::popcount(bitmap[i]));
+    return count;
+}
+
 // Sets stops[c] for each ASCII character c that `item` does not match.
 void findRunStops(const std::string& item, Pattern::Options options, std::array<bool, 128>& stops) {
     pcre2_code* code = compiledCode(item, options);
@@ -170,8 +183,8 @@ struct Pattern::Impl {
     // over one. Worked out along with the JIT code; all false until then.
     std::array<bool, 128> runStops{};
     std::uint32_t groups = 0;
-    std::uint32_t minLength = 0;     // in characters, so never more bytes
-    std::uint32_t firstCodeType = 0; // 0: any byte may start a match
+    std::uint32_t minLength = 0;  // in characters, so never more bytes
+    std::size_t startBytes = 256; // of the search that finds where to look
     SecondUse jit;
 };
 
@@ -188,7 +201,6 @@ std::unique_ptr<Pattern> Pattern::compile(std::string_view regex, Options option
     impl->whole.interpreted = whole;
     impl->groups = captureCount(whole);
     pcre2_pattern_info(whole, PCRE2_INFO_MINLENGTH, &impl->minLength);
-    pcre2_pattern_info(whole, PCRE2_INFO_FIRSTCODETYPE, &impl->firstCodeType);
     if (const std::optional<LeadingRun> run = leadingRun(regex)) {
         pcre2_code* rest = compiledCode(run->rest, options);
         // Group numbers must agree, or the rest is not the same regex.
@@ -201,12 +213,13 @@ std::unique_ptr<Pattern> Pattern::compile(std::string_view regex, Options option
             pcre2_code_free(rest);
         }
     }
+    impl->startBytes = startByteCount(impl->rest.interpreted ? impl->rest.interpreted : whole);
     return std::unique_ptr<Pattern>(new Pattern(std::move(impl)));
 }
 
 std::size_t Pattern::groupCount() const { return impl_->groups; }
 
-bool Pattern::startsQuickly() const { return impl_->firstCodeType != 0 || impl_->rest.interpreted != nullptr; }
+std::size_t Pattern::startBytes() const { return impl_->startBytes; }
 
 void Pattern::forEachMatch(std::string_view subject, std::size_t from, std::size_t to,
                            CallableRef<bool(const Match&)> onMatch) const {

@@ -68,10 +68,9 @@ public:
     std::optional<Match> firstMatch(std::string_view subject, std::size_t from, std::size_t to) const;
 
     std::size_t groupCount() const;
-    // Whether a search finds its candidate starts quickly by itself: the first
-    // byte of every match is known, or a leading run is searched for by the rest.
-    // Otherwise every position is a candidate start.
-    bool startsQuickly() const;
+    // How many byte values a search takes as a candidate start (at most 256):
+    // PCRE2 skips the other bytes quickly. With a leading run, those of the rest.
+    std::size_t startBytes() const;
 
 private:
     struct Impl;

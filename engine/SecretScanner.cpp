@@ -142,7 +142,7 @@ void SecretScanner::runRule(std::size_t number, std::string_view cut, Found& fou
     if (!pattern) return;
     const SecretRule& rule = rules_[number];
     thread_local std::vector<TextRange> starts;
-    const bool windowed = cut.size() >= windowedFrom && !pattern->startsQuickly() && starts_[number].find(cut, starts);
+    const bool windowed = cut.size() >= windowedFrom && starts_[number].find(cut, starts, pattern->startBytes());
     if (windowed && starts.empty()) return;
     // A rejected value must not hide a secret after it: it may have run over a
     // separator into the next setting. The search then starts again at that
