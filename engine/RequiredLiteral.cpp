@@ -382,9 +382,12 @@ private:
             first = false;
             if (c == '[' && i_ + 1 < regex_.size() &&
                 std::string_view(":.=").find(regex_[i_ + 1]) != std::string_view::npos) {
+                // Only "[:name:]" is a POSIX class; PCRE2 reads any other "[:" as text.
                 if (regex_[i_ + 1] != ':') return fail();
                 const std::size_t close = regex_.find(":]", i_ + 2);
                 if (close == std::string_view::npos) return fail();
+                const std::string_view name = regex_.substr(i_ + 2, close - i_ - 2);
+                if (name.find_first_not_of("^abcdefghijklmnopqrstuvwxyz") != std::string_view::npos) return fail();
                 i_ = close + 2;
                 plain = false;
             } else if (c == '\\') {

@@ -32,7 +32,9 @@ TEST(RequiredLiteral, TextsAndLeadFromTheRegexParts) {
         {R"(x{,5}token)", {}, 0},          // literal braces to PCRE2
         {"(?x)\u00a0token", {}, 0},        // Unicode white space in extended mode
         {R"((?xx)[ a]token)", {}, 0},      // spaces in classes ignored too
-        {R"(x(?#note)+token)", {}, 0},     // a quantifier after a comment
+        {R"([[:alpha:]_]{0,4}token)", {"token"}, 4},
+        {R"([[:]x:]token)", {}, 0},    // "[:" that is no POSIX class
+        {R"(x(?#note)+token)", {}, 0}, // a quantifier after a comment
     };
     for (const Case& c : cases) {
         const auto literal = requiredLiteral(c.regex);
