@@ -12,6 +12,7 @@
 
 #include "engine/KeywordAutomaton.h"
 #include "engine/Markers.h"
+#include "engine/MatchStarts.h"
 #include "engine/Pattern.h"
 #include "engine/RuleTable.h"
 #include "engine/SecretMatch.h"
@@ -83,6 +84,7 @@ private:
     RuleTable rules_;
     KeywordAutomaton automaton_;
     std::vector<LazyPattern> patterns_; // by rule number, each over its rule's regex
+    std::vector<MatchStarts> starts_;   // likewise
     // The markers the keyword walk finds (all, unless the rules use up the byte classes).
     std::uint32_t findableMarkers_ = 0;
     // By rule number, the walk's numbers of the rule's further keyword lists.
