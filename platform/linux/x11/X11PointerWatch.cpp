@@ -44,13 +44,11 @@ bool X11PointerWatch::usable() {
 int X11PointerWatch::listen(Listener listener) {
     if (!usable()) return 0;
     if (listeners_.empty()) select(true);
-    const int id = nextID_++;
-    listeners_.emplace(id, std::move(listener));
-    return id;
+    return listeners_.add(std::move(listener));
 }
 
 void X11PointerWatch::stop(int id) {
-    if (listeners_.erase(id) && listeners_.empty() && usable()) select(false);
+    if (listeners_.remove(id) && listeners_.empty() && usable()) select(false);
 }
 
 void X11PointerWatch::select(bool on) {
@@ -73,13 +71,7 @@ void X11PointerWatch::pump() {
                 static_cast<int>(reinterpret_cast<const xcb_input_raw_button_press_event_t*>(event)->detail);
             const XcbReply<xcb_query_pointer_reply_t> pointer(
                 xcb_query_pointer_reply(c, xcb_query_pointer(c, x_.root()), nullptr));
-            if (pointer) {
-                const Press press{pointer->root_x, pointer->root_y, button};
-                // A listener may stop itself or another.
-                const auto listeners = listeners_;
-                for (const auto& [id, listener] : listeners)
-                    if (listeners_.contains(id)) listener(press);
-            }
+            if (pointer) listeners_.call(Press{pointer->root_x, pointer->root_y, button});
         }
         std::free(event);
     }
