@@ -79,13 +79,15 @@ protected:
     }
     std::optional<xcb_window_t> active() { return workspace.activeWindow(); }
 
-    // The careful paste target, active.
+    // The careful paste target, active, left of where the picker comes.
     std::unique_ptr<Target> openTarget() {
         auto target = std::make_unique<Target>(MULVO_PASTE_TARGET, QStringList{}, folder.path() / "target.out");
         EXPECT_TRUE(waitUntil([&] {
             const std::uint32_t window = pasteTarget::windowOf(target->output());
             return window && active() == window;
         }));
+        runOutside("xdotool",
+                   {"windowmove", "--sync", QString::number(pasteTarget::windowOf(target->output())), "40", "60"});
         return target;
     }
     // The shortcut pressed; the picker up with the keyboard, over `window`.
@@ -104,10 +106,17 @@ protected:
     static void settle() {
         waitUntil([] { return false; }, 500ms);
     }
-    // Another program copies a key; the watcher hushes it.
-    void hush() {
+    // Another program copies a key, which the watcher hushes; the picker,
+    // opened over `window`, chooses it and the password is asked for.
+    void askForHushedSecret(xcb_window_t window) {
+        delegate->app().preferences().setAskToShow(true);
         copyOutside("export GITHUB_TOKEN=" + secret + "\n");
         ASSERT_TRUE(waitUntil([&] { return delegate->app().watcher().hushedOnClipboard(); }));
+        openPicker(window);
+        ASSERT_TRUE(picker().model().selectedClip() && picker().model().selectedClip()->isSecret());
+        runOutside("xdotool", {"key", "Return"});
+        ASSERT_TRUE(waitUntil([&] { return auth.pending() == 1; }));
+        EXPECT_TRUE(mapped());
     }
 
     TempFolder folder;
@@ -179,40 +188,38 @@ TEST_F(PickerSessionTest, GoingToAnotherWindowByTheKeyboardClosesIt) {
     EXPECT_TRUE(waitUntil([&] { return !mapped(); }));
 }
 
-TEST_F(PickerSessionTest, AHushedSecretGoesOnlyIntoTheWindowThatWasActive) {
-    delegate->app().preferences().setAskToShow(true);
-    hush();
-    TerminalWindow terminal(folder.path() / "typed");
-    ASSERT_TRUE(terminal.ok());
+TEST_F(PickerSessionTest, AHushedSecretPassedByThePasswordGoesPastTheGuard) {
     const auto target = openTarget();
-    const std::uint32_t window = pasteTarget::windowOf(target->output());
-
-    // The password passes: pasted into the careful target, past the guard.
-    openPicker(window);
-    runOutside("xdotool", {"key", "Return"});
-    ASSERT_TRUE(waitUntil([&] { return auth.pending() == 1; }));
-    EXPECT_TRUE(mapped());
+    askForHushedSecret(pasteTarget::windowOf(target->output()));
     auth.answer(OwnerAuthAnswer::Outcome::passed);
     ASSERT_TRUE(waitUntil([&] { return pasted(target->output(), "export GITHUB_TOKEN=" + secret); }))
         << target->output();
     EXPECT_FALSE(mapped());
+    settle();
+    EXPECT_EQ(pastes(target->output()), 1);
+    // Still hushed, so the guard holds every Ctrl+V but the picker's own.
+    EXPECT_TRUE(delegate->app().watcher().hushedOnClipboard());
     EXPECT_EQ(delegate->pasteGuard()->questions(), 0);
+    EXPECT_TRUE(toasts.empty());
+}
 
-    // The xterm comes to the front while the password is asked: nothing pasted.
-    openPicker(window);
-    runOutside("xdotool", {"key", "Return"});
-    ASSERT_TRUE(waitUntil([&] { return auth.pending() == 1; }));
+TEST_F(PickerSessionTest, AHushedSecretIsPastedNowhereWhenTheFocusMovedDuringThePassword) {
+    TerminalWindow terminal(folder.path() / "typed");
+    ASSERT_TRUE(terminal.ok());
+    const auto target = openTarget();
+    askForHushedSecret(pasteTarget::windowOf(target->output()));
     terminal.activate();
     ASSERT_TRUE(waitUntil([&] { return terminal.active(); }));
     EXPECT_TRUE(mapped());
     auth.answer(OwnerAuthAnswer::Outcome::passed);
     EXPECT_TRUE(waitUntil([&] { return !toasts.empty(); }));
     EXPECT_EQ(toasts, std::vector<std::string>{"Copied"});
+    EXPECT_FALSE(mapped());
     settle();
+    // Anything pasted into the terminal would come out with this line.
     runOutside("xdotool", {"key", "Return"});
     EXPECT_TRUE(waitUntil([&] { return terminal.typed() == "\n"; })) << terminal.typed();
-    EXPECT_EQ(pastes(target->output()), 1);
-    EXPECT_FALSE(mapped());
+    EXPECT_EQ(target->output().find("paste"), std::string::npos);
 }
 
 } // namespace
