@@ -44,7 +44,7 @@ public:
         xcb_create_gc(c_, gc_, window_, XCB_GC_FOREGROUND, &ink);
         xcb_grab_key(c_, 0, root_, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1, keyB, XCB_GRAB_MODE_ASYNC,
                      XCB_GRAB_MODE_ASYNC);
-        xcb_grab_key(c_, 0, root_, XCB_MOD_MASK_ANY, probe::escape, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+        xcb_grab_key(c_, 0, root_, 0, probe::escape, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
         std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
         thread_ = std::thread([this] { serve(); });
     }
