@@ -1,38 +1,24 @@
 #pragma once
-#include <QObject>
-
 #include "platform/ActiveWindowWatch.h"
-#include "platform/Listeners.h"
-#include "platform/linux/x11/XcbConnection.h"
-
-class QSocketNotifier;
+#include "platform/linux/x11/X11RootWatch.h"
 
 namespace mulvo {
 
 // _NET_ACTIVE_WINDOW followed through the root window's property changes, on
 // a connection of its own, selected only while someone listens. Without a
 // window manager the property never changes and nothing is reported.
-class X11ActiveWindowWatch final : public ActiveWindowWatch {
+class X11ActiveWindowWatch final : public ActiveWindowWatch, private X11RootWatch<std::uint32_t> {
 public:
     X11ActiveWindowWatch();
-    ~X11ActiveWindowWatch() override;
-    X11ActiveWindowWatch(const X11ActiveWindowWatch&) = delete;
-    X11ActiveWindowWatch& operator=(const X11ActiveWindowWatch&) = delete;
 
-    int listen(Listener listener) override;
-    void stop(int id) override;
+    int listen(Listener listener) override { return add(std::move(listener)); }
+    void stop(int id) override { remove(id); }
 
 private:
-    bool usable();
-    void select(bool on);
-    void pump();
+    void select(bool on) override;
+    void handle(const xcb_generic_event_t& event) override;
 
-    XcbConnection x_;
-    QObject context_;
-    QSocketNotifier* events_ = nullptr; // owned by context_
     xcb_atom_t active_ = XCB_NONE;
-    bool lost_ = false;
-    Listeners<std::uint32_t> listeners_;
 };
 
 } // namespace mulvo
