@@ -9,18 +9,12 @@
 #include <QWidget>
 
 #include "app/AppDelegate.h"
-#include "platform/Clock.h"
-#include "platform/linux/x11/X11Pasteboard.h"
-#include "platform/linux/x11/X11Workspace.h"
-#include "platform/qt/QtScheduler.h"
 #include "store/ClipLog.h"
 #include "support/DesktopSupport.h"
-#include "support/FakeKeyStore.h"
-#include "support/FakeOwnerAuth.h"
-#include "support/MemoryDefaults.h"
 #include "support/PasteTarget.h"
 #include "support/TempFolder.h"
 #include "support/TerminalWindow.h"
+#include "support/X11AppServices.h"
 #include "support/X11Watcher.h"
 #include "ui/menubar/KeyPanel.h"
 #include "ui/menubar/PasteGuard.h"
@@ -45,11 +39,8 @@ class PickerSessionTest : public testing::Test {
 protected:
     void SetUp() override {
         runOutside("setxkbmap", {"us"});
-        standard.setBool(Settings::welcomed.key, true);
-        delegate = std::make_unique<AppDelegate>(
-            AppModel::Services{board, workspace, clock, scheduler, keyStore, standard, demoSuite, auth},
-            AppModel::Places{MULVO_SOURCE_DIR "/resources", folder.path() / "mulvo-check", folder.path() / "data"},
-            AppModel::Environment{{"TMPDIR", folder.path().string()}}, nullptr, true);
+        x11.standard.setBool(Settings::welcomed.key, true);
+        delegate = std::make_unique<AppDelegate>(x11.services(), x11.places(), x11.environment(), nullptr, true);
         AppModel& app = delegate->app();
         app.preferences().setCarefulApps({"mulvo-paste-target"});
         app.preferences().setAskToShow(false);
@@ -57,7 +48,7 @@ protected:
             Clip clip;
             clip.id = Uuid::random();
             clip.text = text;
-            clip.date = std::chrono::time_point_cast<Date::duration>(clock.now());
+            clip.date = std::chrono::time_point_cast<Date::duration>(x11.clock.now());
             app.log().add(clip);
         }
         delegate->launch();
@@ -77,7 +68,7 @@ protected:
             x.get(), xcb_get_window_attributes(x.get(), static_cast<xcb_window_t>(window->winId())), nullptr));
         return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
     }
-    std::optional<xcb_window_t> active() { return workspace.activeWindow(); }
+    std::optional<xcb_window_t> active() { return x11.workspace.activeWindow(); }
 
     // The careful paste target, active, left of where the picker comes.
     std::unique_ptr<Target> openTarget() {
@@ -119,15 +110,9 @@ protected:
         EXPECT_TRUE(mapped());
     }
 
-    TempFolder folder;
-    X11Pasteboard board;
-    X11Workspace workspace;
-    SystemClock clock;
-    QtScheduler scheduler;
-    FakeKeyStore keyStore;
-    MemoryDefaults standard;
-    MemoryDefaults demoSuite;
-    FakeOwnerAuth auth;
+    X11AppServices x11;
+    TempFolder& folder = x11.folder;
+    FakeOwnerAuth& auth = x11.auth;
     XcbConnection x;
     std::unique_ptr<AppDelegate> delegate;
     std::vector<std::string> toasts;
