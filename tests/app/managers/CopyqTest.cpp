@@ -29,6 +29,7 @@
 #include "support/FakeOwnerAuth.h"
 #include "support/MemoryDefaults.h"
 #include "support/TempFolder.h"
+#include "support/X11AppServices.h"
 #include "watch/Preferences.h"
 #include "watch/Watcher.h"
 
@@ -160,19 +161,8 @@ protected:
     }
     Preferences& preferences() { return model.preferences(); }
 
-    TempFolder folder;
-    X11Pasteboard board;
-    X11Workspace workspace;
-    SystemClock clock;
-    QtScheduler scheduler;
-    FakeKeyStore keyStore;
-    MemoryDefaults standard;
-    MemoryDefaults demoSuite;
-    FakeOwnerAuth auth;
-    AppModel model{
-        AppModel::Services{board, workspace, clock, scheduler, keyStore, standard, demoSuite, auth},
-        AppModel::Places{MULVO_SOURCE_DIR "/resources", folder.path() / "mulvo-check", folder.path() / "Mulvo"},
-        {{"TMPDIR", folder.path().string()}}};
+    X11AppServices x11;
+    AppModel model{x11.services(), x11.places(), x11.environment()};
 };
 
 TEST_F(CopyqTest, AHushedWriteBackIsNotRecordedAndItsWipeStaysEmpty) {

@@ -14,6 +14,7 @@
 #include "support/FakePasteSynthesis.h"
 #include "support/MemoryDefaults.h"
 #include "support/TempFolder.h"
+#include "support/X11AppServices.h"
 #include "ui/kit/PillButton.h"
 #include "ui/settings/WelcomeParts.h"
 #include "ui/settings/WelcomeView.h"
@@ -61,15 +62,8 @@ protected:
     ScopedEnv homeEnv{"HOME", home.path().string()};
     ScopedEnv dataEnv{"XDG_DATA_HOME", (home.path() / "data").string()};
     ScopedEnv configEnv{"XDG_CONFIG_HOME", (home.path() / "config").string()};
-    X11Pasteboard board;
-    X11Workspace workspace;
-    SystemClock clock;
-    QtScheduler scheduler;
-    FakeKeyStore keyStore;
-    MemoryDefaults standard;
-    MemoryDefaults demo;
-    FakeOwnerAuth auth;
-    AppModel app{AppModel::Services{board, workspace, clock, scheduler, keyStore, standard, demo, auth},
+    X11AppServices x11;
+    AppModel app{x11.services(),
                  AppModel::Places{MULVO_SOURCE_DIR "/resources", home.path() / "bin" / "mulvo-check",
                                   home.path() / "data" / "Mulvo"},
                  AppModel::Environment{{"HOME", home.path().string()}, {"TMPDIR", home.path().string()}}};
