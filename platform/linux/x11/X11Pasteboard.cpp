@@ -99,8 +99,7 @@ void X11Pasteboard::takeInEvents() {
             const auto* notify = reinterpret_cast<const xcb_xfixes_selection_notify_event_t*>(event);
             const bool setOwner = notify->subtype == XCB_XFIXES_SELECTION_EVENT_SET_SELECTION_OWNER;
             const std::uint64_t stamp = OwnerChangeStamp::of(notify->timestamp, notify->owner);
-            const bool ours = setOwner && notify->owner != XCB_NONE && !ownPending_.empty() &&
-                              x_.clientPid(notify->owner) == ::getpid();
+            const bool ours = setOwner && !ownPending_.empty() && ownWindow(notify->owner);
             if (ours) {
                 record(ownPending_.front(), stamp);
                 ownPending_.pop_front();
@@ -222,7 +221,15 @@ std::optional<std::string> X11Pasteboard::pngFromTiff(std::string_view tiff) {
     return text(converted);
 }
 
-bool X11Pasteboard::ownedByUs() { return x_.ok() && x_.clientPid(x_.selectionOwner(clipboard_)) == ::getpid(); }
+bool X11Pasteboard::ownWindow(xcb_window_t window) {
+    if (window == XCB_NONE) return false;
+    if (window == ownWindow_) return true;
+    if (x_.clientPid(window) != ::getpid()) return false;
+    ownWindow_ = window;
+    return true;
+}
+
+bool X11Pasteboard::ownedByUs() { return x_.ok() && ownWindow(x_.selectionOwner(clipboard_)); }
 
 void X11Pasteboard::owned(std::int64_t count, QMimeData* contents) {
     ownCount_ = count;
@@ -243,9 +250,10 @@ void X11Pasteboard::own(QMimeData* contents) {
     }
     // Qt stamps the request with the last server time it has seen; one older
     // than the current owner's is refused. Let Qt catch up once and retry.
-    QCoreApplication::processEvents(quietEvents);
+    // Copied first: Qt deletes the refused contents when it takes in the owner change.
     auto* again = new QMimeData;
     for (const QString& format : contents->formats()) again->setData(format, contents->data(format));
+    QCoreApplication::processEvents(quietEvents);
     writing_ = true;
     clipboard()->setMimeData(again, QClipboard::Clipboard);
     writing_ = false;

@@ -51,6 +51,9 @@ private:
     // this process became the owner.
     void own(QMimeData* contents);
     bool ownedByUs();
+    // Whether this process made the window. Remembers the one that holds our
+    // writes: an id made by our connection stays ours while it lives.
+    bool ownWindow(xcb_window_t window);
     // Notes that this process holds `contents` as the change `count`.
     void owned(std::int64_t count, QMimeData* contents);
     // Lets Qt take in the owner changes we have seen, so that it stamps our
@@ -72,6 +75,7 @@ private:
     bool writing_ = false;
     // The count of our last write and the contents we handed Qt for it.
     std::int64_t ownCount_ = -1;
+    xcb_window_t ownWindow_ = XCB_NONE;
     QPointer<QMimeData> written_;
     std::unique_ptr<SelectionContents> contents_;
     QObject context_;
