@@ -2,8 +2,7 @@
 
 namespace mulvo {
 
-SerialWriter::SerialWriter()
-    : thread_([this] { run(); }) {}
+SerialWriter::SerialWriter() : thread_([this] { run(); }) {}
 
 SerialWriter::~SerialWriter() {
     {
