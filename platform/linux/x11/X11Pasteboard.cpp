@@ -70,6 +70,8 @@ X11Pasteboard::X11Pasteboard() {
     contents_ = std::make_unique<SelectionContents>(x_, listener_, clipboard_);
     events_ = new QSocketNotifier(xcb_get_file_descriptor(c), QSocketNotifier::Read, &context_);
     QObject::connect(events_, &QSocketNotifier::activated, &context_, [this] { readable(); });
+    tellSoon_.setSingleShot(true);
+    QObject::connect(&tellSoon_, &QTimer::timeout, &context_, [this] { tell(); });
     deadline_.setSingleShot(true);
     QObject::connect(&deadline_, &QTimer::timeout, &context_, [this] {
         contents_->expire();
@@ -106,6 +108,8 @@ void X11Pasteboard::takeInEvents() {
             } else {
                 record(++count_, stamp);
                 ++outsideChanges_;
+                // A zero timer: never run by the quiet event passes inside our own calls.
+                if (!tellSoon_.isActive()) tellSoon_.start(0);
                 contents_->reset(!setOwner                                         ? XCB_CURRENT_TIME
                                  : notify->selection_timestamp != XCB_CURRENT_TIME ? notify->selection_timestamp
                                                                                    : notify->timestamp);
@@ -128,9 +132,14 @@ void X11Pasteboard::pump() {
 }
 
 void X11Pasteboard::readable() {
-    const std::int64_t before = outsideChanges_;
     pump();
-    if (outsideChanges_ != before && onChange_) onChange_();
+    tell();
+}
+
+void X11Pasteboard::tell() {
+    if (outsideChanges_ == toldChanges_) return;
+    toldChanges_ = outsideChanges_;
+    if (onChange_) onChange_();
 }
 
 std::int64_t X11Pasteboard::changeCount() {
