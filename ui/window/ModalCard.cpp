@@ -13,14 +13,17 @@ namespace mulvo::window {
 
 ModalCard::ModalCard(const QString& title, QWidget* body, int width, QWidget* parent)
     : QWidget(parent),
+      title_(new kit::InkLabel(title, kit::Font::serif(26), &Theme::ink)),
       content_(new QVBoxLayout(this)) {
     content_->setContentsMargins(padding, padding, padding, padding);
     content_->setSpacing(16);
-    content_->addWidget(new kit::InkLabel(title, kit::Font::serif(26), &Theme::ink));
+    content_->addWidget(title_);
     if (body) content_->addWidget(body);
     setFixedWidth(width);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
 }
+
+void ModalCard::setTitle(const QString& title) { title_->setText(title); }
 
 QSize ModalCard::sizeHint() const {
     const int width = minimumWidth();

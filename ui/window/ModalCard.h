@@ -1,6 +1,7 @@
 #pragma once
 #include <QWidget>
 
+class QLabel;
 class QVBoxLayout;
 
 namespace mulvo::window {
@@ -19,6 +20,8 @@ public:
     explicit ModalCard(const QString& title, QWidget* body = nullptr, int width = defaultWidth,
                        QWidget* parent = nullptr);
 
+    void setTitle(const QString& title);
+    QLabel* title() const { return title_; }
     // The column under the title, 16 apart.
     QVBoxLayout* content() const { return content_; }
     // Its width, and the height its body needs there.
@@ -29,6 +32,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    QLabel* title_;
     QVBoxLayout* content_;
 };
 
