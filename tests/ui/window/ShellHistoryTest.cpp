@@ -470,12 +470,17 @@ TEST_F(ShellHistoryTest, WithoutRulesThereIsNothingToLookWith) {
 TEST_F(ShellHistoryTest, PicturesWithResults) {
     const fs::path pictures = fs::current_path() / "window-pictures";
     fs::create_directories(pictures);
+    // A command too long for two lines, cut in the middle of the second.
+    std::ofstream(home / ".bash_history", std::ios::app)
+        << "curl --fail --silent --show-error --header 'Authorization: Bearer " << github
+        << "' --header 'Accept: application/vnd.github+json' https://api.github.com/repos/example/project/releases"
+           "/latest/assets/download?name=release-build-linux-x86_64.tar.gz\n";
     open();
     scanned();
     click(rows()[1]);
+    rows().back()->setFocus(Qt::TabFocusReason); // the keyboard's look, on the card's last row
     auto* scroll = page->findChild<QScrollArea*>();
     ASSERT_NE(scroll, nullptr);
-    scroll->ensureWidgetVisible(page->historySection(), 0, 0);
     page->resize(1100, 900);
     for (const bool dialog : {false, true}) {
         page->setConfirm(dialog);
@@ -484,9 +489,14 @@ TEST_F(ShellHistoryTest, PicturesWithResults) {
             settle();
             scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
             settle();
-            const std::string name =
-                std::string("shell-history") + (dialog ? "-remove-" : "-") + (theme.dark ? "night" : "day") + ".png";
-            EXPECT_TRUE(page->grab().save(QString::fromStdString((pictures / name).string())));
+            const std::string name = std::string("shell-history") + (dialog ? "-remove-" : "-") +
+                                     (theme.dark ? "night" : "day");
+            EXPECT_TRUE(page->grab().save(QString::fromStdString((pictures / (name + ".png")).string())));
+            if (dialog) continue;
+            QImage twice(page->size() * 2, QImage::Format_ARGB32_Premultiplied);
+            twice.setDevicePixelRatio(2);
+            page->render(&twice);
+            EXPECT_TRUE(twice.save(QString::fromStdString((pictures / (name + "@2x.png")).string())));
         }
     }
 }
