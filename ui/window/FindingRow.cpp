@@ -18,18 +18,22 @@
 namespace mulvo::window {
 namespace {
 
-QFont kindFont() { return kit::Font::ui(13.5, QFont::DemiBold); }
-QFont whenFont() { return kit::Font::ui(12); }
-QFont previewFont() { return kit::Font::mono(12); }
+// The row's faces and the heights of its lines, the same for every row.
+struct Faces {
+    QFont kind = kit::Font::ui(13.5, QFont::DemiBold);
+    QFont when = kit::Font::ui(12);
+    QFont preview = kit::Font::mono(12);
+    // The kind's line: as tall as the taller of its two faces.
+    int head = std::max(ceiled(QFontMetricsF(kind).height()), ceiled(QFontMetricsF(when).height()));
+    int previewLine = ceiled(QFontMetricsF(preview).lineSpacing());
 
-int ceiled(qreal value) { return static_cast<int>(std::ceil(value)); }
+    static int ceiled(qreal value) { return static_cast<int>(std::ceil(value)); }
+};
 
-// The kind's line: as tall as the taller of its two faces.
-int headHeight() {
-    return std::max(ceiled(QFontMetricsF(kindFont()).height()), ceiled(QFontMetricsF(whenFont()).height()));
+const Faces& faces() {
+    static const Faces made;
+    return made;
 }
-
-int previewLineHeight() { return ceiled(QFontMetricsF(previewFont()).lineSpacing()); }
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 
@@ -57,7 +61,12 @@ QStringList FindingRow::previewLines(int width) const {
     linesWidth_ = width;
     lines_.clear();
     const qreal room = std::max(1, width - textLeft() - paddingX);
-    QTextLayout layout(preview_, previewFont());
+    // What fits on one line stays whole, as heightForWidth counted it.
+    if (advance() <= room) {
+        lines_ << preview_;
+        return lines_;
+    }
+    QTextLayout layout(preview_, faces().preview);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
@@ -68,7 +77,7 @@ QStringList FindingRow::previewLines(int width) const {
         line.setLineWidth(room);
         if (lines_.size() + 1 == maxPreviewLines) {
             const QString rest = preview_.mid(line.textStart());
-            lines_ << QFontMetricsF(previewFont()).elidedText(rest, Qt::ElideMiddle, room);
+            lines_ << QFontMetricsF(faces().preview).elidedText(rest, Qt::ElideMiddle, room);
             break;
         }
         lines_ << preview_.mid(line.textStart(), line.textLength()).trimmed();
@@ -78,17 +87,26 @@ QStringList FindingRow::previewLines(int width) const {
 }
 
 int FindingRow::heightForWidth(int width) const {
-    const int lines = std::max<int>(1, static_cast<int>(previewLines(width).size()));
-    const int text = headHeight() + lineGap + lines * previewLineHeight();
+    // Layouts ask at many widths: the lines are counted from the preview's
+    // advance, which is measured once, and laid out only to be painted.
+    const qreal room = std::max(1, width - textLeft() - paddingX);
+    return heightFor(advance() <= room ? 1 : maxPreviewLines);
+}
+
+qreal FindingRow::advance() const {
+    if (previewAdvance_ < 0) previewAdvance_ = QFontMetricsF(faces().preview).horizontalAdvance(preview_);
+    return previewAdvance_;
+}
+
+int FindingRow::heightFor(int previewLines) const {
+    const int text = faces().head + lineGap + previewLines * faces().previewLine;
     return 2 * paddingY + std::max(boxDrop + static_cast<int>(CheckBox::side), text);
 }
 
-QSize FindingRow::sizeHint() const {
-    const int width = textLeft() + paddingX + ceiled(QFontMetricsF(previewFont()).horizontalAdvance(preview_));
-    return {width, heightForWidth(width)};
-}
-
-QSize FindingRow::minimumSizeHint() const { return {textLeft() + paddingX, heightForWidth(textLeft() + paddingX)}; }
+// Its width comes from the card and its height from heightForWidth: the hint
+// lays out no text, so that asking for it keeps the lines cached at the
+// row's width.
+QSize FindingRow::sizeHint() const { return {textLeft() + paddingX, heightFor(1)}; }
 
 qreal FindingRow::checkAmount() const { return check_ ? check_->value() : (isChecked() ? 1 : 0); }
 
@@ -120,22 +138,22 @@ void FindingRow::paintEvent(QPaintEvent*) {
     CheckBox::paint(painter, QPointF(paddingX, paddingY + boxDrop), checkAmount(), t);
 
     const int left = textLeft();
-    const int head = headHeight();
-    painter.setFont(kindFont());
+    const int head = faces().head;
+    painter.setFont(faces().kind);
     painter.setPen(t.ink());
     QRect kindBox(left, paddingY, width() - left - paddingX, head);
     QRect used;
     painter.drawText(kindBox, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, kind_, &used);
     if (!when_.isEmpty()) {
-        painter.setFont(whenFont());
+        painter.setFont(faces().when);
         painter.setPen(t.ink3());
         kindBox.setLeft(used.right() + 1 + whenGap);
         painter.drawText(kindBox, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, when_);
     }
 
-    painter.setFont(previewFont());
+    painter.setFont(faces().preview);
     painter.setPen(t.mono());
-    const int lineHeight = previewLineHeight();
+    const int lineHeight = faces().previewLine;
     int top = paddingY + head + lineGap;
     for (const QString& line : previewLines(width())) {
         painter.drawText(QRect(left, top, width() - left - paddingX, lineHeight),

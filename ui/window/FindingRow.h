@@ -40,7 +40,7 @@ public:
     QStringList previewLines(int width) const;
 
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
 
@@ -52,13 +52,17 @@ protected:
 
 private:
     int textLeft() const;
+    int heightFor(int previewLines) const;
+    qreal advance() const;
     qreal checkAmount() const;
 
     std::string id_;
     QString kind_, when_, preview_;
     // Made at the first click: a change from outside shows at once.
     kit::Tween* check_ = nullptr;
-    // The preview's lines at the width last asked for.
+    // The preview's width on one line, once measured.
+    mutable qreal previewAdvance_ = -1;
+    // The preview's lines at the width last painted.
     mutable int linesWidth_ = -1;
     mutable QStringList lines_;
 };
