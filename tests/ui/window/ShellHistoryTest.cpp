@@ -11,6 +11,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QThreadPool>
+#include <QVariantAnimation>
 
 #include "WindowFixture.h"
 #include "support/IcuLocale.h"
@@ -313,6 +314,33 @@ TEST(HistoryWords, OnlyALeadingHomeFolderBecomesATilde) {
     EXPECT_EQ(shortPath("/srv/home/u/.bash_history", "/home/u"), "/srv/home/u/.bash_history");
     EXPECT_EQ(shortPath("/home/u", "/home/u"), "/home/u");
     EXPECT_EQ(shortPath("/.bash_history", "/"), "/.bash_history");
+}
+
+// A row lays its preview out in at most two lines, the second cut in the
+// middle, and is as tall as the lines it shows; only a click fades the box.
+TEST(FindingRow, ShowsAtMostTwoLinesAndFadesOnlyOnAClick) {
+    HistoryFinding finding;
+    finding.kind = "GitHub token";
+    finding.preview = "curl --header 'Authorization: Bearer ghp_••••••••' https://api.example.test/" +
+                      std::string(120, 'x') + "/tail-end";
+    window::FindingRow row(finding, true, Date(), [] {});
+    const QStringList lines = row.previewLines(420);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(QString::fromStdString(finding.preview).startsWith(lines[0]));
+    EXPECT_TRUE(lines[1].endsWith("tail-end")) << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].contains(QChar(0x2026)));
+    EXPECT_GT(row.heightForWidth(420), row.heightForWidth(4000));
+    EXPECT_EQ(row.previewLines(4000), QStringList{QString::fromStdString(finding.preview)});
+
+    row.resize(600, row.heightForWidth(600));
+    row.setChecked(false);
+    EXPECT_EQ(row.findChild<QVariantAnimation*>("check"), nullptr) << "a change from outside shows at once";
+    row.click();
+    EXPECT_TRUE(row.isChecked());
+    auto* fade = row.findChild<QVariantAnimation*>("check");
+    ASSERT_NE(fade, nullptr);
+    EXPECT_EQ(fade->duration(), 120);
+    EXPECT_EQ(fade->state(), QAbstractAnimation::Running);
 }
 
 TEST_F(ShellHistoryTest, TheDialogClosesWithoutRemovingAnything) {
