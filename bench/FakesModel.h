@@ -1,14 +1,12 @@
 #pragma once
-// The application model over the test fakes in a temporary folder, with the
-// rule set of the source tree, for the benchmarks of views.
+// The application model over the test fakes in a temporary folder, for the
+// benchmarks of views.
 #include <filesystem>
 #include <memory>
 
 #include "app/AppModel.h"
-#include "app/Paster.h"
 #include "support/FakeKeyStore.h"
 #include "support/FakeOwnerAuth.h"
-#include "support/FakePasteSynthesis.h"
 #include "support/FakePasteboard.h"
 #include "support/FakeWorkspace.h"
 #include "support/ManualClock.h"
@@ -18,13 +16,13 @@
 namespace mulvo::bench {
 
 struct FakesModel {
-    // `environment` gets TMPDIR inside the folder.
-    explicit FakesModel(AppModel::Environment environment = {}) {
+    // `resources` holds rules.json; `environment` gets TMPDIR inside the folder.
+    explicit FakesModel(std::filesystem::path resources, AppModel::Environment environment = {}) {
         std::filesystem::create_directories(folder.path() / "tmp");
         environment.emplace("TMPDIR", (folder.path() / "tmp").string());
         app = std::make_unique<AppModel>(
             AppModel::Services{board, workspace, clock, clock, keyStore, standard, demo, auth},
-            AppModel::Places{MULVO_SOURCE_DIR "/resources", folder.path() / "bin" / "mulvo-check",
+            AppModel::Places{std::move(resources), folder.path() / "bin" / "mulvo-check",
                              folder.path() / "data" / "Mulvo"},
             std::move(environment));
     }
@@ -36,8 +34,6 @@ struct FakesModel {
     test::FakeKeyStore keyStore;
     test::MemoryDefaults standard, demo;
     test::FakeOwnerAuth auth;
-    test::FakePasteSynthesis synthesis;
-    Paster paster{synthesis};
     std::unique_ptr<AppModel> app;
 };
 

@@ -8,7 +8,9 @@
 #include <string>
 
 #include "FakesModel.h"
+#include "app/Paster.h"
 #include "store/ClipLog.h"
+#include "support/FakePasteSynthesis.h"
 #include "support/PngBytes.h"
 #include "watch/Watcher.h"
 
@@ -34,7 +36,7 @@ inline std::string words(std::mt19937& random, std::size_t bytes) {
 struct MixedHistory : FakesModel {
     enum class Mix { realistic, heavy };
 
-    explicit MixedHistory(Mix mix) {
+    explicit MixedHistory(Mix mix) : FakesModel(MULVO_SOURCE_DIR "/resources") {
         std::mt19937 random(7);
         const std::string picture = test::pngBytes({64, 48});
         const char* apps[] = {"Terminal", "Firefox", "Notes", "Text Editor", "Chat"};
@@ -65,6 +67,9 @@ struct MixedHistory : FakesModel {
         }
         app->watcher().changed();
     }
+
+    test::FakePasteSynthesis synthesis;
+    Paster paster{synthesis};
 };
 
 } // namespace mulvo::bench

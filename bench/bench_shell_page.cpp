@@ -23,13 +23,7 @@
 namespace mulvo {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr std::size_t findings = 2000;
-
-double millisecondsSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
 
 // A home holding a bash history with `findings` commands that hold a key.
 struct Histories {
@@ -63,7 +57,7 @@ struct Shown {
         page.grab();
     }
 
-    bench::FakesModel model;
+    bench::FakesModel model{MULVO_SOURCE_DIR "/resources"};
     window::ShellPage page;
 };
 
@@ -76,18 +70,17 @@ void showFindings(benchmark::State& state) {
         state.PauseTiming();
         auto shown = std::make_unique<Shown>(histories.scanner);
         state.ResumeTiming();
-        const auto start = Clock::now();
+        const auto start = bench::Stopwatch::now();
         shown->page.showReports(reports);
         shown->settle();
-        times.push_back(millisecondsSince(start));
+        times.push_back(bench::millisecondsSince(start));
         rows = shown->page.results()->rows().size();
         state.PauseTiming();
         shown.reset();
         state.ResumeTiming();
     }
-    std::sort(times.begin(), times.end());
-    state.counters["median_ms"] = times[times.size() / 2];
-    state.counters["max_ms"] = times.back();
+    state.counters["median_ms"] = bench::median(times);
+    state.counters["max_ms"] = *std::max_element(times.begin(), times.end());
     state.counters["rows"] = static_cast<double>(rows);
 }
 BENCHMARK(showFindings)->Iterations(5)->Unit(benchmark::kMillisecond);
@@ -113,13 +106,12 @@ void pickOne(benchmark::State& state) {
     window::FindingRow* row = shown.page.results()->rows().front();
     std::vector<double> times;
     for (auto _ : state) {
-        const auto start = Clock::now();
+        const auto start = bench::Stopwatch::now();
         row->click();
         shown.settle();
-        times.push_back(millisecondsSince(start));
+        times.push_back(bench::millisecondsSince(start));
     }
-    std::sort(times.begin(), times.end());
-    state.counters["median_ms"] = times[times.size() / 2];
+    state.counters["median_ms"] = bench::median(times);
 }
 BENCHMARK(pickOne)->Iterations(20)->Unit(benchmark::kMillisecond);
 

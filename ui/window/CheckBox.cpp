@@ -14,7 +14,7 @@ void CheckBox::paint(QPainter& painter, QPointF at, qreal on, Theme theme) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillPath(kit::Shapes::rounded(box, radius), kit::mix(theme.card(), Theme::inkViolet(), on));
     QColor ringColour = theme.line2();
-    ringColour.setAlphaF(ringColour.alphaF() * (1 - on));
+    ringColour.setAlphaF(static_cast<float>(ringColour.alphaF() * (1 - on)));
     if (ringColour.alpha() > 0) {
         const qreal inset = ring / 2;
         painter.setPen(QPen(ringColour, ring));
@@ -23,7 +23,7 @@ void CheckBox::paint(QPainter& painter, QPointF at, qreal on, Theme theme) {
     }
     if (on > 0) {
         QColor check = Theme::onViolet();
-        check.setAlphaF(on);
+        check.setAlphaF(static_cast<float>(on));
         kit::Symbols::paint(painter, box, "checkmark", checkSize, QFont::Bold, check);
     }
     painter.restore();

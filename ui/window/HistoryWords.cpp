@@ -12,7 +12,7 @@ std::string number(std::size_t count) { return std::to_string(count); }
 } // namespace
 
 std::string shortPath(const std::filesystem::path& file, const std::filesystem::path& home) {
-    const std::string path = file.string();
+    std::string path = file.string();
     std::string prefix = home.string();
     while (prefix.size() > 1 && prefix.back() == '/') prefix.pop_back();
     if (prefix.empty() || prefix == "/") return path;

@@ -1,5 +1,6 @@
 #include "ui/window/ModalCard.h"
 
+#include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -24,6 +25,20 @@ ModalCard::ModalCard(const QString& title, QWidget* body, int width, QWidget* pa
 }
 
 void ModalCard::setTitle(const QString& title) { title_->setText(title); }
+
+void ModalCard::addSentence(const QString& sentence) {
+    auto* label = new kit::InkLabel(sentence, kit::Font::ui(14), &Theme::ink2);
+    label->setWordWrap(true);
+    content_->addWidget(label);
+}
+
+void ModalCard::addAnswers(std::initializer_list<QWidget*> answers) {
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addStretch(1);
+    for (QWidget* answer : answers) row->addWidget(answer, 0, Qt::AlignVCenter);
+    content_->addLayout(row);
+}
 
 QSize ModalCard::sizeHint() const {
     const int width = minimumWidth();

@@ -1,4 +1,6 @@
 #pragma once
+#include <initializer_list>
+
 #include <QWidget>
 
 class QLabel;
@@ -22,6 +24,10 @@ public:
 
     void setTitle(const QString& title);
     QLabel* title() const { return title_; }
+    // The usual body of a question: a wrapping sentence in the interface
+    // face, then the answers side by side at the trailing edge.
+    void addSentence(const QString& sentence);
+    void addAnswers(std::initializer_list<QWidget*> answers);
     // The column under the title, 16 apart.
     QVBoxLayout* content() const { return content_; }
     // Its width, and the height its body needs there.

@@ -69,18 +69,11 @@ QWidget* ShellPage::buildHistory() {
 
 void ShellPage::buildDialog() {
     dialogCard_ = new ModalCard(QString());
-    auto* sentence = new kit::InkLabel(QString::fromUtf8(removalNote), kit::Font::ui(14), &Theme::ink2);
-    sentence->setWordWrap(true);
-    dialogCard_->content()->addWidget(sentence);
+    dialogCard_->addSentence(QString::fromUtf8(removalNote));
     // Neither answer is a default: Return starts nothing.
     cancel_ = new kit::PillButton(QStringLiteral("Cancel"), PillButtonStyle::quiet);
     remove_ = new kit::PillButton(QStringLiteral("Remove"), PillButtonStyle::primary);
-    auto* answers = new QHBoxLayout;
-    answers->setContentsMargins(0, 0, 0, 0);
-    answers->addStretch(1);
-    answers->addWidget(cancel_, 0, Qt::AlignVCenter);
-    answers->addWidget(remove_, 0, Qt::AlignVCenter);
-    dialogCard_->content()->addLayout(answers);
+    dialogCard_->addAnswers({cancel_, remove_});
     dialog_ = new ModalLayer(
         dialogCard_, [this] { setConfirm(false); }, confirmMs, this);
     dialog_->setOpen(false, false);
