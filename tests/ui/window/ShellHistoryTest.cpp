@@ -517,8 +517,8 @@ TEST_F(ShellHistoryTest, PicturesWithResults) {
             settle();
             scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
             settle();
-            const std::string name = std::string("shell-history") + (dialog ? "-remove-" : "-") +
-                                     (theme.dark ? "night" : "day");
+            const std::string name =
+                std::string("shell-history") + (dialog ? "-remove-" : "-") + (theme.dark ? "night" : "day");
             EXPECT_TRUE(page->grab().save(QString::fromStdString((pictures / (name + ".png")).string())));
             if (dialog) continue;
             QImage twice(page->size() * 2, QImage::Format_ARGB32_Premultiplied);
