@@ -22,15 +22,8 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-#include "app/AppModel.h"
+#include "FakesModel.h"
 #include "store/ClipLog.h"
-#include "support/FakeKeyStore.h"
-#include "support/FakeOwnerAuth.h"
-#include "support/FakePasteboard.h"
-#include "support/FakeWorkspace.h"
-#include "support/ManualClock.h"
-#include "support/MemoryDefaults.h"
-#include "support/TempFolder.h"
 #include "ui/kit/AppIcons.h"
 #include "ui/kit/ClipList.h"
 #include "ui/kit/KitRoot.h"
@@ -114,26 +107,15 @@ std::vector<Clip> fixture() {
 }
 
 // A model over fakes whose history is not used: the list is given the clips.
-struct Fixture {
-    Fixture()
-        : model(AppModel::Services{board, workspace, clock, clock, keyStore, standard, demo, auth},
-                AppModel::Places{MULVO_STAGE_DIR "/share/mulvo", folder.path() / "mulvo-check", folder.path() / "data"},
-                AppModel::Environment{{"TMPDIR", folder.path().string()}}),
-          clips(fixture()) {}
+struct Fixture : bench::FakesModel {
+    Fixture() : FakesModel(MULVO_STAGE_DIR "/share/mulvo"), model(*app), clips(fixture()) {}
 
     static Fixture& get() {
         static Fixture fixture;
         return fixture;
     }
 
-    test::TempFolder folder;
-    test::ManualClock clock;
-    test::FakePasteboard board;
-    test::FakeWorkspace workspace;
-    test::FakeKeyStore keyStore;
-    test::MemoryDefaults standard, demo;
-    test::FakeOwnerAuth auth;
-    AppModel model;
+    AppModel& model;
     kit::AppIcons icons{[](std::string_view) { return QIcon(); }};
     std::vector<Clip> clips;
 };
