@@ -35,6 +35,7 @@
 #include "platform/qt/PortalColorScheme.h"
 #include "store/ClipLog.h"
 #include "ui/kit/Symbols.h"
+#include "ui/kit/Thumbnails.h"
 #include "ui/kit/Typeface.h"
 #include "ui/menubar/FloatingPanel.h"
 #include "ui/menubar/HiddenCard.h"
@@ -87,6 +88,9 @@ void AppDelegate::launch() {
 
     // Every surface's palette follows the desktop's scheme, the main window's first.
     scheme_ = std::make_unique<PortalColorScheme>();
+    // One cache of decoded pictures, so that a picture the window drew is not
+    // decoded again for the picker.
+    thumbnails_ = std::make_unique<kit::Thumbnails>();
     // Before the panels that are handed it.
     pointer_ = std::make_unique<X11PointerWatch>();
     activeWindows_ = std::make_unique<X11ActiveWindowWatch>();
@@ -104,9 +108,9 @@ void AppDelegate::launch() {
             return app && Terminals::isTerminal(app->identity, *entries);
         };
     }
-    picker_ = std::make_unique<PickerController>(*app_, PickerController::Services{Paster::shared(), *pointer_,
-                                                                                   *activeWindows_, *scheme_,
-                                                                                   scheduler_, std::move(desktop)});
+    picker_ = std::make_unique<PickerController>(
+        *app_, PickerController::Services{Paster::shared(), *pointer_, *activeWindows_, *scheme_, scheduler_,
+                                          *thumbnails_, std::move(desktop)});
     surfaces_.picker = [picker = picker_.get()] { return picker->window(); };
     surfaces_.openPicker = [picker = picker_.get()] { picker->open(); };
     card_ = std::make_unique<HiddenCard>(*app_, clock_, scheduler_, *scheme_);
@@ -157,7 +161,7 @@ void AppDelegate::makeWindow() {
     loginItem_ = std::make_unique<AutostartLoginItem>(AutostartLoginItem::runningProgram());
     fileViewer_ = std::make_unique<FileManagerViewer>();
     window_->setCentralWidget(
-        new window::RootView(*app_, *scheme_,
+        new window::RootView(*app_, *scheme_, *thumbnails_,
                              settings::Services{Paster::shared(), Hotkey::shared(), *loginItem_, Updates::shared(),
                                                 *fileViewer_, opener_, scheduler_, &postToMainThread, Seal::sealed()}));
     window_->setMinimumSize(minimumSize);

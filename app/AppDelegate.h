@@ -26,6 +26,9 @@ class PickerController;
 class PointerWatch;
 class PortalColorScheme;
 class StatusBar;
+namespace kit {
+class Thumbnails;
+}
 
 // Builds the model, then at launch the main window with its menu bar and the
 // tray icon, wires the long-lived objects together, starts the clipboard
@@ -60,6 +63,9 @@ public:
     PickerController* picker() const { return picker_.get(); }
     // The one watch of presses that the floating panels share; null until launch().
     PointerWatch* pointerWatch() const { return pointer_.get(); }
+    // The pictures of image clips that the window's lists and the picker
+    // share; null until launch().
+    kit::Thumbnails* thumbnails() const { return thumbnails_.get(); }
 
     // The launch sequence; once, on the event loop's first turn.
     void launch();
@@ -89,6 +95,8 @@ private:
     Opener* opener_;
     bool autostart_;
     std::unique_ptr<AppModel> app_;
+    // Outlives the window and the picker that draw from it.
+    std::unique_ptr<kit::Thumbnails> thumbnails_;
     // What the Settings page drives; they outlive the window.
     std::unique_ptr<LoginItem> loginItem_;
     std::unique_ptr<FileViewer> fileViewer_;

@@ -2,7 +2,8 @@
 // mix: the search alone (goal: 1 ms or less, at most twice a plain substring
 // scan over the lower-cased texts), the card's update (set the query, lay
 // out, paint; goal: median 8 ms, p95 16 ms or less), and the search over 2000
-// texts of 50 KB once the cache is warm (goal: 20 ms or less). Offscreen; the
+// texts of 50 KB once the cache is warm (goal: 20 ms or less), and opening a
+// 12-megapixel picture, whose decode stays off the main thread. Offscreen; the
 // staged fonts as the program has them.
 
 #include <benchmark/benchmark.h>
@@ -18,6 +19,8 @@
 #include "engine/Unicode.h"
 #include "store/ClipLog.h"
 #include "support/FakeColorScheme.h"
+#include "support/PngBytes.h"
+#include "ui/kit/Thumbnails.h"
 #include "ui/kit/Tween.h"
 #include "ui/menubar/PickerModel.h"
 #include "ui/menubar/PickerView.h"
@@ -93,7 +96,8 @@ BENCHMARK(baseline)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 void card(benchmark::State& state) {
     Host& h = host(Host::Mix::realistic);
     test::FakeColorScheme scheme;
-    PickerRoot root(*h.app, *h.picker, h.paster, scheme);
+    kit::Thumbnails thumbnails;
+    PickerRoot root(*h.app, *h.picker, h.paster, thumbnails, scheme);
     root.show();
     h.picker->open();
     QImage image(PickerView::cardSize * 2, QImage::Format_ARGB32_Premultiplied);
@@ -119,6 +123,54 @@ void card(benchmark::State& state) {
     state.counters["p95_ms"] = times[times.size() * 95 / 100];
 }
 BENCHMARK(card)->DenseRange(0, 3)->Iterations(200)->Unit(benchmark::kMillisecond);
+
+// Selecting a picture of 4000 × 3000 pixels not seen before: the row opened,
+// laid out and painted at device pixel ratio 2 while its decode runs on the
+// cache's worker. `decode_ms` is one whole decode of it, what the main thread
+// would pay to draw it at once.
+void openPicture(benchmark::State& state) {
+    Host& h = host(Host::Mix::realistic);
+    test::FakeColorScheme scheme;
+    kit::Thumbnails thumbnails;
+    PickerRoot root(*h.app, *h.picker, h.paster, thumbnails, scheme);
+    root.show();
+    h.picker->open();
+    h.picker->setQuery("");
+    const SharedBytes picture(test::pngBytes({4000, 3000}));
+    QImage image(PickerView::cardSize * 2, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(2);
+    std::vector<double> times;
+    for (auto _ : state) {
+        Clip clip;
+        clip.id = Uuid::random(); // a picture the cache has not seen
+        clip.kind = ClipKind::image;
+        clip.image = picture;
+        clip.date = std::chrono::time_point_cast<Date::duration>(h.app->clock().now());
+        const Uuid id = h.app->log().add(clip).value().id;
+        h.app->watcher().changed();
+        QCoreApplication::sendPostedEvents();
+        const auto start = std::chrono::steady_clock::now();
+        h.picker->select(id);
+        QCoreApplication::sendPostedEvents();
+        kit::finishTweens(root);
+        root.view().render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        const auto took = std::chrono::steady_clock::now() - start;
+        times.push_back(std::chrono::duration<double, std::milli>(took).count());
+        benchmark::DoNotOptimize(image.constBits());
+        h.app->log().remove(id);
+        h.app->watcher().changed();
+    }
+    std::sort(times.begin(), times.end());
+    state.counters["median_ms"] = times[times.size() / 2];
+    state.counters["p95_ms"] = times[times.size() * 95 / 100];
+    const auto start = std::chrono::steady_clock::now();
+    const std::string_view bytes = picture.view();
+    benchmark::DoNotOptimize(
+        QImage::fromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size())).constBits());
+    state.counters["decode_ms"] =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+BENCHMARK(openPicture)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace mulvo

@@ -67,15 +67,39 @@ std::optional<QImage> Thumbnails::get(const Uuid& clipID, const SharedBytes& dat
         ages_.splice(ages_.begin(), ages_, found->second.age);
         return found->second.image;
     }
-    ages_.push_front(key);
-    entries_.emplace(key, Entry{std::nullopt, ages_.begin()});
+    if (std::optional<QImage> scaled = fromLarger(clipID, pixels)) {
+        remember(key, scaled);
+        return scaled;
+    }
+    remember(key, std::nullopt);
     worker_.start([this, key, data, pixels] {
         QImage image = decode(data, pixels);
         QMetaObject::invokeMethod(
             this, [this, key, image = std::move(image)] { store(key, image); }, Qt::QueuedConnection);
     });
-    trim();
     return std::nullopt;
+}
+
+bool Thumbnails::decoding() const {
+    return std::any_of(entries_.begin(), entries_.end(), [](const auto& entry) { return !entry.second.image; });
+}
+
+std::optional<QImage> Thumbnails::fromLarger(const Uuid& clipID, QSize pixels) const {
+    for (auto entry = entries_.lower_bound({clipID, {0, 0}}); entry != entries_.end() && entry->first.first == clipID;
+         ++entry) {
+        const std::optional<QImage>& image = entry->second.image;
+        if (!image) continue;
+        if (image->isNull()) return QImage(); // data that failed once fails at every size
+        if (image->width() >= pixels.width() && image->height() >= pixels.height())
+            return image->scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    return std::nullopt;
+}
+
+void Thumbnails::remember(const Key& key, std::optional<QImage> image) {
+    ages_.push_front(key);
+    entries_.emplace(key, Entry{std::move(image), ages_.begin()});
+    trim();
 }
 
 void Thumbnails::store(const Key& key, QImage image) {

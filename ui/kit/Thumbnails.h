@@ -44,8 +44,13 @@ public:
 
     // The clip's picture at `pixels`, once decoded: a null image when it
     // would not decode. Absent while it is not ready; the first ask queues it,
-    // and `arrived` follows when it is.
+    // and `arrived` follows when it is. A picture of the clip already decoded
+    // at least as large is scaled down at once instead of decoded again, so
+    // the picker's large preview serves the lists' smaller rows.
     std::optional<QImage> get(const Uuid& clipID, const SharedBytes& data, QSize pixels);
+
+    // Whether a decode is queued or running.
+    bool decoding() const;
 
 Q_SIGNALS:
     void arrived();
@@ -57,6 +62,10 @@ private:
         std::list<Key>::iterator age;
     };
 
+    // A ready picture of the clip at least `pixels` large, scaled to it; a
+    // null image when a decode of it failed.
+    std::optional<QImage> fromLarger(const Uuid& clipID, QSize pixels) const;
+    void remember(const Key& key, std::optional<QImage> image);
     void store(const Key& key, QImage image);
     void trim();
 

@@ -17,6 +17,7 @@
 #include "ui/kit/KitRoot.h"
 #include "ui/kit/PillButton.h"
 #include "ui/kit/Shapes.h"
+#include "ui/kit/Thumbnails.h"
 #include "ui/kit/TokenFacts.h"
 #include "ui/kit/Words.h"
 #include "ui/menubar/RestLine.h"
@@ -90,15 +91,23 @@ private:
 };
 
 // A picture scaled to fit the width, at most `maxHeight` high, centred, with
-// rounded corners.
+// rounded corners. Its size comes from the data's header, so the layout never
+// waits for pixels; the cache decodes them off the main thread at the size
+// drawn, and until they arrive the frame stays empty.
 class ImagePreview final : public QWidget {
 public:
-    ImagePreview(QImage image, int maxHeight) : image_(std::move(image)), maxHeight_(maxHeight) {
+    ImagePreview(kit::Thumbnails& thumbnails, Uuid clipID, SharedBytes picture, QSize pictureSize, int maxHeight)
+        : thumbnails_(thumbnails),
+          clipID_(clipID),
+          data_(std::move(picture)),
+          size_(pictureSize),
+          maxHeight_(maxHeight) {
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        connect(&thumbnails_, &kit::Thumbnails::arrived, this, qOverload<>(&QWidget::update));
     }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override {
-        const qreal scaled = qreal(width) * image_.height() / std::max(1, image_.width());
+        const qreal scaled = qreal(width) * size_.height() / std::max(1, size_.width());
         return static_cast<int>(std::min<qreal>(maxHeight_, std::ceil(scaled)));
     }
     QSize sizeHint() const override { return {0, heightForWidth(width())}; }
@@ -106,16 +115,24 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-        const QSizeF fitted = QSizeF(image_.size()).scaled(QSizeF(size()), Qt::KeepAspectRatio);
+        const QSizeF fitted = QSizeF(size_).scaled(QSizeF(size()), Qt::KeepAspectRatio);
         QRectF target(QPointF(), fitted);
         target.moveCenter(QRectF(rect()).center());
+        // The device's own ratio: a picture rendered at 2x asks for 2x pixels.
+        const QSize pixels = (fitted * painter.device()->devicePixelRatioF()).toSize();
+        if (pixels.isEmpty()) return;
+        const std::optional<QImage> image = thumbnails_.get(clipID_, data_, pixels);
+        if (!image || image->isNull()) return;
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
         painter.setClipPath(kit::Shapes::rounded(target, 8));
-        painter.drawImage(target, image_);
+        painter.drawImage(target, *image);
     }
 
 private:
-    QImage image_;
+    kit::Thumbnails& thumbnails_;
+    Uuid clipID_;
+    SharedBytes data_;
+    QSize size_;
     int maxHeight_;
 };
 
@@ -143,10 +160,11 @@ QString OpenRow::pasteLabel(bool asksPassword, bool pastes) {
     return pastes ? QStringLiteral("Paste") : QStringLiteral("Copy");
 }
 
-OpenRow::OpenRow(AppModel& app, Paster& paster, Clip clip, QWidget* parent)
+OpenRow::OpenRow(AppModel& app, Paster& paster, kit::Thumbnails& thumbnails, Clip clip, QWidget* parent)
     : QWidget(parent),
       app_(app),
       paster_(paster),
+      thumbnails_(thumbnails),
       clip_(std::move(clip)),
       column_(new QVBoxLayout(this)),
       buttons_(new QHBoxLayout) {
@@ -215,9 +233,8 @@ QWidget* OpenRow::contents(bool shown) {
         return stack(6, {rest, note});
     }
     if (clip_.kind == ClipKind::image && clip_.image) {
-        const std::string_view bytes = clip_.image->view();
-        QImage image = QImage::fromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size()));
-        if (!image.isNull()) return new ImagePreview(std::move(image), imageHeight);
+        if (const std::optional<QSize> size = kit::Thumbnails::headerSize(*clip_.image))
+            return new ImagePreview(thumbnails_, clip_.id, *clip_.image, *size, imageHeight);
     }
     if (clip_.kind == ClipKind::link)
         return new ClampedText(previewText(clip_), kit::Font::ui(13), &Theme::accentText, previewLines);

@@ -9,6 +9,9 @@ namespace mulvo {
 
 class AppModel;
 class Paster;
+namespace kit {
+class Thumbnails;
+}
 
 // The selected copy in the picker, opened: its title line, a preview of its
 // contents (a hushed secret stays masked until peeked) and the buttons that
@@ -30,8 +33,8 @@ public:
     // secret is copied back, and whether the copy is pasted as well.
     static QString pasteLabel(bool asksPassword, bool pastes);
 
-    // The model and paster outlive the row.
-    OpenRow(AppModel& app, Paster& paster, Clip clip, QWidget* parent = nullptr);
+    // The model, paster and picture cache outlive the row.
+    OpenRow(AppModel& app, Paster& paster, kit::Thumbnails& thumbnails, Clip clip, QWidget* parent = nullptr);
 
     const Clip& clip() const { return clip_; }
     // Whether its secret is shown unmasked.
@@ -59,6 +62,7 @@ private:
 
     AppModel& app_;
     Paster& paster_;
+    kit::Thumbnails& thumbnails_;
     Clip clip_;
     QBoxLayout* column_;
     QWidget* contents_ = nullptr;

@@ -42,7 +42,7 @@ void PickerController::toggle() {
 
 void PickerController::make() {
     panel_ = std::make_unique<KeyPanel>(services_.pointer, KeyPanel::pickerTitle, PickerView::cardSize);
-    root_ = new PickerRoot(app_, *model_, services_.paster, services_.scheme);
+    root_ = new PickerRoot(app_, *model_, services_.paster, services_.thumbnails, services_.scheme);
     panel_->setContent(root_);
     QLineEdit& field = root_->view().searchField();
     panel_->setKeyWidget(&field);

@@ -23,6 +23,9 @@ class Paster;
 class PickerModel;
 class PickerRoot;
 class PointerWatch;
+namespace kit {
+class Thumbnails;
+}
 
 // The picker: a key panel over the app the user works in, opened by the
 // global shortcut, that finds an older copy, puts it back on the clipboard and
@@ -51,6 +54,8 @@ public:
         ActiveWindowWatch& activeWindows;
         ColorScheme& scheme;
         Scheduler& scheduler;
+        // Shared with the main window's clip lists.
+        kit::Thumbnails& thumbnails;
         Desktop desktop;
     };
 

@@ -17,11 +17,12 @@
 
 namespace mulvo {
 
-PickerList::PickerList(AppModel& app, PickerModel& model, Paster& paster, QWidget* parent)
+PickerList::PickerList(AppModel& app, PickerModel& model, Paster& paster, kit::Thumbnails& thumbnails, QWidget* parent)
     : QAbstractScrollArea(parent),
       app_(app),
       model_(model),
       paster_(paster),
+      thumbnails_(thumbnails),
       openBox_(new QWidget(viewport())),
       grow_(new kit::Tween(*this, "open", openMs, kit::Easing::easeOut(), 1)),
       scroll_(new kit::Tween(*this, "scroll", scrollMs, kit::Easing::easeOut())) {
@@ -107,7 +108,7 @@ void PickerList::refresh() {
         // The old row may be the sender of what led here: it goes once its
         // handler is done.
         if (open_) open_->deleteLater();
-        open_ = new OpenRow(app_, paster_, *selected, openBox_);
+        open_ = new OpenRow(app_, paster_, thumbnails_, *selected, openBox_);
         connect(open_, &OpenRow::chosen, this, &PickerList::chosen);
         connect(open_, &OpenRow::chosenClean, this, &PickerList::chosenClean);
         connect(open_, &OpenRow::reshaped, this, &PickerList::place);

@@ -14,8 +14,9 @@ class OpenRow;
 class Paster;
 class PickerModel;
 namespace kit {
+class Thumbnails;
 class Tween;
-}
+} // namespace kit
 
 // The picker's results: a painted compact row per copy and the selected copy
 // opened as a real widget with its buttons. Only the rows in view are drawn,
@@ -32,8 +33,9 @@ public:
     static constexpr int openMs = 150;
     static constexpr int scrollMs = 120;
 
-    // The models and paster outlive the list.
-    PickerList(AppModel& app, PickerModel& model, Paster& paster, QWidget* parent = nullptr);
+    // The models, paster and picture cache outlive the list.
+    PickerList(AppModel& app, PickerModel& model, Paster& paster, kit::Thumbnails& thumbnails,
+               QWidget* parent = nullptr);
 
     // The text shown in place of rows: none while there are results.
     QString emptyText();
@@ -69,6 +71,7 @@ private:
     AppModel& app_;
     PickerModel& model_;
     Paster& paster_;
+    kit::Thumbnails& thumbnails_;
     QWidget* openBox_;
     QPointer<OpenRow> open_;
     kit::Tween* grow_;

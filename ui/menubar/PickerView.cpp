@@ -18,12 +18,12 @@
 
 namespace mulvo {
 
-PickerView::PickerView(AppModel& app, PickerModel& model, Paster& paster, QWidget* parent)
+PickerView::PickerView(AppModel& app, PickerModel& model, Paster& paster, kit::Thumbnails& thumbnails, QWidget* parent)
     : QWidget(parent),
       model_(model),
       field_(new QLineEdit),
       count_(new kit::InkLabel({}, kit::Font::ui(12), &Theme::ink3)),
-      list_(new PickerList(app, model, paster)) {
+      list_(new PickerList(app, model, paster, thumbnails)) {
     setFixedSize(cardSize);
     field_->setObjectName("search");
     field_->setFrame(false);
@@ -93,9 +93,10 @@ void PickerView::paintEvent(QPaintEvent*) {
                        QPen(t.line2(), 1));
 }
 
-PickerRoot::PickerRoot(AppModel& app, PickerModel& model, Paster& paster, ColorScheme& scheme, QWidget* parent)
+PickerRoot::PickerRoot(AppModel& app, PickerModel& model, Paster& paster, kit::Thumbnails& thumbnails,
+                       ColorScheme& scheme, QWidget* parent)
     : QWidget(parent),
-      view_(new PickerView(app, model, paster, this)) {
+      view_(new PickerView(app, model, paster, thumbnails, this)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view_);

@@ -15,7 +15,8 @@ class PickerList;
 class PickerModel;
 namespace kit {
 class InkLabel;
-}
+class Thumbnails;
+} // namespace kit
 
 // The picker's card: the mark, the search field and the number of matches
 // over the scrolling list of matching copies. Typing edits the model's query;
@@ -29,8 +30,9 @@ public:
     static constexpr qreal radius = 18;
     static constexpr const char* prompt = "Find a copy";
 
-    // The models and paster outlive the view.
-    PickerView(AppModel& app, PickerModel& model, Paster& paster, QWidget* parent = nullptr);
+    // The models, paster and picture cache outlive the view.
+    PickerView(AppModel& app, PickerModel& model, Paster& paster, kit::Thumbnails& thumbnails,
+               QWidget* parent = nullptr);
 
     QLineEdit& searchField() const { return *field_; }
     PickerList& list() const { return *list_; }
@@ -59,7 +61,8 @@ private:
 class PickerRoot final : public QWidget {
 public:
     // `scheme` outlives the root.
-    PickerRoot(AppModel& app, PickerModel& model, Paster& paster, ColorScheme& scheme, QWidget* parent = nullptr);
+    PickerRoot(AppModel& app, PickerModel& model, Paster& paster, kit::Thumbnails& thumbnails, ColorScheme& scheme,
+               QWidget* parent = nullptr);
 
     PickerView& view() const { return *view_; }
 

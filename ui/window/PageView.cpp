@@ -4,19 +4,19 @@
 
 #include "app/AppModel.h"
 #include "ui/kit/AppIcons.h"
-#include "ui/kit/Thumbnails.h"
 #include "ui/window/Pages.h"
 #include "watch/Helper.h"
 
 namespace mulvo::window {
 
-PageView::PageView(AppModel& app, settings::Services settings, const Helper* helper, QWidget* parent)
+PageView::PageView(AppModel& app, kit::Thumbnails& thumbnails, settings::Services settings, const Helper* helper,
+                   QWidget* parent)
     : QWidget(parent),
       app_(app),
       settings_(std::move(settings)),
       helper_(helper),
       icons_(std::make_unique<kit::AppIcons>()),
-      thumbnails_(std::make_unique<kit::Thumbnails>()) {
+      thumbnails_(thumbnails) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     // The state signals only a real change, so the page shown is never remade.
@@ -27,7 +27,7 @@ PageView::PageView(AppModel& app, settings::Services settings, const Helper* hel
 void PageView::showPage() {
     QWidget* next =
         makePage(app_.ui().page(), app_,
-                 PageKit{*icons_, *thumbnails_, settings_.opener, helper_ ? *helper_ : Helper::shared()}, settings_);
+                 PageKit{*icons_, thumbnails_, settings_.opener, helper_ ? *helper_ : Helper::shared()}, settings_);
     if (page_) {
         delete layout()->replaceWidget(page_, next); // the old page's item
         delete page_;

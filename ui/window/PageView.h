@@ -19,11 +19,13 @@ namespace mulvo::window {
 
 // Shows the page the UI state names, made anew at each change of page, so
 // that nothing of the page left survives but the caches its clip lists draw
-// from, which the view keeps.
+// from: the icons, which the view keeps, and the pictures, which it is handed.
 class PageView final : public QWidget {
 public:
-    // Without a helper the pages ask the application's one link client.
-    PageView(AppModel& app, settings::Services settings, const Helper* helper = nullptr, QWidget* parent = nullptr);
+    // `thumbnails` outlives the view. Without a helper the pages ask the
+    // application's one link client.
+    PageView(AppModel& app, kit::Thumbnails& thumbnails, settings::Services settings, const Helper* helper = nullptr,
+             QWidget* parent = nullptr);
     ~PageView() override;
 
     QWidget* page() const { return page_; }
@@ -35,7 +37,7 @@ private:
     settings::Services settings_;
     const Helper* helper_;
     std::unique_ptr<kit::AppIcons> icons_;
-    std::unique_ptr<kit::Thumbnails> thumbnails_;
+    kit::Thumbnails& thumbnails_;
     QWidget* page_ = nullptr;
 };
 

@@ -28,12 +28,12 @@ protected:
 
 } // namespace
 
-RootView::RootView(AppModel& app, ColorScheme& scheme, settings::Services services, const Helper* helper,
-                   QWidget* parent)
+RootView::RootView(AppModel& app, ColorScheme& scheme, kit::Thumbnails& thumbnails, settings::Services services,
+                   const Helper* helper, QWidget* parent)
     : QWidget(parent),
       app_(app),
       sidebar_(new Sidebar(app, Seal::sealed())),
-      pageView_(new PageView(app, services, helper)),
+      pageView_(new PageView(app, thumbnails, services, helper)),
       welcome_(new settings::WelcomeView(app, services.paster, this)),
       welcomeFade_(new Fade(*welcome_, "welcomeFade", welcomeMs)) {
     kit::KitRoot::follow(*this, app.ui(), scheme);

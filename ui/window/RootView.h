@@ -9,6 +9,10 @@ class ColorScheme;
 class Helper;
 } // namespace mulvo
 
+namespace mulvo::kit {
+class Thumbnails;
+}
+
 namespace mulvo::settings {
 class WelcomeView;
 }
@@ -29,12 +33,12 @@ public:
     static constexpr int welcomeMs = 200;
     static constexpr int creditsMs = 180;
 
-    // `scheme` is the desktop's; it and `helper` outlive the view. `services`
-    // serve the Settings page and the onboarding; their opener opens the
-    // pages' links to web pages (none opens nothing). Without a helper the
-    // pages ask the application's one link client.
-    RootView(AppModel& app, ColorScheme& scheme, settings::Services services, const Helper* helper = nullptr,
-             QWidget* parent = nullptr);
+    // `scheme` is the desktop's; it, `thumbnails` and `helper` outlive the
+    // view. `services` serve the Settings page and the onboarding; their
+    // opener opens the pages' links to web pages (none opens nothing). Without
+    // a helper the pages ask the application's one link client.
+    RootView(AppModel& app, ColorScheme& scheme, kit::Thumbnails& thumbnails, settings::Services services,
+             const Helper* helper = nullptr, QWidget* parent = nullptr);
 
     Sidebar* sidebar() const { return sidebar_; }
     PageView* pageView() const { return pageView_; }

@@ -5,14 +5,19 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTest>
 
 #include "app/AppDelegate.h"
 #include "app/AppModelFixture.h"
+#include "store/ClipLog.h"
 #include "support/DesktopSupport.h"
+#include "support/PngBytes.h"
+#include "ui/kit/Thumbnails.h"
 #include "ui/menubar/FloatingPanel.h"
 #include "ui/menubar/HiddenCard.h"
+#include "ui/menubar/PickerController.h"
 #include "ui/menubar/StatusBar.h"
 #include "watch/Settings.h"
 #include "watch/Watcher.h"
@@ -167,6 +172,34 @@ TEST_F(AppDelegateTest, EachNoticeShowsTheCornerCard) {
     ASSERT_NE(delegate.card()->window(), nullptr);
     EXPECT_TRUE(delegate.card()->window()->isVisible());
     EXPECT_EQ(delegate.card()->window()->windowTitle(), HiddenCard::title);
+}
+
+TEST_F(AppDelegateTest, APictureThePickerDecodedIsNotDecodedAgainForTheWindow) {
+    welcomed();
+    AppDelegate& delegate = launch(); // the window stays hidden
+    ASSERT_NE(delegate.thumbnails(), nullptr);
+    Clip clip;
+    clip.kind = ClipKind::image;
+    clip.image = SharedBytes(pngBytes({640, 360}));
+    clip.date = std::chrono::time_point_cast<Date::duration>(clock.now());
+    ASSERT_TRUE(delegate.app().log().add(clip));
+    delegate.app().watcher().changed();
+
+    QSignalSpy arrived(delegate.thumbnails(), &kit::Thumbnails::arrived);
+    delegate.picker()->open(); // the preview, the larger of the two pictures
+    ASSERT_TRUE(arrived.wait());
+    delegate.picker()->close();
+
+    delegate.goTo(Page::history);
+    QMainWindow* window = delegate.window();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    const QImage shown = window->grab().toImage();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(arrived.count(), 1);
+    int drawn = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) drawn += shown.pixel(x, y) == QColor(0x8E6FC8).rgb();
+    EXPECT_GT(drawn, 0); // the history's row drew it from the picker's decode
 }
 
 } // namespace

@@ -7,8 +7,8 @@
 #include <QBuffer>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QtEndian>
 
+#include "HugePng.h"
 #include "KitHost.h"
 #include "app/AppModelFixture.h"
 #include "store/ClipLog.h"
@@ -258,40 +258,6 @@ TEST_F(ClipListTest, PicturesShowWhenTheyDecodeAndOnlyThen) {
     const auto thumbnail = thumbnails.get(good.id, *good.image, {220, 110});
     ASSERT_TRUE(thumbnail);
     EXPECT_EQ(thumbnail->size(), QSize(220, 110));
-}
-
-quint32 crc32(const QByteArray& bytes) {
-    quint32 crc = 0xFFFFFFFFu;
-    for (const char byte : bytes) {
-        crc ^= static_cast<unsigned char>(byte);
-        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-// A PNG whose header claims 20000 × 20000 pixels, its pixels all zero: a few
-// dozen kilobytes that would unpack to more than a gigabyte.
-QByteArray hugePng() {
-    constexpr int side = 20000;
-    const auto chunk = [](const char* type, const QByteArray& data) {
-        QByteArray out(4, '\0');
-        qToBigEndian<quint32>(static_cast<quint32>(data.size()), out.data());
-        const QByteArray body = QByteArray(type, 4) + data;
-        out += body;
-        QByteArray crc(4, '\0');
-        qToBigEndian<quint32>(crc32(body), crc.data());
-        return out + crc;
-    };
-    QByteArray header(13, '\0');
-    qToBigEndian<quint32>(side, header.data());
-    qToBigEndian<quint32>(side, header.data() + 4);
-    header[8] = 8; // bit depth
-    header[9] = 2; // truecolour
-    // Rows of a filter byte and zeros, deflated; zlib's header and the
-    // compressed stream, without qCompress's length prefix.
-    const QByteArray rows(static_cast<qsizetype>(side) * 64, '\0');
-    const QByteArray data = qCompress(rows, 9).mid(4);
-    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", data) + chunk("IEND", {});
 }
 
 TEST_F(ClipListTest, APictureTooLargeToUnpackIsRefusedAtItsHeader) {

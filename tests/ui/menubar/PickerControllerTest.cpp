@@ -26,7 +26,7 @@ protected:
         desktop.activeWindow = [this] { return active; };
         desktop.isTerminal = [this](std::uint32_t window) { return window == terminal; };
         picker_ = std::make_unique<PickerController>(
-            *app, PickerController::Services{paster, pointer, windows, scheme, clock, std::move(desktop)});
+            *app, PickerController::Services{paster, pointer, windows, scheme, clock, thumbnails, std::move(desktop)});
         app->preferences().setAskToShow(false);
     }
     void TearDown() override { picker_.reset(); }

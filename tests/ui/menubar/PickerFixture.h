@@ -7,6 +7,7 @@
 #include "store/ClipLog.h"
 #include "support/FakePasteSynthesis.h"
 #include "support/PngBytes.h"
+#include "ui/kit/Thumbnails.h"
 #include "ui/menubar/PickerModel.h"
 #include "watch/Watcher.h"
 
@@ -76,6 +77,7 @@ protected:
 
     FakePasteSynthesis synthesis;
     Paster paster{synthesis};
+    kit::Thumbnails thumbnails;
     std::unique_ptr<PickerModel> picker;
 };
 

@@ -9,8 +9,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSignalSpy>
 
 #include "PickerFixture.h"
+#include "ui/kit/HugePng.h"
 #include "store/KeyMaterial.h"
 #include "ui/kit/Font.h"
 #include "ui/kit/Tween.h"
@@ -28,7 +30,7 @@ class PickerViewTest : public PickerTest {
 protected:
     void SetUp() override {
         PickerTest::SetUp();
-        root = std::make_unique<PickerRoot>(*app, *picker, paster, scheme);
+        root = std::make_unique<PickerRoot>(*app, *picker, paster, thumbnails, scheme);
         root->show();
     }
     void TearDown() override { root.reset(); }
@@ -64,6 +66,22 @@ protected:
         image.fill(Qt::transparent);
         view().render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
         return image;
+    }
+    // Draws the view, so that its picture is asked for, until the cache has
+    // every picture asked for.
+    void decoded() {
+        for (int round = 0; round < 10; ++round) {
+            picture();
+            QCoreApplication::processEvents();
+            if (!thumbnails.decoding()) return;
+            QSignalSpy arrived(&thumbnails, &kit::Thumbnails::arrived);
+            ASSERT_TRUE(arrived.wait());
+        }
+    }
+    // The opened row's picture; null when its contents are text.
+    const QWidget* frame() {
+        const QWidget* contents = open()->findChild<QWidget*>("contents");
+        return qobject_cast<const QLabel*>(contents) ? nullptr : contents;
     }
     // Saves the picture in both palettes when MULVO_PICKER_PICTURES names a folder.
     void pictures(const QString& name) {
@@ -273,6 +291,86 @@ TEST_F(PickerViewTest, PreviewsAreCut) {
     EXPECT_EQ(open()->findChild<QWidget*>("contents")->height(), OpenRow::imageHeight);
 }
 
+// A colour the picker draws nothing else in.
+constexpr QRgb green = 0xFF20C040;
+
+// A PNG of `size` in green.
+std::string greenPng(QSize size) { return pngBytes(size, QColor::fromRgb(green)); }
+
+// The pixels of `image` in row or column `line` that are green.
+int painted(const QImage& image, int line, Qt::Orientation along) {
+    int count = 0;
+    const int length = along == Qt::Horizontal ? image.width() : image.height();
+    for (int i = 0; i < length; ++i)
+        count += (along == Qt::Horizontal ? image.pixel(i, line) : image.pixel(line, i)) == green;
+    return count;
+}
+
+TEST_F(PickerViewTest, APictureIsLaidOutAtOnceAndDrawnWhenItsDecodeArrives) {
+    fill({image(greenPng({300, 600}))});
+    picker->open();
+    settle();
+    const QWidget* frame = this->frame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->height(), OpenRow::imageHeight);
+    QCoreApplication::processEvents(); // laid out and drawn on screen
+
+    // Nothing decodes on the main thread: the first drawing at 2x finds no pixels.
+    const QPoint centre = frame->mapTo(&view(), frame->rect().center()) * 2;
+    EXPECT_EQ(painted(picture(), centre.y(), Qt::Horizontal), 0);
+    decoded();
+    // 300 × 600 fitted into the 150-high frame, at device pixel ratio 2.
+    const QImage shown = picture();
+    EXPECT_NEAR(painted(shown, centre.y(), Qt::Horizontal), 2 * 75, 2);
+    EXPECT_NEAR(painted(shown, centre.x(), Qt::Vertical), 2 * 150, 2);
+}
+
+TEST_F(PickerViewTest, HostilePicturesLeaveThePreviewEmpty) {
+    QByteArray truncated = QByteArray::fromStdString(greenPng({300, 600}));
+    truncated.chop(40); // a sound header over pixels that end early
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool decodes; // whether its header lets it reach the decoder
+    } cases[] = {
+        {"garbage", "not a picture", false},
+        {"huge", hugePng(), false},
+        {"truncated", truncated, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        app->log().removeAll(false);
+        fill({image(c.bytes.toStdString())});
+        picker->open();
+        settle();
+        EXPECT_EQ(frame() != nullptr, c.decodes);
+        if (c.decodes) decoded();
+        EXPECT_EQ(shown(), "");
+        const QImage shownPicture = picture();
+        for (int y = 0; y < shownPicture.height(); y += 8)
+            ASSERT_EQ(painted(shownPicture, y, Qt::Horizontal), 0) << "row " << y;
+    }
+}
+
+TEST_F(PickerViewTest, APictureTheCacheHoldsIsDrawnAtOnceWhenTheRowOpensAgain) {
+    fill({text("Note"), image(greenPng({300, 600}))});
+    picker->open();
+    picker->select(clip("Image").id);
+    settle();
+    decoded();
+    picker->select(clip("Note").id);
+    settle();
+
+    picker->select(clip("Image").id); // a new row over the same cache
+    settle();
+    QCoreApplication::processEvents();
+    const QWidget* frame = this->frame();
+    ASSERT_NE(frame, nullptr);
+    const QPoint centre = frame->mapTo(&view(), frame->rect().center()) * 2;
+    EXPECT_NEAR(painted(picture(), centre.y(), Qt::Horizontal), 2 * 75, 2);
+    EXPECT_FALSE(thumbnails.decoding());
+}
+
 TEST_F(PickerViewTest, OnceMarksTheClipBeforeChoosing) {
     fill({secret("Password", "hunter2")});
     picker->open();
@@ -340,6 +438,7 @@ TEST_F(PickerViewTest, Pictures) {
     picker->open();
     pictures("results");
     picker->select(clip("Image").id);
+    decoded();
     pictures("image");
     picker->select(clip("GitHub token").id);
     pictures("secret");

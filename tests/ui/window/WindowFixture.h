@@ -9,6 +9,7 @@
 #include "support/FakeColorScheme.h"
 #include "support/SettingsFakes.h"
 #include "ui/kit/KitResources.h"
+#include "ui/kit/Thumbnails.h"
 #include "ui/kit/Tween.h"
 #include "ui/window/RootView.h"
 
@@ -31,7 +32,7 @@ protected:
     void SetUp() override {
         // A home of its own: pages read the shells' files there.
         app = &build({{"HOME", (folder.path() / "home").string()}});
-        root = std::make_unique<window::RootView>(*app, scheme, settingsFakes.services());
+        root = std::make_unique<window::RootView>(*app, scheme, thumbnails, settingsFakes.services());
         root->resize(1100, 760);
         root->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(root.get()));
@@ -54,6 +55,7 @@ protected:
 
     AppModel* app = nullptr;
     FakeColorScheme scheme;
+    kit::Thumbnails thumbnails;
     SettingsFakes settingsFakes{clock};
     std::unique_ptr<window::RootView> root;
 };

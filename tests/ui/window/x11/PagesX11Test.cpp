@@ -20,6 +20,7 @@
 #include "support/TextRecorder.h"
 #include "support/X11Watcher.h"
 #include "ui/kit/KitResources.h"
+#include "ui/kit/Thumbnails.h"
 #include "ui/kit/Tween.h"
 #include "ui/window/HistoryPage.h"
 #include "ui/window/LeakCard.h"
@@ -70,8 +71,9 @@ protected:
                    {{"TMPDIR", home.path().string()}}};
     Helper helper{MULVO_STAGE_DIR "/libexec/mulvo/studio.orlimont.mulvo.link"};
     FakeColorScheme scheme;
+    kit::Thumbnails thumbnails;
     SettingsFakes settingsFakes{scheduler};
-    window::RootView root{model, scheme, settingsFakes.services(), &helper};
+    window::RootView root{model, scheme, thumbnails, settingsFakes.services(), &helper};
 };
 
 TEST_F(PagesOnX11, ACopiedKeyIsCountedTodayAndItsReaderOverheard) {
