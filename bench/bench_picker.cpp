@@ -45,6 +45,21 @@ Host& host(Host::Mix mix) {
     return heavy;
 }
 
+// The picker shown and opened over the host, and a picture of its card at
+// device pixel ratio 2 to paint into.
+struct OpenCard {
+    explicit OpenCard(Host& h) : root(*h.app, *h.picker, h.paster, thumbnails, scheme) {
+        root.show();
+        h.picker->open();
+        image.setDevicePixelRatio(2);
+    }
+
+    test::FakeColorScheme scheme;
+    kit::Thumbnails thumbnails;
+    PickerRoot root;
+    QImage image{PickerView::cardSize * 2, QImage::Format_ARGB32_Premultiplied};
+};
+
 const char* queries[] = {"a", "git", "git hub", "zzzz"};
 
 void results(benchmark::State& state, Host::Mix mix) {
@@ -95,13 +110,8 @@ BENCHMARK(baseline)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 // taking it back again, so every step changes the listed results.
 void card(benchmark::State& state) {
     Host& h = host(Host::Mix::realistic);
-    test::FakeColorScheme scheme;
-    kit::Thumbnails thumbnails;
-    PickerRoot root(*h.app, *h.picker, h.paster, thumbnails, scheme);
-    root.show();
-    h.picker->open();
-    QImage image(PickerView::cardSize * 2, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(2);
+    OpenCard open(h);
+    PickerRoot& root = open.root;
     const std::string query = queries[state.range(0)];
     const std::string shorter = query.substr(0, query.size() - 1);
     std::vector<double> times;
@@ -112,10 +122,10 @@ void card(benchmark::State& state) {
         h.picker->setQuery(full ? query : shorter);
         QCoreApplication::sendPostedEvents();
         kit::finishTweens(root);
-        root.view().render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        root.view().render(&open.image, QPoint(), QRegion(), QWidget::DrawChildren);
         const auto took = std::chrono::steady_clock::now() - start;
         times.push_back(std::chrono::duration<double, std::milli>(took).count());
-        benchmark::DoNotOptimize(image.constBits());
+        benchmark::DoNotOptimize(open.image.constBits());
     }
     std::sort(times.begin(), times.end());
     state.SetLabel(queries[state.range(0)]);
@@ -130,15 +140,10 @@ BENCHMARK(card)->DenseRange(0, 3)->Iterations(200)->Unit(benchmark::kMillisecond
 // would pay to draw it at once.
 void openPicture(benchmark::State& state) {
     Host& h = host(Host::Mix::realistic);
-    test::FakeColorScheme scheme;
-    kit::Thumbnails thumbnails;
-    PickerRoot root(*h.app, *h.picker, h.paster, thumbnails, scheme);
-    root.show();
-    h.picker->open();
+    OpenCard open(h);
+    PickerRoot& root = open.root;
     h.picker->setQuery("");
     const SharedBytes picture(test::pngBytes({4000, 3000}));
-    QImage image(PickerView::cardSize * 2, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(2);
     std::vector<double> times;
     for (auto _ : state) {
         Clip clip;
@@ -153,10 +158,10 @@ void openPicture(benchmark::State& state) {
         h.picker->select(id);
         QCoreApplication::sendPostedEvents();
         kit::finishTweens(root);
-        root.view().render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        root.view().render(&open.image, QPoint(), QRegion(), QWidget::DrawChildren);
         const auto took = std::chrono::steady_clock::now() - start;
         times.push_back(std::chrono::duration<double, std::milli>(took).count());
-        benchmark::DoNotOptimize(image.constBits());
+        benchmark::DoNotOptimize(open.image.constBits());
         h.app->log().remove(id);
         h.app->watcher().changed();
     }
