@@ -10,13 +10,8 @@
 #include "app/AppModel.h"
 #include "app/Paster.h"
 #include "store/ClipLog.h"
-#include "support/FakeKeyStore.h"
-#include "support/FakeOwnerAuth.h"
 #include "support/FakePasteSynthesis.h"
-#include "support/FakePasteboard.h"
-#include "support/FakeWorkspace.h"
-#include "support/ManualClock.h"
-#include "support/MemoryDefaults.h"
+#include "support/FakeServices.h"
 #include "support/PngBytes.h"
 #include "support/TempFolder.h"
 #include "watch/Watcher.h"
@@ -40,16 +35,11 @@ inline std::string words(std::mt19937& random, std::size_t bytes) {
 }
 
 // The model over fakes, its history filled with 2000 clips, newest first.
-struct MixedHistory {
+struct MixedHistory : test::FakeServices {
     enum class Mix { realistic, heavy };
 
     explicit MixedHistory(Mix mix) {
-        std::filesystem::create_directories(folder.path() / "tmp");
-        app = std::make_unique<AppModel>(
-            AppModel::Services{board, workspace, clock, clock, keyStore, standard, demo, auth},
-            AppModel::Places{MULVO_SOURCE_DIR "/resources", folder.path() / "bin" / "mulvo-check",
-                             folder.path() / "data" / "Mulvo"},
-            AppModel::Environment{{"TMPDIR", (folder.path() / "tmp").string()}});
+        app = makeModel(folder.path());
         std::mt19937 random(7);
         const std::string picture = test::pngBytes({64, 48});
         const char* apps[] = {"Terminal", "Firefox", "Notes", "Text Editor", "Chat"};
@@ -82,12 +72,6 @@ struct MixedHistory {
     }
 
     test::TempFolder folder;
-    test::ManualClock clock;
-    test::FakePasteboard board;
-    test::FakeWorkspace workspace;
-    test::FakeKeyStore keyStore;
-    test::MemoryDefaults standard, demo;
-    test::FakeOwnerAuth auth;
     test::FakePasteSynthesis synthesis;
     Paster paster{synthesis};
     std::unique_ptr<AppModel> app;

@@ -15,8 +15,6 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-using Millis = std::chrono::duration<double, std::milli>;
 using namespace probe;
 
 } // namespace
@@ -31,17 +29,10 @@ int main(int argc, char** argv) {
     std::vector<double> times;
     times.reserve(static_cast<std::size_t>(presses));
     for (int i = 0; i < presses; ++i) {
-        post(c, XCB_KEY_PRESS, control);
-        xcb_flush(c);
-        if (!await(c, XCB_KEY_PRESS, control)) return 1;
-        const auto start = Clock::now();
-        post(c, XCB_KEY_PRESS, keyV);
-        xcb_flush(c);
-        if (!await(c, XCB_KEY_PRESS, keyV)) return 1;
-        times.push_back(Millis(Clock::now() - start).count());
-        post(c, XCB_KEY_RELEASE, keyV);
-        post(c, XCB_KEY_RELEASE, control);
-        xcb_flush(c);
+        const auto start = pressControlV(c);
+        if (!start || !await(c, XCB_KEY_PRESS, keyV)) return 1;
+        times.push_back(Millis(Clock::now() - *start).count());
+        releaseControlV(c);
         if (!await(c, XCB_KEY_RELEASE, control)) return 1;
     }
     std::sort(times.begin(), times.end());

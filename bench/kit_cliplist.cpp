@@ -14,7 +14,6 @@
 #include <memory>
 
 #include <QApplication>
-#include <QBuffer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -24,12 +23,8 @@
 
 #include "app/AppModel.h"
 #include "store/ClipLog.h"
-#include "support/FakeKeyStore.h"
-#include "support/FakeOwnerAuth.h"
-#include "support/FakePasteboard.h"
-#include "support/FakeWorkspace.h"
-#include "support/ManualClock.h"
-#include "support/MemoryDefaults.h"
+#include "support/FakeServices.h"
+#include "support/PngBytes.h"
 #include "support/TempFolder.h"
 #include "ui/kit/AppIcons.h"
 #include "ui/kit/ClipList.h"
@@ -51,11 +46,7 @@ std::string screenshotPng() {
     painter.fillRect(image.rect(), fill);
     for (int y = 200; y < 2000; y += 48) painter.fillRect(QRect(300, y, 2400 + (y % 700), 20), QColor(0xF4F0E8));
     painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes.toStdString();
+    return test::pngBytes(image);
 }
 
 std::string jwt(int i) {
@@ -114,12 +105,8 @@ std::vector<Clip> fixture() {
 }
 
 // A model over fakes whose history is not used: the list is given the clips.
-struct Fixture {
-    Fixture()
-        : model(AppModel::Services{board, workspace, clock, clock, keyStore, standard, demo, auth},
-                AppModel::Places{MULVO_STAGE_DIR "/share/mulvo", folder.path() / "mulvo-check", folder.path() / "data"},
-                AppModel::Environment{{"TMPDIR", folder.path().string()}}),
-          clips(fixture()) {}
+struct Fixture : test::FakeServices {
+    Fixture() : model(makeModel(folder.path(), {}, MULVO_STAGE_DIR "/share/mulvo")), clips(fixture()) {}
 
     static Fixture& get() {
         static Fixture fixture;
@@ -127,20 +114,14 @@ struct Fixture {
     }
 
     test::TempFolder folder;
-    test::ManualClock clock;
-    test::FakePasteboard board;
-    test::FakeWorkspace workspace;
-    test::FakeKeyStore keyStore;
-    test::MemoryDefaults standard, demo;
-    test::FakeOwnerAuth auth;
-    AppModel model;
+    std::unique_ptr<AppModel> model;
     kit::AppIcons icons{[](std::string_view) { return QIcon(); }};
     std::vector<Clip> clips;
 };
 
 // A fresh cache for each list, so that the pictures decode again.
 struct Viewed {
-    Viewed() : list(new kit::ClipList(Fixture::get().model, Fixture::get().icons, thumbnails)) {
+    Viewed() : list(new kit::ClipList(*Fixture::get().model, Fixture::get().icons, thumbnails)) {
         kit::KitRoot::set(scroll, Theme::day);
         scroll.setWidgetResizable(false);
         scroll.setWidget(list);

@@ -2,9 +2,11 @@
 // class "mulvo-guard-probe" on a connection of its own, focused, with the keys
 // posted through XTest and the events awaited on it.
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
@@ -30,6 +32,27 @@ inline bool await(xcb_connection_t* c, std::uint8_t type, xcb_keycode_t key = 0)
         if (match) return true;
     }
     return false;
+}
+
+using Clock = std::chrono::steady_clock;
+using Millis = std::chrono::duration<double, std::milli>;
+
+// Holds Control down, once the probe has seen it, and presses V: the moment V
+// was posted; absent when the connection broke.
+inline std::optional<Clock::time_point> pressControlV(xcb_connection_t* c) {
+    post(c, XCB_KEY_PRESS, control);
+    xcb_flush(c);
+    if (!await(c, XCB_KEY_PRESS, control)) return std::nullopt;
+    const auto start = Clock::now();
+    post(c, XCB_KEY_PRESS, keyV);
+    xcb_flush(c);
+    return start;
+}
+
+inline void releaseControlV(xcb_connection_t* c) {
+    post(c, XCB_KEY_RELEASE, keyV);
+    post(c, XCB_KEY_RELEASE, control);
+    xcb_flush(c);
 }
 
 // The probe window, mapped and focused; null `c` when there is no X server or

@@ -21,8 +21,6 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-using Millis = std::chrono::duration<double, std::milli>;
 using namespace probe;
 
 constexpr xcb_keycode_t escape = 9;
@@ -106,12 +104,9 @@ int main(int argc, char** argv) {
     const xcb_damage_damage_t watch = xcb_generate_id(c);
     std::vector<double> times;
     for (int i = 0; i <= warm; ++i) {
-        post(c, XCB_KEY_PRESS, control);
-        xcb_flush(c);
-        if (!await(c, XCB_KEY_PRESS, control)) return 1;
-        const auto start = Clock::now();
-        post(c, XCB_KEY_PRESS, keyV);
-        xcb_flush(c);
+        const auto pressed = pressControlV(c);
+        if (!pressed) return 1;
+        const Clock::time_point start = *pressed;
         if (prompt == XCB_NONE) {
             // Made by this first prompt: found once viewable.
             const auto limit = start + std::chrono::seconds(5);
@@ -133,9 +128,7 @@ int main(int argc, char** argv) {
             }
             times.push_back(Millis(Clock::now() - start).count());
         }
-        post(c, XCB_KEY_RELEASE, keyV);
-        post(c, XCB_KEY_RELEASE, control);
-        xcb_flush(c);
+        releaseControlV(c);
         // Escape once the prompt has the keys, which may take a few tries.
         const auto limit = Clock::now() + std::chrono::seconds(5);
         while (viewable(c, prompt) && Clock::now() < limit) {

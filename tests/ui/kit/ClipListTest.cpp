@@ -4,7 +4,6 @@
 
 #include <QAccessible>
 #include <QApplication>
-#include <QBuffer>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QtEndian>
@@ -12,6 +11,7 @@
 #include "KitHost.h"
 #include "app/AppModelFixture.h"
 #include "store/ClipLog.h"
+#include "support/PngBytes.h"
 #include "support/TextRecorder.h"
 #include "ui/kit/AppIcons.h"
 #include "ui/kit/ClipList.h"
@@ -68,13 +68,7 @@ Clip image(const QByteArray& bytes) {
 }
 
 QByteArray png(QSize size) {
-    QImage picture(size, QImage::Format_RGB32);
-    picture.fill(QColor(0x3366CC));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "PNG");
-    return bytes;
+    return QByteArray::fromStdString(pngBytes(size, QColor(0x3366CC)));
 }
 
 // A JWT that runs out in an hour.
