@@ -39,7 +39,7 @@ struct MixedHistory : test::FakeServices {
     enum class Mix { realistic, heavy };
 
     explicit MixedHistory(Mix mix) {
-        app = makeModel(folder.path());
+        app = makeModel(folder.path(), MULVO_SOURCE_DIR "/resources");
         std::mt19937 random(7);
         const std::string picture = test::pngBytes({64, 48});
         const char* apps[] = {"Terminal", "Firefox", "Notes", "Text Editor", "Chat"};

@@ -106,7 +106,7 @@ std::vector<Clip> fixture() {
 
 // A model over fakes whose history is not used: the list is given the clips.
 struct Fixture : test::FakeServices {
-    Fixture() : model(makeModel(folder.path(), {}, MULVO_STAGE_DIR "/share/mulvo")), clips(fixture()) {}
+    Fixture() : model(makeModel(folder.path(), MULVO_STAGE_DIR "/share/mulvo")), clips(fixture()) {}
 
     static Fixture& get() {
         static Fixture fixture;

@@ -19,7 +19,7 @@ class AppModelTest : public testing::Test, protected FakeServices {
 protected:
     AppModel& build(AppModel::Environment environment = {},
                     std::filesystem::path resources = MULVO_SOURCE_DIR "/resources") {
-        models.push_back(makeModel(folder.path(), std::move(environment), std::move(resources)));
+        models.push_back(makeModel(folder.path(), std::move(resources), std::move(environment)));
         return *models.back();
     }
     std::filesystem::path dataFolder() const { return folder.path() / "data" / "Mulvo"; }

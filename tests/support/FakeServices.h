@@ -19,14 +19,15 @@ namespace mulvo::test {
 struct FakeServices {
     AppModel::Services services() { return {board, workspace, clock, clock, keyStore, standard, demo, auth}; }
 
-    // A model over these, its checker path, data folder (data/Mulvo) and
-    // temporary files inside `folder`.
-    std::unique_ptr<AppModel> makeModel(const std::filesystem::path& folder, AppModel::Environment environment = {},
-                                        std::filesystem::path resources = MULVO_SOURCE_DIR "/resources") {
+    // A model over these with the rules in `resources`, its checker path, data
+    // folder (data/Mulvo) and temporary files inside `folder`.
+    std::unique_ptr<AppModel> makeModel(const std::filesystem::path& folder, std::filesystem::path resources,
+                                        AppModel::Environment environment = {}) {
         std::filesystem::create_directories(folder / "tmp");
         environment.emplace("TMPDIR", (folder / "tmp").string());
         return std::make_unique<AppModel>(
-            services(), AppModel::Places{std::move(resources), folder / "bin" / "mulvo-check", folder / "data" / "Mulvo"},
+            services(),
+            AppModel::Places{std::move(resources), folder / "bin" / "mulvo-check", folder / "data" / "Mulvo"},
             std::move(environment));
     }
 

@@ -51,7 +51,7 @@ GalleryModel::GalleryModel() {
     ::setenv("XDG_DATA_HOME", data.c_str(), 1);
     ::setenv("XDG_DATA_DIRS", (folder.path() / "none").c_str(), 1);
 
-    model = makeModel(folder.path());
+    model = makeModel(folder.path(), MULVO_SOURCE_DIR "/resources");
     icons = std::make_unique<kit::AppIcons>();
 }
 

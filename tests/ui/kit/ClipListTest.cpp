@@ -67,9 +67,7 @@ Clip image(const QByteArray& bytes) {
     return clip;
 }
 
-QByteArray png(QSize size) {
-    return QByteArray::fromStdString(pngBytes(size, QColor(0x3366CC)));
-}
+QByteArray png(QSize size) { return QByteArray::fromStdString(pngBytes(size, QColor(0x3366CC))); }
 
 // A JWT that runs out in an hour.
 std::string jwt(Date now) {
