@@ -26,6 +26,7 @@
 #include "platform/linux/AutostartLoginItem.h"
 #include "platform/linux/DesktopEntries.h"
 #include "platform/linux/Terminals.h"
+#include "platform/linux/x11/X11ActiveWindowWatch.h"
 #include "platform/linux/x11/X11KeyTap.h"
 #include "platform/linux/x11/X11PointerWatch.h"
 #include "platform/linux/x11/X11Workspace.h"
@@ -88,6 +89,7 @@ void AppDelegate::launch() {
     scheme_ = std::make_unique<PortalColorScheme>();
     // Before the panels that are handed it.
     pointer_ = std::make_unique<X11PointerWatch>();
+    activeWindows_ = std::make_unique<X11ActiveWindowWatch>();
     makeWindow();
     // The window's sharing type has no X11 form: nothing keeps a window out of
     // a screen capture there.
@@ -102,8 +104,9 @@ void AppDelegate::launch() {
             return app && Terminals::isTerminal(app->identity, *entries);
         };
     }
-    picker_ = std::make_unique<PickerController>(
-        *app_, PickerController::Services{Paster::shared(), *pointer_, *scheme_, scheduler_, std::move(desktop)});
+    picker_ = std::make_unique<PickerController>(*app_, PickerController::Services{Paster::shared(), *pointer_,
+                                                                                   *activeWindows_, *scheme_,
+                                                                                   scheduler_, std::move(desktop)});
     surfaces_.picker = [picker = picker_.get()] { return picker->window(); };
     surfaces_.openPicker = [picker = picker_.get()] { picker->open(); };
     card_ = std::make_unique<HiddenCard>(*app_, clock_, scheduler_, *scheme_);

@@ -15,6 +15,7 @@ class QMenuBar;
 
 namespace mulvo {
 
+class ActiveWindowWatch;
 class FileViewer;
 class HiddenCard;
 class KeyTap;
@@ -96,6 +97,7 @@ private:
     std::unique_ptr<PortalColorScheme> scheme_;
     // Outlives every panel it is handed to.
     std::unique_ptr<PointerWatch> pointer_;
+    std::unique_ptr<ActiveWindowWatch> activeWindows_;
     // Goes before the model and the pointer watch it uses.
     std::unique_ptr<PickerController> picker_;
     // Goes before the model it shows.

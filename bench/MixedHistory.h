@@ -7,13 +7,11 @@
 #include <random>
 #include <string>
 
-#include "app/AppModel.h"
 #include "app/Paster.h"
 #include "store/ClipLog.h"
 #include "support/FakePasteSynthesis.h"
 #include "support/FakeServices.h"
 #include "support/PngBytes.h"
-#include "support/TempFolder.h"
 #include "watch/Watcher.h"
 
 namespace mulvo::bench {
@@ -35,11 +33,10 @@ inline std::string words(std::mt19937& random, std::size_t bytes) {
 }
 
 // The model over fakes, its history filled with 2000 clips, newest first.
-struct MixedHistory : test::FakeServices {
+struct MixedHistory : test::FakeModel {
     enum class Mix { realistic, heavy };
 
-    explicit MixedHistory(Mix mix) {
-        app = makeModel(folder.path(), MULVO_SOURCE_DIR "/resources");
+    explicit MixedHistory(Mix mix) : FakeModel(MULVO_SOURCE_DIR "/resources") {
         std::mt19937 random(7);
         const std::string picture = test::pngBytes({64, 48});
         const char* apps[] = {"Terminal", "Firefox", "Notes", "Text Editor", "Chat"};
@@ -71,10 +68,8 @@ struct MixedHistory : test::FakeServices {
         app->watcher().changed();
     }
 
-    test::TempFolder folder;
     test::FakePasteSynthesis synthesis;
     Paster paster{synthesis};
-    std::unique_ptr<AppModel> app;
 };
 
 } // namespace mulvo::bench

@@ -25,13 +25,7 @@
 namespace mulvo {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 const char* const steps[] = {"t", "te", "tes", "test", "tes", "te", "t", ""};
-
-double millisecondsSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
 
 // The page shown in a themed window over the history.
 struct Page {
@@ -61,15 +55,14 @@ void typing(benchmark::State& state) {
     std::vector<double> times;
     for (auto _ : state) {
         for (const char* search : steps) {
-            const auto start = Clock::now();
+            const auto start = bench::Stopwatch::now();
             shown.page.setSearch(QString::fromUtf8(search));
             shown.settle();
-            times.push_back(millisecondsSince(start));
+            times.push_back(bench::millisecondsSince(start));
         }
     }
-    std::sort(times.begin(), times.end());
-    state.counters["median_ms"] = times[times.size() / 2];
-    state.counters["p95_ms"] = times[times.size() * 95 / 100];
+    state.counters["median_ms"] = bench::median(times);
+    state.counters["p95_ms"] = bench::p95(times);
     state.counters["shown"] = static_cast<double>(std::min(shown.page.results().size(), shown.page.shown()));
 }
 BENCHMARK(typing)->Iterations(20)->Unit(benchmark::kMillisecond);
@@ -82,16 +75,14 @@ void showMore(benchmark::State& state) {
         Page shown(history);
         state.ResumeTiming();
         for (std::vector<double>* into : {&first, &second}) {
-            const auto start = Clock::now();
+            const auto start = bench::Stopwatch::now();
             shown.page.showMore();
             shown.settle();
-            into->push_back(millisecondsSince(start));
+            into->push_back(bench::millisecondsSince(start));
         }
     }
-    std::sort(first.begin(), first.end());
-    std::sort(second.begin(), second.end());
-    state.counters["first_ms"] = first[first.size() / 2];
-    state.counters["second_ms"] = second[second.size() / 2];
+    state.counters["first_ms"] = bench::median(first);
+    state.counters["second_ms"] = bench::median(second);
 }
 BENCHMARK(showMore)->Iterations(5)->Unit(benchmark::kMillisecond);
 
@@ -103,7 +94,7 @@ void baseline(benchmark::State& state) {
     std::vector<double> times;
     for (auto _ : state) {
         for (const char* search : steps) {
-            const auto start = Clock::now();
+            const auto start = bench::Stopwatch::now();
             const std::vector<std::string> words = window::HistoryPage::words(QString::fromUtf8(search));
             std::vector<const Clip*> results;
             for (const Clip& clip : history.app->log().clips()) {
@@ -114,11 +105,10 @@ void baseline(benchmark::State& state) {
                     results.push_back(&clip);
             }
             benchmark::DoNotOptimize(results.data());
-            times.push_back(millisecondsSince(start));
+            times.push_back(bench::millisecondsSince(start));
         }
     }
-    std::sort(times.begin(), times.end());
-    state.counters["median_ms"] = times[times.size() / 2];
+    state.counters["median_ms"] = bench::median(times);
 }
 BENCHMARK(baseline)->Iterations(20)->Unit(benchmark::kMillisecond);
 

@@ -4,13 +4,17 @@
 # after the other and in alternating order, so that a busy machine slows both
 # alike; the ratio of the medians is the figure. Also reports CPU time, minor
 # page faults and peak memory per run.   Goal: median within 2.0x of the floor.
-#   bench/checker_startup.sh [build-dir] [pairs]     (default: build, 400)
+# Given a second build (an older checker, say), its runs join each pair in turn,
+# so both checkers are measured against the same floor in the same run.
+#   bench/checker_startup.sh [build-dir] [pairs] [baseline-build-dir]   (default: build, 400)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-"$root/build"}
 pairs=${2:-400}
 checker="$build/stage/bin/mulvo-check"
 [ -x "$checker" ] || { echo "no checker at $checker; build first" >&2; exit 1; }
+baseline=${3:+"$3/stage/bin/mulvo-check"}
+[ -z "$baseline" ] || [ -x "$baseline" ] || { echo "no checker at $baseline" >&2; exit 1; }
 [ -z "${MULVO_RULES:-}" ] || { echo "unset MULVO_RULES: the staged rules.json is measured" >&2; exit 1; }
 
 work=$(mktemp -d)
@@ -22,18 +26,24 @@ plain='git commit -m "Fix the parser for nested lists" --author "Ana Lima <ana@e
 secret='curl -H "Authorization: Bearer ghp_R8hZk2Lq9Vd4Xw7Nc3Tb6Ym1Pj5Sf0Ga2Eu8" https://api.example.org/user'
 
 # The answers first: a benchmark of a checker that answers wrongly means nothing.
-set +e
-"$checker" "$plain"; plain_status=$?
-"$checker" "$secret"; secret_status=$?
-set -e
-echo "answers: plain $plain_status (want 1), secret $secret_status (want 0)"
-[ "$plain_status" = 1 ] && [ "$secret_status" = 0 ] || { echo "wrong answers" >&2; exit 1; }
+checkers=("$checker")
+[ -z "$baseline" ] || checkers+=("$baseline")
+for each in "${checkers[@]}"; do
+  set +e
+  "$each" "$plain"; plain_status=$?
+  "$each" "$secret"; secret_status=$?
+  set -e
+  echo "answers of $each: plain $plain_status (want 1), secret $secret_status (want 0)"
+  [ "$plain_status" = 1 ] && [ "$secret_status" = 0 ] || { echo "wrong answers" >&2; exit 1; }
+done
 
-python3 - "$work/nothing" "$checker" "$plain" "$secret" "$pairs" <<'PY'
+python3 - "$work/nothing" "$checker" "$plain" "$secret" "$pairs" "$baseline" <<'PY'
 import os, statistics, sys, time
 
-nothing, checker, plain, secret, pairs = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4], int(sys.argv[5])
+nothing, checker, plain, secret, pairs, baseline = sys.argv[1:5] + [int(sys.argv[5]), sys.argv[6]]
 commands = {"nothing": [nothing], "plain": [checker, plain], "secret": [checker, secret]}
+if baseline:
+    commands.update({"plain before": [baseline, plain], "secret before": [baseline, secret]})
 null = os.open(os.devnull, os.O_RDWR)
 
 def run(argv):
@@ -44,27 +54,32 @@ def run(argv):
     _, _, usage = os.wait4(pid, 0)
     return time.perf_counter() - start, usage.ru_utime + usage.ru_stime, usage.ru_minflt, usage.ru_maxrss
 
-def measure(name, n):
-    # Pairs of (floor, checker) runs, alternating which goes first; a warm-up first.
+def measure(names, n):
+    # Rounds of the floor and each checker, turning which goes first; a warm-up first.
     for _ in range(20):
-        run(commands["nothing"]); run(commands[name])
-    samples = {"nothing": [], name: []}
+        for which in names: run(commands[which])
+    samples = {which: [] for which in names}
     for i in range(n):
-        order = ("nothing", name) if i % 2 == 0 else (name, "nothing")
-        for which in order:
+        k = i % len(names)
+        for which in names[k:] + names[:k]:
             samples[which].append(run(commands[which]))
     return samples
 
-print(f"{pairs} alternating pairs per line; medians")
-print(f"{'':8} {'wall':>9} {'floor':>9} {'ratio':>6} {'cpu':>9} {'cpu ratio':>9} {'faults':>7} {'floor':>6} {'peak MB':>8}")
-for name in ("plain", "secret"):
-    s = measure(name, pairs)
-    med = lambda runs, k: statistics.median(r[k] for r in runs)
-    wall, floor = med(s[name], 0), med(s["nothing"], 0)
-    cpu, cpu_floor = med(s[name], 1), med(s["nothing"], 1)
-    # Pairwise ratios keep a slow spell on the machine out of the figure.
-    paired = statistics.median(a[0] / b[0] for a, b in zip(s[name], s["nothing"]))
-    print(f"{name:8} {wall*1e3:7.3f}ms {floor*1e3:7.3f}ms {paired:5.2f}x {cpu*1e3:7.3f}ms"
-          f" {cpu / cpu_floor if cpu_floor else float('nan'):8.2f}x {med(s[name], 2):7.0f} {med(s['nothing'], 2):6.0f}"
-          f" {med(s[name], 3) / 1024:8.2f}")
+print(f"{pairs} alternating rounds per line; medians; load average {os.getloadavg()[0]:.2f}")
+print(f"{'':14} {'wall':>9} {'floor':>9} {'ratio':>6} {'cpu':>9} {'cpu ratio':>9} {'faults':>7} {'floor':>6} {'peak MB':>8}")
+med = lambda runs, k: statistics.median(r[k] for r in runs)
+for line in ("plain", "secret"):
+    names = [line] + ([line + " before"] if baseline else [])
+    s = measure(["nothing"] + names, pairs)
+    for name in names:
+        wall, floor = med(s[name], 0), med(s["nothing"], 0)
+        cpu, cpu_floor = med(s[name], 1), med(s["nothing"], 1)
+        # Pairwise ratios keep a slow spell on the machine out of the figure.
+        paired = statistics.median(a[0] / b[0] for a, b in zip(s[name], s["nothing"]))
+        print(f"{name:14} {wall*1e3:7.3f}ms {floor*1e3:7.3f}ms {paired:5.2f}x {cpu*1e3:7.3f}ms"
+              f" {cpu / cpu_floor if cpu_floor else float('nan'):8.2f}x {med(s[name], 2):7.0f}"
+              f" {med(s['nothing'], 2):6.0f} {med(s[name], 3) / 1024:8.2f}")
+    if baseline:
+        gain = statistics.median(b[0] / a[0] for a, b in zip(s[line], s[line + " before"]))
+        print(f"{'':14} before/after, paired: {gain:.2f}x")
 PY

@@ -21,11 +21,9 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-#include "app/AppModel.h"
 #include "store/ClipLog.h"
 #include "support/FakeServices.h"
 #include "support/PngBytes.h"
-#include "support/TempFolder.h"
 #include "ui/kit/AppIcons.h"
 #include "ui/kit/ClipList.h"
 #include "ui/kit/KitRoot.h"
@@ -105,23 +103,21 @@ std::vector<Clip> fixture() {
 }
 
 // A model over fakes whose history is not used: the list is given the clips.
-struct Fixture : test::FakeServices {
-    Fixture() : model(makeModel(folder.path(), MULVO_STAGE_DIR "/share/mulvo")), clips(fixture()) {}
+struct Fixture : test::FakeModel {
+    Fixture() : FakeModel(MULVO_STAGE_DIR "/share/mulvo"), clips(fixture()) {}
 
     static Fixture& get() {
         static Fixture fixture;
         return fixture;
     }
 
-    test::TempFolder folder;
-    std::unique_ptr<AppModel> model;
     kit::AppIcons icons{[](std::string_view) { return QIcon(); }};
     std::vector<Clip> clips;
 };
 
 // A fresh cache for each list, so that the pictures decode again.
 struct Viewed {
-    Viewed() : list(new kit::ClipList(*Fixture::get().model, Fixture::get().icons, thumbnails)) {
+    Viewed() : list(new kit::ClipList(*Fixture::get().app, Fixture::get().icons, thumbnails)) {
         kit::KitRoot::set(scroll, Theme::day);
         scroll.setWidgetResizable(false);
         scroll.setWidget(list);

@@ -57,11 +57,11 @@ recorded=0
 : >"$scratch/baseline"
 for i in $(seq "$copies"); do
     line="$(key_line "$i") #$i"
-    start=$(now_ns)
+    stamp start
     printf '%s' "$line" | xclip -selection clipboard -i
-    copied=$(now_ns)
+    stamp copied
     wait_hushed 5 || { echo "copy $i was not hushed within 5 s" >&2; exit 1; }
-    echo $(( ($(now_ns) - start) / 1000 )) >>"$scratch/times"
+    echo $(( (hushed_ns - start) / 1000 )) >>"$scratch/times"
     echo $(( (copied - start + probe_ns) / 1000 )) >>"$scratch/baseline"
     # A manager that read the line adds it within milliseconds; leave it time under load.
     sleep 0.5

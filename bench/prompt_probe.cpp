@@ -6,150 +6,18 @@
 // warm ones. Run by guard_latency.sh on a desktop of its own with a secret
 // hushed:
 //   prompt_probe [warm prompts]
-#include <algorithm>
-#include <chrono>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <string>
-#include <thread>
-#include <vector>
 
-#include <xcb/damage.h>
-
-#include "probe_window.h"
-
-namespace {
-
-using namespace probe;
-
-constexpr xcb_keycode_t escape = 9;
-constexpr char promptTitle[] = "Mulvo paste guard";
-
-template <class T>
-struct Reply {
-    T* p;
-    explicit Reply(T* reply) : p(reply) {}
-    ~Reply() { std::free(p); }
-    Reply(const Reply&) = delete;
-    Reply& operator=(const Reply&) = delete;
-};
-
-xcb_atom_t atom(xcb_connection_t* c, const char* name) {
-    const Reply reply(xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(name), name), nullptr));
-    return reply.p ? reply.p->atom : XCB_NONE;
-}
-
-bool viewable(xcb_connection_t* c, xcb_window_t window) {
-    const Reply attributes(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr));
-    return attributes.p && attributes.p->map_state == XCB_MAP_STATE_VIEWABLE;
-}
-
-// The viewable window titled as the prompt, among the root's children and
-// theirs (a window manager's frames); XCB_NONE when there is none.
-xcb_window_t findPrompt(xcb_connection_t* c, xcb_window_t root, xcb_atom_t netName, xcb_atom_t utf8, int depth = 0) {
-    const Reply tree(xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr));
-    if (!tree.p) return XCB_NONE;
-    const xcb_window_t* children = xcb_query_tree_children(tree.p);
-    for (int i = 0; i < xcb_query_tree_children_length(tree.p); ++i) {
-        const Reply name(xcb_get_property_reply(c, xcb_get_property(c, 0, children[i], netName, utf8, 0, 64), nullptr));
-        if (name.p &&
-            std::string(static_cast<const char*>(xcb_get_property_value(name.p)),
-                        static_cast<std::size_t>(xcb_get_property_value_length(name.p))) == promptTitle &&
-            viewable(c, children[i]))
-            return children[i];
-        if (depth < 1)
-            if (const xcb_window_t found = findPrompt(c, children[i], netName, utf8, depth + 1)) return found;
-    }
-    return XCB_NONE;
-}
-
-// Waits for an event of `type` until `deadline`, polled finely enough for the timing.
-bool awaitFor(xcb_connection_t* c, std::uint8_t type, Clock::time_point deadline) {
-    while (Clock::now() < deadline) {
-        while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
-            const bool match = static_cast<std::uint8_t>(event->response_type & 0x7f) == type;
-            std::free(event);
-            if (match) return true;
-        }
-        if (xcb_connection_has_error(c)) return false;
-        std::this_thread::sleep_for(std::chrono::microseconds(100));
-    }
-    return false;
-}
-
-double at(std::vector<double> times, double share) {
-    std::sort(times.begin(), times.end());
-    return times[static_cast<std::size_t>(share * double(times.size() - 1))];
-}
-
-} // namespace
+#include "panel_timing.h"
 
 int main(int argc, char** argv) {
     const int warm = argc > 1 ? std::atoi(argv[1]) : 50;
-    const Window probe = open("prompt_probe");
-    xcb_connection_t* c = probe.c;
-    if (!c) return 1;
-    const xcb_screen_t* screen = probe.screen;
-    const xcb_query_extension_reply_t* damage = xcb_get_extension_data(c, &xcb_damage_id);
-    if (!damage || !damage->present) {
-        std::fprintf(stderr, "prompt_probe: the server has no DAMAGE\n");
-        return 1;
-    }
-    std::free(xcb_damage_query_version_reply(c, xcb_damage_query_version(c, 1, 1), nullptr));
-    const xcb_atom_t netName = atom(c, "_NET_WM_NAME");
-    const xcb_atom_t utf8 = atom(c, "UTF8_STRING");
-
-    xcb_window_t prompt = XCB_NONE;
-    const xcb_damage_damage_t watch = xcb_generate_id(c);
-    std::vector<double> times;
-    for (int i = 0; i <= warm; ++i) {
-        const auto pressed = pressControlV(c);
-        if (!pressed) return 1;
-        const Clock::time_point start = *pressed;
-        if (prompt == XCB_NONE) {
-            // Made by this first prompt: found once viewable.
-            const auto limit = start + std::chrono::seconds(5);
-            while ((prompt = findPrompt(c, screen->root, netName, utf8)) == XCB_NONE && Clock::now() < limit)
-                std::this_thread::sleep_for(std::chrono::microseconds(500));
-            if (prompt == XCB_NONE) {
-                std::fprintf(stderr, "prompt_probe: no prompt came\n");
-                return 1;
-            }
-            times.push_back(Millis(Clock::now() - start).count());
-            xcb_damage_create(c, watch, prompt, XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
-        } else {
-            // Painted: the first damage since it was last hidden.
-            const std::uint8_t notify = damage->first_event + XCB_DAMAGE_NOTIFY;
-            xcb_flush(c);
-            if (!awaitFor(c, notify, start + std::chrono::seconds(5))) {
-                std::fprintf(stderr, "prompt_probe: the prompt was not painted\n");
-                return 1;
-            }
-            times.push_back(Millis(Clock::now() - start).count());
-        }
-        releaseControlV(c);
-        // Escape once the prompt has the keys, which may take a few tries.
-        const auto limit = Clock::now() + std::chrono::seconds(5);
-        while (viewable(c, prompt) && Clock::now() < limit) {
-            post(c, XCB_KEY_PRESS, escape);
-            post(c, XCB_KEY_RELEASE, escape);
-            xcb_flush(c);
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        if (viewable(c, prompt)) {
-            std::fprintf(stderr, "prompt_probe: Escape left the prompt up\n");
-            return 1;
-        }
-        // The damage so far forgotten.
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        xcb_damage_subtract(c, watch, XCB_NONE, XCB_NONE);
-        xcb_flush(c);
-        while (xcb_generic_event_t* event = xcb_poll_for_event(c)) std::free(event);
-    }
-    const std::vector<double> warmTimes(times.begin() + 1, times.end());
-    std::printf("prompt: first %.1f ms (to viewable)   warm median %.1f ms   p90 %.1f ms   (%zu warm)\n", times[0],
-                at(warmTimes, 0.5), at(warmTimes, 0.9), warmTimes.size());
-    xcb_disconnect(c);
+    const probe::Window window = probe::open("prompt_probe");
+    if (!window.c) return 1;
+    const std::vector<double> times =
+        probe::timePanel(window, "prompt_probe", "Mulvo paste guard", {{probe::control}, probe::keyV}, warm);
+    if (times.empty()) return 1;
+    probe::report("prompt", times, "viewable");
+    xcb_disconnect(window.c);
     return 0;
 }

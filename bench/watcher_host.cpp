@@ -1,8 +1,12 @@
 // Runs the real watcher on the X server of $DISPLAY until killed, for the
 // latency and idle-cost measurements of watcher_latency.sh and watcher_robust.sh.
-// Usage: watcher_host <scratch folder> [--gaps] [--link SERVICE]
+// Usage: watcher_host <scratch folder> [--gaps] [--notices] [--link SERVICE] | --bare
 // With --gaps it prints, once a second, the longest the main thread went
 // without turning its event loop during that second ("gap <ms>").
+// With --notices it prints "hushed <ns>" with the wall-clock time (ns since
+// the epoch) whenever the watcher publishes a notice.
+// With --bare it runs no watcher, only an event loop woken by a timer like the
+// watcher's poll: the floor of the idle cost, measured beside the watcher.
 // With --link it follows the link service SERVICE as the application does,
 // prints "service <pid>" once it watches, and "reading <ns>" with the
 // wall-clock time (ns since the epoch) whenever a reading is recorded.
@@ -42,11 +46,20 @@ public:
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: watcher_host <scratch folder> [--gaps] [--link SERVICE]\n");
+        std::fprintf(stderr, "usage: watcher_host <scratch folder> [--gaps] [--notices] [--link SERVICE] | --bare\n");
         return 2;
     }
-    const std::filesystem::path folder = argv[1];
     QGuiApplication app(argc, argv);
+    if (std::strcmp(argv[1], "--bare") == 0) {
+        QTimer poll;
+        poll.setTimerType(Qt::CoarseTimer);
+        QObject::connect(&poll, &QTimer::timeout, [] {});
+        poll.start(std::chrono::milliseconds(100));
+        std::printf("ready\n");
+        std::fflush(stdout);
+        return app.exec();
+    }
+    const std::filesystem::path folder = argv[1];
     mulvo::X11Pasteboard board;
     mulvo::X11Workspace workspace;
     mulvo::SystemClock clock;
@@ -64,10 +77,11 @@ int main(int argc, char** argv) {
     QTimer beat;
     Clock::time_point last = Clock::now(), reported = last;
     Clock::duration longest{};
-    bool gaps = false;
+    bool gaps = false, notices = false;
     const char* service = nullptr;
     for (int i = 2; i < argc; ++i) {
         if (std::strcmp(argv[i], "--gaps") == 0) gaps = true;
+        if (std::strcmp(argv[i], "--notices") == 0) notices = true;
         if (std::strcmp(argv[i], "--link") == 0 && i + 1 < argc) service = argv[++i];
     }
     if (gaps) {
@@ -83,6 +97,13 @@ int main(int argc, char** argv) {
         });
         beat.start(5);
     }
+    const auto printNow = [](const char* what) {
+        const auto wall = std::chrono::system_clock::now().time_since_epoch();
+        std::printf("%s %lld\n", what,
+                    static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(wall).count()));
+        std::fflush(stdout);
+    };
+    if (notices) QObject::connect(&watcher, &mulvo::Watcher::noticePublished, [&] { printNow("hushed"); });
     std::unique_ptr<mulvo::Helper> helper;
     QTimer linked;
     std::size_t readings = 0;
@@ -92,12 +113,7 @@ int main(int argc, char** argv) {
         QObject::connect(&watcher, &mulvo::Watcher::revisionChanged, [&] {
             std::size_t now = 0;
             for (const mulvo::Clip& clip : log.clips()) now += clip.readers.size();
-            if (now > readings) {
-                const auto wall = std::chrono::system_clock::now().time_since_epoch();
-                std::printf("reading %lld\n",
-                            static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(wall).count()));
-                std::fflush(stdout);
-            }
+            if (now > readings) printNow("reading");
             readings = now;
         });
         QObject::connect(&linked, &QTimer::timeout, [&] {

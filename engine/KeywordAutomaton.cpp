@@ -1,5 +1,6 @@
 #include "engine/KeywordAutomaton.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "engine/SecondUse.h"
@@ -9,6 +10,19 @@ namespace mulvo {
 namespace {
 
 std::size_t at(std::int32_t index) { return static_cast<std::size_t>(index); }
+
+// The child of a state (not the root) reached on class cls, or -1.
+template <class Ints, class Bytes>
+std::int32_t childOf(const Ints& firstChild, const Ints& nextSibling, const Bytes& via, std::int32_t state,
+                     std::uint8_t cls) {
+    std::int32_t child = firstChild[at(state)];
+    while (child >= 0 && via[at(child)] != cls) child = nextSibling[at(child)];
+    return child;
+}
+
+// An image starts with four counts (classes, states, outputs, zero) and the
+// byte classes; then the per-state arrays and the outputs.
+constexpr std::size_t imageHead = 4 * sizeof(std::uint32_t) + 256;
 
 } // namespace
 
@@ -28,6 +42,14 @@ struct KeywordAutomaton::Table {
     std::vector<std::int32_t> suffixWithOutputs;
 };
 
+struct KeywordAutomaton::Storage {
+    std::vector<std::int32_t> firstChild;
+    std::vector<std::int32_t> nextSibling;
+    std::vector<std::uint8_t> via;
+    std::vector<std::int32_t> firstOutput;
+    std::vector<Output> outputs;
+};
+
 KeywordAutomaton::KeywordAutomaton() : KeywordAutomaton(Words{}) {}
 KeywordAutomaton::~KeywordAutomaton() = default;
 KeywordAutomaton::KeywordAutomaton(KeywordAutomaton&&) noexcept = default;
@@ -35,7 +57,9 @@ KeywordAutomaton& KeywordAutomaton::operator=(KeywordAutomaton&&) noexcept = def
 
 KeywordAutomaton::KeywordAutomaton(const Words& words) : KeywordAutomaton(words, Words{}) {}
 
-KeywordAutomaton::KeywordAutomaton(const Words& words, const Words& companions) : table_(std::make_unique<Table>()) {
+KeywordAutomaton::KeywordAutomaton(const Words& words, const Words& companions)
+    : storage_(std::make_unique<Storage>()),
+      table_(std::make_unique<Table>()) {
     // Byte classes numbered by first appearance; class 0 is every other byte.
     int counter = 1;
     std::size_t letters = 0;
@@ -59,39 +83,128 @@ KeywordAutomaton::KeywordAutomaton(const Words& words, const Words& companions) 
     classes = counter;
 
     // States are numbered in the order they appear.
-    firstChild_.reserve(letters + 1);
-    nextSibling_.reserve(letters + 1);
-    via_.reserve(letters + 1);
-    firstOutput_.reserve(letters + 1);
-    outputs_.reserve(all.size());
-    firstChild_.push_back(-1);
-    nextSibling_.push_back(-1);
-    via_.push_back(0);
-    firstOutput_.push_back(-1);
+    Storage& trie = *storage_;
+    trie.firstChild.reserve(letters + 1);
+    trie.nextSibling.reserve(letters + 1);
+    trie.via.reserve(letters + 1);
+    trie.firstOutput.reserve(letters + 1);
+    trie.outputs.reserve(all.size());
+    trie.firstChild.push_back(-1);
+    trie.nextSibling.push_back(-1);
+    trie.via.push_back(0);
+    trie.firstOutput.push_back(-1);
     rootEdges_.fill(-1);
     for (const auto& [word, rule] : all) {
         std::int32_t state = 0;
         for (unsigned char byte : word) {
             const std::uint8_t cls = byteClass[byte];
-            std::int32_t child = edge(state, cls);
+            std::int32_t child =
+                state == 0 ? rootEdges_[cls] : childOf(trie.firstChild, trie.nextSibling, trie.via, state, cls);
             if (child < 0) {
-                child = static_cast<std::int32_t>(via_.size());
-                firstOutput_.push_back(-1);
-                via_.push_back(cls);
-                firstChild_.push_back(-1);
-                nextSibling_.push_back(firstChild_[at(state)]);
-                firstChild_[at(state)] = child;
+                child = static_cast<std::int32_t>(trie.via.size());
+                trie.firstOutput.push_back(-1);
+                trie.via.push_back(cls);
+                trie.firstChild.push_back(-1);
+                trie.nextSibling.push_back(trie.firstChild[at(state)]);
+                trie.firstChild[at(state)] = child;
                 if (state == 0) rootEdges_[cls] = child;
             }
             state = child;
         }
-        std::int32_t* link = &firstOutput_[at(state)];
-        while (*link >= 0 && outputs_[at(*link)].rule != rule) link = &outputs_[at(*link)].next;
+        std::int32_t* link = &trie.firstOutput[at(state)];
+        while (*link >= 0 && trie.outputs[at(*link)].rule != rule) link = &trie.outputs[at(*link)].next;
         if (*link < 0) {
-            *link = static_cast<std::int32_t>(outputs_.size());
-            outputs_.push_back({rule, -1});
+            *link = static_cast<std::int32_t>(trie.outputs.size());
+            trie.outputs.push_back({rule, -1});
         }
     }
+    firstChild_ = trie.firstChild;
+    nextSibling_ = trie.nextSibling;
+    via_ = trie.via;
+    firstOutput_ = trie.firstOutput;
+    outputs_ = trie.outputs;
+}
+
+std::string KeywordAutomaton::image() const {
+    const std::array<std::uint32_t, 4> counts{static_cast<std::uint32_t>(classes),
+                                              static_cast<std::uint32_t>(stateCount()),
+                                              static_cast<std::uint32_t>(outputs_.size()), 0};
+    std::string out;
+    const auto append = [&](auto items) {
+        const auto bytes = std::as_bytes(std::span(items));
+        out.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    };
+    append(counts);
+    append(byteClass);
+    append(firstChild_);
+    append(nextSibling_);
+    append(firstOutput_);
+    append(outputs_);
+    append(via_);
+    return out;
+}
+
+std::optional<KeywordAutomaton> KeywordAutomaton::view(std::string_view image) {
+    if (image.size() < imageHead || reinterpret_cast<std::uintptr_t>(image.data()) % alignof(std::int32_t) != 0)
+        return std::nullopt;
+    std::array<std::uint32_t, 4> counts{};
+    std::memcpy(counts.data(), image.data(), sizeof counts);
+    const std::size_t classCount = counts[0], states = counts[1], outputs = counts[2];
+    constexpr std::size_t perState = 3 * sizeof(std::int32_t) + sizeof(std::uint8_t);
+    if (classCount < 1 || classCount > 256 || states < 1 || counts[3] != 0 ||
+        image.size() - imageHead != states * perState + outputs * sizeof(Output))
+        return std::nullopt;
+
+    KeywordAutomaton automaton(Words{});
+    automaton.storage_.reset();
+    automaton.classes = static_cast<int>(classCount);
+    std::memcpy(automaton.byteClass.data(), image.data() + 4 * sizeof(std::uint32_t), 256);
+    const char* next = image.data() + imageHead;
+    const auto take = [&]<class T>(std::span<const T>& into, std::size_t count) {
+        into = {reinterpret_cast<const T*>(next), count};
+        next += count * sizeof(T);
+    };
+    take(automaton.firstChild_, states);
+    take(automaton.nextSibling_, states);
+    take(automaton.firstOutput_, states);
+    take(automaton.outputs_, outputs);
+    take(automaton.via_, states);
+    if (!automaton.wellFormed()) return std::nullopt;
+    automaton.findRootEdges();
+    return automaton;
+}
+
+bool KeywordAutomaton::wellFormed() const {
+    const auto classCount = static_cast<std::size_t>(classes);
+    for (std::uint8_t cls : byteClass)
+        if (cls >= classCount) return false;
+    for (std::uint8_t cls : via_)
+        if (cls >= classCount) return false;
+    // A tree: every state is on at most one list of children, after its parent,
+    // so every list and every walk down the trie ends.
+    const std::size_t states = stateCount();
+    std::vector<bool> seen(states);
+    for (std::size_t parent = 0; parent < states; ++parent) {
+        for (std::int32_t child = firstChild_[parent]; child >= 0; child = nextSibling_[at(child)]) {
+            if (at(child) <= parent || at(child) >= states || seen[at(child)]) return false;
+            seen[at(child)] = true;
+        }
+    }
+    // Each output list runs forward through the array, so it ends.
+    const auto outputs = static_cast<std::int64_t>(outputs_.size());
+    for (std::int32_t first : firstOutput_)
+        if (first >= outputs) return false;
+    for (std::size_t o = 0; o < outputs_.size(); ++o) {
+        const std::int32_t next = outputs_[o].next;
+        if (next >= 0 && (at(next) <= o || next >= outputs)) return false;
+    }
+    return true;
+}
+
+void KeywordAutomaton::findRootEdges() {
+    rootEdges_.fill(-1);
+    for (std::int32_t child = firstChild_[0]; child >= 0; child = nextSibling_[at(child)])
+        if (rootEdges_[via_[at(child)]] < 0) rootEdges_[via_[at(child)]] = child;
 }
 
 bool KeywordAutomaton::canMatch(std::string_view word) const {
@@ -101,10 +214,7 @@ bool KeywordAutomaton::canMatch(std::string_view word) const {
 }
 
 std::int32_t KeywordAutomaton::edge(std::int32_t state, std::uint8_t cls) const {
-    if (state == 0) return rootEdges_[cls];
-    std::int32_t child = firstChild_[at(state)];
-    while (child >= 0 && via_[at(child)] != cls) child = nextSibling_[at(child)];
-    return child;
+    return state == 0 ? rootEdges_[cls] : childOf(firstChild_, nextSibling_, via_, state, cls);
 }
 
 void KeywordAutomaton::fillTable(Table& table) const {

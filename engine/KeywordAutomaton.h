@@ -2,6 +2,8 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -33,6 +35,13 @@ struct KeywordAutomaton {
     KeywordAutomaton(KeywordAutomaton&&) noexcept;
     KeywordAutomaton& operator=(KeywordAutomaton&&) noexcept;
 
+    // The trie in a flat form to keep in a file, and back. A view made from an
+    // image reads it in place: the bytes must outlive it and be 4-byte aligned.
+    // Nothing in them is trusted: a view is made only from an image whose every
+    // index stays in range and whose lists all end.
+    std::string image() const;
+    static std::optional<KeywordAutomaton> view(std::string_view image);
+
     std::size_t stateCount() const { return via_.size(); }
     // Whether every byte of word has a class, so that a walk can find it.
     bool canMatch(std::string_view word) const;
@@ -50,18 +59,24 @@ private:
     // The trie edge from state on class cls, or -1.
     std::int32_t edge(std::int32_t state, std::uint8_t cls) const;
 
-    // The trie: each state's children as a list, and the class that leads to it.
-    std::vector<std::int32_t> firstChild_;
-    std::vector<std::int32_t> nextSibling_;
-    std::vector<std::uint8_t> via_;
-    // The rules whose keyword ends at a state, as a list per state in one array.
     struct Output {
         std::int32_t rule;
         std::int32_t next;
     };
-    std::vector<std::int32_t> firstOutput_;
-    std::vector<Output> outputs_;
+    struct Storage;
+    bool wellFormed() const;
+    void findRootEdges();
+
+    // The trie: each state's children as a list, and the class that leads to it.
+    // Built ones own their arrays in storage_; views read an image's.
+    std::span<const std::int32_t> firstChild_;
+    std::span<const std::int32_t> nextSibling_;
+    std::span<const std::uint8_t> via_;
+    // The rules whose keyword ends at a state, as a list per state in one array.
+    std::span<const std::int32_t> firstOutput_;
+    std::span<const Output> outputs_;
     std::array<std::int32_t, 256> rootEdges_; // by class, for the state every walk starts from
+    std::unique_ptr<Storage> storage_;
     std::unique_ptr<Table> table_;
 };
 

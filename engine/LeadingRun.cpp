@@ -54,12 +54,14 @@ std::optional<std::pair<std::size_t, std::size_t>> optionalRepeat(std::string_vi
 std::optional<LeadingRun> leadingRun(std::string_view regex) {
     for (std::string_view unsafe : {"\\G", "\\K", "(?R", "(?0", "(?+0", "\\g<0>", "\\g'0'", "\\g0", "(*"})
         if (regex.find(unsafe) != std::string_view::npos) return std::nullopt;
-    LeadingRun run{"", 0};
-    bool left = false;
+    LeadingRun run{"", 0, ""};
+    std::string items;
+    std::size_t groups = 0; // option groups opened before the items
     std::size_t i = 0;
     while (i < regex.size()) {
         if (const std::size_t end = optionsEnd(regex, i)) {
             run.rest.append(regex.substr(i, end - i));
+            if (regex[end - 1] == ':') ++groups;
             i = end;
             continue;
         }
@@ -68,10 +70,15 @@ std::optional<LeadingRun> leadingRun(std::string_view regex) {
         const auto repeat = optionalRepeat(regex, item);
         if (!repeat) break;
         run.reach += repeat->first;
+        // Each under the options it stands in: "(?:(?i)(?-i:[a]))".
+        items.append(items.empty() ? "(?:" : "|(?:")
+            .append(run.rest)
+            .append(regex.substr(i, item - i))
+            .append(groups + 1, ')');
         i = repeat->second;
-        left = true;
     }
-    if (!left) return std::nullopt;
+    if (items.empty()) return std::nullopt;
+    run.item = items;
     run.rest.append(regex.substr(i));
     return run;
 }

@@ -15,6 +15,8 @@ namespace mulvo {
 struct LeadingRun {
     std::string rest;  // the regex with its leading optional runs left out
     std::size_t reach; // the most characters those runs can take
+    // A regex for one character those runs can take, under the same options.
+    std::string item;
 };
 
 // The leading run of a regex: inline option settings and option groups such as

@@ -4,9 +4,12 @@
 #include <pcre2.h>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 
 #include "engine/LeadingRun.h"
 #include "engine/SecondUse.h"
+#include "engine/Unicode.h"
 
 namespace mulvo {
 
@@ -79,15 +82,6 @@ std::size_t nextCodePoint(std::string_view subject, std::size_t at) {
     return at;
 }
 
-// The start of the character `count` characters before `at`, but not before `floor`.
-std::size_t charactersBefore(std::string_view subject, std::size_t at, std::size_t count, std::size_t floor) {
-    for (std::size_t taken = 0; taken < count && at > floor; ++taken) {
-        --at;
-        while (at > floor && (static_cast<unsigned char>(subject[at]) & 0xC0) == 0x80) --at;
-    }
-    return at;
-}
-
 // One regex compiled: the code the interpreter runs, and the JIT code compiled
 // into a copy, so that matches in flight on the interpreted code are never
 // disturbed. Without JIT support the interpreter runs every walk, under the
@@ -120,7 +114,8 @@ pcre2_code* compiledCode(std::string_view regex, Pattern::Options options) {
     pcre2_compile_context* context = pcre2_compile_context_create(nullptr);
     if (!context) return nullptr;
     pcre2_set_newline(context, PCRE2_NEWLINE_ANY);
-    std::uint32_t flags = PCRE2_UTF | PCRE2_UCP;
+    // The offset limit bounds where a windowed walk's matches may start.
+    std::uint32_t flags = PCRE2_UTF | PCRE2_UCP | PCRE2_USE_OFFSET_LIMIT;
     if (options.caseless) flags |= PCRE2_CASELESS;
     int error = 0;
     PCRE2_SIZE errorOffset = 0;
@@ -136,6 +131,44 @@ std::uint32_t captureCount(const pcre2_code* code) {
     return groups;
 }
 
+std::size_t startByteCount(const pcre2_code* code) {
+    std::uint32_t type = 0;
+    pcre2_pattern_info(code, PCRE2_INFO_FIRSTCODETYPE, &type);
+    if (type != 0) return 2; // one code unit, maybe in either case, or a line start
+    const std::uint8_t* bitmap = nullptr;
+    pcre2_pattern_info(code, PCRE2_INFO_FIRSTBITMAP, &bitmap);
+    if (!bitmap) return 256;
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < 32; ++i) count += static_cast<std::size_t>(std::popcount(bitmap[i]));
+    return count;
+}
+
+// Sets stops[c] for each ASCII character c that `item` does not match.
+void findRunStops(const std::string& item, Pattern::Options options, std::array<bool, 128>& stops) {
+    pcre2_code* code = compiledCode(item, options);
+    pcre2_match_data* data = code ? pcre2_match_data_create_from_pattern(code, nullptr) : nullptr;
+    if (data) {
+        for (std::size_t c = 0; c < stops.size(); ++c) {
+            const auto byte = static_cast<unsigned char>(c);
+            stops[c] = pcre2_match(code, &byte, 1, 0, PCRE2_ANCHORED, data, nullptr) < 0;
+        }
+    }
+    pcre2_match_data_free(data);
+    pcre2_code_free(code);
+}
+
+// Where a match of the whole can start at the earliest, given the earliest
+// start by reach (`earliest`) and where the rest matched: its leading run holds
+// only characters the run can take, so it cannot reach back over a stop.
+std::size_t runStart(std::string_view subject, std::size_t earliest, std::size_t restStart,
+                     const std::array<bool, 128>& stops) {
+    for (std::size_t at = restStart; at > earliest; --at) {
+        const auto byte = static_cast<unsigned char>(subject[at - 1]);
+        if (byte < stops.size() && stops[byte]) return at;
+    }
+    return earliest;
+}
+
 } // namespace
 
 // The whole regex and, when it starts with an optional run, the rest without
@@ -144,8 +177,14 @@ struct Pattern::Impl {
     Code whole;
     Code rest;             // none without a leading run
     std::size_t reach = 0; // how far the leading run reaches, in characters
+    std::string runItem;   // a regex for one character of the leading run
+    Options options;
+    // The ASCII characters the leading run cannot take: it never reaches back
+    // over one. Worked out along with the JIT code; all false until then.
+    std::array<bool, 128> runStops{};
     std::uint32_t groups = 0;
-    std::uint32_t minLength = 0; // in characters, so never more bytes
+    std::uint32_t minLength = 0;  // in characters, so never more bytes
+    std::size_t startBytes = 256; // of the search that finds where to look
     SecondUse jit;
 };
 
@@ -168,17 +207,34 @@ std::unique_ptr<Pattern> Pattern::compile(std::string_view regex, Options option
         if (rest && captureCount(rest) == impl->groups) {
             impl->rest.interpreted = rest;
             impl->reach = run->reach;
+            impl->runItem = run->item;
+            impl->options = options;
         } else {
             pcre2_code_free(rest);
         }
     }
+    impl->startBytes = startByteCount(impl->rest.interpreted ? impl->rest.interpreted : whole);
     return std::unique_ptr<Pattern>(new Pattern(std::move(impl)));
 }
 
 std::size_t Pattern::groupCount() const { return impl_->groups; }
 
+std::size_t Pattern::startBytes() const { return impl_->startBytes; }
+
 void Pattern::forEachMatch(std::string_view subject, std::size_t from, std::size_t to,
                            CallableRef<bool(const Match&)> onMatch) const {
+    walk(subject, from, to, nullptr, onMatch);
+}
+
+void Pattern::forEachMatchStartingIn(std::string_view subject, std::size_t from, const std::vector<TextRange>& starts,
+                                     CallableRef<bool(const Match&)> onMatch) const {
+    // A pattern that can match empty steps on by itself after each empty match:
+    // that walk stays unwindowed.
+    walk(subject, from, subject.size(), impl_->minLength > 0 ? &starts : nullptr, onMatch);
+}
+
+void Pattern::walk(std::string_view subject, std::size_t from, std::size_t to, const std::vector<TextRange>* starts,
+                   CallableRef<bool(const Match&)> onMatch) const {
     if (to > subject.size()) to = subject.size();
     if (from > to) return;
     const std::string_view bounded = subject.substr(0, to);
@@ -190,6 +246,7 @@ void Pattern::forEachMatch(std::string_view subject, std::size_t from, std::size
     const bool jit = impl.jit.built(to - from, [&impl] {
         impl.whole.compileJit();
         impl.rest.compileJit();
+        if (impl.rest.interpreted) findRunStops(impl.runItem, impl.options, impl.runStops);
     });
     const pcre2_code* code = impl.whole.get(jit);
     const pcre2_code* rest = impl.rest.get(jit);
@@ -199,22 +256,41 @@ void Pattern::forEachMatch(std::string_view subject, std::size_t from, std::size
     std::size_t offset = from;
     std::uint32_t retryFlags = 0;
     Match match;
+    std::size_t window = 0;
     while (offset <= bounded.size()) {
         if (bounded.size() - offset < impl.minLength) return;
         std::size_t searchFrom = offset;
-        if (rest && retryFlags == 0) {
+        // No start after the limit is tried (PCRE2_UNSET: none).
+        PCRE2_SIZE startLimit = PCRE2_UNSET;
+        if (starts) {
+            while (window < starts->size() && (*starts)[window].end <= offset) ++window;
+            if (window == starts->size()) return;
+            searchFrom = std::max(offset, (*starts)[window].start);
+            startLimit = (*starts)[window].end - 1;
+        } else if (rest && retryFlags == 0) {
             // No match of the whole starts more than `reach` characters before the
             // first match of the rest; no match of the rest, none of the whole.
+            pcre2_set_offset_limit(thread.context, PCRE2_UNSET);
             const int found = pcre2_match(rest, bytes, bounded.size(), offset, checkFlag, data, thread.context);
             checkFlag = PCRE2_NO_UTF_CHECK;
             if (found == PCRE2_ERROR_NOMATCH) return;
             // On a limit or any other failure the whole regex searches on its own.
-            if (found > 0)
-                searchFrom = charactersBefore(bounded, pcre2_get_ovector_pointer(data)[0], impl.reach, offset);
+            if (found > 0) {
+                const std::size_t restStart = pcre2_get_ovector_pointer(data)[0];
+                searchFrom = runStart(bounded, Unicode::charactersBefore(bounded, restStart, impl.reach, offset),
+                                      restStart, impl.runStops);
+            }
         }
+        // Set before every match: a handler's own walks share the context.
+        pcre2_set_offset_limit(thread.context, startLimit);
         const int rc =
             pcre2_match(code, bytes, bounded.size(), searchFrom, retryFlags | checkFlag, data, thread.context);
         checkFlag = PCRE2_NO_UTF_CHECK;
+        if (rc == PCRE2_ERROR_NOMATCH && starts) {
+            // Nothing starts in this window: on to the next.
+            offset = std::max(offset, (*starts)[window].end);
+            continue;
+        }
         if (rc == PCRE2_ERROR_NOMATCH && retryFlags != 0) {
             // No non-empty match at the spot of an empty one: step one character
             // on; with any-newline a CR LF pair is one line end, never split.

@@ -60,13 +60,23 @@ public:
     void forEachMatch(std::string_view subject, CallableRef<bool(const Match&)> onMatch) const {
         forEachMatch(subject, 0, subject.size(), onMatch);
     }
+    // The same matches as forEachMatch(subject, from, subject.size(), onMatch) for
+    // a caller that knows none starts outside `starts` (ranges of start offsets,
+    // in order and apart): only those offsets are tried.
+    void forEachMatchStartingIn(std::string_view subject, std::size_t from, const std::vector<TextRange>& starts,
+                                CallableRef<bool(const Match&)> onMatch) const;
     std::optional<Match> firstMatch(std::string_view subject, std::size_t from, std::size_t to) const;
 
     std::size_t groupCount() const;
+    // How many byte values a search takes as a candidate start (at most 256):
+    // PCRE2 skips the other bytes quickly. With a leading run, those of the rest.
+    std::size_t startBytes() const;
 
 private:
     struct Impl;
     explicit Pattern(std::unique_ptr<Impl> impl);
+    void walk(std::string_view subject, std::size_t from, std::size_t to, const std::vector<TextRange>* starts,
+              CallableRef<bool(const Match&)> onMatch) const;
     std::unique_ptr<Impl> impl_;
 };
 

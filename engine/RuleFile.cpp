@@ -158,13 +158,14 @@ std::vector<SecretRule> parseInPlace(char* bytes, std::size_t size) {
     return rules;
 }
 
-// The rules of the pack beside `file` (rules.json: rules.pack) when it was
-// made from `json`; nothing when it is missing, stale or damaged.
-std::optional<std::vector<SecretRule>> readPack(std::filesystem::path file, std::string_view json) {
-    const BoundedFile::Contents pack =
-        BoundedFile::read(file.replace_extension(".pack"), 4 * SecretScanner::maxRuleFileBytes);
-    if (!pack) return std::nullopt;
-    return RulePack::decode(pack.bytes, json);
+// A scanner over the pack beside `file` (rules.json: rules.pack), mapped and
+// read in place, when it was made from `json`; null when it is missing, stale
+// or damaged.
+std::unique_ptr<SecretScanner> fromPackBeside(std::filesystem::path file, std::string_view json) {
+    auto pack = std::make_shared<BoundedFile::Mapping>(
+        BoundedFile::map(file.replace_extension(".pack"), 4 * SecretScanner::maxRuleFileBytes));
+    if (!*pack) return nullptr;
+    return SecretScanner::fromPack(pack->bytes(), json, pack);
 }
 
 } // namespace
@@ -175,12 +176,13 @@ std::vector<SecretRule> SecretScanner::parseRules(std::string_view json) {
 }
 
 std::unique_ptr<SecretScanner> SecretScanner::load(const std::filesystem::path& file) {
-    BoundedFile::Contents contents = BoundedFile::read(file, SecretScanner::maxRuleFileBytes);
-    if (!contents) fail(file.string() + ": " + contents.problem());
-    if (std::optional<std::vector<SecretRule>> packed = readPack(file, contents.bytes))
-        return std::make_unique<SecretScanner>(std::move(*packed));
+    // Mapped, not read: with a good pack the JSON is only fingerprinted.
+    const BoundedFile::Mapping json = BoundedFile::map(file, SecretScanner::maxRuleFileBytes);
+    if (!json) fail(file.string() + ": " + json.problem());
+    if (std::unique_ptr<SecretScanner> packed = fromPackBeside(file, json.bytes())) return packed;
+    std::string bytes(json.bytes()); // parsed in place
     try {
-        return std::make_unique<SecretScanner>(parseInPlace(contents.bytes.data(), contents.bytes.size()));
+        return std::make_unique<SecretScanner>(parseInPlace(bytes.data(), bytes.size()));
     } catch (const RuleFileError& error) {
         fail(file.string() + ": " + error.what());
     }

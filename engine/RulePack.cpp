@@ -1,14 +1,20 @@
 #include "engine/RulePack.h"
 
+#include <algorithm>
+#include <array>
 #include <bit>
+#include <type_traits>
 #include <cstring>
+
+#include "engine/Markers.h"
+#include "engine/SecretScanner.h"
 
 namespace mulvo::RulePack {
 
 namespace {
 
 constexpr std::string_view magic = "mulvo-rules\n";
-constexpr std::uint32_t version = 1;
+constexpr std::uint32_t version = 2;
 
 class Writer {
 public:
@@ -16,10 +22,14 @@ public:
     void u64(std::uint64_t value) { raw(&value, sizeof value); }
     void f64(double value) { raw(&value, sizeof value); }
     void bytes(std::string_view value) { out_.append(value); }
-    void text(std::string_view value) {
+    // Where the text's bytes start.
+    std::uint32_t text(std::string_view value) {
         u32(static_cast<std::uint32_t>(value.size()));
+        const auto at = static_cast<std::uint32_t>(out_.size());
         bytes(value);
+        return at;
     }
+    std::size_t size() const { return out_.size(); }
     void texts(const std::vector<std::string>& values) {
         u32(static_cast<std::uint32_t>(values.size()));
         for (const std::string& value : values) text(value);
@@ -50,7 +60,8 @@ public:
         in_.remove_prefix(size);
         return out;
     }
-    std::string text() { return std::string(bytes(u32())); }
+    std::string_view textView() { return bytes(u32()); }
+    std::string text() { return std::string(textView()); }
     // A count of items of at least `smallest` bytes each: a count the bytes
     // left cannot hold is refused before anything is reserved for it.
     std::size_t count(std::size_t smallest) {
@@ -78,58 +89,200 @@ private:
     bool ok_ = true;
 };
 
-void header(Writer& out, std::string_view json) {
-    out.u64(json.size());
-    out.u64(fingerprint(json));
+// Where a section lies in the pack.
+struct Section {
+    std::uint64_t at = 0;
+    std::uint64_t size = 0;
+
+    bool inside(std::size_t packSize) const { return at <= packSize && size <= packSize - at; }
+    std::string_view of(std::string_view pack) const { return pack.substr(at, size); }
+};
+
+struct Header {
+    std::array<char, 12> tag{};
+    std::uint32_t version = 0;
+    std::uint64_t jsonSize = 0;
+    std::uint64_t jsonFingerprint = 0;
+    std::uint32_t ruleCount = 0;
+    std::uint32_t zero = 0;
+    Section serial, further, records, automaton;
+    std::uint64_t recipe = 0;
+};
+static_assert(sizeof(Header) == 112 && std::is_trivially_copyable_v<Header>);
+
+// Per rule: where its texts start in the serial section (each after its
+// length), and the numbers a scan reads.
+struct Record {
+    std::uint32_t idAt = 0, idSize = 0, kindAt = 0, kindSize = 0, regexAt = 0, regexSize = 0;
+    // Where the further keyword lists start (with their count) in their own
+    // small section, and how many: most rules have none.
+    std::uint32_t alsoAt = 0;
+    std::int32_t group = 0;
+    std::uint32_t hasEntropy = 0, alsoLists = 0;
+    double entropy = 0;
+};
+static_assert(sizeof(Record) == 48 && std::is_trivially_copyable_v<Record>);
+
+// What the automaton's numbering rests on besides the rules: the detectors'
+// markers come after the rules. A pack from a build with other markers is stale.
+std::uint64_t recipe() {
+    std::uint64_t hash = MarkerSet::size;
+    for (std::string_view text : markerTexts) hash = std::rotl(hash, 7) ^ fingerprint(text);
+    return hash;
+}
+
+template <class T>
+T load(std::string_view bytes, std::size_t at = 0) {
+    T value;
+    std::memcpy(&value, bytes.data() + at, sizeof value);
+    return value;
+}
+
+void alignTo8(std::string& out) { out.resize((out.size() + 7) / 8 * 8, '\0'); }
+
+Section append(std::string& out, std::string_view section) {
+    alignTo8(out);
+    const Section where{out.size(), section.size()};
+    out.append(section);
+    return where;
+}
+
+// Each further keyword list of the rule at `in`, as views; false when the
+// bytes end first or hold another number of lists.
+bool furtherLists(Reader in, std::size_t expected, CallableRef<void(std::span<const std::string_view>)> onList) {
+    if (expected == 0) return true;
+    std::vector<std::string_view> words;
+    const std::size_t lists = in.count(sizeof(std::uint32_t));
+    if (lists != expected) return false;
+    for (std::size_t list = 0; list < lists && in.ok(); ++list) {
+        words.resize(in.count(sizeof(std::uint32_t)));
+        for (std::string_view& word : words) word = in.textView();
+        if (in.ok()) onList(words);
+    }
+    return in.ok();
 }
 
 } // namespace
 
 std::uint64_t fingerprint(std::string_view bytes) {
+    // Four independent lanes of eight bytes, so that a whole rule file hashes at
+    // several bytes a cycle; then the lanes and the tail fold into one.
     constexpr std::uint64_t multiplier = 0x9e3779b97f4a7c15;
-    std::uint64_t hash = bytes.size() * multiplier;
+    std::array<std::uint64_t, 4> lanes{};
+    for (std::size_t lane = 0; lane < lanes.size(); ++lane) lanes[lane] = (bytes.size() + lane) * multiplier;
+    const auto mix = [&](std::uint64_t hash, std::uint64_t word) { return std::rotl(hash ^ word, 31) * multiplier; };
     std::size_t at = 0;
-    for (; at + 8 <= bytes.size(); at += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, bytes.data() + at, sizeof word);
-        hash = std::rotl(hash ^ word, 31) * multiplier;
+    for (; at + sizeof lanes <= bytes.size(); at += sizeof lanes) {
+        std::array<std::uint64_t, 4> words;
+        std::memcpy(words.data(), bytes.data() + at, sizeof words);
+        for (std::size_t lane = 0; lane < lanes.size(); ++lane) lanes[lane] = mix(lanes[lane], words[lane]);
     }
-    std::uint64_t tail = 0;
-    if (at < bytes.size()) std::memcpy(&tail, bytes.data() + at, bytes.size() - at);
-    hash = std::rotl(hash ^ tail, 31) * multiplier;
+    std::uint64_t hash = lanes[0];
+    for (std::size_t lane = 1; lane < lanes.size(); ++lane) hash = mix(hash, lanes[lane]);
+    for (; at < bytes.size(); at += 8) {
+        std::uint64_t tail = 0;
+        std::memcpy(&tail, bytes.data() + at, std::min<std::size_t>(8, bytes.size() - at));
+        hash = mix(hash, tail);
+    }
     return hash ^ (hash >> 29);
 }
 
 std::string encode(const std::vector<SecretRule>& rules, std::string_view json) {
-    Writer out;
-    out.bytes(magic);
-    out.u32(version);
-    header(out, json);
-    out.u32(static_cast<std::uint32_t>(rules.size()));
+    Writer serial, further;
+    std::string records;
     for (const SecretRule& rule : rules) {
-        out.text(rule.id);
-        out.text(rule.kind);
-        out.text(rule.regex);
-        out.texts(rule.keywords);
-        out.u32(static_cast<std::uint32_t>(rule.group));
-        out.u32(rule.minEntropy ? 1 : 0);
-        out.f64(rule.minEntropy.value_or(0));
-        out.text(rule.source);
-        out.u32(static_cast<std::uint32_t>(rule.alsoKeywords.size()));
-        for (const std::vector<std::string>& list : rule.alsoKeywords) out.texts(list);
+        Record record;
+        record.idAt = serial.text(rule.id);
+        record.idSize = static_cast<std::uint32_t>(rule.id.size());
+        record.kindAt = serial.text(rule.kind);
+        record.kindSize = static_cast<std::uint32_t>(rule.kind.size());
+        record.regexAt = serial.text(rule.regex);
+        record.regexSize = static_cast<std::uint32_t>(rule.regex.size());
+        serial.texts(rule.keywords);
+        serial.u32(static_cast<std::uint32_t>(rule.group));
+        serial.u32(rule.minEntropy ? 1 : 0);
+        serial.f64(rule.minEntropy.value_or(0));
+        serial.text(rule.source);
+        serial.u32(static_cast<std::uint32_t>(rule.alsoKeywords.size()));
+        for (const std::vector<std::string>& list : rule.alsoKeywords) serial.texts(list);
+        record.alsoAt = static_cast<std::uint32_t>(further.size());
+        further.u32(static_cast<std::uint32_t>(rule.alsoKeywords.size()));
+        for (const std::vector<std::string>& list : rule.alsoKeywords) further.texts(list);
+        record.group = rule.group;
+        record.hasEntropy = rule.minEntropy ? 1 : 0;
+        record.alsoLists = static_cast<std::uint32_t>(rule.alsoKeywords.size());
+        record.entropy = rule.minEntropy.value_or(0);
+        records.append(reinterpret_cast<const char*>(&record), sizeof record);
     }
-    return out.take();
+
+    Header header;
+    std::memcpy(header.tag.data(), magic.data(), magic.size());
+    header.version = version;
+    header.jsonSize = json.size();
+    header.jsonFingerprint = fingerprint(json);
+    header.ruleCount = static_cast<std::uint32_t>(rules.size());
+    header.recipe = recipe();
+    std::string out(sizeof header, '\0');
+    header.serial = append(out, serial.take());
+    header.further = append(out, further.take());
+    header.records = append(out, records);
+    header.automaton = append(out, SecretScanner(rules).automaton().image());
+    std::memcpy(out.data(), &header, sizeof header);
+    return out;
 }
 
-std::optional<std::vector<SecretRule>> decode(std::string_view pack, std::string_view json) {
-    Reader in(pack);
-    if (in.bytes(magic.size()) != magic || in.u32() != version || in.u64() != json.size() ||
-        in.u64() != fingerprint(json) || !in.ok())
+std::optional<Pack> Pack::open(std::string_view bytes, std::string_view json) {
+    if (bytes.size() < sizeof(Header)) return std::nullopt;
+    const auto header = load<Header>(bytes);
+    if (std::string_view(header.tag.data(), header.tag.size()) != magic || header.version != version ||
+        header.jsonSize != json.size() || header.jsonFingerprint != fingerprint(json) || header.zero != 0 ||
+        header.recipe != recipe())
+        return std::nullopt;
+    const Section& automaton = header.automaton;
+    if (!header.serial.inside(bytes.size()) || !header.further.inside(bytes.size()) ||
+        !header.records.inside(bytes.size()) || !automaton.inside(bytes.size()) ||
+        automaton.at + automaton.size != bytes.size() ||
+        header.records.size != std::uint64_t{header.ruleCount} * sizeof(Record))
         return std::nullopt;
 
-    // The smallest rule: five empty texts, three counts and a flag, a number.
-    constexpr std::size_t smallestRule = 9 * sizeof(std::uint32_t) + sizeof(double);
-    std::vector<SecretRule> rules(in.count(smallestRule));
+    Rules rules;
+    rules.serial_ = header.serial.of(bytes);
+    rules.further_ = header.further.of(bytes);
+    rules.records_ = header.records.of(bytes);
+    rules.count_ = header.ruleCount;
+    const std::string_view serial = rules.serial_;
+    const auto inSerial = [&](std::uint32_t at, std::uint32_t size) {
+        return at <= serial.size() && size <= serial.size() - at;
+    };
+    for (std::size_t number = 0; number < rules.count_; ++number) {
+        const auto record = load<Record>(rules.records_, number * sizeof(Record));
+        if (!inSerial(record.idAt, record.idSize) || !inSerial(record.kindAt, record.kindSize) ||
+            !inSerial(record.regexAt, record.regexSize) || record.alsoAt > rules.further_.size() ||
+            !furtherLists(Reader(rules.further_.substr(record.alsoAt)), record.alsoLists,
+                          [](std::span<const std::string_view>) {}))
+            return std::nullopt;
+    }
+    std::optional<KeywordAutomaton> trie = KeywordAutomaton::view(automaton.of(bytes));
+    if (!trie) return std::nullopt;
+    return Pack{rules, std::move(*trie)};
+}
+
+Rule Rules::operator[](std::size_t number) const {
+    const auto record = load<Record>(records_, number * sizeof(Record));
+    Rule rule{serial_.substr(record.idAt, record.idSize), serial_.substr(record.kindAt, record.kindSize),
+              serial_.substr(record.regexAt, record.regexSize), record.group, std::nullopt};
+    if (record.hasEntropy != 0) rule.minEntropy = record.entropy;
+    return rule;
+}
+
+void Rules::forEachFurtherList(std::size_t number, CallableRef<void(std::span<const std::string_view>)> onList) const {
+    const auto record = load<Record>(records_, number * sizeof(Record));
+    furtherLists(Reader(further_.substr(record.alsoAt)), record.alsoLists, onList);
+}
+
+std::optional<std::vector<SecretRule>> Rules::decode() const {
+    Reader in(serial_);
+    std::vector<SecretRule> rules(count_);
     for (SecretRule& rule : rules) {
         rule.id = in.text();
         rule.kind = in.text();
@@ -144,8 +297,13 @@ std::optional<std::vector<SecretRule>> decode(std::string_view pack, std::string
         for (std::vector<std::string>& list : rule.alsoKeywords) list = in.texts();
         if (!in.ok()) return std::nullopt;
     }
-    if (!in.ok() || !in.atEnd()) return std::nullopt;
+    if (!in.atEnd()) return std::nullopt;
     return rules;
+}
+
+std::optional<std::vector<SecretRule>> decode(std::string_view pack, std::string_view json) {
+    const std::optional<Pack> opened = Pack::open(pack, json);
+    return opened ? opened->rules.decode() : std::nullopt;
 }
 
 } // namespace mulvo::RulePack

@@ -35,20 +35,46 @@ KeywordAutomaton automatonFor(const std::vector<SecretRule>& rules) {
     return KeywordAutomaton(words, companions);
 }
 
-// Made in place from the regexes: a LazyPattern cannot move.
-std::vector<LazyPattern> lazyPatterns(const std::vector<SecretRule>& rules) {
+// Made in place from the regexes: neither a LazyPattern nor MatchStarts can move.
+template <typename Each>
+std::vector<Each> perRegex(const RuleTable& rules) {
     std::vector<std::string_view> regexes;
     regexes.reserve(rules.size());
-    for (const SecretRule& rule : rules) regexes.emplace_back(rule.regex);
-    return std::vector<LazyPattern>(regexes.begin(), regexes.end());
+    for (std::size_t number = 0; number < rules.size(); ++number) regexes.emplace_back(rules[number].regex);
+    return std::vector<Each>(regexes.begin(), regexes.end());
 }
+
+// From this size on, a rule's pattern runs only where its matches can start.
+// Shorter texts (most are one line) are searched whole: finding the windows
+// would cost more than it saves.
+constexpr std::size_t windowedFrom = 2048;
 
 } // namespace
 
 SecretScanner::SecretScanner(std::vector<SecretRule> rules)
     : rules_(std::move(rules)),
-      automaton_(automatonFor(rules_)),
-      patterns_(lazyPatterns(rules_)) {
+      automaton_(automatonFor(rules_.all())),
+      patterns_(perRegex<LazyPattern>(rules_)),
+      starts_(perRegex<MatchStarts>(rules_)) {
+    prepare();
+}
+
+SecretScanner::SecretScanner(RulePack::Pack pack, std::shared_ptr<const void> keep)
+    : rules_(pack.rules, std::move(keep)),
+      automaton_(std::move(pack.automaton)),
+      patterns_(perRegex<LazyPattern>(rules_)),
+      starts_(perRegex<MatchStarts>(rules_)) {
+    prepare();
+}
+
+std::unique_ptr<SecretScanner> SecretScanner::fromPack(std::string_view pack, std::string_view json,
+                                                       std::shared_ptr<const void> keep) {
+    std::optional<RulePack::Pack> opened = RulePack::Pack::open(pack, json);
+    if (!opened) return nullptr;
+    return std::unique_ptr<SecretScanner>(new SecretScanner(std::move(*opened), std::move(keep)));
+}
+
+void SecretScanner::prepare() {
     for (std::size_t index = 0; index < MarkerSet::size; ++index)
         if (automaton_.canMatch(markerTexts[index])) findableMarkers_ |= MarkerSet::bit(index);
     // A list the walk cannot fully look for, or one with an empty keyword, holds
@@ -56,13 +82,13 @@ SecretScanner::SecretScanner(std::vector<SecretRule> rules)
     auto next = static_cast<std::int32_t>(rules_.size() + MarkerSet::size);
     further_.resize(rules_.size());
     for (std::size_t number = 0; number < rules_.size(); ++number) {
-        for (const std::vector<std::string>& list : rules_[number].alsoKeywords) {
-            const bool findable = std::all_of(list.begin(), list.end(), [this](const std::string& keyword) {
+        rules_.forEachFurtherList(number, [&](std::span<const std::string_view> list) {
+            const bool findable = std::all_of(list.begin(), list.end(), [this](std::string_view keyword) {
                 return !keyword.empty() && automaton_.canMatch(keyword);
             });
             if (findable) further_[number].push_back(next);
             ++next;
-        }
+        });
     }
     flagCount_ = static_cast<std::size_t>(next);
 }
@@ -133,7 +159,10 @@ constexpr std::string_view separators = "\"'`,; \t\r\n{}()[]<>";
 void SecretScanner::runRule(std::size_t number, std::string_view cut, Found& found) const {
     const Pattern* pattern = patterns_[number].get();
     if (!pattern) return;
-    const SecretRule& rule = rules_[number];
+    const RulePack::Rule rule = rules_[number];
+    thread_local std::vector<TextRange> starts;
+    const bool windowed = cut.size() >= windowedFrom && starts_[number].find(cut, starts, pattern->startBytes());
+    if (windowed && starts.empty()) return;
     // A rejected value must not hide a secret after it: it may have run over a
     // separator into the next setting. The search then starts again at that
     // separator. (A value with none would only be found again in pieces.)
@@ -141,7 +170,7 @@ void SecretScanner::runRule(std::size_t number, std::string_view cut, Found& fou
     while (resume) {
         const std::size_t from = *resume;
         resume.reset();
-        pattern->forEachMatch(cut, from, cut.size(), [&](const Pattern::Match& match) {
+        const auto onMatch = [&](const Pattern::Match& match) {
             std::optional<TextRange> range = secretRange(match, rule.group);
             if (!range) return true;
             range = CredentialPair::withoutUserVariable(cut, *range);
@@ -157,7 +186,12 @@ void SecretScanner::runRule(std::size_t number, std::string_view cut, Found& fou
             }
             found.add(rule.kind, rule.id, *range, 0);
             return true;
-        });
+        };
+        if (windowed) {
+            pattern->forEachMatchStartingIn(cut, from, starts, onMatch);
+        } else {
+            pattern->forEachMatch(cut, from, cut.size(), onMatch);
+        }
     }
 }
 

@@ -12,7 +12,9 @@
 
 #include "engine/KeywordAutomaton.h"
 #include "engine/Markers.h"
+#include "engine/MatchStarts.h"
 #include "engine/Pattern.h"
+#include "engine/RuleTable.h"
 #include "engine/SecretMatch.h"
 #include "engine/SecretRule.h"
 
@@ -50,6 +52,11 @@ public:
     static std::unique_ptr<SecretScanner> load(const std::filesystem::path& file);
     // Decodes the contents of a rules.json file; throws RuleFileError.
     static std::vector<SecretRule> parseRules(std::string_view json);
+    // A scanner reading the rules of `pack` in place, if it was made from
+    // exactly `json` and holds together (see RulePack); else null. `keep` holds
+    // the pack's bytes.
+    static std::unique_ptr<SecretScanner> fromPack(std::string_view pack, std::string_view json,
+                                                   std::shared_ptr<const void> keep);
 
     std::vector<SecretMatch> scan(std::string_view text, std::ptrdiff_t limit = noLimit) const;
     std::optional<SecretMatch> firstSecret(std::string_view text) const;
@@ -62,18 +69,22 @@ public:
     static std::string mask(std::string_view secret);
     static const std::vector<std::string>& knownPrefixes();
 
-    const std::vector<SecretRule>& rules() const { return rules_; }
+    const std::vector<SecretRule>& rules() const { return rules_.all(); }
     const KeywordAutomaton& automaton() const { return automaton_; }
 
 private:
+    SecretScanner(RulePack::Pack pack, std::shared_ptr<const void> keep);
+    // What both ways of loading derive from the rules and their automaton.
+    void prepare();
     // Phase 1 for one marked rule.
     void runRule(std::size_t ruleNumber, std::string_view cut, Found& found) const;
     // Whether the walk that set flags found one keyword of each of the rule's further lists.
     bool furtherKeywordsHeld(std::size_t ruleNumber, const std::vector<bool>& flags) const;
 
-    std::vector<SecretRule> rules_;
+    RuleTable rules_;
     KeywordAutomaton automaton_;
     std::vector<LazyPattern> patterns_; // by rule number, each over its rule's regex
+    std::vector<MatchStarts> starts_;   // likewise
     // The markers the keyword walk finds (all, unless the rules use up the byte classes).
     std::uint32_t findableMarkers_ = 0;
     // By rule number, the walk's numbers of the rule's further keyword lists.

@@ -157,6 +157,14 @@ std::vector<std::string_view> graphemes(std::string_view text) {
     return out;
 }
 
+std::size_t charactersBefore(std::string_view text, std::size_t at, std::size_t count, std::size_t floor) {
+    for (std::size_t taken = 0; taken < count && at > floor; ++taken) {
+        --at;
+        while (at > floor && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) --at;
+    }
+    return at;
+}
+
 std::size_t boundaryAtOrBefore(std::string_view text, std::size_t offset) {
     if (offset >= text.size()) return text.size();
     // A position inside a scalar is never a boundary: go back to the scalar's start.

@@ -15,6 +15,9 @@ std::size_t graphemeCount(std::string_view text);
 std::vector<std::string_view> graphemes(std::string_view text);
 // The largest grapheme boundary at or before offset (offset is clamped to the text's size).
 std::size_t boundaryAtOrBefore(std::string_view text, std::size_t offset);
+// The start of the scalar `count` scalars before `at` (a scalar boundary), but
+// not before `floor`.
+std::size_t charactersBefore(std::string_view text, std::size_t at, std::size_t count, std::size_t floor = 0);
 // The first `count` characters of the text (all of it when it has no more).
 std::string_view prefixOfCharacters(std::string_view text, std::size_t count);
 // True when some scalar of the text has the Unicode White_Space property

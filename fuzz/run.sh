@@ -8,7 +8,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-30}
 dir=${2:-"$root/build-fuzz"}
-targets=(token_facts rule_file clip_list settings scanner)
+targets=(token_facts rule_file rule_pack clip_list settings scanner)
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$dir" -G Ninja -DMULVO_FUZZ=ON -DMULVO_BENCH=OFF >/dev/null
 cmake --build "$dir" --target fuzzers

@@ -73,8 +73,17 @@ std::vector<KeyPrint> KeyBook::old(int days, Date now) const {
 }
 
 bool KeyBook::save() {
+    writer_.flush();
+    return write(prints_);
+}
+
+void KeyBook::saveInBackground() {
+    writer_.submit([this, prints = prints_] { write(prints); });
+}
+
+bool KeyBook::write(const std::vector<KeyPrint>& prints) {
     if (!store_.prepareSave()) return false;
-    switch (SealedFile::save(store_.path(), key_, [this](const SealedFile::Sink& sink) { sink(encode(prints_)); })) {
+    switch (SealedFile::save(store_.path(), key_, [&prints](const SealedFile::Sink& sink) { sink(encode(prints)); })) {
     case SealedFile::Saved::notSealed: Log::appError("The key book couldn't be sealed"); return false;
     case SealedFile::Saved::notWritten:
         Log::appError("The key book couldn't be saved to " + store_.path().string());

@@ -7,12 +7,14 @@
 #include "store/KeyPrint.h"
 #include "store/HistoryKey.h"
 #include "store/SealedBox.h"
+#include "store/SerialWriter.h"
 #include "store/StoreFile.h"
 
 namespace mulvo {
 
 // Every key the program has seen, remembered by keyed fingerprint only, stored
-// as one sealed box over a JSON array. Not thread-safe: the main thread owns it.
+// as one sealed box over a JSON array. Not thread-safe: the main thread owns it;
+// only the writes handed to its writer thread run elsewhere.
 class KeyBook {
 public:
     // The file name of the book in the storage folder.
@@ -41,9 +43,16 @@ public:
     // Unchanged keys first seen more than `days` days before `now` and seen in the
     // last 30 days, earliest first.
     std::vector<KeyPrint> old(int days, Date now) const;
-    // Writes the whole book, sealed, atomically with mode 0600. False, and logged,
-    // when it could not be written or may not replace the file there.
+    // Writes the whole book, sealed, atomically with mode 0600, after the
+    // background saves handed over before. False, and logged, when it could
+    // not be written or may not replace the file there.
     bool save();
+    // Writes the book as it stands now like save(), on the book's writer
+    // thread, and returns at once: the main thread never waits for the disk.
+    // A failure is logged. The book finishes these writes before it goes.
+    void saveInBackground();
+    // Returns once the background saves handed over before have been written.
+    void waitForSaves() { writer_.flush(); }
 
     // Decodes a book's plaintext, dropping (and logging the count of) records
     // that do not decode; absent when it is not a JSON array.
@@ -51,9 +60,15 @@ public:
     static std::string encode(const std::vector<KeyPrint>& prints);
 
 private:
+    // Used by one thread at a time: the writer, or the caller once it has
+    // waited for the writer.
+    bool write(const std::vector<KeyPrint>& prints);
+
     std::vector<KeyPrint> prints_;
     StoreFile store_;
     SealKey key_;
+    // Last, so that it finishes its writes before the file and key go.
+    SerialWriter writer_;
 };
 
 } // namespace mulvo

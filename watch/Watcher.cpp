@@ -184,7 +184,7 @@ void Watcher::classify(Clip& clip, bool passwordLike) {
             clip.mixed = CleanCopy::isMixed(*clip.text, matches);
             if (keys_) {
                 clip.fingerprint = keys_->saw(first.value, first.kind, *clip.masked, now()).fingerprint;
-                keys_->save();
+                keys_->saveInBackground();
             }
             return;
         }

@@ -72,6 +72,8 @@ public:
     static std::optional<Clip> read(Pasteboard& pasteboard, const std::vector<std::string>& types, Date now);
 
     std::int64_t revision() const { return revision_; }
+    // The rule set it scans with, fixed at creation; null without rules.
+    const SecretScanner* scanner() const { return scanner_; }
     const std::optional<HiddenNotice>& hidden() const { return hidden_; }
     // Whether the notice's copy is still what the clipboard holds: the notice
     // outlives a later ordinary copy until its wipe time.

@@ -4,23 +4,24 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace mulvo::BoundedFile {
 
 namespace {
-Contents failed(Failure failure, int error = 0) {
-    Contents contents;
-    contents.failure = failure;
-    contents.error = error;
-    return contents;
+template <class Result = Contents>
+Result failed(Failure failure, int error = 0) {
+    Result result;
+    result.failure = failure;
+    result.error = error;
+    return result;
 }
 
-} // namespace
-
-std::string Contents::problem() const {
+std::string describe(const std::optional<Failure>& failure, int error) {
     if (!failure) return {};
     switch (*failure) {
     case Failure::missing: return "can't open: " + std::string(std::strerror(error));
@@ -31,19 +32,42 @@ std::string Contents::problem() const {
     return "can't read: " + std::string(std::strerror(error));
 }
 
-Contents read(const std::filesystem::path& file, std::size_t cap, std::size_t spare) {
-    // O_NONBLOCK: opening a FIFO with no writer would otherwise wait for one.
-    // Regular files ignore the flag, so reads below behave as usual.
+// Opens a regular file of at most `cap` bytes (by its size now); else -1, with
+// `refused` saying why. O_NONBLOCK: opening a FIFO with no writer would
+// otherwise wait for one. Regular files ignore the flag.
+template <class Result>
+int openBounded(const std::filesystem::path& file, std::size_t cap, Result& refused, std::size_t& size) {
     FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (fd.get() < 0) {
         const int error = errno;
-        return failed(error == ENOENT || error == ENOTDIR ? Failure::missing : Failure::unreadable, error);
+        refused = failed<Result>(error == ENOENT || error == ENOTDIR ? Failure::missing : Failure::unreadable, error);
+        return -1;
     }
     struct stat info {};
-    if (::fstat(fd.get(), &info) != 0) return failed(Failure::unreadable, errno);
-    if (!S_ISREG(info.st_mode)) return failed(Failure::notRegular);
-    const auto size = static_cast<std::size_t>(info.st_size);
-    if (info.st_size < 0 || size > cap) return failed(Failure::tooLarge);
+    if (::fstat(fd.get(), &info) != 0) {
+        refused = failed<Result>(Failure::unreadable, errno);
+        return -1;
+    }
+    size = static_cast<std::size_t>(info.st_size);
+    if (!S_ISREG(info.st_mode))
+        refused = failed<Result>(Failure::notRegular);
+    else if (info.st_size < 0 || size > cap)
+        refused = failed<Result>(Failure::tooLarge);
+    else
+        return fd.release();
+    return -1;
+}
+
+} // namespace
+
+std::string Contents::problem() const { return describe(failure, error); }
+std::string Mapping::problem() const { return describe(failure, error); }
+
+Contents read(const std::filesystem::path& file, std::size_t cap, std::size_t spare) {
+    Contents refused;
+    std::size_t size = 0;
+    const FileDescriptor fd(openBounded(file, cap, refused, size));
+    if (fd.get() < 0) return refused;
 
     // Read straight into the result. The size is a hint (the file may change
     // meanwhile, and /proc files report none), so one spare byte shows whether
@@ -68,6 +92,42 @@ Contents read(const std::filesystem::path& file, std::size_t cap, std::size_t sp
     contents.bytes.reserve(filled + spare); // no copy unless the file grew
     contents.bytes.resize(filled);
     return contents;
+}
+
+Mapping::~Mapping() {
+    if (address_) ::munmap(address_, size_);
+}
+
+Mapping::Mapping(Mapping&& other) noexcept
+    : failure(other.failure),
+      error(other.error),
+      address_(std::exchange(other.address_, nullptr)),
+      size_(std::exchange(other.size_, 0)) {}
+
+Mapping& Mapping::operator=(Mapping&& other) noexcept {
+    if (this != &other) {
+        if (address_) ::munmap(address_, size_);
+        failure = other.failure;
+        error = other.error;
+        address_ = std::exchange(other.address_, nullptr);
+        size_ = std::exchange(other.size_, 0);
+    }
+    return *this;
+}
+
+Mapping map(const std::filesystem::path& file, std::size_t cap) {
+    Mapping mapping;
+    std::size_t size = 0;
+    const FileDescriptor fd(openBounded(file, cap, mapping, size));
+    if (fd.get() < 0) return mapping;
+    if (size == 0) return mapping; // nothing to map: empty bytes
+    // MAP_POPULATE enters the pages already in the page cache at once, in place
+    // of a fault per few pages on first read.
+    void* address = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd.get(), 0);
+    if (address == MAP_FAILED) return failed<Mapping>(Failure::unreadable, errno);
+    mapping.address_ = address;
+    mapping.size_ = size;
+    return mapping;
 }
 
 } // namespace mulvo::BoundedFile

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace mulvo::BoundedFile {
 
@@ -36,5 +37,32 @@ inline constexpr std::size_t noCap = std::size_t{1} << 62;
 // while being read is refused, so nothing at the path can hold the reader or
 // fill its memory.
 Contents read(const std::filesystem::path& file, std::size_t cap, std::size_t spare = 0);
+
+// A regular file of at most `cap` bytes mapped read-only, shared with the page
+// cache: a large file read once costs no fresh memory and no copy. Opened as
+// read() opens. The file must not shrink in place while mapped (reading past
+// its new end faults); files replaced by rename, as rule files are, keep the
+// mapped bytes intact.
+class Mapping {
+public:
+    Mapping() = default;
+    ~Mapping();
+    Mapping(Mapping&& other) noexcept;
+    Mapping& operator=(Mapping&& other) noexcept;
+
+    explicit operator bool() const { return !failure; }
+    // Page-aligned, or empty.
+    std::string_view bytes() const { return {static_cast<const char*>(address_), size_}; }
+    std::optional<Failure> failure;
+    int error = 0;
+    std::string problem() const;
+
+private:
+    friend Mapping map(const std::filesystem::path& file, std::size_t cap);
+    void* address_ = nullptr;
+    std::size_t size_ = 0;
+};
+
+Mapping map(const std::filesystem::path& file, std::size_t cap);
 
 } // namespace mulvo::BoundedFile

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "engine/KeywordAutomaton.h"
 
 using mulvo::KeywordAutomaton;
@@ -130,6 +132,10 @@ TEST(KeywordAutomaton, WalksWithAndWithoutTheCompleteTableAgreeWithSubstringSear
         texts.push_back(text);
     }
     const KeywordAutomaton shared(words);
+    // A view of the trie's image walks alike, before and after its own table.
+    const std::string image = shared.image();
+    const std::optional<KeywordAutomaton> viewed = KeywordAutomaton::view(image);
+    ASSERT_TRUE(viewed);
     for (const std::string& text : texts) {
         std::string lower = text;
         for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 0x20 : c);
@@ -137,6 +143,49 @@ TEST(KeywordAutomaton, WalksWithAndWithoutTheCompleteTableAgreeWithSubstringSear
         for (const auto& [word, rule] : words)
             expected[static_cast<std::size_t>(rule)] = lower.find(word) != std::string::npos;
         EXPECT_EQ(marked(KeywordAutomaton(words), text, words.size()), expected) << text; // first walk
-        EXPECT_EQ(marked(shared, text, words.size()), expected) << text;                  // table
+        EXPECT_EQ(marked(*KeywordAutomaton::view(image), text, words.size()), expected) << text;
+        EXPECT_EQ(marked(shared, text, words.size()), expected) << text; // table
+        EXPECT_EQ(marked(*viewed, text, words.size()), expected) << text;
     }
+}
+
+TEST(KeywordAutomaton, AViewRefusesAnImageThatDoesNotHoldTogether) {
+    // Root 0; "a" 1; "c" 3 then "b" 2 as 1's children (the newest first); outputs 0 and 1.
+    const std::string good = KeywordAutomaton({{"ab", 0}, {"ac", 1}}).image();
+    ASSERT_TRUE(KeywordAutomaton::view(good));
+    constexpr std::size_t states = 4, head = 16 + 256, word = 4;
+    constexpr std::size_t firstChild = head, nextSibling = head + word * states,
+                          firstOutput = nextSibling + word * states, outputs = firstOutput + word * states,
+                          via = outputs + word * 4; // two outputs of two words
+    struct Case {
+        const char* what;
+        std::size_t at;
+        std::int32_t value; // written as four bytes, or one byte at `via`
+    };
+    const Case cases[] = {
+        {"no classes", 0, 0},
+        {"more classes than bytes", 0, 257},
+        {"no states", 4, 0},
+        {"more states than bytes", 4, 5},
+        {"more outputs than bytes", 8, 3},
+        {"a byte's class beyond the count", 16 + 'z', 0x7f},
+        {"a child beyond the states", firstChild, 4},
+        {"the root as a child", firstChild + 4, 0},
+        {"a list of siblings that loops", nextSibling + word * 2, 3},
+        {"an output beyond the outputs", firstOutput + word * 2, 2},
+        {"an output list that loops", outputs + 4, 0},
+        {"a state's class beyond the count", via + 3, 0x7f},
+    };
+    for (const Case& c : cases) {
+        std::string bad = good;
+        if (c.at >= via || (c.at >= 16 && c.at < head))
+            bad[c.at] = static_cast<char>(c.value);
+        else
+            std::memcpy(bad.data() + c.at, &c.value, sizeof c.value);
+        EXPECT_FALSE(KeywordAutomaton::view(bad)) << c.what;
+    }
+    EXPECT_FALSE(KeywordAutomaton::view(good.substr(0, good.size() - 1))) << "cut short";
+    EXPECT_FALSE(KeywordAutomaton::view(good + '\0')) << "a byte more";
+    const std::string shifted = "x" + good;
+    EXPECT_FALSE(KeywordAutomaton::view(std::string_view(shifted).substr(1))) << "misaligned";
 }

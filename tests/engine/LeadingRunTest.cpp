@@ -41,9 +41,9 @@ TEST(LeadingRun, SearchingWithTheRestFindsTheSameMatches) {
     // "(?=)" first hides the run from leadingRun and changes nothing else, so the
     // plain pattern searches the slow way: both must agree on every group.
     const char* regexes[] = {
-        R"((?i)[\w.-]{0,5}?(?:key|token)[ =]{1,3}(\w+))",
-        R"([\w.-]{0,5}(?:key|token)=(\w+)?)",
+        R"((?i)[\w.-]{0,5}?(?:key|token)[ =]{1,3}(\w+))", R"([\w.-]{0,5}(?:key|token)=(\w+)?)",
         R"([a-z]{0,3}?(?i:[\w]{0,2}?k)(\d*))",
+        R"((?i)[a]{0,3}?(?-i:[b]{0,2}?c))", // each run item under its own options
     };
     const char* subjects[] = {
         "my_api.key=abc token=x key key=",
@@ -51,6 +51,7 @@ TEST(LeadingRun, SearchingWithTheRestFindsTheSameMatches) {
         "abcdefghKEY = v",
         "xxxxxxxxxxxxkey=1key=2tokentoken=3",
         "k1 Kk22 abcK333 no match here",
+        "xAAbc AbBc aaBbc AABBC",
         "",
     };
     const auto all = [](const Pattern& pattern, std::string_view subject) {

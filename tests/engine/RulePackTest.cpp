@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -51,6 +52,47 @@ TEST(RulePack, RefusesAStaleOrDamagedPack) {
     std::string huge = pack;
     huge.replace(12 + 4 + 16, 4, "\xff\xff\xff\x7f"); // a rule count the bytes cannot hold
     EXPECT_FALSE(RulePack::decode(huge, json));
+}
+
+TEST(RulePack, RefusesAPackWhoseOffsetsPointAstray) {
+    const std::string pack = RulePack::encode(SecretScanner::parseRules(json), json);
+    const auto word = [&](std::size_t at) {
+        std::uint64_t value = 0;
+        std::memcpy(&value, pack.data() + at, sizeof value);
+        return value;
+    };
+    // The header: four sections (serial, further lists, records, automaton) as
+    // offset and size from byte 40, then what the build numbered the trie's
+    // words by; per rule a record of 48 bytes: id, kind and
+    // regex as offset and size, then where its further keyword lists start.
+    const std::uint64_t serialSize = word(48), further = word(56), furtherSize = word(64), records = word(72),
+                        automaton = word(88), automatonSize = word(96);
+    struct Case {
+        const char* what;
+        std::size_t at;
+        std::uint64_t value;
+        std::size_t width = 8;
+    };
+    const Case cases[] = {
+        {"made by a build with other detector markers", 104, 0},
+        {"serial section past the end", 40, pack.size() + 1},
+        {"serial section longer than the pack", 48, std::uint64_t{1} << 63},
+        {"records for fewer rules", 80, 48},
+        {"automaton not at the end", 96, automatonSize - 4},
+        {"automaton misaligned", 88, automaton + 1},
+        {"id past the serial section", records, serialSize, 4},
+        {"regex longer than the serial section", records + 20, 0xffffffff, 4},
+        {"further lists past their section", records + 24, furtherSize + 1, 4},
+        {"more further lists than bytes", further + (word(records + 24) & 0xffffffff), 0x7fffffff, 4},
+        {"more trie states than bytes", automaton + 4, 0x7fffffff, 4},
+    };
+    for (const Case& c : cases) {
+        std::string bad = pack;
+        std::memcpy(bad.data() + c.at, &c.value, c.width);
+        if (c.at == 88) bad.insert(automaton, 1, '\0'); // still ends where the pack ends
+        EXPECT_FALSE(RulePack::Pack::open(bad, json)) << c.what;
+    }
+    EXPECT_TRUE(RulePack::Pack::open(pack, json));
 }
 
 TEST(RulePack, LoadUsesThePackOnlyWhenItMatchesTheJson) {

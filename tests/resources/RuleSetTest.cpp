@@ -4,14 +4,17 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/MatchStarts.h"
 #include "engine/Pattern.h"
 #include "engine/Placeholder.h"
+#include "engine/RulePack.h"
 #include "engine/SecretScanner.h"
 #include "resources/ShippedRules.h"
 
@@ -174,6 +177,19 @@ TEST(RuleSet, EveryUpstreamExampleIsFound) {
     }
 }
 
+TEST(RuleSet, ReadInPlaceFromTheirPackTheRulesFindWhatTheJsonsFind) {
+    const std::string json = readFile(shipped::rulesFile());
+    const auto pack = std::make_shared<const std::string>(RulePack::encode(shippedRules(), json));
+    const std::unique_ptr<SecretScanner> packed = SecretScanner::fromPack(*pack, json, pack);
+    ASSERT_TRUE(packed);
+    EXPECT_EQ(packed->rules(), shippedRules());
+    for (const Examples& examples : upstreamExamples()) {
+        for (const std::vector<std::string>* texts : {&examples.positive, &examples.negative}) {
+            for (const std::string& text : *texts) EXPECT_EQ(packed->scan(text), scanner().scan(text)) << text;
+        }
+    }
+}
+
 TEST(RuleSet, KnownMissesAreDummiesToTheirRule) {
     // Keeps the list honest: each entry is still missed, and for the stated reason.
     for (const KnownMiss& miss : knownMisses()) {
@@ -228,6 +244,40 @@ TEST(RuleSet, WellKnownSecretsGetTheirProvidersKind) {
         ASSERT_TRUE(found.has_value()) << c.text;
         EXPECT_EQ(found->kind, c.kind) << c.text << " found by " << found->ruleID;
     }
+}
+
+// Each rule's pattern, run only where the literal worked out from its regex says a
+// match can start, finds exactly what the whole walk finds: over all examples in
+// one long text, with an example at either end and neighbours close enough for
+// their windows to overlap.
+TEST(RuleSet, WindowedWalksFindWhatWholeWalksFind) {
+    std::string text;
+    for (const Examples& entry : upstreamExamples()) {
+        for (const std::string& example : entry.positive) text += example + (text.size() % 3 ? "\n" : " ");
+        for (const std::string& example : entry.negative) text += example + "\t";
+    }
+    text += upstreamExamples().front().positive.front();
+    using Walk = std::vector<std::vector<std::optional<TextRange>>>;
+    std::size_t windowed = 0;
+    for (const SecretRule& rule : shippedRules()) {
+        const auto pattern = Pattern::compile(rule.regex);
+        const MatchStarts starts(rule.regex);
+        std::vector<TextRange> windows;
+        if (!pattern || !starts.find(text, windows)) continue;
+        ++windowed;
+        Walk whole;
+        Walk inWindows;
+        pattern->forEachMatch(text, [&](const Pattern::Match& match) {
+            whole.push_back(match.groups);
+            return true;
+        });
+        pattern->forEachMatchStartingIn(text, 0, windows, [&](const Pattern::Match& match) {
+            inWindows.push_back(match.groups);
+            return true;
+        });
+        EXPECT_EQ(inWindows, whole) << rule.id;
+    }
+    EXPECT_GT(windowed, shippedRules().size() / 2);
 }
 
 } // namespace

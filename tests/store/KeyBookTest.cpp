@@ -169,6 +169,29 @@ TEST_F(KeyBookTest, SavesSealedCompactJsonAndLoadsItBack) {
     EXPECT_EQ(book().prints(), b.prints());
 }
 
+TEST_F(KeyBookTest, BackgroundSavesLandInOrderAndBeforeTheBookGoes) {
+    {
+        KeyBook b = book();
+        for (const char* secret : {"secret-1", "secret-2", "secret-3"}) {
+            b.saw(secret, "API key", "m", at(1));
+            b.saveInBackground();
+        }
+    }
+    KeyBook b = book();
+    ASSERT_EQ(b.prints().size(), 3u) << "the last background save is on disk once the book is gone";
+
+    b.saw("secret-4", "API key", "m", at(2));
+    b.saveInBackground();
+    b.markChanged(b.fingerprint("secret-4"));
+    ASSERT_TRUE(b.save());
+    EXPECT_EQ(book().prints(), b.prints()) << "a save waits for the background ones handed over before it";
+
+    b.saw("secret-5", "API key", "m", at(3));
+    b.saveInBackground();
+    b.waitForSaves();
+    EXPECT_EQ(book().prints(), b.prints());
+}
+
 TEST_F(KeyBookTest, UnreadableFilesGiveAnEmptyBookAndAreReplacedOnSave) {
     KeyBook b = book();
     b.saw("secret", "API key", "m", at(1));

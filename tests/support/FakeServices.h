@@ -10,6 +10,7 @@
 #include "support/FakeWorkspace.h"
 #include "support/ManualClock.h"
 #include "support/MemoryDefaults.h"
+#include "support/TempFolder.h"
 
 namespace mulvo::test {
 
@@ -38,6 +39,16 @@ struct FakeServices {
     MemoryDefaults standard;
     MemoryDefaults demo;
     FakeOwnerAuth auth;
+};
+
+// One model over FakeServices in a temporary folder of its own, for the
+// benchmarks of views.
+struct FakeModel : FakeServices {
+    explicit FakeModel(std::filesystem::path resources, AppModel::Environment environment = {})
+        : app(makeModel(folder.path(), std::move(resources), std::move(environment))) {}
+
+    TempFolder folder;
+    std::unique_ptr<AppModel> app;
 };
 
 } // namespace mulvo::test

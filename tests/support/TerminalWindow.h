@@ -16,12 +16,15 @@ namespace mulvo::test {
 // the app that must keep the focus while the program's panels float above it.
 class TerminalWindow {
 public:
-    explicit TerminalWindow(std::filesystem::path typedInto) : typedInto_(std::move(typedInto)) {
+    // `options` go to xterm before its command.
+    explicit TerminalWindow(std::filesystem::path typedInto, const QStringList& options = {})
+        : typedInto_(std::move(typedInto)) {
         // Its own title, so that a terminal of an earlier test on its way out is never taken for it.
         static int made = 0;
         const QString title = QString("mulvo-terminal-%1").arg(++made);
-        process_.start("xterm", {"-T", title, "-geometry", "80x20+40+300", "-e", "sh", "-c", "exec cat > \"$0\"",
-                                 QString::fromStdString(typedInto_.string())});
+        process_.start("xterm", QStringList{"-T", title, "-geometry", "80x20+40+300"} + options +
+                                    QStringList{"-e", "sh", "-c", "exec cat > \"$0\"",
+                                                QString::fromStdString(typedInto_.string())});
         if (!process_.waitForStarted(5000)) return;
         waitUntil([&] {
             const std::string found = runOutside("xdotool", {"search", "--onlyvisible", "--name", title});
@@ -29,7 +32,7 @@ public:
             window_ = static_cast<xcb_window_t>(std::stoul(found));
             return true;
         });
-        if (window_) runOutside("xdotool", {"windowactivate", "--sync", QString::number(window_)});
+        if (window_) activate();
     }
     ~TerminalWindow() {
         process_.kill();
@@ -39,6 +42,8 @@ public:
     TerminalWindow& operator=(const TerminalWindow&) = delete;
 
     bool ok() const { return window_ != XCB_NONE; }
+    // Made the active window, as the window manager's keys would.
+    void activate() { runOutside("xdotool", {"windowactivate", "--sync", QString::number(window_)}); }
     xcb_window_t window() const { return window_; }
 
     // The window manager names it the active window.

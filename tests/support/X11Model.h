@@ -1,8 +1,6 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "app/AppModel.h"
 #include "platform/linux/x11/X11Pasteboard.h"
 #include "platform/linux/x11/X11Workspace.h"
@@ -16,10 +14,19 @@ namespace mulvo::test {
 
 // What a model on the test's X server runs over: the real clipboard layer,
 // workspace, clock and scheduler, with the keyring, settings and password
-// check in memory.
+// check in memory, and a TempHome for its files.
 struct X11Services {
     AppModel::Services services() { return {board, workspace, clock, scheduler, keyStore, standard, demo, auth}; }
+    // The shipped rules; the checker path and data folder inside the home.
+    AppModel::Places places() const {
+        return {MULVO_SOURCE_DIR "/resources", home.path() / "bin" / "mulvo-check", home.path() / "data" / "Mulvo"};
+    }
+    // The home as HOME, so that nothing the model finds there is the user's.
+    AppModel::Environment environment() const {
+        return {{"HOME", home.path().string()}, {"TMPDIR", home.path().string()}};
+    }
 
+    TempHome home;
     X11Pasteboard board;
     X11Workspace workspace;
     SystemClock clock;
@@ -30,16 +37,11 @@ struct X11Services {
     FakeOwnerAuth auth;
 };
 
-// The real model and watcher over X11Services and the shipped rules, its data,
-// checker path, temporary files and HOME inside a TempHome.
+// The real model and watcher over X11Services.
 class X11ModelTest : public testing::Test {
 protected:
-    TempHome home;
     X11Services x11;
-    AppModel model{x11.services(),
-                   AppModel::Places{MULVO_SOURCE_DIR "/resources", home.path() / "bin" / "mulvo-check",
-                                    home.path() / "data" / "Mulvo"},
-                   AppModel::Environment{{"HOME", home.path().string()}, {"TMPDIR", home.path().string()}}};
+    AppModel model{x11.services(), x11.places(), x11.environment()};
 };
 
 } // namespace mulvo::test

@@ -178,6 +178,7 @@ TEST_F(WatcherPoll, SecretsAreScannedMaskedAndFingerprinted) {
     EXPECT_TRUE(top().mixed);
     ASSERT_EQ(keys.prints().size(), 1u) << "only the first key goes into the key book";
     EXPECT_EQ(top().fingerprint, keys.fingerprint(first));
+    keys.waitForSaves();
     EXPECT_TRUE(std::filesystem::exists(keys.file()));
 
     copyText(second);

@@ -80,6 +80,8 @@ TEST(WatcherOnX11, HushesWipesAndSealsASecretAndLeavesAPlainCopyAlone) {
     ASSERT_EQ(stored->size(), 1u);
     EXPECT_EQ(stored->front().masked, SecretScanner::mask(secret));
     EXPECT_TRUE(stored->front().cleared);
+    keys.waitForSaves();
+    ASSERT_TRUE(std::filesystem::exists(keys.file()));
     EXPECT_EQ(fileBytes(keys.file()).find(secret), std::string::npos);
 
     copyOutside("a plain line");

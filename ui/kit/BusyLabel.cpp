@@ -33,6 +33,11 @@ void BusyLabel::setBusy(bool busy) {
     refresh();
 }
 
+void BusyLabel::setIdle(const QString& idle) {
+    idle_ = idle;
+    refresh();
+}
+
 // A spinner shown again starts from 0°; hidden, it stops.
 void BusyLabel::refresh() {
     spinner_->setVisible(busy_);

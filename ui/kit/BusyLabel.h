@@ -16,6 +16,7 @@ public:
 
     bool isBusy() const { return busy_; }
     void setBusy(bool busy);
+    void setIdle(const QString& idle);
 
     QString shownText() const;
     Spinner* spinner() const { return spinner_; }

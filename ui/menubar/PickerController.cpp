@@ -8,6 +8,7 @@
 
 #include "app/AppModel.h"
 #include "app/Paster.h"
+#include "platform/ActiveWindowWatch.h"
 #include "ui/menubar/KeyPanel.h"
 #include "ui/menubar/PickerModel.h"
 #include "ui/menubar/PickerView.h"
@@ -23,7 +24,10 @@ PickerController::PickerController(AppModel& app, Services services, QObject* pa
       services_(std::move(services)),
       model_(std::make_unique<PickerModel>(app.log(), app.watcher())) {}
 
-PickerController::~PickerController() { paste_.cancel(); }
+PickerController::~PickerController() {
+    paste_.cancel();
+    if (watching_) services_.activeWindows.stop(watching_);
+}
 
 bool PickerController::isOpen() const { return panel_ && panel_->isVisible(); }
 
@@ -57,6 +61,7 @@ void PickerController::open() {
     if (!panel_) make();
     // A second opening keeps the window the user was in.
     if (!isOpen()) target_ = services_.desktop.activeWindow();
+    if (!watching_) watching_ = services_.activeWindows.listen([this](std::uint32_t window) { activated(window); });
     model_->open();
     place();
     panel_->present();
@@ -74,7 +79,16 @@ void PickerController::place() {
 }
 
 void PickerController::close() {
+    if (watching_) services_.activeWindows.stop(watching_);
+    watching_ = 0;
     if (panel_) panel_->hide();
+}
+
+void PickerController::activated(std::uint32_t window) {
+    // The password dialog takes the focus, and after a refusal the window
+    // manager hands it back: neither is the user going elsewhere.
+    if (asking_ || window == target_.value_or(0)) return;
+    close();
 }
 
 void PickerController::choose(const Clip& clip) {

@@ -15,6 +15,7 @@ class QWidget;
 
 namespace mulvo {
 
+class ActiveWindowWatch;
 class AppModel;
 class ColorScheme;
 class KeyPanel;
@@ -47,6 +48,7 @@ public:
     struct Services {
         Paster& paster;
         PointerWatch& pointer;
+        ActiveWindowWatch& activeWindows;
         ColorScheme& scheme;
         Scheduler& scheduler;
         Desktop desktop;
@@ -84,6 +86,7 @@ private:
     // After a copy went on the clipboard: close, then paste or say `toast`.
     void pasteOrSay(const char* toast);
     bool isShortcut(const QKeyEvent& event) const;
+    void activated(std::uint32_t window);
 
     AppModel& app_;
     Services services_;
@@ -94,6 +97,7 @@ private:
     std::optional<std::uint32_t> target_;
     // A copy waits for the password: the keyboard is the dialog's.
     bool asking_ = false;
+    int watching_ = 0;
     TimerHandle paste_;
     std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
 };

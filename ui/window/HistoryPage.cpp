@@ -8,10 +8,8 @@
 #include "engine/Unicode.h"
 #include "store/ClipLog.h"
 #include "ui/kit/ClipList.h"
-#include "ui/kit/Font.h"
 #include "ui/kit/GroupLabel.h"
 #include "ui/kit/GroupedByDay.h"
-#include "ui/kit/InkLabel.h"
 #include "ui/kit/PaperField.h"
 #include "ui/kit/PillButton.h"
 #include "ui/kit/SearchCache.h"
@@ -112,16 +110,8 @@ HistoryPage::HistoryPage(AppModel& app, const PageKit& kit, QWidget* parent)
 
     // The forget-all dialog, stacked over the page while it is asked for.
     auto* card = new ModalCard(QStringLiteral("Forget every copy?"));
-    auto* sentence = new kit::InkLabel(QStringLiteral("Every copy goes, except the pinned ones. There's no way back."),
-                                       kit::Font::ui(14), &Theme::ink2);
-    sentence->setWordWrap(true);
-    card->content()->addWidget(sentence);
-    auto* answers = new QHBoxLayout;
-    answers->setContentsMargins(0, 0, 0, 0);
-    answers->addStretch(1);
-    answers->addWidget(keep_, 0, Qt::AlignVCenter);
-    answers->addWidget(forgetThem_, 0, Qt::AlignVCenter);
-    card->content()->addLayout(answers);
+    card->addSentence(QStringLiteral("Every copy goes, except the pinned ones. There's no way back."));
+    card->addAnswers({keep_, forgetThem_});
     dialog_ = new ModalLayer(
         card, [this] { setConfirmClear(false); }, confirmMs, this);
     dialog_->setOpen(false, false);

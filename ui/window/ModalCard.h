@@ -1,6 +1,9 @@
 #pragma once
+#include <initializer_list>
+
 #include <QWidget>
 
+class QLabel;
 class QVBoxLayout;
 
 namespace mulvo::window {
@@ -19,6 +22,12 @@ public:
     explicit ModalCard(const QString& title, QWidget* body = nullptr, int width = defaultWidth,
                        QWidget* parent = nullptr);
 
+    void setTitle(const QString& title);
+    QLabel* title() const { return title_; }
+    // The usual body of a question: a wrapping sentence in the interface
+    // face, then the answers side by side at the trailing edge.
+    void addSentence(const QString& sentence);
+    void addAnswers(std::initializer_list<QWidget*> answers);
     // The column under the title, 16 apart.
     QVBoxLayout* content() const { return content_; }
     // Its width, and the height its body needs there.
@@ -29,6 +38,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    QLabel* title_;
     QVBoxLayout* content_;
 };
 

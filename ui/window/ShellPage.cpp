@@ -1,7 +1,6 @@
 #include "ui/window/ShellPage.h"
 
-#include <system_error>
-
+#include <QKeyEvent>
 #include <QVBoxLayout>
 
 #include "app/AppModel.h"
@@ -11,7 +10,9 @@
 #include "ui/kit/Font.h"
 #include "ui/kit/GroupLabel.h"
 #include "ui/kit/InkLabel.h"
+#include "ui/window/ErrorText.h"
 #include "ui/window/HookRow.h"
+#include "ui/window/ModalLayer.h"
 #include "ui/window/PageScroll.h"
 #include "ui/window/PageTitle.h"
 
@@ -27,12 +28,13 @@ QVBoxLayout* stack(QWidget* owner, int spacing) {
 
 } // namespace
 
-ShellPage::ShellPage(AppModel& app, QWidget* parent) : ShellPage(app, app.shellHooks(), parent) {}
+ShellPage::ShellPage(AppModel& app, QWidget* parent) : ShellPage(app, app.shellHooks(), app.historyScanner(), parent) {}
 
-ShellPage::ShellPage(AppModel& app, const ShellHooks& hooks, QWidget* parent)
+ShellPage::ShellPage(AppModel& app, const ShellHooks& hooks, const HistoryScanner& history, QWidget* parent)
     : QWidget(parent),
       app_(app),
       hooks_(hooks),
+      history_(history),
       card_(new kit::Card(16)) {
     auto* hooksSection = new QWidget;
     auto* hooksStack = stack(hooksSection, 8);
@@ -42,18 +44,18 @@ ShellPage::ShellPage(AppModel& app, const ShellHooks& hooks, QWidget* parent)
     footer->setWordWrap(true);
     hooksStack->addWidget(footer);
 
-    auto* historySection = new QWidget;
-    history_ = stack(historySection, 10);
-
     auto* content = new QWidget;
     auto* sections = stack(content, PageScroll::gap);
     sections->addWidget(hooksSection);
-    sections->addWidget(historySection);
+    sections->addWidget(buildHistory());
 
     auto* header = new PageTitle(std::nullopt, QString::fromUtf8(title), QString::fromUtf8(note));
     stack(this, 0)->addWidget(new PageScroll(header, content));
+    buildDialog();
     setObjectName(QStringLiteral("shell"));
 }
+
+ShellPage::~ShellPage() = default;
 
 void ShellPage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
@@ -70,12 +72,19 @@ void ShellPage::toggle(Shell shell, bool on) {
             hooks_.remove(shell);
             app_.ui().say(name + " hook removed");
         }
-    } catch (const ShellHookError& error) {
-        app_.ui().say(error.description());
-    } catch (const std::system_error& error) {
-        app_.ui().say(error.code().message());
+    } catch (const std::exception& error) {
+        app_.ui().say(errorText(error));
     }
     refresh();
+}
+
+void ShellPage::keyPressEvent(QKeyEvent* event) {
+    // Escape answers "Cancel" wherever the focus is in the dialog; Return
+    // answers nothing, so that no removal starts by a stray key.
+    if (confirm_ && event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier)
+        setConfirm(false);
+    else
+        QWidget::keyPressEvent(event);
 }
 
 void ShellPage::refresh() {

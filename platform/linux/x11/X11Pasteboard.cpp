@@ -70,6 +70,8 @@ X11Pasteboard::X11Pasteboard() {
     contents_ = std::make_unique<SelectionContents>(x_, listener_, clipboard_);
     events_ = new QSocketNotifier(xcb_get_file_descriptor(c), QSocketNotifier::Read, &context_);
     QObject::connect(events_, &QSocketNotifier::activated, &context_, [this] { readable(); });
+    tellSoon_.setSingleShot(true);
+    QObject::connect(&tellSoon_, &QTimer::timeout, &context_, [this] { tell(); });
     deadline_.setSingleShot(true);
     QObject::connect(&deadline_, &QTimer::timeout, &context_, [this] {
         contents_->expire();
@@ -99,14 +101,15 @@ void X11Pasteboard::takeInEvents() {
             const auto* notify = reinterpret_cast<const xcb_xfixes_selection_notify_event_t*>(event);
             const bool setOwner = notify->subtype == XCB_XFIXES_SELECTION_EVENT_SET_SELECTION_OWNER;
             const std::uint64_t stamp = OwnerChangeStamp::of(notify->timestamp, notify->owner);
-            const bool ours = setOwner && notify->owner != XCB_NONE && !ownPending_.empty() &&
-                              x_.clientPid(notify->owner) == ::getpid();
+            const bool ours = setOwner && !ownPending_.empty() && ownWindow(notify->owner);
             if (ours) {
                 record(ownPending_.front(), stamp);
                 ownPending_.pop_front();
             } else {
                 record(++count_, stamp);
                 ++outsideChanges_;
+                // A zero timer: never run by the quiet event passes inside our own calls.
+                if (!tellSoon_.isActive()) tellSoon_.start(0);
                 contents_->reset(!setOwner                                         ? XCB_CURRENT_TIME
                                  : notify->selection_timestamp != XCB_CURRENT_TIME ? notify->selection_timestamp
                                                                                    : notify->timestamp);
@@ -129,9 +132,14 @@ void X11Pasteboard::pump() {
 }
 
 void X11Pasteboard::readable() {
-    const std::int64_t before = outsideChanges_;
     pump();
-    if (outsideChanges_ != before && onChange_) onChange_();
+    tell();
+}
+
+void X11Pasteboard::tell() {
+    if (outsideChanges_ == toldChanges_) return;
+    toldChanges_ = outsideChanges_;
+    if (onChange_) onChange_();
 }
 
 std::int64_t X11Pasteboard::changeCount() {
@@ -222,7 +230,15 @@ std::optional<std::string> X11Pasteboard::pngFromTiff(std::string_view tiff) {
     return text(converted);
 }
 
-bool X11Pasteboard::ownedByUs() { return x_.ok() && x_.clientPid(x_.selectionOwner(clipboard_)) == ::getpid(); }
+bool X11Pasteboard::ownWindow(xcb_window_t window) {
+    if (window == XCB_NONE) return false;
+    if (window == ownWindow_) return true;
+    if (x_.clientPid(window) != ::getpid()) return false;
+    ownWindow_ = window;
+    return true;
+}
+
+bool X11Pasteboard::ownedByUs() { return x_.ok() && ownWindow(x_.selectionOwner(clipboard_)); }
 
 void X11Pasteboard::owned(std::int64_t count, QMimeData* contents) {
     ownCount_ = count;
@@ -243,9 +259,10 @@ void X11Pasteboard::own(QMimeData* contents) {
     }
     // Qt stamps the request with the last server time it has seen; one older
     // than the current owner's is refused. Let Qt catch up once and retry.
-    QCoreApplication::processEvents(quietEvents);
+    // Copied first: Qt deletes the refused contents when it takes in the owner change.
     auto* again = new QMimeData;
     for (const QString& format : contents->formats()) again->setData(format, contents->data(format));
+    QCoreApplication::processEvents(quietEvents);
     writing_ = true;
     clipboard()->setMimeData(again, QClipboard::Clipboard);
     writing_ = false;

@@ -44,6 +44,8 @@ private:
     void pump();
     // The connection has events: takes them in and tells of another program's change.
     void readable();
+    // Calls onChange_ once for the outside changes taken in since it was last called.
+    void tell();
     // The contents are this program's own write, whose data Qt holds.
     bool ours() const { return count_ == ownCount_; }
     void record(std::int64_t count, std::uint64_t stamp);
@@ -51,6 +53,9 @@ private:
     // this process became the owner.
     void own(QMimeData* contents);
     bool ownedByUs();
+    // Whether this process made the window. Remembers the one that holds our
+    // writes: an id made by our connection stays ours while it lives.
+    bool ownWindow(xcb_window_t window);
     // Notes that this process holds `contents` as the change `count`.
     void owned(std::int64_t count, QMimeData* contents);
     // Lets Qt take in the owner changes we have seen, so that it stamps our
@@ -68,15 +73,19 @@ private:
     std::deque<std::pair<std::int64_t, std::uint64_t>> stamps_; // recent counts, oldest first
     PasteboardScope lastScope_ = PasteboardScope::everywhere;
     std::int64_t outsideChanges_ = 0;   // counted from our XFixes events
+    std::int64_t toldChanges_ = 0;      // outside changes onChange_ has been told of
     std::int64_t qtOutsideChanges_ = 0; // reported by QClipboard::changed
     bool writing_ = false;
     // The count of our last write and the contents we handed Qt for it.
     std::int64_t ownCount_ = -1;
+    xcb_window_t ownWindow_ = XCB_NONE;
     QPointer<QMimeData> written_;
     std::unique_ptr<SelectionContents> contents_;
     QObject context_;
     QSocketNotifier* events_ = nullptr; // owned by context_
     QTimer deadline_;
+    // Tells from the event loop of changes taken in by a call rather than by readable().
+    QTimer tellSoon_;
     std::function<void()> onChange_;
 };
 

@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <fstream>
 #include <sys/stat.h>
 
@@ -35,10 +36,16 @@ TEST(BoundedFileTest, RefusesAtOnceWhatIsNoSmallRegularFile) {
         EXPECT_EQ(contents.failure, failure);
         EXPECT_TRUE(contents.bytes.empty());
         EXPECT_FALSE(contents.problem().empty());
+        if (file == "/proc/self/maps") continue; // maps as empty: a mapping takes the size the file reports
+        const BoundedFile::Mapping mapping = BoundedFile::map(file, 1000);
+        EXPECT_FALSE(mapping);
+        EXPECT_EQ(mapping.failure, failure);
+        EXPECT_TRUE(mapping.bytes().empty());
+        EXPECT_FALSE(mapping.problem().empty());
     }
 }
 
-TEST(BoundedFileTest, ReadsFilesUpToTheCapWithSpareCapacity) {
+TEST(BoundedFileTest, ReadsAndMapsFilesUpToTheCap) {
     test::TempFolder folder;
     for (const std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{999}, std::size_t{1000}}) {
         SCOPED_TRACE(size);
@@ -49,6 +56,12 @@ TEST(BoundedFileTest, ReadsFilesUpToTheCapWithSpareCapacity) {
         ASSERT_TRUE(contents) << contents.problem();
         EXPECT_EQ(contents.bytes, data);
         EXPECT_GE(contents.bytes.capacity(), size + 64);
+        BoundedFile::Mapping mapping = BoundedFile::map(file, 1000);
+        ASSERT_TRUE(mapping) << mapping.problem();
+        // Moved, it still holds the same mapped bytes.
+        const BoundedFile::Mapping moved = std::move(mapping);
+        EXPECT_EQ(moved.bytes(), data);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(moved.bytes().data()) % 4096, 0u);
     }
     // A file without a size of its own is read whole when it fits.
     const BoundedFile::Contents status = BoundedFile::read("/proc/self/status", 1 << 20);

@@ -9,6 +9,7 @@
 
 #include "PickerFixture.h"
 #include "platform/Pasteboard.h"
+#include "support/FakeActiveWindowWatch.h"
 #include "support/FakePointerWatch.h"
 #include "watch/Preferences.h"
 
@@ -25,7 +26,7 @@ protected:
         desktop.activeWindow = [this] { return active; };
         desktop.isTerminal = [this](std::uint32_t window) { return window == terminal; };
         picker_ = std::make_unique<PickerController>(
-            *app, PickerController::Services{paster, pointer, scheme, clock, std::move(desktop)});
+            *app, PickerController::Services{paster, pointer, windows, scheme, clock, std::move(desktop)});
         app->preferences().setAskToShow(false);
     }
     void TearDown() override { picker_.reset(); }
@@ -47,6 +48,7 @@ protected:
     std::optional<std::uint32_t> active = target;
     std::uint32_t terminal = 0;
     FakePointerWatch pointer;
+    FakeActiveWindowWatch windows;
     std::unique_ptr<PickerController> picker_;
 };
 
@@ -159,6 +161,29 @@ TEST_F(PickerControllerTest, PastesOnlyIntoTheWindowItOpenedOver) {
     EXPECT_EQ(clipboard(), "hunter2");
     EXPECT_TRUE(synthesis.journal.empty());
     EXPECT_EQ(toast(), "Copied");
+    EXPECT_FALSE(picker_->isOpen());
+}
+
+TEST_F(PickerControllerTest, ClosesWhenAnotherWindowBecomesActive) {
+    fill({secret("Password", "hunter2")});
+    picker_->open();
+    // The window manager restating the window the picker opened over.
+    windows.activate(target);
+    EXPECT_TRUE(picker_->isOpen());
+    windows.activate(0x2200001);
+    EXPECT_FALSE(picker_->isOpen());
+    EXPECT_FALSE(windows.listened());
+
+    // The password dialog becomes active, then a refusal hands the focus back.
+    app->preferences().setAskToShow(true);
+    picker_->open();
+    EXPECT_TRUE(press(Qt::Key_Return));
+    windows.activate(0x2400001);
+    EXPECT_TRUE(picker_->isOpen());
+    auth.answer(OwnerAuthAnswer::Outcome::refused);
+    windows.activate(target);
+    EXPECT_TRUE(picker_->isOpen());
+    windows.activate(0);
     EXPECT_FALSE(picker_->isOpen());
 }
 

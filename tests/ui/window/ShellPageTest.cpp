@@ -33,7 +33,7 @@ protected:
         }
     }
     window::ShellPage& open() {
-        page = std::make_unique<window::ShellPage>(*app, hooks);
+        page = std::make_unique<window::ShellPage>(*app, hooks, app->historyScanner());
         page->resize(1100, 760);
         page->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(page.get()));

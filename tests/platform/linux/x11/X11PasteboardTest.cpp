@@ -146,6 +146,22 @@ TEST_F(X11PasteboardTest, OutsideCopyAndOwnWriteEachCountOnce) {
     EXPECT_EQ(board.changeCount(), written); // serving a paste changes nothing
 }
 
+TEST_F(X11PasteboardTest, AChangeTakenInByACallIsStillToldFromTheLoop) {
+    int told = 0;
+    board.setOnChange([&] { ++told; });
+    const std::int64_t before = board.changeCount();
+    TestOwner owner(TestOwner::Answers::all, {{"UTF8_STRING", "text"}});
+    // Taken in by a direct call while the event loop stands still...
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (board.changeCount() == before && std::chrono::steady_clock::now() < deadline) QThread::msleep(2);
+    ASSERT_EQ(board.changeCount(), before + 1);
+    EXPECT_EQ(told, 0) << "never inside a call";
+    // ...and told once the loop turns, once.
+    EXPECT_TRUE(waitUntil([&] { return told == 1; }, std::chrono::seconds(3)));
+    longestTurn(std::chrono::milliseconds(100));
+    EXPECT_EQ(told, 1);
+}
+
 TEST_F(X11PasteboardTest, MarkersWithEmptyDataAreOffered) {
     PasteboardItem item = textItem("sk_live_example");
     item.set(Marker::concealed, "");

@@ -25,7 +25,7 @@ using test::waitUntil;
 using HiddenCardSessionTest = test::X11ModelTest;
 
 TEST_F(HiddenCardSessionTest, ShowsOverTheTerminalWithoutTakingItsFocusAndWipesOnAClick) {
-    test::TerminalWindow terminal(home.path() / "typed");
+    test::TerminalWindow terminal(x11.home.path() / "typed");
     ASSERT_TRUE(terminal.ok());
     ASSERT_TRUE(waitUntil([&] { return terminal.active() && terminal.focused(); }));
 

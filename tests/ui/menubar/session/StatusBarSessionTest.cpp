@@ -106,7 +106,7 @@ TEST_F(StatusBarSessionTest, TheIconDropsThePanelAndAClickElsewhereClosesIt) {
     EXPECT_TRUE(open());
 
     // A click on a terminal closes it, and the terminal has it.
-    test::TerminalWindow terminal(home.path() / "typed");
+    test::TerminalWindow terminal(x11.home.path() / "typed");
     ASSERT_TRUE(terminal.ok());
     runOutside("xdotool", {"windowmove", QString::number(terminal.window()), "40", "400"});
     ASSERT_TRUE(open());

@@ -15,6 +15,7 @@
 #include "platform/linux/x11/XTestPaster.h"
 #include "support/DesktopSupport.h"
 #include "support/LogCapture.h"
+#include "support/PasteTarget.h"
 #include "support/X11Watcher.h"
 #include "ui/menubar/KeyPanel.h"
 #include "ui/menubar/PasteGuard.h"
@@ -50,25 +51,10 @@ public:
     std::atomic<int> caught{0};
 };
 
-// A program that takes pastes: its standard output goes to a file.
-class Target {
-public:
-    Target(const QString& program, const QStringList& arguments, const std::filesystem::path& output)
-        : output_(output) {
-        process_.setStandardOutputFile(QString::fromStdString(output.string()));
-        process_.start(program, arguments);
-    }
-    ~Target() {
-        process_.kill();
-        process_.waitForFinished(2000);
-    }
-    std::string output() const { return test::fileBytes(output_); }
-    qint64 pid() const { return process_.processId(); }
-
-private:
-    QProcess process_;
-    std::filesystem::path output_;
-};
+using test::Target;
+using test::pasteTarget::pasted;
+using test::pasteTarget::pastes;
+using test::pasteTarget::windowOf;
 
 class PasteGuardX11Test : public testing::Test, protected test::X11Watcher {
 protected:
@@ -123,15 +109,6 @@ protected:
         return {};
     }
 
-    static std::uint32_t windowOf(const std::string& output) {
-        const auto at = output.find("ready ");
-        return at == std::string::npos ? 0 : static_cast<std::uint32_t>(std::stoul(output.substr(at + 6)));
-    }
-
-    static bool pasted(const std::string& output, const std::string& text) {
-        return output.find("text " + text) != std::string::npos;
-    }
-
     static void settle() {
         waitUntil([] { return false; }, 400ms);
     }
@@ -161,11 +138,6 @@ protected:
         const int before = guard.questions();
         runOutside("xdotool", {"key", keys});
         ASSERT_TRUE(waitUntil([&] { return guard.questions() == before + 1 && promptMapped(); }));
-    }
-    static int pastes(const std::string& output) {
-        int count = 0;
-        for (auto at = output.find("paste\n"); at != std::string::npos; at = output.find("paste\n", at + 1)) ++count;
-        return count;
     }
 
     CountingTap tap;

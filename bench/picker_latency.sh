@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# The picker on its global shortcut, on a desktop of its own
+# (tests/session/run-desktop.sh): picker_host runs the real picker over a
+# history of 2000 clips, and picker_probe times from the XTest press of
+# Ctrl+Alt+V to the picker mapped and painted (XDamage), Escape between: the
+# first opening, then the median and p90 of the warm ones. Baseline in the same
+# run: the probe maps and paints a window of its own on its grab of Ctrl+Alt+B.
+# Goals: the first at most 250 ms; the warm median at most 30 ms and at most
+# the baseline's + 25 ms.
+#   bench/picker_latency.sh [build dir] [warm openings]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:-"$root/build"}" && pwd)
+warm=${2:-50}
+# shellcheck source=bench/desktop_session.sh
+. "$root/bench/desktop_session.sh"
+in_desktop_session "$0" "$build" "$warm"
+
+host="$build/bench/picker_host"
+probe="$build/bench/picker_probe"
+# shellcheck source=bench/background.sh
+. "$root/bench/background.sh"
+require "$host" "$probe"
+
+setxkbmap us
+echo "picker_latency: $warm warm openings, load average $(cut -d' ' -f1-3 /proc/loadavg)"
+"$host" >"$scratch/host.log" 2>&1 &
+pid=$!
+for _ in $(seq 300); do
+    grep -q '^ready$' "$scratch/host.log" && break
+    kill -0 "$pid" 2>/dev/null || { cat "$scratch/host.log" >&2; exit 1; }
+    sleep 0.1
+done
+grep -q '^ready$' "$scratch/host.log" || { echo "picker_latency: the host did not start" >&2; exit 1; }
+"$probe" "$warm"

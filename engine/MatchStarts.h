@@ -1,0 +1,40 @@
+#pragma once
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <string_view>
+#include <vector>
+
+#include "engine/Pattern.h"
+#include "engine/TextRange.h"
+
+namespace mulvo {
+
+// Where in a text the matches of a regex can start: no nearer than its
+// required literal's lead before a place where one of the literal's texts occurs
+// (see RequiredLiteral.h), and no later than that place. The literal is worked
+// out, and its search compiled, when first asked for. The regex text must
+// outlive it.
+class MatchStarts {
+public:
+    explicit MatchStarts(std::string_view regex) : regex_(regex) {}
+    ~MatchStarts();
+    MatchStarts(const MatchStarts&) = delete;
+    MatchStarts& operator=(const MatchStarts&) = delete;
+
+    // Fills `starts` with ranges of start offsets, in order and apart, outside of
+    // which no match starts. False when the regex gives no such proof, or when
+    // looking for the literal would not pay: its search stops at about as many
+    // bytes as the regex's own (`regexStartBytes`, see Pattern::startBytes).
+    bool find(std::string_view text, std::vector<TextRange>& starts, std::size_t regexStartBytes = 256) const;
+
+private:
+    void prepare() const;
+
+    std::string_view regex_;
+    mutable std::once_flag once_;
+    mutable std::unique_ptr<Pattern> texts_; // any of the literal's texts, in any case
+    mutable std::size_t lead_ = 0;
+};
+
+} // namespace mulvo

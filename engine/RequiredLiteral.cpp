@@ -1,0 +1,500 @@
+#include "engine/RequiredLiteral.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+
+namespace mulvo {
+
+namespace {
+
+// Beyond these an alternative set is dropped rather than grown.
+constexpr std::size_t maxTexts = 32;
+constexpr std::size_t maxTextBytes = 64;
+constexpr std::size_t maxClassLetters = 8;
+
+using Texts = std::vector<std::string>;
+using Count = std::optional<std::size_t>; // absent: unbounded
+constexpr std::size_t many = SIZE_MAX;    // a repeat without an upper bound
+
+// What one part of a regex can match.
+struct Shape {
+    Count most = 0;             // characters
+    std::optional<Texts> exact; // every text it can match (ASCII folded), when few
+    std::optional<RequiredLiteral> required;
+    bool bare = false; // a comment or option setting: nothing a quantifier may follow
+};
+
+Count plus(Count a, Count b) { return a && b ? Count(*a + *b) : std::nullopt; }
+
+std::size_t shortest(const Texts& texts) {
+    std::size_t least = maxTextBytes + 1;
+    for (const std::string& text : texts) least = std::min(least, text.size());
+    return least;
+}
+
+bool usable(const Texts& texts) { return !texts.empty() && shortest(texts) > 0; }
+
+void sortUnique(Texts& texts) {
+    std::sort(texts.begin(), texts.end());
+    texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
+}
+
+std::optional<Texts> joined(const Texts& first, const Texts& second) {
+    if (first.size() * second.size() > maxTexts) return std::nullopt;
+    Texts out;
+    for (const std::string& a : first) {
+        for (const std::string& b : second) {
+            if (a.size() + b.size() > maxTextBytes) return std::nullopt;
+            out.push_back(a + b);
+        }
+    }
+    sortUnique(out);
+    return out;
+}
+
+Texts united(Texts first, const Texts& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    sortUnique(first);
+    return first;
+}
+
+double rarity(const Texts& texts) {
+    double least = 2.0 * maxTextBytes;
+    for (const std::string& text : texts) {
+        double points = 0;
+        for (const char c : text) points += (c >= 'a' && c <= 'z') ? 1 : 2;
+        least = std::min(least, points);
+    }
+    return least - std::log2(static_cast<double>(texts.size()));
+}
+
+// The rarer the better; then the nearer.
+void keepBetter(std::optional<RequiredLiteral>& best, const Texts& texts, Count lead) {
+    if (!lead || !usable(texts)) return;
+    const double points = rarity(texts);
+    if (best && (points < best->rarity || (points == best->rarity && *lead >= best->lead))) return;
+    best = RequiredLiteral{texts, *lead, points};
+}
+
+Shape finished(Shape shape) {
+    if (shape.exact) keepBetter(shape.required, *shape.exact, 0);
+    return shape;
+}
+
+Shape anyOne() { return Shape{1, std::nullopt, std::nullopt, false}; }
+Shape nothing(bool bare = false) { return Shape{0, Texts{""}, std::nullopt, bare}; }
+
+Shape literal(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return finished(Shape{1, Texts{std::move(text)}, std::nullopt, false});
+}
+
+std::string utf8(std::uint32_t code) {
+    std::string out;
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (code >> 18));
+        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+    return out;
+}
+
+bool isAlnum(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// A recursive descent over the regex that gives up (ok_ false) on anything it
+// does not model exactly.
+class Parser {
+public:
+    explicit Parser(std::string_view regex) : regex_(regex) {}
+
+    std::optional<Shape> run() {
+        Shape shape = alternation();
+        if (!ok_ || i_ != regex_.size()) return std::nullopt;
+        return shape;
+    }
+
+private:
+    Shape fail() {
+        ok_ = false;
+        return {};
+    }
+    bool atEnd() const { return i_ >= regex_.size(); }
+    char peek() const { return regex_[i_]; }
+    bool next(char c) {
+        if (atEnd() || peek() != c) return false;
+        ++i_;
+        return true;
+    }
+
+    // Extended mode leaves out white space and comments between items. Its
+    // Unicode white space is not modelled: any non-ASCII byte gives up.
+    void skipSpace() {
+        while (extended_ && !atEnd()) {
+            const char c = peek();
+            if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v') {
+                ++i_;
+            } else if (c == '#') {
+                while (!atEnd() && std::string_view("\n\r\f\v").find(peek()) == std::string_view::npos) {
+                    if (static_cast<unsigned char>(peek()) >= 0x80) ok_ = false;
+                    ++i_;
+                }
+            } else {
+                if (static_cast<unsigned char>(c) >= 0x80) ok_ = false;
+                return;
+            }
+        }
+    }
+
+    Shape alternation() {
+        Shape shape = sequence();
+        while (ok_ && next('|')) shape = either(shape, sequence());
+        return shape;
+    }
+
+    Shape sequence() {
+        Shape whole = nothing();
+        Count before = 0;  // the most characters ahead of the current item
+        Texts run{""};     // the texts of the current run of exact items
+        Count runLead = 0; // the most characters ahead of that run
+        std::optional<RequiredLiteral> best;
+        for (;;) {
+            skipSpace();
+            if (!ok_ || atEnd() || peek() == '|' || peek() == ')') break;
+            const Shape item = quantified();
+            if (!ok_) return {};
+            if (item.required) keepBetter(best, item.required->texts, plus(before, item.required->lead));
+            std::optional<Texts> longer;
+            if (item.exact) longer = joined(run, *item.exact);
+            if (!longer) {
+                keepBetter(best, run, runLead);
+                run = item.exact.value_or(Texts{""});
+                runLead = before;
+            } else {
+                run = std::move(*longer);
+            }
+            if (whole.exact) whole.exact = item.exact ? joined(*whole.exact, *item.exact) : std::nullopt;
+            whole.most = plus(whole.most, item.most);
+            before = plus(before, item.most);
+            if (!item.exact) runLead = before;
+        }
+        keepBetter(best, run, runLead);
+        whole.required = best;
+        return finished(std::move(whole));
+    }
+
+    static Shape either(const Shape& a, const Shape& b) {
+        Shape out;
+        out.most = a.most && b.most ? Count(std::max(*a.most, *b.most)) : std::nullopt;
+        if (a.exact && b.exact) {
+            Texts both = united(*a.exact, *b.exact);
+            if (both.size() <= maxTexts) out.exact = std::move(both);
+        }
+        if (a.required && b.required) {
+            Texts texts = united(a.required->texts, b.required->texts);
+            const double points = rarity(texts);
+            out.required = RequiredLiteral{std::move(texts), std::max(a.required->lead, b.required->lead), points};
+        }
+        return finished(std::move(out));
+    }
+
+    Shape quantified() {
+        Shape item = atom();
+        if (!ok_) return {};
+        skipSpace();
+        if (atEnd()) return item;
+        std::size_t least = 0;
+        std::size_t most = many;
+        const char c = peek();
+        if (c == '?') {
+            most = 1;
+        } else if (c == '*') {
+        } else if (c == '+') {
+            least = 1;
+        } else if (c == '{') {
+            if (!bounds(least, most)) return fail();
+        } else {
+            return item;
+        }
+        if (item.bare) return fail();
+        ++i_;
+        if (!atEnd() && (peek() == '?' || peek() == '+')) ++i_; // lazy or possessive: same texts
+        return repeated(item, least, most);
+    }
+
+    // "{n}", "{n,}" or "{n,m}" at i_, leaving i_ on its '}'. Anything else is
+    // literal text to PCRE2, which this does not model.
+    bool bounds(std::size_t& least, std::size_t& most) {
+        const char* end = regex_.data() + regex_.size();
+        const char* at = regex_.data() + i_ + 1;
+        auto [after, error] = std::from_chars(at, end, least);
+        if (error != std::errc() || after == end) return false;
+        most = least;
+        if (*after == ',') {
+            const char* digits = after + 1;
+            std::size_t upper = 0;
+            auto [stop, bad] = std::from_chars(digits, end, upper);
+            if (stop == digits) {
+                most = many;
+            } else {
+                if (bad != std::errc() || upper < least) return false;
+                most = upper;
+            }
+            after = stop;
+        }
+        if (after == end || *after != '}') return false;
+        i_ = static_cast<std::size_t>(after - regex_.data());
+        return true;
+    }
+
+    static Shape repeated(const Shape& item, std::size_t least, std::size_t most) {
+        Shape out;
+        if (most == 0 || item.most == Count(0)) {
+            out.most = 0;
+        } else {
+            out.most = item.most && most != many ? Count(*item.most * most) : std::nullopt;
+        }
+        if (item.exact && most <= 4) {
+            if (least == most) {
+                std::optional<Texts> texts = Texts{""};
+                for (std::size_t n = 0; n < least && texts; ++n) texts = joined(*texts, *item.exact);
+                out.exact = texts;
+            } else if (least == 0 && most == 1) {
+                out.exact = united(*item.exact, Texts{""});
+            }
+        }
+        if (least >= 1) out.required = item.required; // the first repeat holds it
+        return finished(std::move(out));
+    }
+
+    Shape atom() {
+        const char c = peek();
+        if (static_cast<unsigned char>(c) >= 0x80) return character();
+        switch (c) {
+        case '(': return group();
+        case '[': return characterClass();
+        case '\\': return escape();
+        case '.': ++i_; return anyOne();
+        case '^':
+        case '$': ++i_; return nothing();
+        case '?':
+        case '*':
+        case '+':
+        case '{': return fail();
+        default: ++i_; return literal(std::string(1, c));
+        }
+    }
+
+    // One UTF-8 character of the regex itself.
+    Shape character() {
+        if (extended_) return fail();
+        const auto lead = static_cast<unsigned char>(peek());
+        const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+        if (length == 0 || i_ + length > regex_.size()) return fail();
+        std::string text(regex_.substr(i_, length));
+        i_ += length;
+        return literal(std::move(text));
+    }
+
+    // A hex escape's value, i_ just after the 'x'.
+    std::optional<std::uint32_t> hexEscape() {
+        const char* end = regex_.data() + regex_.size();
+        std::uint32_t code = 0;
+        if (next('{')) {
+            const char* at = regex_.data() + i_;
+            auto [after, error] = std::from_chars(at, end, code, 16);
+            if (error != std::errc() || after == at || after == end || *after != '}' || code > 0x10FFFF)
+                return std::nullopt;
+            i_ = static_cast<std::size_t>(after - regex_.data()) + 1;
+            return code;
+        }
+        std::size_t digits = 0;
+        while (digits < 2 && !atEnd() && std::isxdigit(static_cast<unsigned char>(peek()))) {
+            const char d = peek();
+            code = code * 16 + static_cast<std::uint32_t>(d <= '9' ? d - '0' : (d | 0x20) - 'a' + 10);
+            ++i_;
+            ++digits;
+        }
+        return code;
+    }
+
+    // A Unicode property's name after \p or \P.
+    bool skipProperty() {
+        if (atEnd()) return false;
+        if (!next('{')) {
+            ++i_;
+            return true;
+        }
+        const std::size_t close = regex_.find('}', i_);
+        if (close == std::string_view::npos) return false;
+        i_ = close + 1;
+        return true;
+    }
+
+    Shape escape() {
+        ++i_;
+        if (atEnd()) return fail();
+        const char c = peek();
+        ++i_;
+        if (std::string_view("dDwWsShHvV").find(c) != std::string_view::npos) return anyOne();
+        if (c == 'N') return !atEnd() && peek() == '{' ? fail() : anyOne();
+        if (c == 'p' || c == 'P') return skipProperty() ? anyOne() : fail();
+        if (std::string_view("bBAzZ").find(c) != std::string_view::npos) return nothing();
+        if (c == 'E') return nothing(true);
+        if (c == 'x') {
+            const std::optional<std::uint32_t> code = hexEscape();
+            return code ? literal(utf8(*code)) : fail();
+        }
+        static constexpr std::string_view named = "tnrfea";
+        static constexpr std::string_view meant = "\t\n\r\f\x1b\x07";
+        if (const std::size_t at = named.find(c); at != std::string_view::npos)
+            return literal(std::string(1, meant[at]));
+        if (static_cast<unsigned char>(c) < 0x80 && !isAlnum(c)) return literal(std::string(1, c));
+        return fail(); // back references, \K, \G, \R, \X, \Q, octal, ...
+    }
+
+    // A class: one character. A few plain ASCII members give exact texts.
+    Shape characterClass() {
+        ++i_;
+        bool plain = !next('^');
+        std::string members;
+        bool first = true;
+        for (;;) {
+            if (atEnd()) return fail();
+            const char c = peek();
+            if (c == ']' && !first) {
+                ++i_;
+                break;
+            }
+            first = false;
+            if (c == '[' && i_ + 1 < regex_.size() &&
+                std::string_view(":.=").find(regex_[i_ + 1]) != std::string_view::npos) {
+                // Only "[:name:]" is a POSIX class; PCRE2 reads any other "[:" as text.
+                if (regex_[i_ + 1] != ':') return fail();
+                const std::size_t close = regex_.find(":]", i_ + 2);
+                if (close == std::string_view::npos) return fail();
+                const std::string_view name = regex_.substr(i_ + 2, close - i_ - 2);
+                if (name.find_first_not_of("^abcdefghijklmnopqrstuvwxyz") != std::string_view::npos) return fail();
+                i_ = close + 2;
+                plain = false;
+            } else if (c == '\\') {
+                ++i_;
+                if (atEnd()) return fail();
+                const char e = peek();
+                ++i_;
+                if (std::string_view("dDwWsShHvVN").find(e) != std::string_view::npos) {
+                    plain = false;
+                } else if (e == 'p' || e == 'P') {
+                    if (!skipProperty()) return fail();
+                    plain = false;
+                } else if (e == 'x') {
+                    const std::optional<std::uint32_t> code = hexEscape();
+                    if (!code) return fail();
+                    if (*code < 0x80)
+                        members += static_cast<char>(*code);
+                    else
+                        plain = false;
+                } else if (static_cast<unsigned char>(e) < 0x80 && !isAlnum(e)) {
+                    members += e;
+                } else if (const std::size_t at = std::string_view("tnrfeab").find(e); at != std::string_view::npos) {
+                    members += "\t\n\r\f\x1b\x07\b"[at];
+                } else {
+                    return fail();
+                }
+            } else {
+                if (c == '-' || static_cast<unsigned char>(c) >= 0x80) plain = false; // ranges, wide members
+                members += c;
+                ++i_;
+            }
+        }
+        if (!plain) return anyOne();
+        Texts letters;
+        for (char c : members) letters.push_back(literal(std::string(1, c)).exact->front());
+        sortUnique(letters);
+        if (letters.size() > maxClassLetters) return anyOne();
+        return finished(Shape{1, std::move(letters), std::nullopt, false});
+    }
+
+    Shape group() {
+        ++i_;
+        const bool outer = extended_;
+        if (atEnd() || peek() == '*') return fail(); // backtracking verbs
+        bool lookaround = false;
+        if (next('?')) {
+            if (atEnd()) return fail();
+            const char c = peek();
+            if (c == '#') {
+                const std::size_t close = regex_.find(')', i_);
+                if (close == std::string_view::npos) return fail();
+                i_ = close + 1;
+                return nothing(true);
+            }
+            if (c == ':' || c == '>') {
+                ++i_;
+            } else if (c == '=' || c == '!') {
+                ++i_;
+                lookaround = true;
+            } else if (c == '<' && i_ + 1 < regex_.size() && (regex_[i_ + 1] == '=' || regex_[i_ + 1] == '!')) {
+                i_ += 2;
+                lookaround = true;
+            } else if (c == '<' || c == '\'' || (c == 'P' && i_ + 1 < regex_.size() && regex_[i_ + 1] == '<')) {
+                const char close = c == '\'' ? '\'' : '>';
+                const std::size_t end = regex_.find(close, i_ + 1);
+                if (end == std::string_view::npos) return fail();
+                i_ = end + 1;
+            } else {
+                bool on = true;
+                bool extended = extended_;
+                if (next('^')) extended = false;
+                while (!atEnd() && peek() != ')' && peek() != ':') {
+                    const char option = peek();
+                    ++i_;
+                    if (option == '-') {
+                        on = false;
+                    } else if (option == 'x') {
+                        if (!atEnd() && peek() == 'x') return fail(); // spaces in classes too
+                        extended = on;
+                    } else if (std::string_view("imnsJU").find(option) == std::string_view::npos) {
+                        return fail(); // recursion, conditionals, callouts, branch reset, ...
+                    }
+                }
+                if (atEnd()) return fail();
+                extended_ = extended;
+                if (next(')')) return nothing(true); // holds to the end of the enclosing group
+                ++i_;
+            }
+        }
+        Shape inner = alternation();
+        if (!ok_ || !next(')')) return fail();
+        extended_ = outer;
+        return lookaround ? nothing() : inner;
+    }
+
+    std::string_view regex_;
+    std::size_t i_ = 0;
+    bool extended_ = false;
+    bool ok_ = true;
+};
+
+} // namespace
+
+std::optional<RequiredLiteral> requiredLiteral(std::string_view regex) {
+    const std::optional<Shape> shape = Parser(regex).run();
+    if (!shape || !shape->required) return std::nullopt;
+    return shape->required;
+}
+
+} // namespace mulvo

@@ -1,0 +1,33 @@
+#pragma once
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace mulvo {
+
+// Texts one of which every match of a regex holds: `mysql|mariadb` in
+// `\b(?:mysql|mariadb)\s+-p(\S+)`. Knowing them, and how far into a match the
+// text may begin, a search of a long text need only try the start positions
+// near where one of them occurs.
+struct RequiredLiteral {
+    // ASCII letters in lower case; a match holds one of them in any case.
+    std::vector<std::string> texts;
+    // The most characters a match may have before the text it holds.
+    std::size_t lead = 0;
+    // How seldom the texts may be expected in ordinary text: about a point for
+    // each letter and two for any other character of the shortest, less a point
+    // for each doubling of their number. Below about 3 they are found so often
+    // that looking for them costs more than it saves.
+    double rarity = 0;
+};
+
+// The literal texts of a regex (PCRE2 syntax, UTF), proven from its parts.
+// Absent when no such texts exist, when the part before them is unbounded, or
+// when the regex uses something not worth reasoning about (back references,
+// recursion, conditionals, \K, \G, \R, backtracking verbs, ...): the caller then
+// searches the whole text.
+std::optional<RequiredLiteral> requiredLiteral(std::string_view regex);
+
+} // namespace mulvo

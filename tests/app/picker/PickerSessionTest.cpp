@@ -1,0 +1,210 @@
+// The picker as the program runs it: the delegate over the real clipboard,
+// workspace, hot key, key tap and paste keys, on a desktop with a window
+// manager, pasting into the careful paste target and into an xterm.
+#include <gtest/gtest.h>
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+#include "app/AppDelegate.h"
+#include "store/ClipLog.h"
+#include "support/DesktopSupport.h"
+#include "support/PasteTarget.h"
+#include "support/TerminalWindow.h"
+#include "support/X11Model.h"
+#include "support/X11Watcher.h"
+#include "ui/menubar/KeyPanel.h"
+#include "ui/menubar/PasteGuard.h"
+#include "ui/menubar/PickerController.h"
+#include "ui/menubar/PickerModel.h"
+#include "watch/Preferences.h"
+#include "watch/Settings.h"
+#include "watch/Watcher.h"
+
+namespace mulvo::test {
+namespace {
+
+using namespace std::chrono_literals;
+using pasteTarget::pasted;
+using pasteTarget::pastes;
+
+constexpr char needle[] = "the needle in the haystack";
+// Ends with a newline, so that cat in the xterm writes it out.
+constexpr char terminalLine[] = "a line for the terminal\n";
+
+class PickerSessionTest : public testing::Test {
+protected:
+    void SetUp() override {
+        runOutside("setxkbmap", {"us"});
+        x11.standard.setBool(Settings::welcomed.key, true);
+        delegate = std::make_unique<AppDelegate>(x11.services(), x11.places(), x11.environment(), nullptr, true);
+        AppModel& app = delegate->app();
+        app.preferences().setCarefulApps({"mulvo-paste-target"});
+        app.preferences().setAskToShow(false);
+        for (const char* text : {"an ordinary line", needle, "third copy", terminalLine}) {
+            Clip clip;
+            clip.id = Uuid::random();
+            clip.text = text;
+            clip.date = std::chrono::time_point_cast<Date::duration>(x11.clock.now());
+            app.log().add(clip);
+        }
+        delegate->launch();
+        app.watcher().changed();
+        QObject::connect(&app.ui(), &UIState::toastChanged, [this] {
+            if (const auto& toast = delegate->app().ui().toast()) toasts.push_back(*toast);
+        });
+    }
+    void TearDown() override { runOutside("xdotool", {"keyup", "ctrl", "alt", "shift"}); }
+
+    PickerController& picker() { return *delegate->picker(); }
+    // The picker is on screen, as the server sees it.
+    bool mapped() {
+        const QWidget* window = picker().window();
+        if (!window || !window->isVisible()) return false;
+        const XcbReply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
+            x.get(), xcb_get_window_attributes(x.get(), static_cast<xcb_window_t>(window->winId())), nullptr));
+        return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+    }
+    std::optional<xcb_window_t> active() { return x11.workspace.activeWindow(); }
+
+    // The careful paste target, active, left of where the picker comes.
+    std::unique_ptr<Target> openTarget() {
+        auto target = std::make_unique<Target>(MULVO_PASTE_TARGET, QStringList{}, x11.home.path() / "target.out");
+        EXPECT_TRUE(waitUntil([&] {
+            const std::uint32_t window = pasteTarget::windowOf(target->output());
+            return window && active() == window;
+        }));
+        runOutside("xdotool",
+                   {"windowmove", "--sync", QString::number(pasteTarget::windowOf(target->output())), "40", "60"});
+        return target;
+    }
+    // The shortcut pressed; the picker up with the keyboard, over `window`.
+    void openPicker(xcb_window_t window) {
+        runOutside("xdotool", {"key", "ctrl+alt+v"});
+        ASSERT_TRUE(waitUntil([&] { return mapped() && keysHeld(); }));
+        EXPECT_EQ(active(), window);
+    }
+    bool keysHeld() { return static_cast<KeyPanel*>(picker().window())->hasKeys(); }
+    void choose(const char* query) {
+        runOutside("xdotool", {"type", "--delay", "20", query});
+        ASSERT_TRUE(waitUntil([&] { return picker().model().listed().size() == 1; }))
+            << picker().model().listed().size();
+        runOutside("xdotool", {"key", "Return"});
+    }
+    static void settle() {
+        waitUntil([] { return false; }, 500ms);
+    }
+    // Another program copies a key, which the watcher hushes; the picker,
+    // opened over `window`, chooses it and the password is asked for.
+    void askForHushedSecret(xcb_window_t window) {
+        delegate->app().preferences().setAskToShow(true);
+        copyOutside("export GITHUB_TOKEN=" + secret + "\n");
+        ASSERT_TRUE(waitUntil([&] { return delegate->app().watcher().hushedOnClipboard(); }));
+        openPicker(window);
+        ASSERT_TRUE(picker().model().selectedClip() && picker().model().selectedClip()->isSecret());
+        runOutside("xdotool", {"key", "Return"});
+        ASSERT_TRUE(waitUntil([&] { return auth.pending() == 1; }));
+        EXPECT_TRUE(mapped());
+    }
+
+    X11Services x11;
+    FakeOwnerAuth& auth = x11.auth;
+    XcbConnection x;
+    std::unique_ptr<AppDelegate> delegate;
+    std::vector<std::string> toasts;
+    const std::string secret = githubStyleToken();
+};
+
+TEST_F(PickerSessionTest, PastesTheChosenCopyOnceIntoTheWindowItOpenedOver) {
+    const auto target = openTarget();
+    const std::uint32_t window = pasteTarget::windowOf(target->output());
+    openPicker(window);
+    // Placed on the pointer's screen, centred, its middle at 38 % of the height.
+    const QRect area = QGuiApplication::screenAt(QCursor::pos())->availableGeometry();
+    const QRect frame = picker().window()->geometry();
+    EXPECT_EQ(frame.size(), QSize(580, 500));
+    EXPECT_EQ(frame.center().x(), area.center().x());
+    EXPECT_NEAR(frame.center().y(), area.y() + 0.38 * area.height(), 2);
+
+    choose("needle");
+    EXPECT_TRUE(waitUntil([&] { return !mapped(); }));
+    ASSERT_TRUE(waitUntil([&] { return pasted(target->output(), needle); })) << target->output();
+    settle();
+    EXPECT_EQ(pastes(target->output()), 1) << target->output();
+    EXPECT_EQ(delegate->pasteGuard()->questions(), 0);
+}
+
+TEST_F(PickerSessionTest, ATerminalGetsItsOwnPasteKeys) {
+    // Ctrl+Shift+V pastes the clipboard, as terminals do.
+    TerminalWindow terminal(x11.home.path() / "typed",
+                            {"-xrm", "XTerm*VT100.translations: #override Ctrl Shift <Key>V: "
+                                     "insert-selection(CLIPBOARD)"});
+    ASSERT_TRUE(terminal.ok());
+    ASSERT_TRUE(waitUntil([&] { return terminal.active(); }));
+    openPicker(terminal.window());
+    choose("terminal");
+    EXPECT_TRUE(waitUntil([&] { return terminal.typed() == terminalLine; })) << terminal.typed();
+}
+
+TEST_F(PickerSessionTest, TheShortcutOrAClickElsewhereClosesIt) {
+    const auto target = openTarget();
+    const std::uint32_t window = pasteTarget::windowOf(target->output());
+    openPicker(window);
+    runOutside("xdotool", {"key", "ctrl+alt+v"});
+    EXPECT_TRUE(waitUntil([&] { return !mapped(); }));
+
+    openPicker(window);
+    runOutside("xdotool", {"mousemove", "--window", QString::number(window), "--sync", "20", "20", "click", "1"});
+    EXPECT_TRUE(waitUntil([&] { return !mapped(); }));
+    settle();
+    EXPECT_EQ(target->output().find("paste"), std::string::npos);
+}
+
+TEST_F(PickerSessionTest, GoingToAnotherWindowByTheKeyboardClosesIt) {
+    TerminalWindow terminal(x11.home.path() / "typed");
+    ASSERT_TRUE(terminal.ok());
+    const auto target = openTarget();
+    openPicker(pasteTarget::windowOf(target->output()));
+    // The window manager's switch, which no press outside the picker tells.
+    terminal.activate();
+    EXPECT_TRUE(waitUntil([&] { return !mapped(); }));
+}
+
+TEST_F(PickerSessionTest, AHushedSecretPassedByThePasswordGoesPastTheGuard) {
+    const auto target = openTarget();
+    askForHushedSecret(pasteTarget::windowOf(target->output()));
+    auth.answer(OwnerAuthAnswer::Outcome::passed);
+    ASSERT_TRUE(waitUntil([&] { return pasted(target->output(), "export GITHUB_TOKEN=" + secret); }))
+        << target->output();
+    EXPECT_FALSE(mapped());
+    settle();
+    EXPECT_EQ(pastes(target->output()), 1);
+    // Still hushed, so the guard holds every Ctrl+V but the picker's own.
+    EXPECT_TRUE(delegate->app().watcher().hushedOnClipboard());
+    EXPECT_EQ(delegate->pasteGuard()->questions(), 0);
+    EXPECT_TRUE(toasts.empty());
+}
+
+TEST_F(PickerSessionTest, AHushedSecretIsPastedNowhereWhenTheFocusMovedDuringThePassword) {
+    TerminalWindow terminal(x11.home.path() / "typed");
+    ASSERT_TRUE(terminal.ok());
+    const auto target = openTarget();
+    askForHushedSecret(pasteTarget::windowOf(target->output()));
+    terminal.activate();
+    ASSERT_TRUE(waitUntil([&] { return terminal.active(); }));
+    EXPECT_TRUE(mapped());
+    auth.answer(OwnerAuthAnswer::Outcome::passed);
+    EXPECT_TRUE(waitUntil([&] { return !toasts.empty(); }));
+    EXPECT_EQ(toasts, std::vector<std::string>{"Copied"});
+    EXPECT_FALSE(mapped());
+    settle();
+    // Anything pasted into the terminal would come out with this line.
+    runOutside("xdotool", {"key", "Return"});
+    EXPECT_TRUE(waitUntil([&] { return terminal.typed() == "\n"; })) << terminal.typed();
+    EXPECT_EQ(target->output().find("paste"), std::string::npos);
+}
+
+} // namespace
+} // namespace mulvo::test

@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/MatchStarts.h"
+#include "engine/Pattern.h"
+#include "engine/SecretScanner.h"
+
+using mulvo::MatchStarts;
+using mulvo::Pattern;
+using mulvo::SecretRule;
+using mulvo::SecretScanner;
+using mulvo::TextRange;
+
+namespace {
+
+using Groups = std::vector<std::vector<std::optional<TextRange>>>;
+
+Groups wholeWalk(const Pattern& pattern, std::string_view text, std::size_t from) {
+    Groups out;
+    pattern.forEachMatch(text, from, text.size(), [&](const Pattern::Match& match) {
+        out.push_back(match.groups);
+        return true;
+    });
+    return out;
+}
+
+Groups windowedWalk(const Pattern& pattern, std::string_view text, std::size_t from,
+                    const std::vector<TextRange>& starts) {
+    Groups out;
+    pattern.forEachMatchStartingIn(text, from, starts, [&](const Pattern::Match& match) {
+        out.push_back(match.groups);
+        return true;
+    });
+    return out;
+}
+
+std::string filler(std::size_t size, unsigned seed) {
+    std::mt19937 random(seed);
+    const std::string_view alphabet = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 ._-=";
+    std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+    std::string out;
+    for (std::size_t i = 0; i < size; ++i) out += alphabet[pick(random)];
+    return out;
+}
+
+} // namespace
+
+// Windows must give exactly the whole walk's matches, offsets and groups, from
+// any start, wherever the literal sits: at either end of the text, in overlapping
+// or neighbouring windows, or with the match running far past its window.
+TEST(MatchStarts, WindowedWalkFindsWhatTheWholeWalkFinds) {
+    const std::string pad = filler(3000, 1);
+    struct Case {
+        const char* regex;
+        std::string text;
+        std::size_t matches;
+    };
+    const Case cases[] = {
+        {R"((?i)[\w.-]{0,50}?token[=:](\w+))", "token=first " + pad + " a.b-c_TOKEN:last", 2},
+        {R"((?i)[\w.-]{0,50}?token[=:](\w+))", pad + "Token=" + std::string(5000, 'q') + " x", 1},
+        {R"(.{0,40}secret=(\S+))", "x secret=1 " + pad + "secret=2secret=3 " + pad + "secret=", 2},
+        {R"([a-z0-9]{30}AZDO[a-z0-9]{4})", std::string(40, 'b') + "AZDOcccc" + pad + std::string(30, 'd') + "AZDO1234",
+         2},
+        {R"(aaa\d)", pad + "aaaaa1 aaaa2aaa3" + pad, 3}, // the literal overlaps itself
+        {R"((?i)(?<![a-z])key=(\w+)$)", pad + " k" + pad + " \u212Aey=kelvin", 1},
+        {R"(\btok\b.{0,3}x)", "tok x" + pad + "atok x tok.x", 2},
+        {R"(.{0,5}token)", pad + "\u00e9\u00e9\u00e9\u00e9\u00e9token \u5bc6\u7801token", 2},
+        {R"((?i)[\w.-]{0,50}?token[=:](\w+))", pad, 0},
+    };
+    for (const Case& c : cases) {
+        const auto pattern = Pattern::compile(c.regex);
+        ASSERT_TRUE(pattern) << c.regex;
+        const MatchStarts starts(c.regex);
+        std::vector<TextRange> windows;
+        ASSERT_TRUE(starts.find(c.text, windows)) << c.regex;
+        const Groups whole = wholeWalk(*pattern, c.text, 0);
+        EXPECT_EQ(whole.size(), c.matches) << c.regex;
+        for (const std::size_t from : {std::size_t{0}, std::size_t{1}, c.text.size() / 2, c.text.size() - 5}) {
+            EXPECT_EQ(windowedWalk(*pattern, c.text, from, windows), wholeWalk(*pattern, c.text, from))
+                << c.regex << " from " << from;
+        }
+    }
+}
+
+TEST(MatchStarts, NoWindowsWithoutProof) {
+    std::vector<TextRange> windows;
+    EXPECT_FALSE(MatchStarts(R"(\d+:AA\w{32})").find("12:AA", windows));
+    EXPECT_FALSE(MatchStarts(R"(a\w+)").find("abc", windows)); // one letter is everywhere
+}
+
+// A long text takes the windowed walk, a short one the whole: both report the
+// same secrets, also after a rejected value made the search start again.
+TEST(MatchStarts, ScannerFindsTheSameInLongAndShortTexts) {
+    const SecretScanner scanner(
+        {SecretRule{"t", "Token", R"([\w.-]{0,20}?token=([^\s]+))", {"token"}, 1, 3.5, "test", {}}});
+    const std::string line = "my.token=" + std::string(60, 'a') + ";x.token=Zq8vW3kP9mLr2Tx7 b.token=bbbbbbbbbbbbb";
+    const auto shortFound = scanner.scan(line);
+    ASSERT_EQ(shortFound.size(), 1u);
+    EXPECT_EQ(shortFound[0].value, "Zq8vW3kP9mLr2Tx7");
+    std::string pad;
+    while (pad.size() < 4096) pad += "lorem ipsum dolor sit amet ";
+    const auto longFound = scanner.scan(pad + line + " " + pad);
+    ASSERT_EQ(longFound.size(), 1u);
+    EXPECT_EQ(longFound[0].range.start, shortFound[0].range.start + pad.size());
+    EXPECT_EQ(longFound[0].value, shortFound[0].value);
+}

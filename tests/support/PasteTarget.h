@@ -1,0 +1,56 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include <QProcess>
+
+#include "support/TempFolder.h"
+
+namespace mulvo::test {
+
+// A program that takes pastes, its standard output going to a file; killed
+// at the end.
+class Target {
+public:
+    Target(const QString& program, const QStringList& arguments, const std::filesystem::path& output)
+        : output_(output) {
+        process_.setStandardOutputFile(QString::fromStdString(output.string()));
+        process_.start(program, arguments);
+    }
+    ~Target() {
+        process_.kill();
+        process_.waitForFinished(2000);
+    }
+    Target(const Target&) = delete;
+    Target& operator=(const Target&) = delete;
+
+    std::string output() const { return fileBytes(output_); }
+    qint64 pid() const { return process_.processId(); }
+
+private:
+    QProcess process_;
+    std::filesystem::path output_;
+};
+
+// What the paste target (support/paste_target.cpp) said: its window once
+// focused, the Ctrl+V presses that reached it and the text each brought.
+namespace pasteTarget {
+
+inline std::uint32_t windowOf(const std::string& output) {
+    const auto at = output.find("ready ");
+    return at == std::string::npos ? 0 : static_cast<std::uint32_t>(std::stoul(output.substr(at + 6)));
+}
+
+inline bool pasted(const std::string& output, const std::string& text) {
+    return output.find("text " + text) != std::string::npos;
+}
+
+inline int pastes(const std::string& output) {
+    int count = 0;
+    for (auto at = output.find("paste\n"); at != std::string::npos; at = output.find("paste\n", at + 1)) ++count;
+    return count;
+}
+
+} // namespace pasteTarget
+} // namespace mulvo::test
