@@ -7,10 +7,10 @@
 #include <random>
 #include <string>
 
-#include "FakesModel.h"
 #include "app/Paster.h"
 #include "store/ClipLog.h"
 #include "support/FakePasteSynthesis.h"
+#include "support/FakeServices.h"
 #include "support/PngBytes.h"
 #include "watch/Watcher.h"
 
@@ -33,10 +33,10 @@ inline std::string words(std::mt19937& random, std::size_t bytes) {
 }
 
 // The model over fakes, its history filled with 2000 clips, newest first.
-struct MixedHistory : FakesModel {
+struct MixedHistory : test::FakeModel {
     enum class Mix { realistic, heavy };
 
-    explicit MixedHistory(Mix mix) : FakesModel(MULVO_SOURCE_DIR "/resources") {
+    explicit MixedHistory(Mix mix) : FakeModel(MULVO_SOURCE_DIR "/resources") {
         std::mt19937 random(7);
         const std::string picture = test::pngBytes({64, 48});
         const char* apps[] = {"Terminal", "Firefox", "Notes", "Text Editor", "Chat"};

@@ -11,9 +11,9 @@
 #include <fstream>
 #include <vector>
 
-#include "FakesModel.h"
 #include "OffscreenBench.h"
 #include "ShellHistories.h"
+#include "support/FakeServices.h"
 #include "ui/kit/KitRoot.h"
 #include "ui/kit/Tween.h"
 #include "ui/window/FindingRow.h"
@@ -57,7 +57,7 @@ struct Shown {
         page.grab();
     }
 
-    bench::FakesModel model{MULVO_SOURCE_DIR "/resources"};
+    test::FakeModel model{MULVO_SOURCE_DIR "/resources"};
     window::ShellPage page;
 };
 

@@ -3,20 +3,14 @@
 // has the window class "mulvo-guard-probe". Prints the median, p90 and p99 in
 // milliseconds. Run by guard_latency.sh on a desktop of its own:
 //   guard_probe <label> [presses]
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <string>
 #include <vector>
 
 #include "probe_window.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-using Millis = std::chrono::duration<double, std::milli>;
 using namespace probe;
 
 } // namespace
@@ -31,23 +25,14 @@ int main(int argc, char** argv) {
     std::vector<double> times;
     times.reserve(static_cast<std::size_t>(presses));
     for (int i = 0; i < presses; ++i) {
-        post(c, XCB_KEY_PRESS, control);
-        xcb_flush(c);
-        if (!await(c, XCB_KEY_PRESS, control)) return 1;
-        const auto start = Clock::now();
-        post(c, XCB_KEY_PRESS, keyV);
-        xcb_flush(c);
-        if (!await(c, XCB_KEY_PRESS, keyV)) return 1;
-        times.push_back(Millis(Clock::now() - start).count());
-        post(c, XCB_KEY_RELEASE, keyV);
-        post(c, XCB_KEY_RELEASE, control);
-        xcb_flush(c);
+        const auto start = pressKeys(c, {{control}, keyV});
+        if (!start || !await(c, XCB_KEY_PRESS, keyV)) return 1;
+        times.push_back(Millis(Clock::now() - *start).count());
+        releaseKeys(c, {{control}, keyV});
         if (!await(c, XCB_KEY_RELEASE, control)) return 1;
     }
-    std::sort(times.begin(), times.end());
-    const auto at = [&](double share) { return times[static_cast<std::size_t>(share * double(times.size() - 1))]; };
-    std::printf("%-40s median %6.3f ms   p90 %6.3f ms   p99 %6.3f ms   (%zu presses)\n", label, at(0.5), at(0.9),
-                at(0.99), times.size());
+    std::printf("%-40s median %6.3f ms   p90 %6.3f ms   p99 %6.3f ms   (%zu presses)\n", label, at(times, 0.5),
+                at(times, 0.9), at(times, 0.99), times.size());
     xcb_disconnect(c);
     return 0;
 }

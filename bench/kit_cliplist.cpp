@@ -14,7 +14,6 @@
 #include <memory>
 
 #include <QApplication>
-#include <QBuffer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -22,8 +21,9 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-#include "FakesModel.h"
 #include "store/ClipLog.h"
+#include "support/FakeServices.h"
+#include "support/PngBytes.h"
 #include "ui/kit/AppIcons.h"
 #include "ui/kit/ClipList.h"
 #include "ui/kit/KitRoot.h"
@@ -44,11 +44,7 @@ std::string screenshotPng() {
     painter.fillRect(image.rect(), fill);
     for (int y = 200; y < 2000; y += 48) painter.fillRect(QRect(300, y, 2400 + (y % 700), 20), QColor(0xF4F0E8));
     painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes.toStdString();
+    return test::pngBytes(image);
 }
 
 std::string jwt(int i) {
@@ -107,22 +103,21 @@ std::vector<Clip> fixture() {
 }
 
 // A model over fakes whose history is not used: the list is given the clips.
-struct Fixture : bench::FakesModel {
-    Fixture() : FakesModel(MULVO_STAGE_DIR "/share/mulvo"), model(*app), clips(fixture()) {}
+struct Fixture : test::FakeModel {
+    Fixture() : FakeModel(MULVO_STAGE_DIR "/share/mulvo"), clips(fixture()) {}
 
     static Fixture& get() {
         static Fixture fixture;
         return fixture;
     }
 
-    AppModel& model;
     kit::AppIcons icons{[](std::string_view) { return QIcon(); }};
     std::vector<Clip> clips;
 };
 
 // A fresh cache for each list, so that the pictures decode again.
 struct Viewed {
-    Viewed() : list(new kit::ClipList(Fixture::get().model, Fixture::get().icons, thumbnails)) {
+    Viewed() : list(new kit::ClipList(*Fixture::get().app, Fixture::get().icons, thumbnails)) {
         kit::KitRoot::set(scroll, Theme::day);
         scroll.setWidgetResizable(false);
         scroll.setWidget(list);

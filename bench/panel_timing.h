@@ -4,12 +4,10 @@
 // first damage after each press. Shared by the probes of the paste guard's
 // prompt and of the picker.
 #pragma once
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <initializer_list>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,9 +17,6 @@
 #include "probe_window.h"
 
 namespace probe {
-
-using Clock = std::chrono::steady_clock;
-using Millis = std::chrono::duration<double, std::milli>;
 
 constexpr xcb_keycode_t escape = 9;
 
@@ -78,17 +73,6 @@ inline bool awaitFor(xcb_connection_t* c, std::uint8_t type, Clock::time_point d
     return false;
 }
 
-inline double at(std::vector<double> times, double share) {
-    std::sort(times.begin(), times.end());
-    return times[static_cast<std::size_t>(share * double(times.size() - 1))];
-}
-
-// What a panel is opened by: the modifiers held first, then the key.
-struct Keys {
-    std::initializer_list<xcb_keycode_t> held;
-    xcb_keycode_t key;
-};
-
 // Opens the panel titled `title` 1 + `warm` times from the probe's focused
 // window, Escape between; the times in milliseconds, the first opening first.
 // Empty, said on standard error as `program`, when a panel did not come or go.
@@ -108,14 +92,9 @@ inline std::vector<double> timePanel(const Window& probe, const char* program, c
     const xcb_damage_damage_t watch = xcb_generate_id(c);
     std::vector<double> times;
     for (int i = 0; i <= warm; ++i) {
-        for (const xcb_keycode_t held : keys.held) {
-            post(c, XCB_KEY_PRESS, held);
-            xcb_flush(c);
-            if (!await(c, XCB_KEY_PRESS, held)) return {};
-        }
-        const auto start = Clock::now();
-        post(c, XCB_KEY_PRESS, keys.key);
-        xcb_flush(c);
+        const auto pressed = pressKeys(c, keys);
+        if (!pressed) return {};
+        const Clock::time_point start = *pressed;
         if (panel == XCB_NONE) {
             // Made by this first opening: found once viewable.
             const auto limit = start + std::chrono::seconds(5);
@@ -138,9 +117,7 @@ inline std::vector<double> timePanel(const Window& probe, const char* program, c
             }
             times.push_back(Millis(Clock::now() - start).count());
         }
-        post(c, XCB_KEY_RELEASE, keys.key);
-        for (auto held = std::rbegin(keys.held); held != std::rend(keys.held); ++held) post(c, XCB_KEY_RELEASE, *held);
-        xcb_flush(c);
+        releaseKeys(c, keys);
         // Escape once the panel has the keys, which may take a few tries.
         const auto limit = Clock::now() + std::chrono::seconds(5);
         while (viewable(c, panel) && Clock::now() < limit) {

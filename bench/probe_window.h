@@ -2,9 +2,15 @@
 // class "mulvo-guard-probe" on a connection of its own, focused, with the keys
 // posted through XTest and the events awaited on it.
 #pragma once
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
+#include <iterator>
+#include <optional>
+#include <vector>
 
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
@@ -30,6 +36,41 @@ inline bool await(xcb_connection_t* c, std::uint8_t type, xcb_keycode_t key = 0)
         if (match) return true;
     }
     return false;
+}
+
+using Clock = std::chrono::steady_clock;
+using Millis = std::chrono::duration<double, std::milli>;
+
+// A shortcut: the modifiers held first, then the key.
+struct Keys {
+    std::initializer_list<xcb_keycode_t> held;
+    xcb_keycode_t key;
+};
+
+// Holds the modifiers down, each once the probe has seen it, and presses the
+// key: the moment the key was posted; absent when the connection broke.
+inline std::optional<Clock::time_point> pressKeys(xcb_connection_t* c, Keys keys) {
+    for (const xcb_keycode_t held : keys.held) {
+        post(c, XCB_KEY_PRESS, held);
+        xcb_flush(c);
+        if (!await(c, XCB_KEY_PRESS, held)) return std::nullopt;
+    }
+    const auto start = Clock::now();
+    post(c, XCB_KEY_PRESS, keys.key);
+    xcb_flush(c);
+    return start;
+}
+
+inline void releaseKeys(xcb_connection_t* c, Keys keys) {
+    post(c, XCB_KEY_RELEASE, keys.key);
+    for (auto held = std::rbegin(keys.held); held != std::rend(keys.held); ++held) post(c, XCB_KEY_RELEASE, *held);
+    xcb_flush(c);
+}
+
+// The value at `share` (0.5 the median) of `times`.
+inline double at(std::vector<double> times, double share) {
+    std::sort(times.begin(), times.end());
+    return times[static_cast<std::size_t>(share * double(times.size() - 1))];
 }
 
 // The probe window, mapped and focused; null `c` when there is no X server or

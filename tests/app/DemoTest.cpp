@@ -132,7 +132,7 @@ TEST(DemoB64, UrlSafeWithoutPadding) {
 }
 
 TEST_F(AppModelTest, DemoModelsUsePrivateFoldersThatGoWithThem) {
-    demoSuite.setInteger("clearAfter", 5);
+    demo.setInteger("clearAfter", 5);
     AppModel& first = build({{"MULVO_DEMO", ""}});
     AppModel& second = build({{"MULVO_DEMO", "1"}});
     ASSERT_TRUE(first.demo());

@@ -60,4 +60,17 @@ private:
     bool had_ = false;
 };
 
+// A temporary home, set as HOME, XDG_DATA_HOME and XDG_CONFIG_HOME for as
+// long as it lives, so that nothing the test starts reaches the user's own.
+class TempHome {
+public:
+    const std::filesystem::path& path() const { return folder_.path(); }
+
+private:
+    TempFolder folder_;
+    ScopedEnv home_{"HOME", folder_.path().string()};
+    ScopedEnv data_{"XDG_DATA_HOME", (folder_.path() / "data").string()};
+    ScopedEnv config_{"XDG_CONFIG_HOME", (folder_.path() / "config").string()};
+};
+
 } // namespace mulvo::test

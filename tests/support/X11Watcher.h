@@ -24,10 +24,7 @@ inline std::string githubStyleToken() {
 // The real watcher, clipboard and workspace on the test's X server, with the
 // built-in detectors, over a temporary home; not started.
 struct X11Watcher {
-    TempFolder home;
-    ScopedEnv homeEnv{"HOME", home.path().string()};
-    ScopedEnv dataEnv{"XDG_DATA_HOME", (home.path() / "data").string()};
-    ScopedEnv configEnv{"XDG_CONFIG_HOME", (home.path() / "config").string()};
+    TempHome home;
     SealKey key = [] {
         SealKey filled{};
         filled.fill(0x5A);

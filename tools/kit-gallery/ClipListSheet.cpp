@@ -1,7 +1,6 @@
 // One clip list with a clip of each kind and each state of a secret, one row
 // under the pointer, at the width of the main window's column and narrow.
 #include <QApplication>
-#include <QBuffer>
 #include <QElapsedTimer>
 #include <QLinearGradient>
 #include <QMouseEvent>
@@ -12,6 +11,7 @@
 #include "Sheet.h"
 #include "store/ClipLog.h"
 #include "store/KeyMaterial.h"
+#include "support/PngBytes.h"
 #include "ui/kit/ClipList.h"
 #include "ui/kit/Font.h"
 #include "ui/kit/KitRoot.h"
@@ -38,11 +38,7 @@ std::string screenshot() {
     painter.fillRect(QRect(120, 90, 1040, 540), QColor(0xFBF7F0));
     painter.fillRect(QRect(120, 90, 1040, 44), QColor(0xDDD3C6));
     painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes.toStdString();
+    return test::pngBytes(image);
 }
 
 struct Shown {

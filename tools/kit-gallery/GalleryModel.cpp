@@ -51,12 +51,7 @@ GalleryModel::GalleryModel() {
     ::setenv("XDG_DATA_HOME", data.c_str(), 1);
     ::setenv("XDG_DATA_DIRS", (folder.path() / "none").c_str(), 1);
 
-    std::filesystem::create_directories(folder.path() / "tmp");
-    model = std::make_unique<AppModel>(
-        AppModel::Services{board, workspace, clock, clock, keyStore, standard, demo, auth},
-        AppModel::Places{MULVO_SOURCE_DIR "/resources", folder.path() / "bin" / "mulvo-check",
-                         folder.path() / "data" / "Mulvo"},
-        AppModel::Environment{{"TMPDIR", (folder.path() / "tmp").string()}});
+    model = makeModel(folder.path(), MULVO_SOURCE_DIR "/resources");
     icons = std::make_unique<kit::AppIcons>();
 }
 

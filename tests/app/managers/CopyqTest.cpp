@@ -17,19 +17,12 @@
 #include <QProcess>
 #include <xcb/xcb.h>
 
-#include "app/AppModel.h"
 #include "engine/SecretScanner.h"
 #include "platform/Pasteboard.h"
-#include "platform/linux/x11/X11Pasteboard.h"
-#include "platform/linux/x11/X11Workspace.h"
-#include "platform/qt/QtScheduler.h"
 #include "store/ClipLog.h"
 #include "support/DesktopSupport.h"
-#include "support/FakeKeyStore.h"
-#include "support/FakeOwnerAuth.h"
-#include "support/MemoryDefaults.h"
-#include "support/TempFolder.h"
-#include "support/X11AppServices.h"
+#include "support/X11Model.h"
+#include "support/X11Watcher.h"
 #include "watch/Preferences.h"
 #include "watch/Watcher.h"
 
@@ -39,16 +32,18 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// Whether the settings folder is a temporary one, as on the desktop of its own
-// that tests/session/run-desktop.sh makes: the user's CopyQ is never touched.
+// Whether the runtime folder is a temporary one, as on the desktop of its own
+// that tests/session/run-desktop.sh makes: the user's CopyQ is never reached.
+// (The fixture's home moves the settings folder, not the runtime folder.)
 bool sandboxed() {
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    return config && std::string_view(config).starts_with(fs::temp_directory_path().string());
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    return runtime && std::string_view(runtime).starts_with(fs::temp_directory_path().string());
 }
 
 // The clipboard manager as a user sets it up to leave hinted copies alone: an
 // automatic command that ignores every copy offering the hint's type. Its
-// settings go under the session's own XDG_CONFIG_HOME before it starts.
+// settings go under XDG_CONFIG_HOME, in the test's temporary home, before it
+// starts.
 class Copyq {
 public:
     Copyq() {
@@ -142,17 +137,8 @@ bool offersText(const std::string& targets) {
     return false;
 }
 
-// A GitHub-style token built at run time.
-std::string fakeToken() {
-    std::string token = "gh";
-    token += "p_";
-    for (int i = 0; i < 36; ++i) token += "Q7wE3rT9yU2iO5pA1sD4"[i % 20];
-    return token;
-}
-
-// The real model, watcher and clipboard layer on the session's X server, with
-// the keyring, settings and password check in memory.
-class CopyqTest : public testing::Test {
+// The model's write-backs and wipes on the session's X server.
+class CopyqTest : public X11ModelTest {
 protected:
     CopyqTest() {
         preferences().setClearAfter(0); // the wipe comes from "Wipe now"
@@ -160,9 +146,6 @@ protected:
         model.watcher().start();
     }
     Preferences& preferences() { return model.preferences(); }
-
-    X11AppServices x11;
-    AppModel model{x11.services(), x11.places(), x11.environment()};
 };
 
 TEST_F(CopyqTest, AHushedWriteBackIsNotRecordedAndItsWipeStaysEmpty) {
@@ -183,7 +166,7 @@ TEST_F(CopyqTest, AHushedWriteBackIsNotRecordedAndItsWipeStaysEmpty) {
         },
         15s));
 
-    const std::string token = fakeToken();
+    const std::string token = githubStyleToken();
     Clip clip;
     clip.text = "export GITHUB_TOKEN=" + token;
     clip.secretKind = "GitHub token";

@@ -12,9 +12,8 @@
 #include "store/ClipLog.h"
 #include "support/DesktopSupport.h"
 #include "support/PasteTarget.h"
-#include "support/TempFolder.h"
 #include "support/TerminalWindow.h"
-#include "support/X11AppServices.h"
+#include "support/X11Model.h"
 #include "support/X11Watcher.h"
 #include "ui/menubar/KeyPanel.h"
 #include "ui/menubar/PasteGuard.h"
@@ -72,7 +71,7 @@ protected:
 
     // The careful paste target, active, left of where the picker comes.
     std::unique_ptr<Target> openTarget() {
-        auto target = std::make_unique<Target>(MULVO_PASTE_TARGET, QStringList{}, folder.path() / "target.out");
+        auto target = std::make_unique<Target>(MULVO_PASTE_TARGET, QStringList{}, x11.home.path() / "target.out");
         EXPECT_TRUE(waitUntil([&] {
             const std::uint32_t window = pasteTarget::windowOf(target->output());
             return window && active() == window;
@@ -110,8 +109,7 @@ protected:
         EXPECT_TRUE(mapped());
     }
 
-    X11AppServices x11;
-    TempFolder& folder = x11.folder;
+    X11Services x11;
     FakeOwnerAuth& auth = x11.auth;
     XcbConnection x;
     std::unique_ptr<AppDelegate> delegate;
@@ -140,8 +138,9 @@ TEST_F(PickerSessionTest, PastesTheChosenCopyOnceIntoTheWindowItOpenedOver) {
 
 TEST_F(PickerSessionTest, ATerminalGetsItsOwnPasteKeys) {
     // Ctrl+Shift+V pastes the clipboard, as terminals do.
-    TerminalWindow terminal(folder.path() / "typed", {"-xrm", "XTerm*VT100.translations: #override Ctrl Shift <Key>V: "
-                                                              "insert-selection(CLIPBOARD)"});
+    TerminalWindow terminal(x11.home.path() / "typed",
+                            {"-xrm", "XTerm*VT100.translations: #override Ctrl Shift <Key>V: "
+                                     "insert-selection(CLIPBOARD)"});
     ASSERT_TRUE(terminal.ok());
     ASSERT_TRUE(waitUntil([&] { return terminal.active(); }));
     openPicker(terminal.window());
@@ -164,7 +163,7 @@ TEST_F(PickerSessionTest, TheShortcutOrAClickElsewhereClosesIt) {
 }
 
 TEST_F(PickerSessionTest, GoingToAnotherWindowByTheKeyboardClosesIt) {
-    TerminalWindow terminal(folder.path() / "typed");
+    TerminalWindow terminal(x11.home.path() / "typed");
     ASSERT_TRUE(terminal.ok());
     const auto target = openTarget();
     openPicker(pasteTarget::windowOf(target->output()));
@@ -189,7 +188,7 @@ TEST_F(PickerSessionTest, AHushedSecretPassedByThePasswordGoesPastTheGuard) {
 }
 
 TEST_F(PickerSessionTest, AHushedSecretIsPastedNowhereWhenTheFocusMovedDuringThePassword) {
-    TerminalWindow terminal(folder.path() / "typed");
+    TerminalWindow terminal(x11.home.path() / "typed");
     ASSERT_TRUE(terminal.ok());
     const auto target = openTarget();
     askForHushedSecret(pasteTarget::windowOf(target->output()));

@@ -31,8 +31,7 @@ protected:
     AppDelegate& launch(bool autostart = true, AppModel::Environment environment = {}) {
         environment.emplace("TMPDIR", folder.path().string());
         delegates.push_back(std::make_unique<AppDelegate>(
-            AppModel::Services{board, workspace, clock, clock, keyStore, standard, demoSuite, auth},
-            AppModel::Places{MULVO_SOURCE_DIR "/resources", folder.path() / "mulvo-check", dataFolder()},
+            services(), AppModel::Places{MULVO_SOURCE_DIR "/resources", folder.path() / "mulvo-check", dataFolder()},
             std::move(environment), nullptr, autostart));
         delegates.back()->launch();
         return *delegates.back();

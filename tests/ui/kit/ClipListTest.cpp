@@ -4,7 +4,6 @@
 
 #include <QAccessible>
 #include <QApplication>
-#include <QBuffer>
 #include <QMenu>
 #include <QMouseEvent>
 
@@ -12,6 +11,7 @@
 #include "KitHost.h"
 #include "app/AppModelFixture.h"
 #include "store/ClipLog.h"
+#include "support/PngBytes.h"
 #include "support/TextRecorder.h"
 #include "ui/kit/AppIcons.h"
 #include "ui/kit/ClipList.h"
@@ -67,15 +67,7 @@ Clip image(const QByteArray& bytes) {
     return clip;
 }
 
-QByteArray png(QSize size) {
-    QImage picture(size, QImage::Format_RGB32);
-    picture.fill(QColor(0x3366CC));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "PNG");
-    return bytes;
-}
+QByteArray png(QSize size) { return QByteArray::fromStdString(pngBytes(size, QColor(0x3366CC))); }
 
 // A JWT that runs out in an hour.
 std::string jwt(Date now) {

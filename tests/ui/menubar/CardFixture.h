@@ -3,8 +3,7 @@
 
 #include "app/AppModelFixture.h"
 #include "support/FakeColorScheme.h"
-#include "ui/kit/Symbols.h"
-#include "ui/kit/Typeface.h"
+#include "ui/kit/KitResources.h"
 #include "watch/Watcher.h"
 
 namespace mulvo::test {
@@ -13,10 +12,7 @@ namespace mulvo::test {
 class CardTest : public AppModelTest {
 protected:
     // The faces are settled at the first font asked for, so before any card.
-    static void SetUpTestSuite() {
-        kit::Typeface::registerFonts(QStringLiteral(MULVO_SOURCE_DIR "/resources/Fonts"));
-        kit::Symbols::setFolder(QStringLiteral(MULVO_SOURCE_DIR "/resources/Icons"));
-    }
+    static void SetUpTestSuite() { useStagedKitResources(); }
     void SetUp() override {
         app = &build();
         app->watcher().start();

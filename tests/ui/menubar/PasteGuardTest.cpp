@@ -17,8 +17,7 @@
 #include "support/FakePasteSynthesis.h"
 #include "support/FakePointerWatch.h"
 #include "ui/kit/InkLabel.h"
-#include "ui/kit/Symbols.h"
-#include "ui/kit/Typeface.h"
+#include "ui/kit/KitResources.h"
 #include "ui/kit/Tween.h"
 #include "ui/menubar/GuardView.h"
 #include "ui/menubar/KeyPanel.h"
@@ -345,10 +344,7 @@ TEST(PasteGuardTrust, TakesEveryEntryThatNamesTheAppOffTheList) {
 class GuardPromptTest : public PasteGuardTest {
 protected:
     // The faces are settled at the first font asked for, so before any prompt.
-    static void SetUpTestSuite() {
-        kit::Typeface::registerFonts(QStringLiteral(MULVO_SOURCE_DIR "/resources/Fonts"));
-        kit::Symbols::setFolder(QStringLiteral(MULVO_SOURCE_DIR "/resources/Icons"));
-    }
+    static void SetUpTestSuite() { test::useStagedKitResources(); }
     void SetUp() override {
         preferences.setCarefulApps({"com.tinyspeck.slackmacgap", "notion.id"});
         guard.start();

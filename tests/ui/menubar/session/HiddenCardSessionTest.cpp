@@ -8,17 +8,10 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-#include "app/AppModel.h"
-#include "platform/linux/x11/X11Pasteboard.h"
-#include "platform/linux/x11/X11Workspace.h"
-#include "platform/qt/QtScheduler.h"
 #include "support/FakeColorScheme.h"
-#include "support/FakeKeyStore.h"
-#include "support/FakeOwnerAuth.h"
-#include "support/MemoryDefaults.h"
 #include "support/ServerWindow.h"
-#include "support/TempFolder.h"
 #include "support/TerminalWindow.h"
+#include "support/X11Model.h"
 #include "ui/menubar/FloatingPanel.h"
 #include "watch/Watcher.h"
 
@@ -29,28 +22,17 @@ using test::runOutside;
 using test::waitUntil;
 
 // The card over an xterm on a desktop of its own, with the real clipboard.
-TEST(HiddenCardSessionTest, ShowsOverTheTerminalWithoutTakingItsFocusAndWipesOnAClick) {
-    test::TempFolder folder;
-    test::TerminalWindow terminal(folder.path() / "typed");
+using HiddenCardSessionTest = test::X11ModelTest;
+
+TEST_F(HiddenCardSessionTest, ShowsOverTheTerminalWithoutTakingItsFocusAndWipesOnAClick) {
+    test::TerminalWindow terminal(x11.home.path() / "typed");
     ASSERT_TRUE(terminal.ok());
     ASSERT_TRUE(waitUntil([&] { return terminal.active() && terminal.focused(); }));
 
-    X11Pasteboard pasteboard;
-    X11Workspace workspace;
-    SystemClock clock;
-    QtScheduler scheduler;
-    test::FakeKeyStore keyStore;
-    test::MemoryDefaults standard;
-    test::MemoryDefaults demo;
-    test::FakeOwnerAuth auth;
     test::FakeColorScheme scheme;
-    std::filesystem::create_directories(folder.path() / "tmp");
-    AppModel app({pasteboard, workspace, clock, scheduler, keyStore, standard, demo, auth},
-                 {MULVO_SOURCE_DIR "/resources", folder.path() / "mulvo-check", folder.path() / "data"},
-                 {{"TMPDIR", (folder.path() / "tmp").string()}});
-    HiddenCard card(app, clock, scheduler, scheme);
-    QObject::connect(&app.watcher(), &Watcher::noticePublished, &card, &HiddenCard::show);
-    app.watcher().start();
+    HiddenCard card(model, x11.clock, x11.scheduler, scheme);
+    QObject::connect(&model.watcher(), &Watcher::noticePublished, &card, &HiddenCard::show);
+    model.watcher().start();
 
     runOutside("xdotool", {"mousemove", "200", "400"});
     test::copyOutside("ghp_aB3dE5fG7hJ9kL1mN3pQ5rS7tU9vW1xY3zA5");
@@ -84,7 +66,7 @@ TEST(HiddenCardSessionTest, ShowsOverTheTerminalWithoutTakingItsFocusAndWipesOnA
     runOutside("xdotool", {"mousemove", QString::number(centre.x()), QString::number(centre.y()), "click", "1"});
     ASSERT_TRUE(waitUntil([&] { return !card.window()->isVisible(); }));
     EXPECT_EQ(test::pasteOutside("UTF8_STRING"), "");
-    EXPECT_FALSE(app.watcher().hidden());
+    EXPECT_FALSE(model.watcher().hidden());
     EXPECT_TRUE(terminal.active());
     EXPECT_TRUE(terminal.focused());
 }

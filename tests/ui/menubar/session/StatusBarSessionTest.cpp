@@ -9,18 +9,11 @@
 #include <QSystemTrayIcon>
 #include <gtest/gtest.h>
 
-#include "app/AppModel.h"
-#include "platform/linux/x11/X11Pasteboard.h"
 #include "platform/linux/x11/X11PointerWatch.h"
-#include "platform/linux/x11/X11Workspace.h"
-#include "platform/qt/QtScheduler.h"
 #include "support/DesktopSupport.h"
 #include "support/FakeColorScheme.h"
-#include "support/FakeKeyStore.h"
-#include "support/FakeOwnerAuth.h"
-#include "support/MemoryDefaults.h"
-#include "support/TempFolder.h"
 #include "support/TerminalWindow.h"
+#include "support/X11Model.h"
 #include "support/X11Watcher.h"
 #include "ui/kit/Typeface.h"
 #include "ui/menubar/KeyPanel.h"
@@ -40,11 +33,11 @@ void click(QPoint at, const char* button = "1") {
 
 // The tray icon and its panel over the real clipboard watch, on a desktop
 // whose tray host sits on the edge MULVO_TEST_TRAY_EDGE names.
-class StatusBarSessionTest : public testing::Test {
+class StatusBarSessionTest : public test::X11ModelTest {
 protected:
     static void SetUpTestSuite() { kit::Typeface::registerFonts(QStringLiteral(MULVO_SOURCE_DIR "/resources/Fonts")); }
     void SetUp() override {
-        app.watcher().start();
+        model.watcher().start();
         bar.openWindow = [this] { ++windows; };
         bar.openPicker = [this] { ++pickers; };
         bar.install();
@@ -78,21 +71,9 @@ protected:
         waitUntil([] { return false; }, 500ms);
     }
 
-    test::TempFolder folder;
-    X11Pasteboard board;
-    X11Workspace workspace;
-    SystemClock clock;
-    QtScheduler scheduler;
-    test::FakeKeyStore keyStore;
-    test::MemoryDefaults standard;
-    test::MemoryDefaults demoSuite;
-    test::FakeOwnerAuth auth;
-    AppModel app{AppModel::Services{board, workspace, clock, scheduler, keyStore, standard, demoSuite, auth},
-                 AppModel::Places{MULVO_SOURCE_DIR "/resources", folder.path() / "mulvo-check", folder.path() / "data"},
-                 {{"TMPDIR", folder.path().string()}}};
     test::FakeColorScheme scheme;
     X11PointerWatch pointer;
-    StatusBar bar{app, clock, scheme, pointer};
+    StatusBar bar{model, x11.clock, scheme, pointer};
     XcbConnection x;
     int windows = 0;
     int pickers = 0;
@@ -125,7 +106,7 @@ TEST_F(StatusBarSessionTest, TheIconDropsThePanelAndAClickElsewhereClosesIt) {
     EXPECT_TRUE(open());
 
     // A click on a terminal closes it, and the terminal has it.
-    test::TerminalWindow terminal(folder.path() / "typed");
+    test::TerminalWindow terminal(x11.home.path() / "typed");
     ASSERT_TRUE(terminal.ok());
     runOutside("xdotool", {"windowmove", QString::number(terminal.window()), "40", "400"});
     ASSERT_TRUE(open());

@@ -2,19 +2,11 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "app/AppModel.h"
 #include "app/Paster.h"
-#include "platform/linux/x11/X11Pasteboard.h"
-#include "platform/linux/x11/X11Workspace.h"
-#include "platform/qt/QtScheduler.h"
 #include "../Widgets.h"
 #include "support/DesktopSupport.h"
-#include "support/FakeKeyStore.h"
-#include "support/FakeOwnerAuth.h"
 #include "support/FakePasteSynthesis.h"
-#include "support/MemoryDefaults.h"
-#include "support/TempFolder.h"
-#include "support/X11AppServices.h"
+#include "support/X11Model.h"
 #include "ui/kit/PillButton.h"
 #include "ui/settings/WelcomeParts.h"
 #include "ui/settings/WelcomeView.h"
@@ -28,13 +20,13 @@ using namespace std::chrono_literals;
 
 // The onboarding's last step over the real clipboard of the test's X server
 // and a started watcher with the shipped rules, wiping after a second.
-class TryStepX11Test : public testing::Test {
+class TryStepX11Test : public X11ModelTest {
 protected:
     void SetUp() override {
-        app.preferences().setClearAfter(1);
-        app.watcher().start();
-        app.ui().setShowWelcome(true);
-        app.ui().setWelcomeStep(3);
+        model.preferences().setClearAfter(1);
+        model.watcher().start();
+        model.ui().setShowWelcome(true);
+        model.ui().setWelcomeStep(3);
         host.resize(1100, 760);
         view.setGeometry(host.rect());
         host.show();
@@ -58,19 +50,10 @@ protected:
         return pasteOutside("UTF8_STRING");
     }
 
-    TempFolder home;
-    ScopedEnv homeEnv{"HOME", home.path().string()};
-    ScopedEnv dataEnv{"XDG_DATA_HOME", (home.path() / "data").string()};
-    ScopedEnv configEnv{"XDG_CONFIG_HOME", (home.path() / "config").string()};
-    X11AppServices x11;
-    AppModel app{x11.services(),
-                 AppModel::Places{MULVO_SOURCE_DIR "/resources", home.path() / "bin" / "mulvo-check",
-                                  home.path() / "data" / "Mulvo"},
-                 AppModel::Environment{{"HOME", home.path().string()}, {"TMPDIR", home.path().string()}}};
     FakePasteSynthesis synthesis;
     Paster paster{synthesis};
     QWidget host;
-    settings::WelcomeView view{app, paster, &host};
+    settings::WelcomeView view{model, paster, &host};
 };
 
 TEST_F(TryStepX11Test, TheCopiedKeyIsHushedLikeAnyOtherAndWiped) {

@@ -5,19 +5,12 @@
 #include <QApplication>
 #include <QTest>
 
-#include "app/AppModel.h"
-#include "platform/linux/x11/X11Pasteboard.h"
-#include "platform/linux/x11/X11Workspace.h"
-#include "platform/qt/QtScheduler.h"
 #include "store/ClipLog.h"
 #include "support/DesktopSupport.h"
 #include "support/FakeColorScheme.h"
-#include "support/FakeKeyStore.h"
-#include "support/FakeOwnerAuth.h"
-#include "support/MemoryDefaults.h"
 #include "support/SettingsFakes.h"
-#include "support/TempFolder.h"
 #include "support/TextRecorder.h"
+#include "support/X11Model.h"
 #include "support/X11Watcher.h"
 #include "ui/kit/KitResources.h"
 #include "ui/kit/Thumbnails.h"
@@ -37,12 +30,12 @@ using namespace std::chrono_literals;
 
 // The main window over the real watcher on the test's X server, told by the
 // staged link service who reads the clipboard; the key store is a fake.
-class PagesOnX11 : public testing::Test {
+class PagesOnX11 : public X11ModelTest {
 protected:
     PagesOnX11() {
         useStagedKitResources();
         model.watcher().start();
-        followLinkEvents(helper, model.watcher(), workspace);
+        followLinkEvents(helper, model.watcher(), x11.workspace);
         helper.startWatching();
         root.resize(1100, 760);
         root.show();
@@ -55,24 +48,10 @@ protected:
         return TextRecorder(root);
     }
 
-    TempFolder home;
-    ScopedEnv homeEnv{"HOME", home.path().string()};
-    ScopedEnv dataEnv{"XDG_DATA_HOME", (home.path() / "data").string()};
-    ScopedEnv configEnv{"XDG_CONFIG_HOME", (home.path() / "config").string()};
-    X11Pasteboard board;
-    X11Workspace workspace;
-    SystemClock clock;
-    QtScheduler scheduler;
-    FakeKeyStore keyStore;
-    MemoryDefaults standard, demo;
-    FakeOwnerAuth auth;
-    AppModel model{{board, workspace, clock, scheduler, keyStore, standard, demo, auth},
-                   {MULVO_SOURCE_DIR "/resources", home.path() / "mulvo-check", home.path() / "Mulvo"},
-                   {{"TMPDIR", home.path().string()}}};
     Helper helper{MULVO_STAGE_DIR "/libexec/mulvo/studio.orlimont.mulvo.link"};
     FakeColorScheme scheme;
     kit::Thumbnails thumbnails;
-    SettingsFakes settingsFakes{scheduler};
+    SettingsFakes settingsFakes{x11.scheduler};
     window::RootView root{model, scheme, thumbnails, settingsFakes.services(), &helper};
 };
 
