@@ -14,6 +14,7 @@
 #include "platform/qt/QtScheduler.h"
 #include "support/FakeColorScheme.h"
 #include "ui/kit/Symbols.h"
+#include "ui/kit/Thumbnails.h"
 #include "ui/kit/Typeface.h"
 #include "ui/menubar/PickerController.h"
 #include "watch/PickerShortcut.h"
@@ -30,7 +31,8 @@ int main(int argc, char** argv) {
     mulvo::X11ActiveWindowWatch windows;
     mulvo::test::FakeColorScheme scheme;
     mulvo::QtScheduler scheduler;
-    mulvo::PickerController picker(*history.app, {history.paster, pointer, windows, scheme, scheduler, {}});
+    mulvo::kit::Thumbnails thumbnails;
+    mulvo::PickerController picker(*history.app, {history.paster, pointer, windows, scheme, scheduler, thumbnails, {}});
     mulvo::Hotkey::shared().action = [&picker] { picker.toggle(); };
     if (!mulvo::Hotkey::shared().registerShortcut(mulvo::PickerShortcut::controlOptionV)) {
         std::fprintf(stderr, "picker_host: another program holds Ctrl+Alt+V\n");
