@@ -33,12 +33,11 @@ LAYERS = [
     ("link",                      ["watch", "engine", "platform/linux"],  NO_QT),
     ("shellguard",                ["engine", "store"] + PLATFORM_CORE,    NO_QT),
     ("app",                       ["watch", "shellguard", "store", "engine"] + PLATFORM_ALL, QT),
-    # The composition root makes the views.
-    ("app/main.cpp",              ["ui", "watch", "shellguard", "store", "engine"] + PLATFORM_ALL, QT),
-    ("app/AppDelegate.",          ["ui", "watch", "shellguard", "store", "engine"] + PLATFORM_ALL, QT),
     ("ui",                        ["ui/settings", "app", "watch", "shellguard", "store", "engine"] + PLATFORM_ALL, QT),
     # The settings stand on the kit and the page scaffold; the window places them.
     ("ui/settings",               ["ui", "app", "watch", "shellguard", "store", "engine"] + PLATFORM_ALL, QT),
+    # The composition root makes the views.
+    ("program",                   ["ui", "app", "watch", "shellguard", "store", "engine"] + PLATFORM_ALL, QT),
 ]
 
 # Single headers a layer may use beyond its rule. The bounded file read stands
@@ -73,8 +72,7 @@ def rule_of(name):
 
 
 def same_layer(a, b):
-    # The composition-root entries are one layer with app.
-    return a == b or {a, b} <= {"app", "app/main.cpp", "app/AppDelegate."}
+    return a == b
 
 
 def read_includes(file):

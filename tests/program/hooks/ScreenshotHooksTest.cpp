@@ -11,7 +11,7 @@
 #include <QWidget>
 
 #include "app/AppModelFixture.h"
-#include "app/ScreenshotHooks.h"
+#include "program/ScreenshotHooks.h"
 #include "watch/Watcher.h"
 
 namespace mulvo::test {

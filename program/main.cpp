@@ -10,9 +10,9 @@
 #include <QApplication>
 #include <QTimer>
 
-#include "app/AppDelegate.h"
-#include "app/QuitSignals.h"
-#include "app/SingleInstance.h"
+#include "program/AppDelegate.h"
+#include "program/QuitSignals.h"
+#include "program/SingleInstance.h"
 #include "platform/Defaults.h"
 #include "platform/Seal.h"
 #include "platform/linux/JsonDefaults.h"

@@ -1,4 +1,4 @@
-#include "app/QuitSignals.h"
+#include "program/QuitSignals.h"
 
 #include <array>
 #include <cerrno>

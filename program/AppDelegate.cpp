@@ -1,4 +1,4 @@
-#include "app/AppDelegate.h"
+#include "program/AppDelegate.h"
 
 #include <QAction>
 #include <QApplication>

@@ -9,7 +9,7 @@
 #include <QSystemTrayIcon>
 #include <QTest>
 
-#include "app/AppDelegate.h"
+#include "program/AppDelegate.h"
 #include "app/AppModelFixture.h"
 #include "store/ClipLog.h"
 #include "support/DesktopSupport.h"

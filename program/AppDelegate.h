@@ -8,7 +8,7 @@
 #include <QSize>
 
 #include "app/AppModel.h"
-#include "app/ScreenshotHooks.h"
+#include "program/ScreenshotHooks.h"
 
 class QMainWindow;
 class QMenuBar;

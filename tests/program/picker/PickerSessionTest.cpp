@@ -8,7 +8,7 @@
 #include <QScreen>
 #include <QWidget>
 
-#include "app/AppDelegate.h"
+#include "program/AppDelegate.h"
 #include "store/ClipLog.h"
 #include "support/DesktopSupport.h"
 #include "support/PasteTarget.h"

@@ -1,4 +1,4 @@
-#include "app/ScreenshotHooks.h"
+#include "program/ScreenshotHooks.h"
 
 #include <algorithm>
 #include <charconv>
