@@ -5,6 +5,8 @@
 # then the engine and store tests with ThreadSanitizer.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+# The developer tools folder is the real user's; the sandbox below hides that home.
+export MULVO_DEV_TOOLS="${MULVO_DEV_TOOLS:-${XDG_DATA_HOME:-$HOME/.local/share}/mulvo-dev-tools}"
 "$root/scripts/setup.sh"
 
 # Tests never see the real home folder, keyring, clipboard or display.
