@@ -46,11 +46,15 @@ inline bool pasted(const std::string& output, const std::string& text) {
     return output.find("text " + text) != std::string::npos;
 }
 
-inline int pastes(const std::string& output) {
+// The lines that start with `start`.
+inline int lines(const std::string& output, const std::string& start) {
     int count = 0;
-    for (auto at = output.find("paste\n"); at != std::string::npos; at = output.find("paste\n", at + 1)) ++count;
+    for (auto at = output.find(start); at != std::string::npos; at = output.find(start, at + 1))
+        count += at == 0 || output[at - 1] == '\n';
     return count;
 }
+
+inline int pastes(const std::string& output) { return lines(output, "paste\n"); }
 
 } // namespace pasteTarget
 } // namespace mulvo::test
