@@ -5,6 +5,7 @@
 
 #include <QProcess>
 
+#include "support/DesktopSupport.h"
 #include "support/TempFolder.h"
 
 namespace mulvo::test {
@@ -55,6 +56,14 @@ inline int lines(const std::string& output, const std::string& start) {
 }
 
 inline int pastes(const std::string& output) { return lines(output, "paste\n"); }
+
+// Types a key into the target, which is in front, and waits until it has it:
+// whatever was sent to the target before has reached it by then.
+inline bool roundTrip(const Target& target) {
+    const int before = lines(target.output(), "key z\n");
+    runOutside("xdotool", {"key", "z"});
+    return waitUntil([&] { return lines(target.output(), "key z\n") > before; });
+}
 
 } // namespace pasteTarget
 } // namespace mulvo::test

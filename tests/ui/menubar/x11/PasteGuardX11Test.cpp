@@ -55,6 +55,7 @@ using test::Target;
 using test::pasteTarget::lines;
 using test::pasteTarget::pasted;
 using test::pasteTarget::pastes;
+using test::pasteTarget::roundTrip;
 using test::pasteTarget::windowOf;
 
 class PasteGuardX11Test : public testing::Test, protected test::X11Watcher {
@@ -108,14 +109,6 @@ protected:
         for (const std::string& alias : app->identity.aliases)
             if (alias == "mulvo-paste-target" || alias == "XTerm") return alias;
         return {};
-    }
-
-    // Types a key into the target in front and waits for it: whatever the
-    // guard let through before has reached the target by then.
-    static void roundTrip(const Target& target) {
-        const int before = lines(target.output(), "key z\n");
-        runOutside("xdotool", {"key", "z"});
-        EXPECT_TRUE(waitUntil([&] { return lines(target.output(), "key z\n") > before; }));
     }
 
     // The prompt is on screen, as the server sees it.
@@ -176,7 +169,7 @@ TEST_F(PasteGuardX11Test, AHushedSecretGoesOnceIntoAnAppThatIsNotCareful) {
     const auto target = openTarget();
     runOutside("xdotool", {"key", "ctrl+v"});
     ASSERT_TRUE(waitUntil([&] { return pasted(target->output(), "export GITHUB_TOKEN=" + secret); }));
-    roundTrip(*target);
+    EXPECT_TRUE(roundTrip(*target));
     const std::string out = target->output();
     EXPECT_EQ(out.find("paste\n"), out.rfind("paste\n")) << out;
     EXPECT_EQ(reports, 1);
@@ -198,7 +191,7 @@ TEST_F(PasteGuardX11Test, ACarefulAppIsAskedAndGetsOnlyWhatTheAnswerAllows) {
     // Escape: nothing at all, neither while the prompt was up nor after.
     runOutside("xdotool", {"key", "Escape"});
     EXPECT_TRUE(waitUntil([&] { return !promptMapped(); }));
-    roundTrip(*target);
+    EXPECT_TRUE(roundTrip(*target));
     EXPECT_EQ(target->output().find("paste"), std::string::npos);
     EXPECT_EQ(preferences.carefulApps(), std::vector<std::string>{"mulvo-paste-target"});
 
@@ -332,7 +325,7 @@ TEST_F(PasteGuardX11Test, TheHeldKeyFollowsTheLayout) {
     EXPECT_TRUE(waitUntil([&] { return guard.questions() == 1 && promptMapped(); }));
     runOutside("xdotool", {"key", "Escape"});
     EXPECT_TRUE(waitUntil([&] { return !promptMapped(); }));
-    roundTrip(*target);
+    EXPECT_TRUE(roundTrip(*target));
     EXPECT_EQ(target->output().find("paste"), std::string::npos);
     runOutside("setxkbmap", {"us"});
 }
