@@ -101,4 +101,10 @@ bool SingleInstance::sendShow() const {
     }
 }
 
+bool SingleInstance::claim(bool quiet) {
+    if (lock() != Lock::heldElsewhere) return true;
+    if (!quiet) sendShow();
+    return false;
+}
+
 } // namespace mulvo

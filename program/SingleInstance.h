@@ -37,6 +37,11 @@ public:
     // little while at most, since it may still be starting. False when it
     // could not be reached.
     bool sendShow() const;
+    // Takes the lock for this run: true when this process goes on. When
+    // another program holds it, asks that one to show its window (unless
+    // `quiet`: a start at login shows nothing) and gives false. A lock that
+    // cannot be had at all lets this one run unguarded.
+    bool claim(bool quiet);
 
     std::filesystem::path lockFile() const { return folder_ / "instance.lock"; }
     std::filesystem::path socketFile() const { return folder_ / "instance.socket"; }

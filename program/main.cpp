@@ -75,10 +75,7 @@ int main(int argc, char** argv) {
     // Demo mode takes no lock: its stores are its own.
     const bool demo = environment.contains("MULVO_DEMO");
     mulvo::SingleInstance instance(mulvo::SingleInstance::standardFolder(places.storage));
-    if (!demo && instance.lock() == mulvo::SingleInstance::Lock::heldElsewhere) {
-        if (!autostart) instance.sendShow();
-        return 0;
-    }
+    if (!demo && !instance.claim(autostart)) return 0;
 
     Desktop desktop;
     mulvo::AppDelegate delegate(desktop.services(), std::move(places), std::move(environment), launcher.get(),

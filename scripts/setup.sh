@@ -51,10 +51,11 @@ if ! cmp -s "$policy" "$actions/studio.orlimont.mulvo.policy"; then
   $sudo_cmd install -D -m 0644 "$policy" "$actions/studio.orlimont.mulvo.policy"
 fi
 
-# Nushell is not packaged for Debian 12: a pinned build from npm, kept inside the
-# checkout; the tests find it through the CMake cache variable MULVO_NU.
+# Nushell is not packaged for Debian 12: a pinned build from npm, kept in one
+# per-user tools folder so every checkout's build finds it (tests/CMakeLists.txt
+# looks there the same way, then on PATH).
 nu_version=0.115.1
-nu_prefix="$(cd "$(dirname "$0")/.." && pwd)/.tools/nushell"
+nu_prefix="${MULVO_DEV_TOOLS:-${XDG_DATA_HOME:-$HOME/.local/share}/mulvo-dev-tools}/nushell"
 nu_bin="$nu_prefix/node_modules/@nushell/linux-x64/bin/nu"
 if [ ! -x "$nu_bin" ] || [ "$("$nu_bin" --version 2>/dev/null)" != "$nu_version" ]; then
   npm install --prefix "$nu_prefix" --no-save --no-audit --no-fund "@nushell/linux-x64@$nu_version" </dev/null

@@ -2,9 +2,11 @@
 # Sets up a fresh Debian 12 machine, checks the formatting, builds Mulvo with
 # warnings as errors and runs every test: once in a normal build (then
 # clang-tidy over it), once with AddressSanitizer and UndefinedBehaviorSanitizer;
-# then the engine and store tests with ThreadSanitizer.
+# then the tests of the code with threads with ThreadSanitizer.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+# The developer tools folder is the real user's; the sandbox below hides that home.
+export MULVO_DEV_TOOLS="${MULVO_DEV_TOOLS:-${XDG_DATA_HOME:-$HOME/.local/share}/mulvo-dev-tools}"
 "$root/scripts/setup.sh"
 
 # Tests never see the real home folder, keyring, clipboard or display.
@@ -39,24 +41,41 @@ run-clang-tidy -quiet -j "$jobs" -p "$root/build" -header-filter "$own" "$own" >
 step "AddressSanitizer and UndefinedBehaviorSanitizer"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 "$root/scripts/build.sh" "$root/build-asan" -DMULVO_SANITIZE=ON -DMULVO_BENCH=OFF -DMULVO_WERROR=ON
-# Whole desktop sessions add nothing the plain X tests do not already check, nor
-# do real shells, whose own processes are not built with the sanitizers.
-(cd "$root/build-asan" && ctest --output-on-failure -j "$jobs" -LE 'session|shell')
+# Every label: the shell tests run the history removal, restore and hook
+# install in-process (the real shells are not built with the sanitizers, the
+# mulvo-check their hooks call is), and only the session tests reach the key
+# tap, the shortcut grab, the synthesised paste, the launch and the one
+# running instance.
+(cd "$root/build-asan" && ctest --output-on-failure -j "$jobs")
 
-step "ThreadSanitizer: engine and store"
-# The scanner is shared between threads and the history writer has a thread of its own.
-tsan_targets=(test_engine test_store)
+step "ThreadSanitizer: the code with threads"
+# target:tests (a regular expression over the test names; empty takes them all).
+# The scanner is shared between threads, the history writer has a thread of its
+# own, the paste guard shares its snapshot with the key tap's thread, pictures
+# are decoded on a worker, the Terminals page scans on a pool, the network seal
+# probes every thread and the update driver is called from the updater's.
+tsan_tests=(test_engine: test_store: "test_ui_menubar:PasteGuard|X11KeyTap" test_ui_menubar_x11:
+  test_ui_kit:Thumbnails test_ui_window:ShellHistory test_platform:Seal test_app:Updates)
+tsan_targets=("${tsan_tests[@]%%:*}")
 cmake -S "$root" -B "$root/build-tsan" -G Ninja -DMULVO_TSAN=ON -DMULVO_BENCH=OFF -DMULVO_WERROR=ON >/dev/null
 cmake --build "$root/build-tsan" -j "$jobs" --target "${tsan_targets[@]}"
 # A store test forks a second process whose history writer starts a thread.
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 die_after_fork=0"
-# Only the tests of the targets built here: ctest numbers them in its JSON listing.
+# Only the chosen tests of the targets built here: ctest numbers them in its
+# JSON listing. A desktop or session test runs its program through a script,
+# which is named first on its command line.
 numbers=$(ctest --test-dir "$root/build-tsan" --show-only=json-v1 | python3 -c '
-import json, os, sys
-wanted = set(sys.argv[1:])
+import json, os, re, sys
+wanted = dict(arg.split(":", 1) for arg in sys.argv[1:])
+def chosen(test):
+    for word in test.get("command") or []:
+        name = os.path.basename(word)
+        if name in wanted:
+            return re.search(wanted[name], test["name"]) is not None
+    return False
 tests = json.load(sys.stdin)["tests"]
-print(",".join(str(n) for n, t in enumerate(tests, 1) if os.path.basename((t.get("command") or [""])[0]) in wanted))
-' "${tsan_targets[@]}")
+print(",".join(str(n) for n, t in enumerate(tests, 1) if chosen(t)))
+' "${tsan_tests[@]}")
 [ -n "$numbers" ] || { echo "no ThreadSanitizer tests found" >&2; exit 1; }
 (cd "$root/build-tsan" && ctest --output-on-failure -j "$jobs" -I "0,0,0,$numbers")
 

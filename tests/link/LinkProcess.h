@@ -55,8 +55,9 @@ std::filesystem::path fakeTool(const std::filesystem::path& folder, const std::s
 std::vector<pid_t> toolPids(const std::filesystem::path& folder);
 bool isRunning(pid_t pid);
 
-// Polls `done` every 20 ms until it holds or `wait` passed.
-bool eventually(const auto& done, std::chrono::milliseconds wait = 10s) {
+// Polls `done` every 20 ms until it holds or `wait` passed; the default only
+// fails a broken build, also on a busy machine.
+bool eventually(const auto& done, std::chrono::milliseconds wait = 60s) {
     const auto end = std::chrono::steady_clock::now() + wait;
     while (!done()) {
         if (std::chrono::steady_clock::now() > end) return false;

@@ -7,11 +7,13 @@
 #include <QProcess>
 #include <QStringList>
 #include <QThread>
+#include <QTimer>
 
 namespace mulvo::test {
 
 // Turns the event loop until `done` holds or `limit` passes; true when it held.
-inline bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+// The default limit only fails a broken build, also on a busy machine.
+inline bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(60)) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline) return false;
@@ -19,6 +21,20 @@ inline bool waitUntil(const std::function<bool()>& done, std::chrono::millisecon
         QThread::msleep(2);
     }
     return true;
+}
+
+// Turns the event loop until every timer of this thread started before the
+// call with at most `delay` has fired, however slow the machine: how a test
+// sees that something due within `delay` did not happen. The margin covers
+// Qt's rounding of coarse timers (up to 5 %).
+inline bool waitPast(std::chrono::milliseconds delay) {
+    bool past = false;
+    QTimer marker;
+    marker.setSingleShot(true);
+    marker.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&marker, &QTimer::timeout, [&] { past = true; });
+    marker.start(delay + delay / 10 + std::chrono::milliseconds(20));
+    return waitUntil([&] { return past; }, delay + std::chrono::seconds(60));
 }
 
 // Runs another program to its end while this one keeps serving the clipboard;

@@ -5,6 +5,7 @@
 
 #include <QProcess>
 
+#include "support/DesktopSupport.h"
 #include "support/TempFolder.h"
 
 namespace mulvo::test {
@@ -46,10 +47,22 @@ inline bool pasted(const std::string& output, const std::string& text) {
     return output.find("text " + text) != std::string::npos;
 }
 
-inline int pastes(const std::string& output) {
+// The lines that start with `start`.
+inline int lines(const std::string& output, const std::string& start) {
     int count = 0;
-    for (auto at = output.find("paste\n"); at != std::string::npos; at = output.find("paste\n", at + 1)) ++count;
+    for (auto at = output.find(start); at != std::string::npos; at = output.find(start, at + 1))
+        count += at == 0 || output[at - 1] == '\n';
     return count;
+}
+
+inline int pastes(const std::string& output) { return lines(output, "paste\n"); }
+
+// Types a key into the target, which is in front, and waits until it has it:
+// whatever was sent to the target before has reached it by then.
+inline bool roundTrip(const Target& target) {
+    const int before = lines(target.output(), "key z\n");
+    runOutside("xdotool", {"key", "z"});
+    return waitUntil([&] { return lines(target.output(), "key z\n") > before; });
 }
 
 } // namespace pasteTarget

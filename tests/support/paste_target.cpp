@@ -1,7 +1,8 @@
 // A window with one text field for paste tests, under the window class
 // "mulvo-paste-target". On standard output, one line each: "ready <window id>"
 // once the field has the focus, "paste" when a Ctrl+V press reaches it (before
-// the clipboard is read), and "text <text>" for what each paste brought.
+// the clipboard is read), "text <text>" for what each paste brought, and
+// "key <text>" for any other key that types something.
 #include <cstdio>
 
 #include <QApplication>
@@ -24,7 +25,10 @@ protected:
     }
     void keyPressEvent(QKeyEvent* event) override {
         const bool paste = event->key() == Qt::Key_V && (event->modifiers() & Qt::ControlModifier);
-        if (paste) say("paste");
+        if (paste)
+            say("paste");
+        else if (!event->text().isEmpty() && event->text().at(0).isPrint())
+            say("key " + event->text().toUtf8());
         QLineEdit::keyPressEvent(event);
         if (paste && !text().isEmpty()) {
             say("text " + text().toUtf8());

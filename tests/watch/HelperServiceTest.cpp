@@ -35,6 +35,8 @@ const std::string steadyTool = "echo ready\necho '" + writeLine + "'\nexec sleep
 // A busy machine starts processes slowly; a long limit costs nothing when all goes well.
 bool eventually(const std::function<bool()>& done) { return test::waitUntil(done, 60s); }
 
+const auto restartDelay = std::chrono::duration_cast<std::chrono::milliseconds>(Helper::restartDelay);
+
 bool running(pid_t pid) { return ::kill(pid, 0) == 0; }
 
 std::vector<pid_t> pidsIn(const fs::path& file) {
@@ -128,7 +130,7 @@ TEST_F(HelperService, AServiceWhoseToolCannotComeBackIsAskedOnceMore) {
     const pid_t second = *helper.servicePid();
     ASSERT_TRUE(eventually([&] { return toolPids(folder.path()).size() == 3; }));
     // The answer false keeps the new service; nothing is tried again.
-    test::waitUntil([] { return false; }, 1500ms);
+    ASSERT_TRUE(test::waitPast(restartDelay));
     EXPECT_FALSE(helper.watching());
     EXPECT_EQ(helper.servicePid(), second);
     EXPECT_EQ(toolPids(folder.path()).size(), 3u);
@@ -148,8 +150,8 @@ TEST_F(HelperService, AServiceThatCannotRunOrEndsBeforeAnsweringIsGivenUp) {
     Helper helper(standIn("exit 0"));
     helper.startWatching();
     ASSERT_TRUE(eventually([&] { return !helper.servicePid(); }));
-    // Longer than the restart delay: nothing comes back.
-    test::waitUntil([] { return false; }, 1500ms);
+    // Past a restart set when it ended: nothing comes back.
+    ASSERT_TRUE(test::waitPast(restartDelay));
     EXPECT_FALSE(helper.watching());
     EXPECT_FALSE(helper.servicePid());
     EXPECT_EQ(pidsIn(starts).size(), 1u);

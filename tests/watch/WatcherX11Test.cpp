@@ -1,3 +1,6 @@
+#include <optional>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "engine/SecretScanner.h"
@@ -54,7 +57,7 @@ TEST(WatcherOnX11, HushesWipesAndSealsASecretAndLeavesAPlainCopyAlone) {
             const std::string targets = pasteOutside("TARGETS");
             return offers(targets, Marker::concealed) && offers(targets, PasteboardType::kdePasswordHint);
         },
-        3s));
+        30s));
     EXPECT_EQ(pasteOutside("x-kde-passwordManagerHint"), "secret");
     EXPECT_EQ(pasteOutside("UTF8_STRING"), "export GITHUB_TOKEN=" + secret + "\n");
 
@@ -65,30 +68,33 @@ TEST(WatcherOnX11, HushesWipesAndSealsASecretAndLeavesAPlainCopyAlone) {
             return !offers(targets, "UTF8_STRING") && !offers(targets, "text/plain") &&
                    !offers(targets, Marker::concealed);
         },
-        3s));
+        30s));
     EXPECT_EQ(pasteOutside("UTF8_STRING"), "");
     ASSERT_FALSE(watcher.hidden());
 
-    ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(log.url()); }, 3s));
-    waitUntil([] { return false; }, 500ms); // the save after the wipe
-    log.flush();
+    // The save after the wipe.
+    std::optional<std::vector<Clip>> stored;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            stored = ClipLog::read(log.url(), key);
+            return stored && !stored->empty() && stored->front().cleared;
+        },
+        30s));
     const std::string sealed = fileBytes(log.url());
     EXPECT_EQ(sealed.find(secret), std::string::npos);
     EXPECT_EQ(sealed.find(SecretScanner::mask(secret)), std::string::npos);
-    const auto stored = ClipLog::read(log.url(), key);
-    ASSERT_TRUE(stored);
     ASSERT_EQ(stored->size(), 1u);
     EXPECT_EQ(stored->front().masked, SecretScanner::mask(secret));
-    EXPECT_TRUE(stored->front().cleared);
     keys.waitForSaves();
     ASSERT_TRUE(std::filesystem::exists(keys.file()));
     EXPECT_EQ(fileBytes(keys.file()).find(secret), std::string::npos);
 
     copyOutside("a plain line");
-    ASSERT_TRUE(waitUntil([&] { return log.clips().size() == 2; }, 3s));
+    ASSERT_TRUE(waitUntil([&] { return log.clips().size() == 2; }, 30s));
     EXPECT_EQ(log.clips().front().text, "a plain line");
     EXPECT_FALSE(log.clips().front().isSecret());
-    waitUntil([] { return false; }, 1500ms);
+    // A wipe would have been set when the copy was read.
+    ASSERT_TRUE(test::waitPast(std::chrono::seconds(preferences.clearAfter())));
     EXPECT_EQ(pasteOutside("UTF8_STRING"), "a plain line");
     EXPECT_FALSE(offers(pasteOutside("TARGETS"), Marker::concealed));
 }

@@ -16,11 +16,13 @@
 namespace mulvo {
 namespace {
 
-// A stand-in program that writes each argument it gets on a line of `out`.
+// A stand-in program that writes each argument it gets on a line of `out`;
+// `out` appears whole, once written.
 std::filesystem::path standIn(const std::filesystem::path& folder, const std::filesystem::path& out) {
     std::filesystem::create_directories(folder);
     auto program = folder / "mulvo";
-    std::ofstream(program) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << out.string() << "'\n";
+    std::ofstream(program) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << out.string()
+                           << ".part' && mv '" << out.string() << ".part' '" << out.string() << "'\n";
     std::filesystem::permissions(program, std::filesystem::perms::owner_all);
     return program;
 }
@@ -42,9 +44,10 @@ protected:
         const auto out = folder.path() / "arguments";
         const std::string command = "gio launch '" + entry().string() + "' >/dev/null 2>&1";
         EXPECT_EQ(std::system(command.c_str()), 0);
-        for (int i = 0; i < 400 && !std::filesystem::exists(out); ++i)
+        // A limit only a broken build reaches.
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!std::filesystem::exists(out) && std::chrono::steady_clock::now() < limit)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
         return test::fileBytes(out);
     }
     std::vector<std::string> errors() const {

@@ -91,7 +91,8 @@ TEST(ProcessAppsTest, AProcessIsNamedByItsDesktopEntry) {
     ProcessApps apps;
     std::optional<RunningApp> app;
     // The child has run exec once its comm reads "sleep".
-    for (int i = 0; i < 500 && (!app || app->process != "sleep"); ++i) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while ((!app || app->process != "sleep") && std::chrono::steady_clock::now() < limit) {
         app = apps.describe(child);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }

@@ -131,7 +131,7 @@ TEST_F(PickerSessionTest, PastesTheChosenCopyOnceIntoTheWindowItOpenedOver) {
     choose("needle");
     EXPECT_TRUE(waitUntil([&] { return !mapped(); }));
     ASSERT_TRUE(waitUntil([&] { return pasted(target->output(), needle); })) << target->output();
-    settle();
+    EXPECT_TRUE(pasteTarget::roundTrip(*target));
     EXPECT_EQ(pastes(target->output()), 1) << target->output();
     EXPECT_EQ(delegate->pasteGuard()->questions(), 0);
 }
@@ -158,7 +158,7 @@ TEST_F(PickerSessionTest, TheShortcutOrAClickElsewhereClosesIt) {
     openPicker(window);
     runOutside("xdotool", {"mousemove", "--window", QString::number(window), "--sync", "20", "20", "click", "1"});
     EXPECT_TRUE(waitUntil([&] { return !mapped(); }));
-    settle();
+    EXPECT_TRUE(pasteTarget::roundTrip(*target));
     EXPECT_EQ(target->output().find("paste"), std::string::npos);
 }
 
@@ -179,7 +179,7 @@ TEST_F(PickerSessionTest, AHushedSecretPassedByThePasswordGoesPastTheGuard) {
     ASSERT_TRUE(waitUntil([&] { return pasted(target->output(), "export GITHUB_TOKEN=" + secret); }))
         << target->output();
     EXPECT_FALSE(mapped());
-    settle();
+    EXPECT_TRUE(pasteTarget::roundTrip(*target));
     EXPECT_EQ(pastes(target->output()), 1);
     // Still hushed, so the guard holds every Ctrl+V but the picker's own.
     EXPECT_TRUE(delegate->app().watcher().hushedOnClipboard());

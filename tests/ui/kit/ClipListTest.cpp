@@ -11,6 +11,7 @@
 #include "KitHost.h"
 #include "app/AppModelFixture.h"
 #include "store/ClipLog.h"
+#include "support/DesktopSupport.h"
 #include "support/PngBytes.h"
 #include "support/TextRecorder.h"
 #include "ui/kit/AppIcons.h"
@@ -243,10 +244,7 @@ TEST_F(ClipListTest, PicturesShowWhenTheyDecodeAndOnlyThen) {
     EXPECT_EQ(list->rowRect(rowOf(good)).height(), list->rowRect(rowOf(plain)).height() + 4 + 2 + 110);
 
     painted(*list); // asks for the thumbnail
-    for (int i = 0; i < 200 && !thumbnails.get(good.id, *good.image, {220, 110}); ++i) {
-        QThread::msleep(5);
-        QApplication::processEvents();
-    }
+    test::waitUntil([&] { return thumbnails.get(good.id, *good.image, {220, 110}).has_value(); });
     const auto thumbnail = thumbnails.get(good.id, *good.image, {220, 110});
     ASSERT_TRUE(thumbnail);
     EXPECT_EQ(thumbnail->size(), QSize(220, 110));

@@ -6,6 +6,7 @@
 #include <QThread>
 
 #include "CarefulAppsFixture.h"
+#include "support/DesktopSupport.h"
 #include "support/SettingsFakes.h"
 #include "ui/kit/InkLabel.h"
 #include "ui/kit/KitHost.h"
@@ -33,10 +34,7 @@ protected:
 
     // Waits for the door test's sentence, which a worker thread sends.
     void waitForProof() {
-        for (int i = 0; i < 500 && !page->proof(); ++i) {
-            QApplication::processEvents();
-            QThread::msleep(10);
-        }
+        test::waitUntil([&] { return page->proof().has_value(); });
     }
 
     kit::SettingRow& row(const char* title) {

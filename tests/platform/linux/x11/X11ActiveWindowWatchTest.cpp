@@ -33,18 +33,21 @@ TEST(X11ActiveWindowWatchTest, TellsEachChangeOfTheActiveWindowWhileListened) {
 
     root.set("_NET_CLIENT_LIST", 0x400001);
     root.set("_NET_ACTIVE_WINDOW", 0x400001);
-    ASSERT_TRUE(waitUntil([&] { return !first.empty(); }, std::chrono::seconds(5)));
+    ASSERT_TRUE(waitUntil([&] { return !first.empty(); }));
     root.set("_NET_ACTIVE_WINDOW", 0);
-    ASSERT_TRUE(waitUntil([&] { return first.size() == 2; }, std::chrono::seconds(5)));
+    ASSERT_TRUE(waitUntil([&] { return first.size() == 2; }));
     EXPECT_EQ(first, (std::vector<std::uint32_t>{0x400001, 0}));
 
     watch.stop(a);
     root.set("_NET_ACTIVE_WINDOW", 0x400002);
-    ASSERT_TRUE(waitUntil([&] { return second.size() == 3; }, std::chrono::seconds(5)));
+    ASSERT_TRUE(waitUntil([&] { return second.size() == 3; }));
     watch.stop(b);
     watch.stop(b);
+    // A listener still there hears the change, and the stopped ones with it if ever.
+    std::vector<std::uint32_t> third;
+    watch.listen([&](std::uint32_t window) { third.push_back(window); });
     root.set("_NET_ACTIVE_WINDOW", 0x400003);
-    waitUntil([] { return false; }, std::chrono::milliseconds(200));
+    ASSERT_TRUE(waitUntil([&] { return !third.empty() && third.back() == 0x400003; }));
     EXPECT_EQ(first.size(), 2u);
     EXPECT_EQ(second, (std::vector<std::uint32_t>{0x400001, 0, 0x400002}));
 }

@@ -13,22 +13,17 @@ using Press = PointerWatch::Press;
 using test::runOutside;
 using test::waitUntil;
 
-// Lets presses on their way arrive.
-void settle() {
-    waitUntil([] { return false; }, std::chrono::milliseconds(200));
-}
-
 TEST(X11PointerWatchTest, ReportsButtonsWithTheirPlaceAndNeverKeys) {
     X11PointerWatch watch;
     std::vector<Press> seen;
     const int id = watch.listen([&](const Press& press) { seen.push_back(press); });
     ASSERT_NE(id, 0);
 
+    // The last click marks the end: every key before it has come by then.
     runOutside("xdotool", {"mousemove", "100", "200", "click", "1", "mousemove", "640", "30", "click", "3", "click",
-                           "4", "key", "a", "type", "typed"});
-    ASSERT_TRUE(waitUntil([&] { return seen.size() >= 3; }, std::chrono::seconds(5)));
-    settle();
-    EXPECT_EQ(seen, (std::vector<Press>{{100, 200, 1}, {640, 30, 3}, {640, 30, 4}}));
+                           "4", "key", "a", "type", "typed", "click", "2"});
+    ASSERT_TRUE(waitUntil([&] { return !seen.empty() && seen.back().button == 2; }));
+    EXPECT_EQ(seen, (std::vector<Press>{{100, 200, 1}, {640, 30, 3}, {640, 30, 4}, {640, 30, 2}}));
 }
 
 TEST(X11PointerWatchTest, EachListenerHearsUntilItStops) {
@@ -38,15 +33,18 @@ TEST(X11PointerWatchTest, EachListenerHearsUntilItStops) {
     const int a = watch.listen([&](const Press&) { ++first; });
     const int b = watch.listen([&](const Press&) { ++second; });
     runOutside("xdotool", {"click", "1"});
-    ASSERT_TRUE(waitUntil([&] { return first == 1 && second == 1; }, std::chrono::seconds(5)));
+    ASSERT_TRUE(waitUntil([&] { return first == 1 && second == 1; }));
 
     watch.stop(a);
     runOutside("xdotool", {"click", "1"});
-    ASSERT_TRUE(waitUntil([&] { return second == 2; }, std::chrono::seconds(5)));
+    ASSERT_TRUE(waitUntil([&] { return second == 2; }));
     watch.stop(b);
     watch.stop(b);
+    // A listener still there hears the click, and the stopped ones with it if ever.
+    int third = 0;
+    watch.listen([&](const Press&) { ++third; });
     runOutside("xdotool", {"click", "1"});
-    settle();
+    ASSERT_TRUE(waitUntil([&] { return third == 1; }));
     EXPECT_EQ(first, 1);
     EXPECT_EQ(second, 2);
 }

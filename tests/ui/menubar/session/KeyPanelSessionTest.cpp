@@ -119,24 +119,26 @@ TEST_F(KeyPanelSessionTest, AKeyboardHeldElsewhereIsWaitedForThenGivenUp) {
 
     ASSERT_TRUE(grabElsewhere());
     panel.present();
-    settle();
     EXPECT_FALSE(panel.hasKeys());
     releaseElsewhere();
-    ASSERT_TRUE(waitUntil([&] { return panel.hasKeys(); }, KeyPanel::retryLimit));
+    ASSERT_TRUE(waitUntil([&] { return panel.hasKeys(); }));
     panel.hide();
 
     test::LogCapture log;
+    const auto gaveUp = [&] {
+        const auto lines = log.lines();
+        return std::any_of(lines.begin(), lines.end(), [](const test::LogCapture::Line& line) {
+            return line.message.find("couldn't take the keyboard") != std::string::npos;
+        });
+    };
     ASSERT_TRUE(grabElsewhere());
     panel.present();
-    waitUntil([] { return false; }, KeyPanel::retryLimit + std::chrono::milliseconds(300));
+    ASSERT_TRUE(waitUntil(gaveUp));
     releaseElsewhere();
-    settle();
+    // Past any try that was still due: none comes.
+    ASSERT_TRUE(test::waitPast(KeyPanel::retryInterval));
     EXPECT_FALSE(panel.hasKeys());
     EXPECT_TRUE(panel.isVisible());
-    const auto lines = log.lines();
-    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const test::LogCapture::Line& line) {
-        return line.message.find("couldn't take the keyboard") != std::string::npos;
-    }));
 }
 
 TEST_F(KeyPanelSessionTest, HandsTheKeysOverAndTakesThemBack) {

@@ -52,8 +52,10 @@ public:
 };
 
 using test::Target;
+using test::pasteTarget::lines;
 using test::pasteTarget::pasted;
 using test::pasteTarget::pastes;
+using test::pasteTarget::roundTrip;
 using test::pasteTarget::windowOf;
 
 class PasteGuardX11Test : public testing::Test, protected test::X11Watcher {
@@ -83,8 +85,8 @@ protected:
 
     void hush() {
         copyOutside("export GITHUB_TOKEN=" + secret + "\n");
-        ASSERT_TRUE(waitUntil([&] { return watcher.hushedOnClipboard(); }, 5s));
-        ASSERT_TRUE(waitUntil([&] { return tap.inner.holding() == KeyboardKeys::v; }, 5s));
+        ASSERT_TRUE(waitUntil([&] { return watcher.hushedOnClipboard(); }));
+        ASSERT_TRUE(waitUntil([&] { return tap.inner.holding() == KeyboardKeys::v; }));
     }
 
     // The paste target, focused; its window id.
@@ -107,10 +109,6 @@ protected:
         for (const std::string& alias : app->identity.aliases)
             if (alias == "mulvo-paste-target" || alias == "XTerm") return alias;
         return {};
-    }
-
-    static void settle() {
-        waitUntil([] { return false; }, 400ms);
     }
 
     // The prompt is on screen, as the server sees it.
@@ -155,7 +153,7 @@ protected:
 
 TEST_F(PasteGuardX11Test, WithNothingHushedNoKeyGoesThroughTheGuard) {
     copyOutside("plain words");
-    settle();
+    ASSERT_TRUE(waitUntil([&] { return !log.clips().empty() && log.clips().front().text == "plain words"; }));
     EXPECT_FALSE(guardHoldsCtrlV());
     const auto target = openTarget();
     runOutside("xdotool", {"key", "ctrl+v"});
@@ -171,7 +169,7 @@ TEST_F(PasteGuardX11Test, AHushedSecretGoesOnceIntoAnAppThatIsNotCareful) {
     const auto target = openTarget();
     runOutside("xdotool", {"key", "ctrl+v"});
     ASSERT_TRUE(waitUntil([&] { return pasted(target->output(), "export GITHUB_TOKEN=" + secret); }));
-    settle();
+    EXPECT_TRUE(roundTrip(*target));
     const std::string out = target->output();
     EXPECT_EQ(out.find("paste\n"), out.rfind("paste\n")) << out;
     EXPECT_EQ(reports, 1);
@@ -183,8 +181,6 @@ TEST_F(PasteGuardX11Test, ACarefulAppIsAskedAndGetsOnlyWhatTheAnswerAllows) {
     hush();
     const auto target = openTarget();
     holdPaste();
-    settle();
-    EXPECT_EQ(target->output().find("paste"), std::string::npos);
     EXPECT_EQ(activeClass(), "mulvo-paste-target");
     const auto& question = *guard.lastQuestion();
     EXPECT_EQ(question.window, windowOf(target->output()));
@@ -192,10 +188,10 @@ TEST_F(PasteGuardX11Test, ACarefulAppIsAskedAndGetsOnlyWhatTheAnswerAllows) {
     EXPECT_EQ(promptTitle().toStdString(),
               "Paste your " + watcher.hidden()->kind + " into " + question.app->process + "?");
 
-    // Escape: nothing at all.
+    // Escape: nothing at all, neither while the prompt was up nor after.
     runOutside("xdotool", {"key", "Escape"});
     EXPECT_TRUE(waitUntil([&] { return !promptMapped(); }));
-    settle();
+    EXPECT_TRUE(roundTrip(*target));
     EXPECT_EQ(target->output().find("paste"), std::string::npos);
     EXPECT_EQ(preferences.carefulApps(), std::vector<std::string>{"mulvo-paste-target"});
 
@@ -207,7 +203,7 @@ TEST_F(PasteGuardX11Test, ACarefulAppIsAskedAndGetsOnlyWhatTheAnswerAllows) {
     answer("Paste anyway");
     ASSERT_TRUE(waitUntil([&] { return pasted(target->output(), "export GITHUB_TOKEN=" + secret); }));
     EXPECT_FALSE(promptMapped());
-    EXPECT_TRUE(waitUntil([&] { return test::pasteOutside("UTF8_STRING").empty(); }, 2s));
+    EXPECT_TRUE(waitUntil([&] { return test::pasteOutside("UTF8_STRING").empty(); }));
     EXPECT_EQ(pastes(target->output()), 1);
     EXPECT_EQ(guard.questions(), 2);
     EXPECT_EQ(reports, 0);
@@ -227,9 +223,11 @@ TEST_F(PasteGuardX11Test, AnAnswerForAnAppNoLongerInFrontPastesNowhere) {
     ASSERT_TRUE(waitUntil([&] { return activeClass() == "XTerm"; }));
     answer("Paste anyway");
     const std::string said = "Not pasted: " + guard.model().appName() + " isn't in front any more.";
-    EXPECT_TRUE(waitUntil([&] { return ui.toast() == said; }, 2s));
-    settle();
-    EXPECT_EQ(test::fileBytes(file), "");
+    EXPECT_TRUE(waitUntil([&] { return ui.toast() == said; }));
+    // A line typed into the terminal now comes after anything pasted there.
+    runOutside("xdotool", {"key", "z", "Return"});
+    EXPECT_TRUE(waitUntil([&] { return test::fileBytes(file).ends_with("\n"); }));
+    EXPECT_EQ(test::fileBytes(file), "z\n");
     EXPECT_EQ(target->output().find("paste"), std::string::npos);
 }
 
@@ -295,10 +293,11 @@ TEST_F(PasteGuardX11Test, CtrlShiftVIntoACarefulTerminalIsHeld) {
     EXPECT_TRUE(guard.lastQuestion()->shift);
     answer("Paste anyway");
     EXPECT_TRUE(waitUntil([&] { return !promptMapped(); }));
-    settle();
-    runOutside("xdotool", {"key", "Return"});
-    EXPECT_TRUE(waitUntil([&] { return test::fileBytes(file).find(secret) != std::string::npos; }))
-        << test::fileBytes(file);
+    // Return ends the pasted line once the paste has come; until then it ends empty ones.
+    EXPECT_TRUE(waitUntil([&] {
+        runOutside("xdotool", {"key", "Return"});
+        return test::fileBytes(file).find(secret) != std::string::npos;
+    })) << test::fileBytes(file);
 }
 
 TEST_F(PasteGuardX11Test, APlainCopyAfterTheSecretIsNotHeld) {
@@ -323,8 +322,10 @@ TEST_F(PasteGuardX11Test, TheHeldKeyFollowsTheLayout) {
     EXPECT_FALSE(guardHoldsCtrlV(KeyboardKeys::v));
     const auto target = openTarget();
     runOutside("xdotool", {"key", "ctrl+v"});
-    EXPECT_TRUE(waitUntil([&] { return guard.questions() == 1; }));
-    settle();
+    EXPECT_TRUE(waitUntil([&] { return guard.questions() == 1 && promptMapped(); }));
+    runOutside("xdotool", {"key", "Escape"});
+    EXPECT_TRUE(waitUntil([&] { return !promptMapped(); }));
+    EXPECT_TRUE(roundTrip(*target));
     EXPECT_EQ(target->output().find("paste"), std::string::npos);
     runOutside("setxkbmap", {"us"});
 }
@@ -352,11 +353,12 @@ TEST_F(PasteGuardX11Test, AKeyAnotherProgramHoldsIsNamedAndTheRestAreHeld) {
 TEST_F(PasteGuardX11Test, ABusyMainThreadHoldsUpNoPasteAndOtherKeysNeverReachTheTap) {
     hush();
     const auto target = openTarget();
-    // While the main thread is blocked, a paste into a plain app reaches it.
+    // While the main thread is blocked, a paste into a plain app reaches it;
+    // the block ends when it does, or at a limit only a broken build reaches.
     bool arrivedWhileBlocked = false;
     QTimer::singleShot(0, [&] {
         std::thread typist([] { [[maybe_unused]] const int status = std::system("xdotool key ctrl+v"); });
-        const auto until = std::chrono::steady_clock::now() + 2s;
+        const auto until = std::chrono::steady_clock::now() + 60s;
         while (std::chrono::steady_clock::now() < until && !arrivedWhileBlocked) {
             arrivedWhileBlocked = target->output().find("paste\n") != std::string::npos;
             std::this_thread::sleep_for(10ms);
@@ -367,9 +369,10 @@ TEST_F(PasteGuardX11Test, ABusyMainThreadHoldsUpNoPasteAndOtherKeysNeverReachThe
     EXPECT_TRUE(arrivedWhileBlocked);
     EXPECT_EQ(tap.caught, 1);
 
-    runOutside("xdotool", {"key", "ctrl+a", "ctrl+alt+v", "v", "alt+v"});
-    settle();
-    EXPECT_EQ(tap.caught, 1);
+    // Then a second paste, which the tap sees after them.
+    runOutside("xdotool", {"key", "ctrl+a", "ctrl+alt+v", "v", "alt+v", "ctrl+v"});
+    ASSERT_TRUE(waitUntil([&] { return lines(target->output(), "text ") == 2; }));
+    EXPECT_EQ(tap.caught, 2);
 }
 
 } // namespace

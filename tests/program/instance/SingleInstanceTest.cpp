@@ -1,0 +1,130 @@
+#include <fstream>
+#include <string>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <QLocalSocket>
+#include <gtest/gtest.h>
+
+#include "program/SingleInstance.h"
+#include "support/DesktopSupport.h"
+#include "support/TempFolder.h"
+
+namespace mulvo {
+namespace {
+
+namespace fs = std::filesystem;
+using test::waitUntil;
+
+class SingleInstanceTest : public testing::Test {
+protected:
+    // The program's folder, made by the first instance.
+    fs::path folder() const { return temp.path() / "run" / "studio.orlimont.mulvo"; }
+
+    // A running program: holds the lock and counts the shows asked of it.
+    struct Running {
+        explicit Running(const fs::path& folder) : instance(folder) {
+            taken = instance.lock() == SingleInstance::Lock::taken;
+            listening = instance.listen();
+            QObject::connect(&instance, &SingleInstance::showRequested, [this] { ++shows; });
+        }
+        SingleInstance instance;
+        bool taken = false;
+        bool listening = false;
+        int shows = 0;
+    };
+
+    test::TempFolder temp;
+};
+
+TEST_F(SingleInstanceTest, TheFirstStartTakesTheLockInAPrivateFolderAndLaterOnesDoNot) {
+    SingleInstance first(folder());
+    EXPECT_EQ(fs::status(folder()).permissions(), fs::perms::owner_all);
+    ASSERT_EQ(first.lock(), SingleInstance::Lock::taken);
+
+    SingleInstance second(folder());
+    EXPECT_EQ(second.lock(), SingleInstance::Lock::heldElsewhere);
+    EXPECT_EQ(second.lock(), SingleInstance::Lock::heldElsewhere) << "a failed try leaves nothing held";
+}
+
+// The lock goes with its holder, and a lock file left behind holds nothing.
+TEST_F(SingleInstanceTest, AnEndedRunLeavesTheLockFree) {
+    {
+        SingleInstance ended(folder());
+        ASSERT_EQ(ended.lock(), SingleInstance::Lock::taken);
+    }
+    ASSERT_TRUE(fs::exists(folder() / "instance.lock"));
+    SingleInstance next(folder());
+    EXPECT_EQ(next.lock(), SingleInstance::Lock::taken);
+}
+
+TEST_F(SingleInstanceTest, ALockThatCannotBeOpenedLetsTheProgramRun) {
+    const fs::path blocked = temp.path() / "a file";
+    { std::ofstream file(blocked); }
+    SingleInstance instance(blocked / "studio.orlimont.mulvo");
+    EXPECT_EQ(instance.lock(), SingleInstance::Lock::unavailable);
+    EXPECT_TRUE(instance.claim(false));
+}
+
+// A later start by hand asks the running program to show its window; a start
+// at login asks nothing. The nothing shows as a later start by hand that
+// arrives alone.
+TEST_F(SingleInstanceTest, ALaterStartShowsTheRunningProgramUnlessItIsTheLoginStart) {
+    Running running(folder());
+    ASSERT_TRUE(running.taken && running.listening);
+
+    SingleInstance atLogin(folder());
+    EXPECT_FALSE(atLogin.claim(true));
+    SingleInstance byHand(folder());
+    EXPECT_FALSE(byHand.claim(false));
+    ASSERT_TRUE(waitUntil([&] { return running.shows > 0; }, std::chrono::seconds(30)));
+    EXPECT_EQ(running.shows, 1);
+
+    SingleInstance again(folder());
+    EXPECT_FALSE(again.claim(false));
+    ASSERT_TRUE(waitUntil([&] { return running.shows > 1; }, std::chrono::seconds(30)));
+    EXPECT_EQ(running.shows, 2);
+}
+
+// A program that died left its socket; the next one listens in its place.
+TEST_F(SingleInstanceTest, ASocketLeftByADeadProgramIsReplaced) {
+    fs::create_directories(folder());
+    const fs::path socketFile = folder() / "instance.socket";
+    const int stale = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(stale, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    socketFile.string().copy(address.sun_path, sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(stale, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ::close(stale);
+    ASSERT_TRUE(fs::is_socket(socketFile));
+
+    Running running(folder());
+    ASSERT_TRUE(running.taken && running.listening);
+    SingleInstance later(folder());
+    EXPECT_FALSE(later.claim(false));
+    EXPECT_TRUE(waitUntil([&] { return running.shows == 1; }, std::chrono::seconds(30)));
+}
+
+// Only the exact line shows the window; a stranger's bytes are dropped.
+TEST_F(SingleInstanceTest, OnlyTheShowLineShowsTheWindow) {
+    Running running(folder());
+    ASSERT_TRUE(running.listening);
+    const std::string strangers[] = {"hide\n", "show", std::string(100, 's') + "\n"};
+    for (const std::string& line : strangers) {
+        QLocalSocket peer;
+        peer.connectToServer(QString::fromStdString((folder() / "instance.socket").string()));
+        ASSERT_TRUE(peer.waitForConnected(10000));
+        peer.write(line.data(), static_cast<qint64>(line.size()));
+        ASSERT_TRUE(peer.waitForBytesWritten(10000));
+        peer.disconnectFromServer();
+    }
+    SingleInstance byHand(folder());
+    EXPECT_FALSE(byHand.claim(false));
+    ASSERT_TRUE(waitUntil([&] { return running.shows > 0; }, std::chrono::seconds(30)));
+    EXPECT_EQ(running.shows, 1);
+}
+
+} // namespace
+} // namespace mulvo
