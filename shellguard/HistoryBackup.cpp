@@ -80,8 +80,8 @@ void HistoryScanner::backUp(const fs::path& file, bool sqlite, const fs::path& f
     const fs::path manifestFile = folder / manifestName;
     std::optional<HistoryBackupManifest> read;
     try {
-        read = HistoryBackupManifest::parse(WholeFile::read(manifestFile));
-    } catch (const std::system_error&) {
+        read = HistoryBackupManifest::parse(WholeFile::read(manifestFile, WholeFile::textCap));
+    } catch (const std::exception&) {
         // None yet, or unreadable: a new one replaces it.
     }
     HistoryBackupManifest manifest =
@@ -116,9 +116,11 @@ std::vector<fs::path> HistoryScanner::restore(const fs::path& backup) {
     const fs::path manifestFile = backup / manifestName;
     std::string text;
     try {
-        text = WholeFile::read(manifestFile);
+        text = WholeFile::read(manifestFile, WholeFile::textCap);
     } catch (const std::system_error& error) {
         throw ShellHookError::unreadable(manifestFile, error.code().message());
+    } catch (const WholeFile::Refused& refused) {
+        throw ShellHookError::unreadable(manifestFile, refused.what());
     }
     const std::optional<HistoryBackupManifest> manifest = HistoryBackupManifest::parse(text);
     if (!manifest ||
@@ -137,9 +139,11 @@ std::vector<fs::path> HistoryScanner::restore(const fs::path& backup) {
         } else {
             std::string bytes;
             try {
-                bytes = WholeFile::read(copy);
+                bytes = WholeFile::read(copy, WholeFile::historyCap);
             } catch (const std::system_error& failure) {
                 throw ShellHookError::unreadable(copy, failure.code().message());
+            } catch (const WholeFile::Refused& refused) {
+                throw ShellHookError::unreadable(copy, refused.what());
             }
             ShellHooks::writeData(bytes, target, mode);
             if (::chmod(target.c_str(), mode) != 0) throw ShellHookError::unwritable(target, std::strerror(errno));

@@ -96,9 +96,11 @@ public:
 
     // Removes the findings from their files, one result per file in path
     // order; never throws. Each file is backed up into `backupFolder` before
-    // it changes, rewritten only when it did not change while it was read,
-    // and scanned again to confirm. `betweenReads` is called with a text file
-    // after each read, before the check that it did not change meanwhile.
+    // it changes, rewritten under the shells' locks only when it did not
+    // change since it was read (checked right before the rename, else read
+    // again), and scanned again to confirm. A text file above
+    // WholeFile::historyCap is refused. `betweenReads` is called with a text
+    // file once its new contents are written aside, before that last check.
     using BetweenReads = std::function<void(const std::filesystem::path& file)>;
     std::vector<ScrubResult> scrub(const std::vector<HistoryFinding>& findings,
                                    const std::filesystem::path& backupFolder,
@@ -131,6 +133,10 @@ public:
     // other byte kept; for xonsh JSON the commands at their rowid positions.
     static std::string without(const std::vector<HistoryEntry>& entries, std::string_view data,
                                const HistorySource& source);
+    // The same handed to `put` in pieces, never held whole.
+    using Put = std::function<void(std::string_view piece)>;
+    static void without(const std::vector<HistoryEntry>& entries, std::string_view data, const HistorySource& source,
+                        const Put& put);
 
     struct Line {
         TextRange content; // without the line feed
@@ -174,14 +180,13 @@ private:
     // The entries a reader hands to its sink, gathered.
     static std::vector<HistoryEntry> collected(const std::function<void(const EntrySink& sink)>& read);
 
-    // A file's size and modification time as texts; equal while it is unchanged.
-    using Stamp = std::array<std::string, 2>;
+    // A file's size, modification time and inode as texts; equal while it is
+    // unchanged and not replaced.
+    using Stamp = std::array<std::string, 3>;
 
     ScrubResult scrub(const std::vector<HistoryFinding>& findings, const std::filesystem::path& file,
                       const HistorySource& source, const std::filesystem::path& backupFolder,
                       const BetweenReads& betweenReads) const;
-    // Seconds since zsh's lock file for the history file was touched.
-    static std::optional<double> lockAge(const std::filesystem::path& file);
     static Stamp stamp(const std::filesystem::path& file);
 
     std::filesystem::path home_;
