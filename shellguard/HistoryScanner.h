@@ -113,10 +113,30 @@ public:
     // Throws std::system_error, HistoryParseError or ShellHookError.
     static void backUp(const std::filesystem::path& file, bool sqlite, const std::filesystem::path& folder,
                        const std::filesystem::path& home);
-    // Puts back every file the folder's manifest lists, in its order, and
-    // gives them. Nothing is written unless every item is sound. Throws at
-    // the first item that fails, those before it staying restored.
-    static std::vector<std::filesystem::path> restore(const std::filesystem::path& backup);
+    // Makes a new, empty 0700 folder for one removal's backup: `name` in
+    // `parent`, else with "-2", "-3", ... added. Throws std::system_error.
+    static std::filesystem::path newBackupFolder(const std::filesystem::path& parent, const std::string& name);
+    // Puts back what the removal took from every file the folder's manifest
+    // lists, in its order, and gives them: a file that is gone comes back
+    // whole, a text file through putBack(), a database's missing rows
+    // through SQLiteFile::putBackRows(). Nothing is written unless every
+    // item is sound, goes where refusedTarget() allows and merges. A file that exists keeps its mode; one
+    // made anew gets the recorded mode, at most 0600. Throws at the first
+    // item that fails, those before it staying restored.
+    std::vector<std::filesystem::path> restore(const std::filesystem::path& backup) const;
+    // Why a restore may not write at `original` (a real path, as backUp()
+    // records it), or nothing: it must be where files() would find a
+    // history file, below the home or an XDG data, config or state folder,
+    // in a folder that exists, and a regular file or absent.
+    // `source`, when given, learns how the file there is read.
+    std::optional<std::string> refusedTarget(const std::filesystem::path& original,
+                                             HistorySource* source = nullptr) const;
+    // The file `now`, which a removal made from `saved` (cutting whole
+    // commands) and a shell may have added to since, with the cut commands
+    // back in their places. Throws HistoryParseError, a text for the user
+    // naming the file as `name`, when that can't be done without a loss.
+    static std::string putBack(std::string_view saved, std::string_view now, const HistorySource& source,
+                               const std::string& name);
 
     // Findings paired with the entries of the file as it is now: an entry at
     // the finding's index with its text, else the first unused one with it.

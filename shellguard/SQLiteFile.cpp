@@ -173,6 +173,37 @@ void SQLiteFile::restore(const std::filesystem::path& backup, const std::filesys
     });
 }
 
+void SQLiteFile::putBackRows(const std::filesystem::path& backup, const std::filesystem::path& target,
+                             const HistorySource& source) {
+    open(target, false, [&](SQLiteFile& database) {
+        database.exec("ATTACH DATABASE " + quote(backup.string()) + " AS saved");
+        const std::string table = ident(source.table);
+        const std::string column = ident(source.column);
+        std::string names = "rowid";
+        for (const std::string& name : columns(database, source.table)) names += ", " + ident(name);
+        database.exec("BEGIN IMMEDIATE");
+        try {
+            // A row whose key now holds another command: a new one took the
+            // place of one removed, which can't go back in its place.
+            bool taken = false;
+            database.query("SELECT 1 FROM saved." + table + " AS s JOIN main." + table +
+                               " AS m ON s.rowid = m.rowid WHERE s." + column + " IS NOT m." + column + " LIMIT 1",
+                           {}, [&taken](sqlite3_stmt*) { taken = true; });
+            if (taken)
+                fail("A command saved since the removal took the place of one removed, so nothing was put back.");
+            database.exec("INSERT INTO main." + table + " (" + names + ") SELECT " + names + " FROM saved." + table +
+                          " WHERE rowid NOT IN (SELECT rowid FROM main." + table + ")");
+            database.exec("COMMIT");
+        } catch (const HistoryParseError&) {
+            tryExec(database, "ROLLBACK");
+            tryExec(database, "DETACH DATABASE saved");
+            throw;
+        }
+        tryExec(database, "DETACH DATABASE saved");
+        tryExec(database, "PRAGMA wal_checkpoint(TRUNCATE)");
+    });
+}
+
 std::string SQLiteFile::quote(std::string_view text) { return "'" + LineText::replaceAll(text, "'", "''") + "'"; }
 
 std::string SQLiteFile::ident(std::string_view name) { return "\"" + LineText::replaceAll(name, "\"", "\"\"") + "\""; }

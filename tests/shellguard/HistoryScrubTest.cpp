@@ -310,7 +310,7 @@ TEST(HistoryScrub, RemovedRowsLeaveNoBytesAndComeBack) {
               (std::vector<std::string>{"ls", "pwd"}));
     EXPECT_EQ(test::fileBytes(db).find("key_d"), std::string::npos);
 
-    EXPECT_EQ(HistoryScanner::restore(backup), std::vector<fs::path>{db});
+    EXPECT_EQ(HistoryScanner(home.path()).restore(backup), std::vector<fs::path>{db});
     EXPECT_EQ(test::textsOf(SQLiteFile::entries(db, HistoryScanner::nushellDB)),
               (std::vector<std::string>{"ls", "echo key_d", "pwd"}));
 }
