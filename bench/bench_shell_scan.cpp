@@ -33,9 +33,10 @@ void scan(benchmark::State& state, HistoryFormat format, const std::string& name
         double engineSeconds = 0;
         std::size_t detected = 0;
         {
-            const std::vector<HistoryEntry> commands = format == HistoryFormat::sqlite
-                                                           ? SQLiteFile::entries(file, source)
-                                                           : HistoryScanner::entries(WholeFile::read(file), source);
+            const std::vector<HistoryEntry> commands =
+                format == HistoryFormat::sqlite
+                    ? SQLiteFile::entries(file, source)
+                    : HistoryScanner::entries(WholeFile::read(file, WholeFile::historyCap), source);
             engineSeconds = secondsOf([&] {
                 for (const HistoryEntry& command : commands) detected += detect(command.text) ? 1 : 0;
             });

@@ -73,6 +73,16 @@ bool isSound(const HistoryBackupManifest::Item& item, const fs::path& folder) {
     return copy.string().starts_with(inside.string() + "/");
 }
 
+std::string readCopy(const fs::path& file) {
+    try {
+        return WholeFile::read(file, WholeFile::historyCap);
+    } catch (const std::system_error& failure) {
+        throw ShellHookError::unreadable(file, failure.code().message());
+    } catch (const WholeFile::Refused& refused) {
+        throw ShellHookError::unreadable(file, refused.what());
+    }
+}
+
 } // namespace
 
 void HistoryScanner::backUp(const fs::path& file, bool sqlite, const fs::path& folder, const fs::path& home) {
@@ -80,8 +90,8 @@ void HistoryScanner::backUp(const fs::path& file, bool sqlite, const fs::path& f
     const fs::path manifestFile = folder / manifestName;
     std::optional<HistoryBackupManifest> read;
     try {
-        read = HistoryBackupManifest::parse(WholeFile::read(manifestFile));
-    } catch (const std::system_error&) {
+        read = HistoryBackupManifest::parse(WholeFile::read(manifestFile, WholeFile::textCap));
+    } catch (const std::exception&) {
         // None yet, or unreadable: a new one replaces it.
     }
     HistoryBackupManifest manifest =
@@ -112,38 +122,64 @@ void HistoryScanner::backUp(const fs::path& file, bool sqlite, const fs::path& f
     if (::chmod(manifestFile.c_str(), 0600) != 0) fail(errno);
 }
 
-std::vector<fs::path> HistoryScanner::restore(const fs::path& backup) {
+fs::path HistoryScanner::newBackupFolder(const fs::path& parent, const std::string& name) {
+    PrivateFiles::makeFolder(parent);
+    fs::path folder = parent / name;
+    // mkdir claims a name at once: two removals never share a folder.
+    for (int suffix = 2; ::mkdir(folder.c_str(), 0700) != 0; ++suffix) {
+        if (errno != EEXIST) fail(errno);
+        folder = parent / (name + "-" + std::to_string(suffix));
+    }
+    if (::chmod(folder.c_str(), 0700) != 0) fail(errno);
+    return folder;
+}
+
+std::vector<fs::path> HistoryScanner::restore(const fs::path& backup) const {
     const fs::path manifestFile = backup / manifestName;
     std::string text;
     try {
-        text = WholeFile::read(manifestFile);
+        text = WholeFile::read(manifestFile, WholeFile::textCap);
     } catch (const std::system_error& error) {
         throw ShellHookError::unreadable(manifestFile, error.code().message());
+    } catch (const WholeFile::Refused& refused) {
+        throw ShellHookError::unreadable(manifestFile, refused.what());
     }
     const std::optional<HistoryBackupManifest> manifest = HistoryBackupManifest::parse(text);
     if (!manifest ||
         !std::ranges::all_of(manifest->items, [&backup](const auto& item) { return isSound(item, backup); }))
         throw HistoryParseError::unsafe(damaged);
+    struct Step {
+        const HistoryBackupManifest::Item& item;
+        HistorySource source;
+        std::optional<std::string> bytes; // none: rows put back into a live database
+    };
+    std::vector<Step> steps;
+    for (const HistoryBackupManifest::Item& item : manifest->items) {
+        HistorySource source;
+        if (const std::optional<std::string> why = refusedTarget(item.original, &source))
+            throw HistoryParseError::unsafe(*why + ", so nothing was put back.");
+        steps.push_back({item, source, std::nullopt});
+    }
+    // Each text file merged before anything is written: only the commands
+    // the removal took go back, and what the shell wrote since stays.
+    for (Step& step : steps) {
+        const fs::path target = step.item.original;
+        std::error_code error;
+        const bool there = fs::exists(fs::symlink_status(target, error));
+        if (step.item.sqlite && there) continue;
+        std::string saved = readCopy(backup / step.item.copy);
+        step.bytes = there ? putBack(saved, readCopy(target), step.source, target.string()) : std::move(saved);
+    }
 
     std::vector<fs::path> restored;
-    for (const HistoryBackupManifest::Item& item : manifest->items) {
-        const fs::path target = item.original;
-        const fs::path copy = backup / item.copy;
-        const auto mode = static_cast<mode_t>(item.mode);
-        std::error_code error;
-        if (item.sqlite && fs::exists(fs::symlink_status(target, error))) {
-            SQLiteFile::restore(copy, target);
-            ::chmod(target.c_str(), mode); // the rows are back; the mode is a detail
-        } else {
-            std::string bytes;
-            try {
-                bytes = WholeFile::read(copy);
-            } catch (const std::system_error& failure) {
-                throw ShellHookError::unreadable(copy, failure.code().message());
-            }
-            ShellHooks::writeData(bytes, target, mode);
-            if (::chmod(target.c_str(), mode) != 0) throw ShellHookError::unwritable(target, std::strerror(errno));
-        }
+    for (const Step& step : steps) {
+        const fs::path target = step.item.original;
+        // A file that is there keeps its mode; one made anew is the user's alone.
+        const auto mode = static_cast<mode_t>(step.item.mode) & 0600;
+        if (step.bytes)
+            ShellHooks::writeData(*step.bytes, target, mode);
+        else
+            SQLiteFile::putBackRows(backup / step.item.copy, target, step.source);
         restored.push_back(target);
     }
     return restored;

@@ -44,7 +44,10 @@ HistoryFileReport HistoryScanner::scan(const std::filesystem::path& file, const 
         if (source.format == HistoryFormat::sqlite)
             SQLiteFile::eachEntry(file, source, look);
         else
-            eachEntry(WholeFile::read(file), source, look);
+            eachEntry(WholeFile::read(file, WholeFile::historyCap), source, look);
+    } catch (const WholeFile::Refused& refused) {
+        report.problem = std::string("This file ") + refused.what() + ".";
+        return report;
     } catch (const HistoryParseError& error) {
         report.problem = error.what();
         return report;

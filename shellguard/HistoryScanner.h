@@ -96,9 +96,11 @@ public:
 
     // Removes the findings from their files, one result per file in path
     // order; never throws. Each file is backed up into `backupFolder` before
-    // it changes, rewritten only when it did not change while it was read,
-    // and scanned again to confirm. `betweenReads` is called with a text file
-    // after each read, before the check that it did not change meanwhile.
+    // it changes, rewritten under the shells' locks only when it did not
+    // change since it was read (checked right before the rename, else read
+    // again), and scanned again to confirm. A text file above
+    // WholeFile::historyCap is refused. `betweenReads` is called with a text
+    // file once its new contents are written aside, before that last check.
     using BetweenReads = std::function<void(const std::filesystem::path& file)>;
     std::vector<ScrubResult> scrub(const std::vector<HistoryFinding>& findings,
                                    const std::filesystem::path& backupFolder,
@@ -111,10 +113,30 @@ public:
     // Throws std::system_error, HistoryParseError or ShellHookError.
     static void backUp(const std::filesystem::path& file, bool sqlite, const std::filesystem::path& folder,
                        const std::filesystem::path& home);
-    // Puts back every file the folder's manifest lists, in its order, and
-    // gives them. Nothing is written unless every item is sound. Throws at
-    // the first item that fails, those before it staying restored.
-    static std::vector<std::filesystem::path> restore(const std::filesystem::path& backup);
+    // Makes a new, empty 0700 folder for one removal's backup: `name` in
+    // `parent`, else with "-2", "-3", ... added. Throws std::system_error.
+    static std::filesystem::path newBackupFolder(const std::filesystem::path& parent, const std::string& name);
+    // Puts back what the removal took from every file the folder's manifest
+    // lists, in its order, and gives them: a file that is gone comes back
+    // whole, a text file through putBack(), a database's missing rows
+    // through SQLiteFile::putBackRows(). Nothing is written unless every
+    // item is sound, goes where refusedTarget() allows and merges. A file that exists keeps its mode; one
+    // made anew gets the recorded mode, at most 0600. Throws at the first
+    // item that fails, those before it staying restored.
+    std::vector<std::filesystem::path> restore(const std::filesystem::path& backup) const;
+    // Why a restore may not write at `original` (a real path, as backUp()
+    // records it), or nothing: it must be where files() would find a
+    // history file, below the home or an XDG data, config or state folder,
+    // in a folder that exists, and a regular file or absent.
+    // `source`, when given, learns how the file there is read.
+    std::optional<std::string> refusedTarget(const std::filesystem::path& original,
+                                             HistorySource* source = nullptr) const;
+    // The file `now`, which a removal made from `saved` (cutting whole
+    // commands) and a shell may have added to since, with the cut commands
+    // back in their places. Throws HistoryParseError, a text for the user
+    // naming the file as `name`, when that can't be done without a loss.
+    static std::string putBack(std::string_view saved, std::string_view now, const HistorySource& source,
+                               const std::string& name);
 
     // Findings paired with the entries of the file as it is now: an entry at
     // the finding's index with its text, else the first unused one with it.
@@ -131,6 +153,10 @@ public:
     // other byte kept; for xonsh JSON the commands at their rowid positions.
     static std::string without(const std::vector<HistoryEntry>& entries, std::string_view data,
                                const HistorySource& source);
+    // The same handed to `put` in pieces, never held whole.
+    using Put = std::function<void(std::string_view piece)>;
+    static void without(const std::vector<HistoryEntry>& entries, std::string_view data, const HistorySource& source,
+                        const Put& put);
 
     struct Line {
         TextRange content; // without the line feed
@@ -174,14 +200,13 @@ private:
     // The entries a reader hands to its sink, gathered.
     static std::vector<HistoryEntry> collected(const std::function<void(const EntrySink& sink)>& read);
 
-    // A file's size and modification time as texts; equal while it is unchanged.
-    using Stamp = std::array<std::string, 2>;
+    // A file's size, modification time and inode as texts; equal while it is
+    // unchanged and not replaced.
+    using Stamp = std::array<std::string, 3>;
 
     ScrubResult scrub(const std::vector<HistoryFinding>& findings, const std::filesystem::path& file,
                       const HistorySource& source, const std::filesystem::path& backupFolder,
                       const BetweenReads& betweenReads) const;
-    // Seconds since zsh's lock file for the history file was touched.
-    static std::optional<double> lockAge(const std::filesystem::path& file);
     static Stamp stamp(const std::filesystem::path& file);
 
     std::filesystem::path home_;

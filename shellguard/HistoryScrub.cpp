@@ -15,6 +15,7 @@
 
 #include "engine/KeywordAutomaton.h"
 #include "platform/linux/FileDescriptor.h"
+#include "shellguard/HistoryLock.h"
 #include "shellguard/HistoryScanner.h"
 #include "shellguard/ShellHooks.h"
 #include "shellguard/WholeFile.h"
@@ -26,15 +27,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr double lockFreshSeconds = 10;
 constexpr int attempts = 4;
-constexpr const char* lockProblem = "zsh is writing this file right now. Try again.";
 constexpr const char* changingProblem = "This file kept changing while Mulvo read it. Try again.";
 constexpr const char* unknownProblem = "Unknown history file";
 
 // The text of a failure before anything was written or deleted.
 std::string describe(const std::exception& error) {
     if (const auto* system = dynamic_cast<const std::system_error*>(&error)) return system->code().message();
+    if (dynamic_cast<const WholeFile::Refused*>(&error)) return std::string("This file ") + error.what() + ".";
     return error.what(); // HistoryParseError, ShellHookError: texts for the user
 }
 
@@ -105,9 +105,6 @@ ScrubResult HistoryScanner::scrub(const std::vector<HistoryFinding>& findings, c
     std::error_code error;
     fs::path resolved = fs::canonical(file, error);
     if (error) resolved = file; // gone: the first read says so
-    if (source.format == HistoryFormat::zsh)
-        if (std::optional<double> age = lockAge(resolved); age && *age < lockFreshSeconds)
-            return {file, 0, {}, {}, lockProblem};
 
     ScrubResult result{file, 0, {}, {}, std::nullopt};
     const auto failed = [&](const std::exception& failure) {
@@ -137,8 +134,9 @@ ScrubResult HistoryScanner::scrub(const std::vector<HistoryFinding>& findings, c
             }
             bool settled = false;
             for (int attempt = 0; attempt < attempts && !settled; ++attempt) {
+                const HistoryLock lock(resolved, source.format == HistoryFormat::zsh);
                 const Stamp first = stamp(resolved);
-                const std::string bytes = WholeFile::read(resolved);
+                const std::string bytes = WholeFile::read(resolved, WholeFile::historyCap);
                 // Only the commands a finding may pair with are kept: those at
                 // a finding's place and those with a finding's text.
                 Commands read;
@@ -155,17 +153,28 @@ ScrubResult HistoryScanner::scrub(const std::vector<HistoryFinding>& findings, c
                 }
                 std::vector<HistoryEntry> cut;
                 for (std::size_t index : paired.found) cut.push_back(read.at(index));
-                const std::string rewritten = without(cut, bytes, source);
                 backUp(resolved, false, backupFolder, home_);
-                if (betweenReads) betweenReads(resolved);
-                if (stamp(resolved) != first) continue;
-                ShellHooks::writeData(rewritten, resolved, 0600);
+                // The file is checked once more right before the rename: a
+                // shell that took no lock may have added a line meanwhile.
+                struct Changed {};
+                try {
+                    ShellHooks::writeData([&](const ShellHooks::Put& put) { without(cut, bytes, source, put); },
+                                          resolved, 0600, {},
+                                          [&] {
+                                              if (betweenReads) betweenReads(resolved);
+                                              if (stamp(resolved) != first) throw Changed{};
+                                          });
+                } catch (const Changed&) {
+                    continue;
+                }
                 result.removed = static_cast<std::int64_t>(cut.size());
                 settled = true;
             }
             // Writing the last read would drop what the shell wrote since.
             if (!settled) return {file, 0, {}, {}, changingProblem};
         }
+    } catch (const HistoryLock::Busy& busy) {
+        return {file, 0, {}, {}, busy.what()}; // nothing went missing: the shell was busy
     } catch (const std::exception& failure) {
         return failed(failure);
     }
@@ -191,19 +200,12 @@ ScrubResult HistoryScanner::scrub(const std::vector<HistoryFinding>& findings, c
     return result;
 }
 
-std::optional<double> HistoryScanner::lockAge(const fs::path& file) {
-    struct stat info {};
-    if (::stat((file.string() + ".LOCK").c_str(), &info) != 0) return std::nullopt;
-    const double now = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
-    return now - seconds(info.st_mtim);
-}
-
 HistoryScanner::Stamp HistoryScanner::stamp(const fs::path& file) {
     struct stat info {};
     if (::stat(file.c_str(), &info) != 0) throw std::system_error(errno, std::generic_category());
     std::array<char, 32> text{};
     char* end = std::to_chars(text.data(), text.data() + text.size(), seconds(info.st_mtim)).ptr;
-    return {std::to_string(info.st_size), std::string(text.data(), end)};
+    return {std::to_string(info.st_size), std::string(text.data(), end), std::to_string(info.st_ino)};
 }
 
 HistoryScanner::Match HistoryScanner::match(const std::vector<HistoryFinding>& findings,
@@ -247,25 +249,31 @@ HistoryScanner::Match HistoryScanner::match(const std::vector<HistoryFinding>& f
 
 std::string HistoryScanner::without(const std::vector<HistoryEntry>& entries, std::string_view data,
                                     const HistorySource& source) {
+    std::string kept;
+    kept.reserve(data.size());
+    without(entries, data, source, [&kept](std::string_view piece) { kept.append(piece); });
+    return kept;
+}
+
+void HistoryScanner::without(const std::vector<HistoryEntry>& entries, std::string_view data,
+                             const HistorySource& source, const Put& put) {
     if (source.format == HistoryFormat::xonshJSON) {
         std::vector<std::int64_t> positions;
         for (const HistoryEntry& entry : entries)
             if (entry.rowid) positions.push_back(*entry.rowid);
-        return XonshJSON::without(positions, data);
+        put(XonshJSON::without(positions, data)); // one session's file: small
+        return;
     }
     std::vector<TextRange> ranges;
     ranges.reserve(entries.size());
     for (const HistoryEntry& entry : entries) ranges.push_back(entry.bytes);
     std::ranges::sort(ranges, {}, &TextRange::start);
-    std::string kept;
-    kept.reserve(data.size());
     std::size_t from = 0;
     for (const TextRange& range : ranges) {
-        if (range.start > from) kept.append(data.substr(from, range.start - from));
+        if (range.start > from) put(data.substr(from, range.start - from));
         from = std::max(from, range.end);
     }
-    kept.append(data.substr(from));
-    return kept;
+    if (from < data.size()) put(data.substr(from));
 }
 
 } // namespace mulvo

@@ -16,16 +16,14 @@ bool holds(std::string_view text, std::string_view part) { return text.find(part
 } // namespace
 
 void ShellHooks::install(Shell shell) const {
-    const fs::path script = hookFile(shell);
-    const std::string text = snippet(shell);
-    std::string written;
-    try {
-        written = WholeFile::read(script);
-    } catch (const std::system_error&) {
-        written.clear(); // unreadable counts as absent
-    }
-    if (written != text) writeText(text, script, newFileMode);
-
+    // Every startup file is read and checked before anything is written, so a
+    // file the user must mend leaves no half install behind.
+    struct Change {
+        fs::path rc;
+        bool existed;
+        std::string text;
+    };
+    std::vector<Change> changes;
     for (const fs::path& rc : rcFiles(shell)) {
         const bool existed = present(rc);
         const std::string old = existed ? readText(rc) : std::string();
@@ -35,13 +33,27 @@ void ShellHooks::install(Shell shell) const {
             updated = old.substr(0, range->start) +
                       rcBlock(shell, rc, holds(block, createdFlag), holds(block, joinedFlag)) + old.substr(range->end);
         } else {
-            if (holds(old, beginMarker) || holds(old, endMarker)) throw ShellHookError::brokenBlock(rc);
+            if (holds(old, beginMarker)) throw ShellHookError::brokenBlock(rc);
+            if (holds(old, endMarker)) throw ShellHookError::strayEnd(rc);
             const bool joined = !old.empty() && !old.ends_with('\n');
             updated = old + (joined ? "\n" : "") + rcBlock(shell, rc, !existed, joined);
         }
-        if (updated == old) continue;
-        if (existed) backUp(rc);
-        writeText(updated, rc, newFileMode);
+        if (updated != old) changes.push_back({rc, existed, std::move(updated)});
+    }
+
+    const fs::path script = hookFile(shell);
+    const std::string text = snippet(shell);
+    std::string written;
+    try {
+        written = WholeFile::read(script, WholeFile::textCap);
+    } catch (const std::exception&) {
+        written.clear(); // unreadable counts as absent: the write replaces it
+    }
+    if (written != text) writeText(text, script, newFileMode);
+
+    for (const Change& change : changes) {
+        if (change.existed) backUp(change.rc);
+        writeText(change.text, change.rc, newFileMode);
     }
 }
 

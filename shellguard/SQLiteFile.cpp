@@ -32,6 +32,14 @@ void tryExec(SQLiteFile& database, const std::string& statement) {
     } catch (const HistoryParseError&) {}
 }
 
+// A command column's value as text, whatever its type; invalid UTF-8 repaired.
+std::string commandText(sqlite3_stmt* statement, int column) {
+    const int size = sqlite3_column_bytes(statement, column);
+    const void* blob = sqlite3_column_blob(statement, column);
+    if (blob == nullptr) return {};
+    return Unicode::repairUTF8(std::string_view(static_cast<const char*>(blob), static_cast<std::size_t>(size)));
+}
+
 } // namespace
 
 SQLiteFile::Connection::Connection(const std::filesystem::path& file, bool readOnly) {
@@ -111,11 +119,7 @@ void SQLiteFile::eachEntry(const std::filesystem::path& file, const HistorySourc
         database.query(
             "SELECT rowid, " + ident(source.column) + ", " + date + " FROM " + ident(source.table) + " ORDER BY rowid",
             {}, [&](sqlite3_stmt* statement) {
-                HistoryEntry entry{{}, {0, 0}, sqlite3_column_int64(statement, 0), {}};
-                const int size = sqlite3_column_bytes(statement, 1);
-                if (const void* blob = sqlite3_column_blob(statement, 1))
-                    entry.text = Unicode::repairUTF8(
-                        std::string_view(static_cast<const char*>(blob), static_cast<std::size_t>(size)));
+                HistoryEntry entry{commandText(statement, 1), {0, 0}, sqlite3_column_int64(statement, 0), {}};
                 if (sqlite3_column_type(statement, 2) != SQLITE_NULL)
                     entry.date = EpochSeconds::toDate(sqlite3_column_double(statement, 2) * source.dateScale);
                 sink(std::move(entry));
@@ -128,12 +132,20 @@ std::int64_t SQLiteFile::deleteRows(const std::vector<std::int64_t>& rowids, con
     return open(file, false, [&](SQLiteFile& database) {
         database.exec("PRAGMA secure_delete = ON");
         database.exec("BEGIN IMMEDIATE");
-        const std::string statement = "DELETE FROM " + ident(source.table) + " WHERE rowid = ? AND CAST(" +
-                                      ident(source.column) + " AS TEXT) = ?";
+        // By the row's key, once its command still reads as the text that was
+        // read: a command that is not valid UTF-8 was read repaired, so SQL
+        // could never find it by that text.
+        const std::string select =
+            "SELECT " + ident(source.column) + " FROM " + ident(source.table) + " WHERE rowid = ?";
+        const std::string remove = "DELETE FROM " + ident(source.table) + " WHERE rowid = ?";
         std::int64_t deleted = 0;
         try {
             for (std::size_t k = 0; k < std::min(rowids.size(), texts.size()); ++k) {
-                database.query(statement, {rowids[k], texts[k]});
+                bool same = false;
+                database.query(select, {rowids[k]},
+                               [&](sqlite3_stmt* statement) { same = commandText(statement, 0) == texts[k]; });
+                if (!same) continue;
+                database.query(remove, {rowids[k]});
                 deleted += database.changes();
             }
             database.exec("COMMIT");
@@ -158,6 +170,37 @@ void SQLiteFile::restore(const std::filesystem::path& backup, const std::filesys
             if (result != SQLITE_DONE) fail(std::string("Restore: ") + sqlite3_errmsg(destination.db_));
             tryExec(destination, "PRAGMA wal_checkpoint(TRUNCATE)");
         });
+    });
+}
+
+void SQLiteFile::putBackRows(const std::filesystem::path& backup, const std::filesystem::path& target,
+                             const HistorySource& source) {
+    open(target, false, [&](SQLiteFile& database) {
+        database.exec("ATTACH DATABASE " + quote(backup.string()) + " AS saved");
+        const std::string table = ident(source.table);
+        const std::string column = ident(source.column);
+        std::string names = "rowid";
+        for (const std::string& name : columns(database, source.table)) names += ", " + ident(name);
+        database.exec("BEGIN IMMEDIATE");
+        try {
+            // A row whose key now holds another command: a new one took the
+            // place of one removed, which can't go back in its place.
+            bool taken = false;
+            database.query("SELECT 1 FROM saved." + table + " AS s JOIN main." + table +
+                               " AS m ON s.rowid = m.rowid WHERE s." + column + " IS NOT m." + column + " LIMIT 1",
+                           {}, [&taken](sqlite3_stmt*) { taken = true; });
+            if (taken)
+                fail("A command saved since the removal took the place of one removed, so nothing was put back.");
+            database.exec("INSERT INTO main." + table + " (" + names + ") SELECT " + names + " FROM saved." + table +
+                          " WHERE rowid NOT IN (SELECT rowid FROM main." + table + ")");
+            database.exec("COMMIT");
+        } catch (const HistoryParseError&) {
+            tryExec(database, "ROLLBACK");
+            tryExec(database, "DETACH DATABASE saved");
+            throw;
+        }
+        tryExec(database, "DETACH DATABASE saved");
+        tryExec(database, "PRAGMA wal_checkpoint(TRUNCATE)");
     });
 }
 

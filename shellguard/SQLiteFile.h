@@ -56,6 +56,11 @@ public:
                                    const std::filesystem::path& file, const HistorySource& source);
     // Copies a backup onto the live database with SQLite's online backup.
     static void restore(const std::filesystem::path& backup, const std::filesystem::path& target);
+    // Puts the rows of the source's table that the live database lacks back
+    // from a backup, under their own keys, in one transaction; rows added
+    // since stay. Refuses, changing nothing, when a key now holds another command.
+    static void putBackRows(const std::filesystem::path& backup, const std::filesystem::path& target,
+                            const HistorySource& source);
 
     static std::string quote(std::string_view text);
     static std::string ident(std::string_view name);

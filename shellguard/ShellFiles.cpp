@@ -78,9 +78,11 @@ void makeFolders(const fs::path& folder, mode_t mode) {
 std::string ShellHooks::readText(const fs::path& file) {
     std::string bytes;
     try {
-        bytes = WholeFile::read(file);
+        bytes = WholeFile::read(file, WholeFile::textCap);
     } catch (const std::system_error& error) {
         throw ShellHookError::unreadable(file, error.code().message());
+    } catch (const WholeFile::Refused& refused) {
+        throw ShellHookError::unreadable(file, refused.what());
     }
     if (!Unicode::isValidUTF8(bytes)) throw ShellHookError::unreadable(file, "not UTF-8 text");
     return bytes;
@@ -99,6 +101,11 @@ std::optional<TextRange> ShellHooks::blockRange(std::string_view text) {
 }
 
 void ShellHooks::writeData(std::string_view data, const fs::path& file, mode_t newMode, const Written& written) {
+    writeData([data](const Put& put) { put(data); }, file, newMode, written);
+}
+
+void ShellHooks::writeData(const Fill& fill, const fs::path& file, mode_t newMode, const Written& written,
+                           const std::function<void()>& ready) {
     const fs::path target = resolved(file);
     struct stat info {};
     const mode_t mode = ::stat(target.c_str(), &info) == 0 ? info.st_mode & 07777 : newMode;
@@ -121,13 +128,17 @@ void ShellHooks::writeData(std::string_view data, const fs::path& file, mode_t n
             throw std::system_error(number, std::generic_category());
         }
         FileDescriptor owned(fd);
-        writeAll(fd, data);
+        fill([fd](std::string_view piece) { writeAll(fd, piece); });
         if (::fsync(fd) != 0) throw std::system_error(errno, std::generic_category());
         if (written) written(temporary);
         if (::fchmod(fd, mode) != 0 || !owned.close()) throw std::system_error(errno, std::generic_category());
+        if (ready) ready();
     } catch (const std::system_error& error) {
         if (!temporary.empty()) ::unlink(temporary.c_str());
         throw ShellHookError::unwritable(file, error.code().message());
+    } catch (...) {
+        if (!temporary.empty()) ::unlink(temporary.c_str());
+        throw;
     }
     if (::rename(temporary.c_str(), target.c_str()) != 0) {
         const std::string reason = ::strerror(errno);

@@ -31,6 +31,11 @@ ShellHookError ShellHookError::brokenBlock(const fs::path& file) {
             file.string() + " has a Mulvo start line without its end line. Fix it by hand, then try again."};
 }
 
+ShellHookError ShellHookError::strayEnd(const fs::path& file) {
+    return {Kind::brokenBlock, file,
+            file.string() + " has a Mulvo end line without its start line. Delete that line by hand, then try again."};
+}
+
 ShellHooks::ShellHooks(fs::path home, std::string checkPath, Environment environment, std::optional<fs::path> backups,
                        std::optional<std::vector<std::string>> searchPaths)
     : home_(std::move(home)),

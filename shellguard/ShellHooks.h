@@ -40,6 +40,8 @@ public:
     static ShellHookError unreadable(const std::filesystem::path& file, const std::string& reason);
     static ShellHookError unwritable(const std::filesystem::path& file, const std::string& reason);
     static ShellHookError brokenBlock(const std::filesystem::path& file);
+    // An end marker with no start marker before it.
+    static ShellHookError strayEnd(const std::filesystem::path& file);
 
     Kind kind() const { return kind_; }
     const std::filesystem::path& file() const { return file_; }
@@ -97,7 +99,8 @@ public:
     ShellHookStatus status(Shell shell) const;
     std::vector<ShellHookStatus> status() const;
 
-    // The file's text, links followed. Throws ShellHookError (unreadable).
+    // The text of a regular file of at most WholeFile::textCap bytes, links
+    // followed. Throws ShellHookError (unreadable).
     static std::string readText(const std::filesystem::path& file);
     // The marked block: from a begin marker at a line start to the first end
     // marker after it, with one line feed after that when there is one.
@@ -108,6 +111,14 @@ public:
     // (unwritable), the target then left as it was.
     static void writeData(std::string_view data, const std::filesystem::path& file, mode_t newMode,
                           const Written& written = {});
+    // The same with the data handed over in pieces: `fill` calls `put` for
+    // each, so that a large file is never held whole. `ready` runs once the
+    // temporary file is complete, right before the rename; whatever it throws
+    // stops the write and passes through as it is.
+    using Put = std::function<void(std::string_view piece)>;
+    using Fill = std::function<void(const Put& put)>;
+    static void writeData(const Fill& fill, const std::filesystem::path& file, mode_t newMode,
+                          const Written& written = {}, const std::function<void()>& ready = {});
     static void writeText(std::string_view text, const std::filesystem::path& file, mode_t newMode) {
         writeData(text, file, newMode);
     }
@@ -132,9 +143,11 @@ public:
     // the flags that let remove() give the file back byte for byte.
     std::string rcBlock(Shell shell, const std::filesystem::path& rc, bool created, bool joined) const;
 
-    // Writes the script, then adds or refreshes the block in each startup
-    // file in order, each existing file copied first. Stops at the first
-    // error (ShellHookError or std::system_error); what changed stays changed.
+    // Checks every startup file, then writes the script and adds or
+    // refreshes the block in each startup file in order, each existing file
+    // copied first. A startup file that can't be read or holds a broken block
+    // stops it before anything is written; a later error (ShellHookError or
+    // std::system_error) leaves what changed changed.
     void install(Shell shell) const;
     // Takes each block out, then the script, and the hooks folder when empty.
     void remove(Shell shell) const;

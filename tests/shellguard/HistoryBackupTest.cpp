@@ -109,14 +109,15 @@ TEST_F(HistoryBackupTest, PrivateWhileKeptAndTheModeComesBack) {
     EXPECT_EQ(modeOf(backup / "manifest.json"), 0600U);
     EXPECT_EQ(modeOf(backup / "files/.bash_history"), 0600U);
 
-    write(file, "ls\n", 0600);
-    EXPECT_EQ(HistoryScanner::restore(backup), std::vector<fs::path>{file});
+    write(file, "ls\n", 0640);
+    EXPECT_EQ(HistoryScanner(home).restore(backup), std::vector<fs::path>{file});
     EXPECT_EQ(test::fileBytes(file), "ls\necho key\n");
-    EXPECT_EQ(modeOf(file), 0644U);
-    // Restoring changes nothing in the folder: it can be restored again.
+    EXPECT_EQ(modeOf(file), 0640U) << "a file that is there keeps its mode";
+    // Restoring changes nothing in the folder: it can be restored again. A
+    // file made anew is the user's alone.
     fs::remove(file);
-    EXPECT_EQ(HistoryScanner::restore(backup), std::vector<fs::path>{file});
-    EXPECT_EQ(modeOf(file), 0644U);
+    EXPECT_EQ(HistoryScanner(home).restore(backup), std::vector<fs::path>{file});
+    EXPECT_EQ(modeOf(file), 0600U);
 }
 
 TEST_F(HistoryBackupTest, ManifestText) {
@@ -187,7 +188,7 @@ TEST_F(HistoryBackupTest, DatabaseCopyHoldsTheLogAndComesBackWhole) {
     EXPECT_EQ(test::textsOf(SQLiteFile::entries(copy, HistoryScanner::nushellDB)), rows);
 
     for (const char* end : {"", "-wal", "-shm"}) fs::remove(db.string() + end);
-    EXPECT_EQ(HistoryScanner::restore(backup), std::vector<fs::path>{db});
+    EXPECT_EQ(HistoryScanner(home).restore(backup), std::vector<fs::path>{db});
     EXPECT_EQ(test::fileBytes(db), test::fileBytes(copy));
     EXPECT_EQ(test::textsOf(SQLiteFile::entries(db, HistoryScanner::nushellDB)), rows);
 }
@@ -231,13 +232,149 @@ TEST_F(HistoryBackupTest, DamagedListsWriteNothing) {
                   c.manifest->starts_with("{\"copy")
                       ? R"({"created":"2026-12-13T19:23:06Z","items":[)" + sound + "," + *c.manifest + "]}"
                       : *c.manifest);
-        EXPECT_EQ(thrown([&] { HistoryScanner::restore(backup); }), c.error);
+        EXPECT_EQ(thrown([&] { HistoryScanner(home).restore(backup); }), c.error);
         EXPECT_EQ(test::fileBytes(first), "now\n");
         EXPECT_FALSE(fs::exists(target));
     }
 }
 
-TEST_F(HistoryBackupTest, StopsAtTheFirstItemThatFails) {
+// A list changed to point elsewhere: only a place where the scanner finds
+// history files, and a regular file or nothing there, takes a restore.
+TEST_F(HistoryBackupTest, RestoresOnlyWhereHistoryFilesLive) {
+    const fs::path first = home / ".bash_history";
+    write(first, "now\n");
+    write(backup / "files/x", "planted\n");
+    write(home / ".ssh/authorized_keys", "ssh-ed25519 AAAA mine\n");
+    fs::create_directories(home / ".local/share/fish");
+    const std::string outside = (root.path() / "target").string();
+    const std::string rest = ", so nothing was put back.";
+    const auto notAPlace = [&rest](const std::string& path) {
+        return path + " is not a place where Mulvo finds history files" + rest;
+    };
+    const struct {
+        const char* name;
+        std::string original;
+        std::function<void()> plant;
+        std::string error;
+    } cases[] = {
+        {"outside the home", outside, {}, notAPlace(outside)},
+        {"in the home, not a history file",
+         (home / ".ssh/authorized_keys").string(),
+         {},
+         notAPlace((home / ".ssh/authorized_keys").string())},
+        {"a history name in another folder",
+         (home / ".ssh/.bash_history").string(),
+         {},
+         notAPlace((home / ".ssh/.bash_history").string())},
+        {"a hidden file in a history folder",
+         (home / ".local/share/fish/.x_history").string(),
+         {},
+         notAPlace((home / ".local/share/fish/.x_history").string())},
+        {"a folder that is gone",
+         (home / ".config/nushell/history.txt").string(),
+         {},
+         "The folder of " + (home / ".config/nushell/history.txt").string() + " is gone" + rest},
+        {"a history file that is a link now", (home / ".zsh_history").string(),
+         [&] { fs::create_symlink(home / ".ssh/authorized_keys", home / ".zsh_history"); },
+         (home / ".zsh_history").string() + " is now a link or no regular file" + rest},
+        {"a history file that is a FIFO now", (home / ".zsh_history").string(),
+         [&] { ASSERT_EQ(::mkfifo((home / ".zsh_history").c_str(), 0600), 0); },
+         (home / ".zsh_history").string() + " is now a link or no regular file" + rest},
+        {"a link on the way", (home / "via/.bash_history").string(),
+         [&] { fs::create_directory_symlink(home, home / "via"); }, notAPlace((home / "via/.bash_history").string())},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(home / ".zsh_history");
+        fs::remove(home / "via");
+        if (c.plant) c.plant();
+        write(
+            backup / "manifest.json",
+            HistoryBackupManifest{{}, {{first.string(), "files/x", 0600, false}, {c.original, "files/x", 0777, false}}}
+                .text());
+        EXPECT_EQ(thrown([&] { HistoryScanner(home).restore(backup); }), c.error);
+        EXPECT_EQ(test::fileBytes(first), "now\n");
+        EXPECT_EQ(test::fileBytes(home / ".ssh/authorized_keys"), "ssh-ed25519 AAAA mine\n");
+        EXPECT_EQ(modeOf(home / ".ssh/authorized_keys"), 0600U);
+        EXPECT_FALSE(fs::exists(outside));
+    }
+    // Where XDG_DATA_HOME points, outside the home, history files live too.
+    const fs::path data = root.path() / "data";
+    write(data / "fish/fish_history", "- cmd: ls\n");
+    write(backup / "files/fish", "- cmd: ls\n");
+    write(backup / "manifest.json",
+          HistoryBackupManifest{{}, {{(data / "fish/fish_history").string(), "files/fish", 0600, false}}}.text());
+    EXPECT_EQ(HistoryScanner(home, {{"XDG_DATA_HOME", data.string()}}).restore(backup),
+              std::vector<fs::path>{data / "fish/fish_history"});
+}
+
+// Undo puts back only what the removal cut, in its place, and keeps what the
+// shell wrote since; where that can't be done it says why and writes nothing.
+TEST(HistoryPutBack, OnlyTheRemovedCommandsGoBack) {
+    const HistorySource bash{"bash", HistoryFormat::bash, "", "", std::nullopt, 1.0};
+    const HistorySource zsh{"zsh", HistoryFormat::zsh, "", "", std::nullopt, 1.0};
+    const HistorySource xonsh{"xonsh", HistoryFormat::xonshJSON, "", "", std::nullopt, 1.0};
+    const HistorySource lines{"sqlite3", HistoryFormat::lines, "", "", std::nullopt, 1.0};
+    const std::string changed = "f changed in other ways than new commands at its end since the removal: putting the "
+                                "old file back would lose them";
+    const auto lazy = [](const std::string& commands) {
+        return R"({"locs": [1, 2, 3, 4], "index": {}, "data": {"cmds": [)" + commands + "]}}";
+    };
+    const std::string session = lazy(R"({"inp": "ls\n"}, {"inp": "echo key\n"})");
+    const std::string sessionLess = lazy(R"({"inp": "ls\n"})");
+    const std::string sessionMore = lazy(R"({"inp": "ls\n"}, {"inp": "pwd\n"})");
+    const struct {
+        const char* name;
+        HistorySource source;
+        std::string saved, now;
+        std::string result; // or the error
+    } cases[] = {
+        {"middle, lines added since", bash, "ls\necho key\npwd\n", "ls\npwd\nnew 1\nnew 2\n",
+         "ls\necho key\npwd\nnew 1\nnew 2\n"},
+        {"first and last", bash, "echo key\nls\necho key2\n", "ls\nnew\n", "echo key\nls\necho key2\nnew\n"},
+        {"nothing since", bash, "ls\necho key\n", "ls\n", "ls\necho key\n"},
+        {"timestamps stay with their commands", bash, "#1\nls\n#2\necho key\n#3\npwd\n", "#1\nls\n#3\npwd\n#4\nnew\n",
+         "#1\nls\n#2\necho key\n#3\npwd\n#4\nnew\n"},
+        {"zsh", zsh, ": 1:0;ls\n: 2:0;echo key\n", ": 1:0;ls\n: 3:0;new\n", ": 1:0;ls\n: 2:0;echo key\n: 3:0;new\n"},
+        {"a header gone", lines, "_HiStOrY_V2_\nls\necho key\n", "ls\n", changed},
+        {"xonsh with nothing since", xonsh, session, sessionLess, session},
+        {"xonsh with a command since", xonsh, session, sessionMore,
+         "f has commands saved since the removal, and xonsh keeps a session as one document, so the removed ones "
+         "can't go back among them"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string outcome;
+        try {
+            outcome = HistoryScanner::putBack(c.saved, c.now, c.source, "f");
+        } catch (const HistoryParseError& error) {
+            outcome = error.what();
+        }
+        EXPECT_EQ(outcome, c.result);
+    }
+}
+
+TEST_F(HistoryBackupTest, DatabaseRowsGoBackUnderTheirKeys) {
+    const fs::path db = home / ".config/nushell/history.sqlite3";
+    fs::create_directories(db.parent_path());
+    test::makeDatabase(db, "CREATE TABLE history (id INTEGER PRIMARY KEY, command_line TEXT, start_timestamp INTEGER);"
+                           "INSERT INTO history VALUES (1, 'ls', 1), (2, 'echo key', 2), (3, 'pwd', 3);");
+    HistoryScanner::backUp(db, true, backup, home);
+    test::makeDatabase(db, "DELETE FROM history WHERE id = 2; INSERT INTO history VALUES (4, 'new', 4);");
+    EXPECT_EQ(HistoryScanner(home).restore(backup), std::vector<fs::path>{db});
+    EXPECT_EQ(test::textsOf(SQLiteFile::entries(db, HistoryScanner::nushellDB)),
+              (std::vector<std::string>{"ls", "echo key", "pwd", "new"}));
+
+    // A new command under a removed one's key: nothing goes back.
+    test::makeDatabase(db, "DELETE FROM history WHERE id IN (2, 4); INSERT INTO history VALUES (2, 'other', 5);");
+    EXPECT_EQ(thrown([&] { HistoryScanner(home).restore(backup); }),
+              "A command saved since the removal took the place of one removed, so nothing was put back.");
+    EXPECT_EQ(test::textsOf(SQLiteFile::entries(db, HistoryScanner::nushellDB)),
+              (std::vector<std::string>{"ls", "other", "pwd"}));
+}
+
+// Every copy is read and merged before any file is written.
+TEST_F(HistoryBackupTest, AMissingCopyWritesNothing) {
     const fs::path first = home / ".bash_history";
     const fs::path second = home / ".zsh_history";
     write(first, "first\n");
@@ -248,9 +385,9 @@ TEST_F(HistoryBackupTest, StopsAtTheFirstItemThatFails) {
     write(second, "changed\n");
     fs::remove(backup / "files/.zsh_history");
 
-    EXPECT_EQ(thrown([&] { HistoryScanner::restore(backup); }),
+    EXPECT_EQ(thrown([&] { HistoryScanner(home).restore(backup); }),
               "Couldn't read " + (backup / "files/.zsh_history").string() + ": No such file or directory");
-    EXPECT_EQ(test::fileBytes(first), "first\n");
+    EXPECT_EQ(test::fileBytes(first), "changed\n");
     EXPECT_EQ(test::fileBytes(second), "changed\n");
 }
 

@@ -82,7 +82,7 @@ TEST(HistoryScan, OneFile) {
          0,
          {},
          {},
-         "Couldn't read it: Is a directory"},
+         "This file isn't a regular file."},
         {"stray fish line",
          text("  when: 1\n- cmd: ls\n"),
          fishSource,

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <utime.h>
 
@@ -308,7 +310,7 @@ TEST(HistoryScrub, RemovedRowsLeaveNoBytesAndComeBack) {
               (std::vector<std::string>{"ls", "pwd"}));
     EXPECT_EQ(test::fileBytes(db).find("key_d"), std::string::npos);
 
-    EXPECT_EQ(HistoryScanner::restore(backup), std::vector<fs::path>{db});
+    EXPECT_EQ(HistoryScanner(home.path()).restore(backup), std::vector<fs::path>{db});
     EXPECT_EQ(test::textsOf(SQLiteFile::entries(db, HistoryScanner::nushellDB)),
               (std::vector<std::string>{"ls", "echo key_d", "pwd"}));
 }
@@ -391,6 +393,68 @@ TEST(HistoryScrub, FileChangingWhileRead) {
         EXPECT_EQ(modeOf(home / ".bash_history"), 0644U);
         // The copy is the file as the first attempt read it.
         EXPECT_EQ(test::fileBytes(backup / "files/.bash_history"), "echo key_a\nls\n");
+    }
+}
+
+// The rewrite holds the locks shells take, and waits for none longer than a
+// moment: a file a shell keeps locked is left as it is.
+TEST(HistoryScrub, HoldsTheShellsLocks) {
+    const struct {
+        const char* name;
+        std::string file;
+        std::function<int(const fs::path& file)> before; // may give a descriptor holding a lock
+        std::optional<std::string> problem;
+    } cases[] = {
+        {"bash", ".bash_history", {}, std::nullopt},
+        {"zsh", ".zsh_history", {}, std::nullopt},
+        {"zsh with a lock file left long ago", ".zsh_history",
+         [](const fs::path& file) {
+             touch(file.string() + ".LOCK", -60);
+             return -1;
+         },
+         std::nullopt},
+        {"zsh writing now", ".zsh_history",
+         [](const fs::path& file) {
+             touch(file.string() + ".LOCK", 0);
+             return -1;
+         },
+         "zsh is writing this file right now. Try again."},
+        {"a shell holding flock", ".bash_history",
+         [](const fs::path& file) {
+             const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+             EXPECT_EQ(::flock(fd, LOCK_EX), 0);
+             return fd;
+         },
+         "A shell is writing this file right now. Try again."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempFolder root;
+        const Home home(root.path() / "home");
+        const fs::path file = home / c.file;
+        write(file, c.file == ".zsh_history" ? ": 1:0;echo key_a\n: 2:0;ls\n" : "echo key_a\nls\n");
+        const std::string before = test::fileBytes(file);
+        const int held = c.before ? c.before(file) : -1;
+        const bool fresh = c.problem && c.file == ".zsh_history";
+        bool checked = false;
+        const std::vector<ScrubResult> results =
+            home.scanner().scrub(home.findings(c.file), root.path() / "Backups/History 1", [&](const fs::path& at) {
+                checked = true;
+                const int other = ::open(at.c_str(), O_RDONLY | O_CLOEXEC);
+                EXPECT_NE(::flock(other, LOCK_EX | LOCK_NB), 0) << "flock held";
+                struct flock record {};
+                record.l_type = F_WRLCK;
+                EXPECT_NE(::fcntl(other, F_OFD_SETLK, &record), 0) << "record lock held";
+                ::close(other);
+                EXPECT_TRUE(c.file != ".zsh_history" || fs::exists(at.string() + ".LOCK"));
+            });
+        ASSERT_EQ(results.size(), 1U);
+        EXPECT_EQ(results[0].problem, c.problem);
+        EXPECT_EQ(checked, !c.problem);
+        EXPECT_EQ(results[0].removed, c.problem ? 0 : 1);
+        EXPECT_TRUE(!c.problem || test::fileBytes(file) == before);
+        EXPECT_EQ(fs::exists(file.string() + ".LOCK"), fresh) << "only a shell's own lock file stays";
+        if (held >= 0) ::close(held);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "shellguard/ShellHooks.h"
+#include "shellguard/WholeFile.h"
 #include "support/TempFolder.h"
 
 namespace mulvo {
@@ -184,19 +185,56 @@ TEST_F(HookInstall, InstallingAgainChangesNothing) {
 TEST_F(HookInstall, BrokenBlocksAreLeftToTheUser) {
     const std::string begun = "a\n" + std::string(ShellHooks::beginMarker) + "\nsource x\n";
     const std::string ended = "a\n" + std::string(ShellHooks::endMarker) + "\n";
-    const std::string message =
-        (home / ".zshrc").string() + " has a Mulvo start line without its end line. Fix it by hand, then try again.";
+    const std::string rc = (home / ".zshrc").string();
     struct Case {
         std::string text;
+        std::string message;
         bool removeFails;
     };
-    for (const Case& c : {Case{begun, true}, Case{ended, false}}) {
+    for (const Case& c :
+         {Case{begun, rc + " has a Mulvo start line without its end line. Fix it by hand, then try again.", true},
+          Case{ended, rc + " has a Mulvo end line without its start line. Delete that line by hand, then try again.",
+               false}}) {
         SCOPED_TRACE(c.text);
         make({".zshrc", c.text});
-        EXPECT_EQ(failureOf([&] { hooks.install(Shell::zsh); }), message);
+        EXPECT_EQ(failureOf([&] { hooks.install(Shell::zsh); }), c.message);
         EXPECT_EQ(test::fileBytes(home / ".zshrc"), c.text);
-        EXPECT_EQ(failureOf([&] { hooks.remove(Shell::zsh); }), c.removeFails ? message : "(went through)");
+        EXPECT_FALSE(fs::exists(hooks.hooksFolder())) << "nothing is written before the startup file is checked";
+        EXPECT_EQ(failureOf([&] { hooks.remove(Shell::zsh); }), c.removeFails ? c.message : "(went through)");
         EXPECT_EQ(test::fileBytes(home / ".zshrc"), c.text);
+        EXPECT_EQ(copies(), 0U);
+    }
+}
+
+// A startup file that is a pipe, an endless device or far too large is
+// refused at once: the status says no block, and install and remove write nothing.
+TEST_F(HookInstall, StartupFilesThatCannotBeReadWholeAreRefused) {
+    const fs::path rc = home / ".bashrc";
+    const struct {
+        const char* name;
+        std::function<void()> plant;
+        std::string reason;
+    } cases[] = {
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(rc.c_str(), 0600), 0); }, "isn't a regular file"},
+        {"a link to /dev/zero", [&] { fs::create_symlink("/dev/zero", rc); }, "isn't a regular file"},
+        {"above the cap",
+         [&] {
+             std::ofstream(rc, std::ios::binary) << "# x\n";
+             fs::resize_file(rc, WholeFile::textCap + 1);
+         },
+         "is larger than 4 MB, more than Mulvo reads"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(home);
+        fs::create_directories(home);
+        c.plant();
+        const ShellHookStatus status = hooks.status(Shell::bash);
+        EXPECT_FALSE(status.hookInstalled || status.partlyInstalled);
+        const std::string message = ShellHookError::unreadable(rc, c.reason).description();
+        EXPECT_EQ(failureOf([&] { hooks.install(Shell::bash); }), message);
+        EXPECT_FALSE(fs::exists(hooks.hooksFolder()));
+        EXPECT_EQ(failureOf([&] { hooks.remove(Shell::bash); }), message);
         EXPECT_EQ(copies(), 0U);
     }
 }
@@ -236,7 +274,8 @@ TEST_F(HookInstall, StopsAtTheFirstFailure) {
         make({".bash_profile", "export A=\xff\n"});
         EXPECT_EQ(failureOf([&] { hooks.install(Shell::bash); }),
                   "Couldn't read " + (home / ".bash_profile").string() + ": not UTF-8 text");
-        EXPECT_EQ(test::fileBytes(home / ".bashrc"), hooks.rcBlock(Shell::bash, {}, true, false));
+        EXPECT_FALSE(fs::exists(home / ".bashrc")) << "checked before anything is written";
+        EXPECT_FALSE(fs::exists(hooks.hookFile(Shell::bash)));
         EXPECT_EQ(test::fileBytes(home / ".bash_profile"), "export A=\xff\n");
     }
     {

@@ -10,15 +10,26 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The scripts for a plain checker path, line for line as the files in hooks/.
-TEST(HookScripts, MatchTheWrittenScripts) {
-    const ShellHooks hooks("/home/u", "/opt/mulvo/bin/mulvo-check");
+// Each script is its file in shellguard/hooks with the checker's path, quoted
+// for its shell, and the shortest length filled in; a path that looks like a
+// stand-in stays as it is. The real-shell tests run them.
+TEST(HookScripts, FillInTheirFiles) {
+    const std::string path = "/opt/@MULVO_MIN_LENGTH@/mulvo-check";
+    const ShellHooks hooks("/home/u", path);
     for (Shell shell : Shells::allCases) {
-        const fs::path golden = fs::path(MULVO_SOURCE_DIR) / "tests/shellguard/hooks" /
-                                ("mulvo." + std::string(Shells::hookExtension(shell)));
-        SCOPED_TRACE(golden.string());
-        ASSERT_TRUE(fs::exists(golden));
-        EXPECT_EQ(hooks.snippet(shell), test::fileBytes(golden));
+        const fs::path file =
+            fs::path(MULVO_SOURCE_DIR) / "shellguard/hooks" / ("mulvo." + std::string(Shells::hookExtension(shell)));
+        SCOPED_TRACE(file.string());
+        std::string expected = test::fileBytes(file);
+        const std::string quoted = shell == Shell::nushell ? "r#'" + path + "'#" : "'" + path + "'";
+        ASSERT_NE(expected.find("@MULVO_CHECK@"), std::string::npos);
+        ASSERT_NE(expected.find("@MULVO_MIN_LENGTH@"), std::string::npos);
+        for (const auto& [token, value] :
+             {std::pair<std::string, std::string>{"@MULVO_MIN_LENGTH@", "12"}, {"@MULVO_CHECK@", quoted}})
+            for (std::size_t at = expected.find(token); at != std::string::npos;
+                 at = expected.find(token, at + value.size()))
+                expected.replace(at, token.size(), value);
+        EXPECT_EQ(hooks.snippet(shell), expected);
     }
 }
 

@@ -92,7 +92,7 @@ std::vector<HookShell> hookShells() {
 }
 
 // What stands at the checker's path while the shell runs.
-enum class Checker { real, standIn, missing };
+enum class Checker { real, standIn, missing, hanging };
 
 struct HookCase {
     HookShell shell;
@@ -110,6 +110,7 @@ std::vector<HookCase> hookCases() {
         cases.push_back({shell, "key last", Checker::real, true});
         cases.push_back({shell, "stand-in checker", Checker::standIn, false});
         cases.push_back({shell, "no checker", Checker::missing, false});
+        cases.push_back({shell, "checker that never answers", Checker::hanging, false});
     }
     return cases;
 }
@@ -165,6 +166,10 @@ TEST_P(RealHooks, KeepKeysOutOfHistory) {
                                                            "exec \"$0.real\" <\"$0.in\"\n"}});
         fs::permissions(check, fs::perms::owner_all);
         commands = {{"echo 123456"}, {"echo 1234567"}};
+    } else if (c.checker == Checker::hanging) {
+        test::writeFiles(hostile / "bin", {{"mulvo-check", "#!/bin/sh\nexec sleep 100000\n"}});
+        fs::permissions(check, fs::perms::owner_all);
+        commands = {{"echo plain command one"}};
     } else {
         if (c.checker == Checker::real) installChecker("mulvo-check");
         commands = {{"echo plain command one"}, {"echo GITHUB_TOKEN=" + key}, {"echo plain command two"}};
@@ -179,6 +184,11 @@ TEST_P(RealHooks, KeepKeysOutOfHistory) {
     if (c.checker == Checker::standIn) {
         EXPECT_EQ(test::fileBytes(log), "0 12\n") << "every call without arguments, only the longer command";
         EXPECT_NE(history.find("echo 1234567"), std::string::npos) << history;
+        return;
+    }
+    // The prompt came back after the time limit, and the command ran and was kept.
+    if (c.checker == Checker::hanging) {
+        EXPECT_NE(history.find("echo plain command one"), std::string::npos) << history;
         return;
     }
     EXPECT_NE(history.find("echo plain command one"), std::string::npos) << history;

@@ -148,7 +148,7 @@ TEST_P(RealShells, ScrubbedFileReadsBackWithoutTheKey) {
     EXPECT_EQ(echoesReadBack(home, shell.readBack), (std::vector<std::string>{"echo one", "echo two"}))
         << test::fileBytes(file);
 
-    EXPECT_EQ(HistoryScanner::restore(backup), std::vector<fs::path>{file});
+    EXPECT_EQ(scanner.restore(backup), std::vector<fs::path>{file});
     EXPECT_NE(test::fileBytes(file).find(madeUpKey), std::string::npos);
     EXPECT_EQ(echoesReadBack(home, shell.readBack),
               (std::vector<std::string>{"echo " + madeUpKey, "echo one", "echo two"}));

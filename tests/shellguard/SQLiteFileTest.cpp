@@ -103,6 +103,13 @@ TEST_F(SQLiteFileTest, DeletesOnlyRowsThatStillHoldTheirCommand) {
     EXPECT_EQ(SQLiteFile::deleteRows({}, {}, db, nushell), 0);
     EXPECT_EQ(SQLiteFile::deleteRows({3, 3}, {"three", "three"}, db, nushell), 1);
     EXPECT_EQ(textsOf(SQLiteFile::entries(db, nushell)), (std::vector<std::string>{"edited"}));
+
+    // A command that is not valid UTF-8 reads repaired; its row still goes.
+    makeDatabase(db, "INSERT INTO history VALUES (4, CAST(X'6563686F20FF' AS TEXT), 4);");
+    const std::vector<HistoryEntry> broken = SQLiteFile::entries(db, nushell);
+    ASSERT_EQ(textsOf(broken), (std::vector<std::string>{"edited", "echo \xEF\xBF\xBD"}));
+    EXPECT_EQ(SQLiteFile::deleteRows({4}, {broken[1].text}, db, nushell), 1);
+    EXPECT_EQ(textsOf(SQLiteFile::entries(db, nushell)), (std::vector<std::string>{"edited"}));
 }
 
 TEST_F(SQLiteFileTest, DeletedCommandsLeaveNoBytesBehind) {

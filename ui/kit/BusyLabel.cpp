@@ -38,6 +38,11 @@ void BusyLabel::setIdle(const QString& idle) {
     refresh();
 }
 
+void BusyLabel::setWorking(const QString& working) {
+    working_ = working;
+    refresh();
+}
+
 // A spinner shown again starts from 0°; hidden, it stops.
 void BusyLabel::refresh() {
     spinner_->setVisible(busy_);

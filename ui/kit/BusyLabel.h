@@ -17,6 +17,7 @@ public:
     bool isBusy() const { return busy_; }
     void setBusy(bool busy);
     void setIdle(const QString& idle);
+    void setWorking(const QString& working);
 
     QString shownText() const;
     Spinner* spinner() const { return spinner_; }

@@ -36,8 +36,8 @@ class ModalLayer;
 // on a worker, lists what it found with every finding ticked, removes the
 // ticked ones after asking, and puts the last removal's files back. The page
 // keeps no state beyond its visit; the hooks' state is read from the files
-// each time it is shown and after each switch. Everything else runs on the
-// main thread, the removal and the undo included.
+// each time it is shown and after each switch. The scans and the removal run
+// on workers; the undo runs on the main thread.
 class ShellPage final : public QWidget {
 public:
     static constexpr const char* title = "Shell history";
@@ -69,9 +69,10 @@ public:
     // one's reports are shown, and the page stops looking when it ends. A
     // page gone by then is left alone.
     void scan();
-    // Removes the ticked findings into a new backup folder, says how many
-    // went, keeps the folder for undo and scans again. Files it could not
-    // finish are named in the red line until the next scan.
+    // Removes the ticked findings into a new backup folder on a worker, the
+    // page busy meanwhile; then says how many went, keeps the folder for
+    // undo and scans again. Files it could not finish are named in the red
+    // line until the next scan.
     void scrub();
     // Puts back the files of a removal's backup folder and scans again; a
     // failure shows in the red line and keeps the folder.
@@ -92,6 +93,7 @@ public:
     // Absent until a scan has ended.
     const std::optional<std::vector<HistoryFileReport>>& reports() const { return reports_; }
     bool scanning() const { return scanning_; }
+    bool removing() const { return removing_; }
     const std::set<std::string>& picked() const { return picked_; }
     bool confirm() const { return confirm_; }
     const std::optional<std::filesystem::path>& lastBackup() const { return lastBackup_; }
@@ -118,6 +120,8 @@ private:
     void buildDialog();
     // Takes the reports of scan `number` when it is still the newest.
     void scanned(std::uint64_t number, std::vector<HistoryFileReport> reports);
+    // Takes a removal's results into `folder` from its worker.
+    void scrubbed(const std::filesystem::path& folder, std::vector<ScrubResult> results);
     // Shows the state in the section's header and lines.
     void showState();
     void showResults();
@@ -131,6 +135,7 @@ private:
 
     std::optional<std::vector<HistoryFileReport>> reports_;
     bool scanning_ = false;
+    bool removing_ = false;
     std::set<std::string> picked_;
     bool confirm_ = false;
     std::optional<std::filesystem::path> lastBackup_;

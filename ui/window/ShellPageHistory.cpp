@@ -2,6 +2,8 @@
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QThreadPool>
+
+#include <system_error>
 #include <QVBoxLayout>
 
 #include "app/AppModel.h"
@@ -133,16 +135,38 @@ void ShellPage::setConfirm(bool open) {
 }
 
 void ShellPage::scrub() {
-    if (!reports_) return;
+    if (!reports_ || removing_) return;
     std::vector<HistoryFinding> findings;
     for (const HistoryFileReport& report : *reports_)
         for (const HistoryFinding& finding : report.findings)
             if (picked_.contains(finding.id())) findings.push_back(finding);
-    // Named here, made by the first backup: nothing backed up, no folder.
-    const std::filesystem::path folder =
-        app_.storage().backups() / ("History " + ShellHooks::stamp(app_.clock().now()));
-    const std::vector<ScrubResult> results = history_.scrub(findings, folder);
+    removing_ = true;
+    problem_.reset();
+    showState();
+    // A large file takes seconds to rewrite: the work runs on a worker with a
+    // copy of the scanner, and its result comes back here.
+    QThreadPool::globalInstance()->start([self = QPointer<ShellPage>(this), scanner = history_,
+                                          findings = std::move(findings), parent = app_.storage().backups(),
+                                          name = "History " + ShellHooks::stamp(app_.clock().now())] {
+        std::filesystem::path folder = parent / name;
+        std::vector<ScrubResult> results;
+        try {
+            folder = HistoryScanner::newBackupFolder(parent, name);
+            results = scanner.scrub(findings, folder);
+        } catch (const std::system_error& error) {
+            results.push_back({folder, 0, findings, {}, "Couldn't make the backup folder: " + error.code().message()});
+        }
+        // Nothing backed up: no folder left behind.
+        std::error_code ignored;
+        std::filesystem::remove(folder, ignored); // only when empty
+        postToMainThread([self, folder, results = std::move(results)]() mutable {
+            if (self) self->scrubbed(folder, std::move(results));
+        });
+    });
+}
 
+void ShellPage::scrubbed(const std::filesystem::path& folder, std::vector<ScrubResult> results) {
+    removing_ = false;
     std::int64_t removed = 0;
     std::vector<ScrubResult> failed;
     for (const ScrubResult& result : results) {
@@ -159,9 +183,10 @@ void ShellPage::scrub() {
 }
 
 void ShellPage::undo(const std::filesystem::path& backup) {
+    if (removing_) return;
     std::vector<std::filesystem::path> restored;
     try {
-        restored = HistoryScanner::restore(backup);
+        restored = history_.restore(backup);
     } catch (const std::exception& error) {
         problem_ = "Couldn't put the files back: " + errorText(error);
         showState();
@@ -174,11 +199,14 @@ void ShellPage::undo(const std::filesystem::path& backup) {
 
 void ShellPage::showState() {
     lookLabel_->setIdle(QString::fromUtf8(reports_ ? lookAgain : lookFirst));
-    lookLabel_->setBusy(scanning_);
+    lookLabel_->setWorking(removing_ ? QStringLiteral("Removing") : QStringLiteral("Looking"));
+    lookLabel_->setBusy(scanning_ || removing_);
     look_->setText(lookLabel_->shownText());
     look_->setPillStyle(PillButtonStyle::pill(reports_ ? Kind::secondary : Kind::primary, true));
-    look_->setEnabled(!scanning_ && app_.watcher().scanner());
+    look_->setEnabled(!scanning_ && !removing_ && app_.watcher().scanner());
     undo_->setVisible(lastBackup_.has_value());
+    undo_->setEnabled(!removing_);
+    if (results_ && results_->removeButton()) results_->removeButton()->setEnabled(!removing_);
     problemLine_->setText(qs(problem_.value_or(std::string())));
     problemLine_->setVisible(problem_.has_value());
 }

@@ -159,10 +159,12 @@ protected:
         for (window::FindingRow* row : rows())
             if (row->id().starts_with((home / fileName).string() + "#")) click(row);
     }
+    // Asks, confirms and lets the removal's worker end.
     void removePicked() {
         results().removeButton()->click();
         settle();
         page->confirmButton()->click();
+        QThreadPool::globalInstance()->waitForDone();
         settle();
     }
     // Every text the history section draws.
@@ -401,6 +403,43 @@ TEST_F(ShellHistoryTest, RemovingTheTickedEntriesAndPuttingThemBack) {
     EXPECT_TRUE(page->scanning());
     finish();
     EXPECT_EQ(rows().size(), 3U);
+}
+
+// The removal runs on a worker with the page busy; two removals within one
+// second each get a folder of their own, and undo takes the newest.
+TEST_F(ShellHistoryTest, EachRemovalHasItsOwnBackupAndUndoTakesTheNewest) {
+    open();
+    scanned();
+    untick(".bash_history");
+    gate.arm(); // holds the removal's check scan
+    results().removeButton()->click();
+    settle();
+    page->confirmButton()->click();
+    gate.waitUntilHeld();
+    settle();
+    EXPECT_TRUE(page->removing());
+    EXPECT_EQ(page->lookLabel()->shownText(), "Removing…");
+    EXPECT_FALSE(page->lookButton()->isEnabled());
+    EXPECT_FALSE(results().removeButton()->isEnabled());
+    gate.release();
+    finish();
+    EXPECT_FALSE(page->removing());
+    finish();
+    ASSERT_TRUE(page->lastBackup());
+    const fs::path first = *page->lastBackup();
+    EXPECT_EQ(read(home / ".zsh_history"), ": 1768471200:0;git status\n");
+
+    ASSERT_EQ(rows().size(), 2U);
+    removePicked();
+    ASSERT_TRUE(page->lastBackup());
+    EXPECT_EQ(page->lastBackup()->string(), first.string() + "-2");
+    EXPECT_EQ(read(home / ".bash_history"), "ls -la\ncd src\nmake test\n");
+    finish();
+
+    page->undoButton()->click();
+    EXPECT_EQ(read(home / ".bash_history"), bashHistory);
+    EXPECT_EQ(read(home / ".zsh_history"), ": 1768471200:0;git status\n") << "the first removal stays";
+    finish();
 }
 
 TEST_F(ShellHistoryTest, AFileThatCouldNotBeFinishedStaysInTheRedLineUntilTheNextScan) {

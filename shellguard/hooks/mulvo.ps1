@@ -2,7 +2,7 @@
 if (-not (Get-Command Set-PSReadLineOption -ErrorAction SilentlyContinue)) { return }
 if ($global:__MulvoHooked) { return }
 $global:__MulvoHooked = $true
-$global:__MulvoCheck = '/opt/mulvo/bin/mulvo-check'
+$global:__MulvoCheck = @MULVO_CHECK@
 $global:__MulvoPrevious = (Get-PSReadLineOption).AddToHistoryHandler
 Set-PSReadLineOption -AddToHistoryHandler {
     param([string]$line)
@@ -16,9 +16,10 @@ Set-PSReadLineOption -AddToHistoryHandler {
             if ($answer -ne [Microsoft.PowerShell.AddToHistoryOption]::MemoryAndFile) { return $answer }
         }
     }
-    if ($line.Length -ge 12 -and (Test-Path -LiteralPath $global:__MulvoCheck)) {
+    if ($line.Length -ge @MULVO_MIN_LENGTH@ -and (Test-Path -LiteralPath $global:__MulvoCheck)) {
         $saved = $global:LASTEXITCODE
-        $line | & $global:__MulvoCheck *> $null
+        # A checker that doesn't answer within 3 s is stopped and the line kept.
+        $line | & timeout -k 1 3 $global:__MulvoCheck *> $null
         $found = ($LASTEXITCODE -eq 0)
         $global:LASTEXITCODE = $saved
         if ($found) { return [Microsoft.PowerShell.AddToHistoryOption]::MemoryOnly }

@@ -1,10 +1,11 @@
 # Mulvo: keeps commands that hold a secret out of fish history.
 status is-interactive; or exit 0
-set -g __mulvo_check '/opt/mulvo/bin/mulvo-check'
+set -g __mulvo_check @MULVO_CHECK@
 function __mulvo_has_secret
-    test (string length -- "$argv[1]") -ge 12; or return 1
+    test (string length -- "$argv[1]") -ge @MULVO_MIN_LENGTH@; or return 1
     test -x "$__mulvo_check"; or return 1
-    printf '%s' "$argv[1]" | "$__mulvo_check" >/dev/null 2>&1
+    # A checker that doesn't answer within 3 s is stopped and the line kept.
+    printf '%s' "$argv[1]" | timeout -k 1 3 "$__mulvo_check" >/dev/null 2>&1
 end
 set -l __mulvo_major (string split -f1 . -- $version)
 if test "$__mulvo_major" -ge 4 2>/dev/null

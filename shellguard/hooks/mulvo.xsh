@@ -4,10 +4,10 @@ def __mulvo_setup():
     import subprocess
     from xonsh.built_ins import XSH
     from xonsh.events import events
-    check = '/opt/mulvo/bin/mulvo-check'
+    check = @MULVO_CHECK@
 
     def has_secret(line):
-        if len(line) < 12 or not os.access(check, os.X_OK):
+        if len(line) < @MULVO_MIN_LENGTH@ or not os.access(check, os.X_OK):
             return False
         try:
             return subprocess.run([check], input=line.encode("utf-8", "surrogateescape"), stdout=subprocess.DEVNULL,

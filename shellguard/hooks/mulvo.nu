@@ -1,5 +1,5 @@
 # Mulvo: removes commands that hold a secret from Nushell history right after they run.
-const mulvo_check = r#'/opt/mulvo/bin/mulvo-check'#
+const mulvo_check = @MULVO_CHECK@
 def --env __mulvo_scrub [] {
     let pending = ($env.__mulvo_pending? | default [])
     let path = $nu.history-path
@@ -38,8 +38,9 @@ $env.config.hooks.pre_execution = ($env.config.hooks.pre_execution? | default []
 $env.config.hooks.pre_prompt = ($env.config.hooks.pre_prompt? | default [] | append {||
     let line = ($env.__mulvo_line? | default [] | get 0? | default "")
     $env.__mulvo_line = []
-    if ($line | str length) >= 12 and ($mulvo_check | path exists) {
-        let r = (do { $line | ^$mulvo_check } | complete)
+    if ($line | str length) >= @MULVO_MIN_LENGTH@ and ($mulvo_check | path exists) {
+        # A checker that doesn't answer within 3 s is stopped and the line kept.
+        let r = (do { $line | ^timeout -k 1 3 $mulvo_check } | complete)
         if $r.exit_code == 0 { $env.__mulvo_pending = ($env.__mulvo_pending | append $line) }
     }
     __mulvo_scrub
