@@ -11,6 +11,7 @@ bodies come from the seeded generator: none is a credential.
 import argparse
 import base64
 import binascii
+import hashlib
 import collections
 import json
 import os
@@ -755,7 +756,7 @@ def checksum_token(c):
     """A prefix, a random base62 body and the body's CRC-32 in six base62 digits."""
     prefix = c.pick(["qhp_", "vho_", "zpt_", "npx_", "kat_", "rps_", "wtk_", "bpat_"])
     body = c.b62(c.pick([14, 18, 22, 26, 30]))
-    t = prefix + body + base62(binascii.crc32((prefix + body).encode()) & 0xFFFFFFFF)
+    t = prefix + body + base62(binascii.crc32(body.encode()) & 0xFFFFFFFF)
     return c.pick([S(t), f"TOKEN={S(t)}", f"{c.pick(TOOLS)} --with {S(t)}", f"copied: {S(t)}"])
 
 
@@ -899,13 +900,59 @@ def der_body(c, size, lead=b"\x30\x82"):
     return base64.b64encode(lead + bytes(c.r.getrandbits(8) for _ in range(size))).decode()
 
 
+B58 = "123456789ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz"
+
+
+def base58check(payload):
+    data = payload + hashlib.sha256(hashlib.sha256(payload).digest()).digest()[:4]
+    n = int.from_bytes(data, "big")
+    out = ""
+    while n:
+        n, r = divmod(n, 58)
+        out = B58[r] + out
+    return "1" * (len(data) - len(data.lstrip(b"\x00"))) + out
+
+
+def bech32(hrp, data):
+    """Bech32 (BIP 173) of data bytes under hrp."""
+    charset = "qpzry9x8gf2tvdw0s3jn54khce6mua7l"
+    words, acc, bits = [], 0, 0
+    for byte in data:
+        acc = (acc << 8) | byte
+        bits += 8
+        while bits >= 5:
+            bits -= 5
+            words.append((acc >> bits) & 31)
+    if bits:
+        words.append((acc << (5 - bits)) & 31)
+
+    def polymod(values):
+        gen = [0x3B6A57B2, 0x26508E6D, 0x1EA119FA, 0x3D4233DD, 0x2A1462B3]
+        chk = 1
+        for v in values:
+            top = chk >> 25
+            chk = (chk & 0x1FFFFFF) << 5 ^ v
+            for i in range(5):
+                chk ^= gen[i] if (top >> i) & 1 else 0
+        return chk
+
+    expanded = [ord(x) >> 5 for x in hrp] + [0] + [ord(x) & 31 for x in hrp]
+    mod = polymod(expanded + words + [0] * 6) ^ 1
+    checksum = [(mod >> 5 * (5 - i)) & 31 for i in range(6)]
+    return hrp + "1" + "".join(charset[w] for w in words + checksum)
+
+
+def random_bytes(c, n):
+    return bytes(c.r.getrandbits(8) for _ in range(n))
+
+
 def pem_key(c, label, size, headers=""):
     body = lines64(der_body(c, size))
     return f"-----BEGIN {label}-----\n{headers}" + S(body) + f"\n-----END {label}-----\n"
 
 
 def private_key(c):
-    kind = c.r.randrange(14)
+    kind = c.r.randrange(25)
     if kind == 0:
         return pem_key(c, "RSA PRIVATE KEY", c.pick([600, 1190]))
     if kind == 1:
@@ -969,12 +1016,48 @@ def private_key(c):
         body = lines64(der_body(c, 600))
         indented = "\n".join("    " + line for line in body.split("\n"))
         return "tls:\n  key: |\n    -----BEGIN PRIVATE KEY-----\n    " + S(indented[4:]) + "\n    -----END PRIVATE KEY-----\n"
-    body = der_body(c, 600)
-    return f"-----BEGIN PRIVATE KEY-----" + S(body) + "-----END PRIVATE KEY-----"
+    if kind == 13:
+        body = der_body(c, 600)
+        return f"-----BEGIN PRIVATE KEY-----" + S(body) + "-----END PRIVATE KEY-----"
+    if kind == 14:
+        return pem_key(c, "DSA PRIVATE KEY", 440).replace("\n", "\r\n")
+    if kind == 15:
+        body = lines64(c.b64bytes(c.pick([400, 900])), 70)
+        return ("---- BEGIN SSH2 ENCRYPTED PRIVATE KEY ----\nComment: \"" + c.user() + "-key\"\n" + S(body) +
+                "\n---- END SSH2 ENCRYPTED PRIVATE KEY ----\n")
+    if kind == 16:
+        key = bech32("age-secret-key-", random_bytes(c, 32)).upper()
+        return c.pick([S(key), f"# created: 2024-05-0{c.r.randint(1, 9)}T10:00:00Z\n# public key: "
+                       f"{bech32('age', random_bytes(c, 32))}\n" + S(key) + "\n"])
+    if kind == 17:
+        tool = c.pick(["minisign encrypted secret key", "signify secret key"])
+        return f"untrusted comment: {tool}\n" + S(base64.b64encode(b"Ed" + random_bytes(c, 102)).decode()) + "\n"
+    if kind == 18:
+        return (f"[Interface]\nAddress = 10.8.0.{c.r.randint(2, 250)}/24\nPrivateKey = " + S(c.b64bytes(32)) +
+                f"\nListenPort = 51820\n\n[Peer]\nPublicKey = {c.b64bytes(32)}\nAllowedIPs = 0.0.0.0/0\n")
+    if kind == 19:
+        parts = {"Modulus": c.b64bytes(256), "Exponent": "AQAB", "P": c.b64bytes(128), "Q": c.b64bytes(128),
+                 "DP": c.b64bytes(128), "DQ": c.b64bytes(128), "InverseQ": c.b64bytes(128)}
+        d = c.b64bytes(256)
+        xml = "".join(f"<{k}>{v}</{k}>" for k, v in parts.items())
+        return "<RSAKeyValue>" + xml + "<D>" + S(d) + "</D></RSAKeyValue>"
+    if kind == 20:
+        payload = b"\x04\x88\xad\xe4" + bytes([c.r.randint(0, 3)]) + random_bytes(c, 8) + random_bytes(c, 32) + b"\x00" + random_bytes(c, 32)
+        return c.pick([S(base58check(payload)), "m/44'/0'/0' " + S(base58check(payload))])
+    if kind == 21:
+        wif = base58check(b"\x80" + random_bytes(c, 32) + b"\x01")
+        return c.pick([S(wif), f"importprivkey {S(wif)} \"cold\" false"])
+    if kind == 22:
+        return S(bech32("nsec", random_bytes(c, 32)))
+    if kind == 23:
+        body = lines64(der_body(c, 600))
+        return f"[tls]\ncert = \"/etc/app/cert.pem\"\nkey = \"\"\"\n-----BEGIN PRIVATE KEY-----\n" + S(body) + "\n-----END PRIVATE KEY-----\n\"\"\"\n"
+    body = lines64(der_body(c, 1190))
+    return "-----BEGIN RSA PRIVATE KEY-----\r\n" + S(body.replace("\n", "\r\n")) + "\r\n-----END RSA PRIVATE KEY-----\r\n"
 
 
 def public_lookalike(c):
-    kind = c.r.randrange(10)
+    kind = c.r.randrange(16)
     if kind == 0:
         return "-----BEGIN CERTIFICATE-----\n" + lines64(der_body(c, 900)) + "\n-----END CERTIFICATE-----\n"
     if kind == 1:
@@ -995,7 +1078,20 @@ def public_lookalike(c):
         return "-----BEGIN CERTIFICATE REQUEST-----\n" + lines64(der_body(c, 600)) + "\n-----END CERTIFICATE REQUEST-----\n"
     if kind == 8:
         return f"ssh-keygen -lf id.pub\n256 SHA256:{c.b64bytes(32).rstrip('=')} {c.user()}@{c.host()} (ED25519)\n"
-    return f"\"public_key\": \"-----BEGIN PUBLIC KEY-----\\n{der_body(c, 60)}\\n-----END PUBLIC KEY-----\\n\""
+    if kind == 9:
+        return f"\"public_key\": \"-----BEGIN PUBLIC KEY-----\\n{der_body(c, 60)}\\n-----END PUBLIC KEY-----\\n\""
+    if kind == 10:
+        return f"age -r {bech32('age', random_bytes(c, 32))} -o notes.age notes.txt"
+    if kind == 11:
+        return f"untrusted comment: minisign public key {c.hexs(16).upper()}\nRWQ{c.b64bytes(39)}\n"
+    if kind == 12:
+        return f"[Peer]\nPublicKey = {c.b64bytes(32)}\nEndpoint = {c.host()}:51820\nAllowedIPs = 10.8.0.0/24\n"
+    if kind == 13:
+        return f"<RSAKeyValue><Modulus>{c.b64bytes(256)}</Modulus><Exponent>AQAB</Exponent></RSAKeyValue>"
+    if kind == 14:
+        payload = b"\x04\x88\xb2\x1e" + bytes([3]) + random_bytes(c, 8) + random_bytes(c, 32) + b"\x02" + random_bytes(c, 32)
+        return f"xpub: {base58check(payload)}"
+    return f"follow me: {bech32('npub', random_bytes(c, 32))}"
 
 
 # ---------------------------------------------------------------------------
@@ -1117,14 +1213,14 @@ def build(seed=SEED):
     c.many(50, "token-checksum", True, lambda: checksum_token(c))
     c.many(60, "encoded-secret", True, lambda: encoded_secret(c))
     c.many(110, "prose-secret", True, lambda: prose_secret(c))
-    c.many(140, "private-key", True, lambda: private_key(c))
+    c.many(240, "private-key", True, lambda: private_key(c))
     # Look-alikes
     c.many(300, "cmd-lookalike", False, lambda: command_lookalikes(c))
     c.many(250, "config-lookalike", False, lambda: config_lookalike(c))
     c.many(80, "config-file-lookalike", False, lambda: config_file_lookalike(c))
     c.many(250, "token-lookalike", False, lambda: token_lookalike(c))
     c.many(140, "ciphertext", False, lambda: ciphertext(c))
-    c.many(110, "public-material", False, lambda: public_lookalike(c))
+    c.many(160, "public-material", False, lambda: public_lookalike(c))
     c.many(100, "password-hash", False, lambda: hash_lookalike(c))
     c.many(120, "doc-example", False, lambda: doc_example(c))
     c.many(130, "policy-text", False, lambda: prose_lookalike(c))
