@@ -1190,6 +1190,24 @@ def whole_lookalike_file(c):
             f"SESSION_COOKIE_NAME = \"{d}_session\"\nAUTH_USER_MODEL = \"accounts.User\"\n")
 
 
+def id_lookalike(c):
+    """Object ids and published keys: prefixed like tokens, but no secret."""
+    crockford = "0123456789ABCDEFGHJKMNPQRSTVWXYZ"
+    forms = [
+        lambda: f"{c.pick(['cus', 'ch', 'pi', 'in', 'prod', 'price', 'evt', 'sub', 'txn', 'po'])}_{c.b62(c.pick([14, 24]))}",
+        lambda: f"{c.pick(['user', 'org', 'sess', 'inv', 'msg', 'team'])}_{c.b62(27)}",
+        lambda: f"{c.pick(['order', 'item', 'job', 'run', 'doc'])}_{c.chars(crockford, 26)}",
+        lambda: f"\"id\": \"{c.pick(['evt', 'usr', 'req', 'msg'])}_{c.hexs(32)}\"",
+        lambda: f"Stripe.setPublishableKey('pk_{c.pick(['live', 'test'])}_{c.b62(99)}');",
+        lambda: f"publishable_key: pk_{c.pick(['live', 'test'])}_{c.b62(c.pick([24, 34, 99]))}",
+        lambda: f"GET /v1/charges/ch_{c.b62(24)} 200 {c.r.randint(20, 900)}ms",
+        lambda: f"request-id: req_{c.b62(14)}",
+        lambda: f"commit-{c.hexs(40)}",
+        lambda: f"layer_{c.hexs(64)}.tar.gz",
+    ]
+    return c.pick(forms)()
+
+
 # ---------------------------------------------------------------------------
 def build(seed=SEED):
     c = Corpus(seed)
@@ -1225,6 +1243,7 @@ def build(seed=SEED):
     c.many(120, "doc-example", False, lambda: doc_example(c))
     c.many(130, "policy-text", False, lambda: prose_lookalike(c))
     c.many(80, "whole-file-lookalike", False, lambda: whole_lookalike_file(c))
+    c.many(120, "id-lookalike", False, lambda: id_lookalike(c))
     return c.items
 
 
