@@ -1,5 +1,7 @@
 #pragma once
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/Found.h"
 #include "engine/Lower.h"
@@ -20,5 +22,14 @@ void authHeaders(std::string_view text, const Lower& lower, Found& found);
 void assignments(std::string_view text, const Lower& lower, Found& found);
 // Phase 4: high-entropy tokens (priority 3).
 void highEntropy(std::string_view text, const Lower& lower, Found& found);
+
+// Base64 runs that decode to text holding a setting (a ':' or '='), to be
+// scanned again; and whether such a text is a bare "user:password" pair.
+struct EncodedText {
+    TextRange range;
+    std::string decoded;
+};
+std::vector<EncodedText> encodedTexts(std::string_view text);
+bool isUserPassword(std::string_view decoded);
 
 } // namespace mulvo::Builtins

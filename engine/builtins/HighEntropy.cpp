@@ -285,8 +285,13 @@ void highEntropy(std::string_view text, const Lower& lower, Found& found) {
         if (startsBetween(lower, "verif", w, token.start) || startsBetween(lower, "public", w, token.start)) continue;
         if (isDigest(lower, token, w)) continue;
         const std::string_view value = slice(text, token);
-        if (!looksRandom(value) || Placeholder::matches(value) || isPublicBase64(text, token)) continue;
-        found.add("Possible secret", "mulvo.entropy", token, 3);
+        if (Placeholder::matches(value)) continue;
+        if (checksummedToken(value) || prefixedToken(value) || compoundToken(value)) {
+            found.add("Access token", "mulvo.token", withJoinedParts(text, token), 1);
+            continue;
+        }
+        if (!looksRandom(value) || isPublicBase64(text, token)) continue;
+        found.add("Possible secret", "mulvo.entropy", withJoinedParts(text, token), 3);
     }
 }
 
