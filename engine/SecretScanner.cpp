@@ -153,14 +153,15 @@ std::vector<SecretMatch> SecretScanner::scanText(std::string_view text, std::ptr
     Builtins::urlPasswords(cut, lower, found);
     Builtins::authHeaders(cut, lower, found);
     if (below()) Builtins::assignments(cut, lower, found);
-    if (below()) Builtins::highEntropy(cut, lower, found);
-    if (decoded && below()) addEncoded(cut, found);
+    std::vector<Builtins::EncodedText> encoded;
+    if (below()) Builtins::highEntropy(cut, lower, found, decoded ? &encoded : nullptr);
+    if (below()) addEncoded(encoded, found);
     return found.result(limit);
 }
 
-void SecretScanner::addEncoded(std::string_view cut, Found& found) const {
+void SecretScanner::addEncoded(const std::vector<Builtins::EncodedText>& texts, Found& found) const {
     // The flags and marks of this scan are spent: the scans of decoded texts reuse them.
-    for (const Builtins::EncodedText& encoded : Builtins::encodedTexts(cut)) {
+    for (const Builtins::EncodedText& encoded : texts) {
         if (Builtins::isUserPassword(encoded.decoded)) {
             found.add("Password", "mulvo.encoded", encoded.range, 1);
             continue;

@@ -1,4 +1,5 @@
-#include <array>
+#include <cstdint>
+#include <optional>
 
 #include "engine/Base64Url.h"
 #include "engine/Unicode.h"
@@ -8,22 +9,8 @@
 namespace mulvo::Builtins {
 namespace {
 
-// "user:pass" in base64 is 12 characters; shorter runs are words, not values.
-constexpr std::size_t minEncoded = 12;
-constexpr std::size_t maxEncoded = 16384;
-
-constexpr std::array<bool, 256> base64Bytes = [] {
-    std::array<bool, 256> table{};
-    for (unsigned char c = 0; c < 128; ++c)
-        table[c] = ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/' ||
-                   c == '-' || c == '_';
-    return table;
-}();
-
-bool isBase64Byte(char c) { return base64Bytes[static_cast<unsigned char>(c)]; }
-
 // Text as people write it: valid UTF-8 without control characters but line ends
-// and tabs, and with a setting's sign in it; decoded binary data fails at once.
+// and tabs, and with a setting's sign in it.
 bool isSettingText(std::string_view decoded) {
     if (decoded.size() < 6 || !Unicode::isValidUTF8(decoded)) return false;
     for (unsigned char c : decoded)
@@ -31,38 +18,37 @@ bool isSettingText(std::string_view decoded) {
     return decoded.find_first_of(":=") != std::string_view::npos;
 }
 
+int sextet(char c) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b >= 'A' && b <= 'Z') return b - 'A';
+    if (b >= 'a' && b <= 'z') return b - 'a' + 26;
+    if (b >= '0' && b <= '9') return b - '0' + 52;
+    return b == '+' || b == '-' ? 62 : 63;
+}
+
+bool isTextByte(std::uint32_t b) { return (b >= 0x20 && b < 0x7F) || b == '\t' || b == '\n' || b == '\r'; }
+
+// Whether the first six bytes the run decodes to are ASCII text: nearly all
+// runs (words, paths, options, random data) fail here, before a decoding.
+bool startsAsText(std::string_view run) {
+    for (std::size_t at = 0; at < 8; at += 4) {
+        const auto group = static_cast<std::uint32_t>(sextet(run[at]) << 18 | sextet(run[at + 1]) << 12 |
+                                                      sextet(run[at + 2]) << 6 | sextet(run[at + 3]));
+        if (!isTextByte(group >> 16) || !isTextByte((group >> 8) & 0xFF) || !isTextByte(group & 0xFF)) return false;
+    }
+    return true;
+}
+
 } // namespace
 
-std::vector<EncodedText> encodedTexts(std::string_view text) {
-    std::vector<EncodedText> out;
-    std::size_t from = 0; // where a run may start
-    const std::size_t n = text.size();
-    // As with long chunks: a byte outside the alphabet where a run's last
-    // required byte would be rules out every run starting before it.
-    while (n - from >= minEncoded) {
-        const std::size_t last = from + minEncoded - 1;
-        if (!isBase64Byte(text[last])) {
-            from = last + 1;
-            continue;
-        }
-        std::size_t at = last;
-        while (at > from && isBase64Byte(text[at - 1])) --at;
-        if (at > from) {
-            from = at;
-            continue;
-        }
-        std::size_t end = last + 1;
-        while (end < n && isBase64Byte(text[end])) ++end;
-        std::size_t padded = end;
-        while (padded < n && padded < end + 2 && text[padded] == '=') ++padded;
-        from = padded;
-        if (padded - at > maxEncoded) continue;
-        std::optional<std::string> decoded =
-            Base64Url::decode(text.substr(at, padded - at), Base64Url::Padding::optional);
-        if (!decoded || !isSettingText(*decoded)) continue;
-        out.push_back(EncodedText{TextRange{at, padded}, std::move(*decoded)});
-    }
-    return out;
+std::optional<EncodedText> encodedText(std::string_view text, TextRange run) {
+    std::size_t end = run.end;
+    while (end < text.size() && end < run.end + 2 && text[end] == '=') ++end;
+    if (run.size() < 8 || !startsAsText(text.substr(run.start))) return std::nullopt;
+    std::optional<std::string> decoded =
+        Base64Url::decode(text.substr(run.start, end - run.start), Base64Url::Padding::optional);
+    if (!decoded || !isSettingText(*decoded)) return std::nullopt;
+    return EncodedText{TextRange{run.start, end}, std::move(*decoded)};
 }
 
 bool isUserPassword(std::string_view decoded) {

@@ -1,3 +1,4 @@
+#include <array>
 #include <string>
 
 #include "engine/Builtins.h"
@@ -97,9 +98,9 @@ void privateKeys(std::string_view text, const Lower& lower, Found& found) {
         addMatches(pemPattern.get(), text, found, "mulvo.private-key", 40);
         if (contains(text, "---- BEGIN SSH2 ")) addMatches(ssh2Pattern.get(), text, found, "mulvo.private-key", 40);
     }
-    if (contains(text, "\"kty\"")) addMatches(jwkPattern.get(), text, found, "mulvo.jwk", 0);
-    if (contains(text, "<RSAKeyValue>")) addMatches(xmlKeyPattern.get(), text, found, "mulvo.xml-key", 0);
-    if (lower.contains(TextMarker::secret) || contains(text, "prv") || contains(text, "nsec1"))
+    if (lower.contains(TextMarker::jwk)) addMatches(jwkPattern.get(), text, found, "mulvo.jwk", 0);
+    if (lower.contains(TextMarker::xmlKey)) addMatches(xmlKeyPattern.get(), text, found, "mulvo.xml-key", 0);
+    if (lower.mayHoldAny(markerBits(std::array{TextMarker::secret, TextMarker::extendedKey, TextMarker::nostrKey})))
         addMatches(namedKeyPattern.get(), text, found, "mulvo.named-key", 0);
 }
 
