@@ -1,5 +1,8 @@
 #pragma once
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/Found.h"
 #include "engine/Lower.h"
@@ -18,7 +21,17 @@ void urlPasswords(std::string_view text, const Lower& lower, Found& found);
 void authHeaders(std::string_view text, const Lower& lower, Found& found);
 // Phase 3: assignments and flags (priority 2).
 void assignments(std::string_view text, const Lower& lower, Found& found);
-// Phase 4: high-entropy tokens (priority 3).
-void highEntropy(std::string_view text, const Lower& lower, Found& found);
+// Base64 that decodes to text holding a setting (a ':' or '='), to be scanned
+// again; and whether such a text is a bare "user:password" pair.
+struct EncodedText {
+    TextRange range;
+    std::string decoded;
+};
+std::optional<EncodedText> encodedText(std::string_view text, TextRange run);
+bool isUserPassword(std::string_view decoded);
+
+// Phase 4: high-entropy tokens (priority 3); the runs among them that decode
+// to such text go to `encoded`, where given.
+void highEntropy(std::string_view text, const Lower& lower, Found& found, std::vector<EncodedText>* encoded);
 
 } // namespace mulvo::Builtins

@@ -37,9 +37,13 @@ enum class TextMarker : std::uint8_t {
     cred,
     pemBegin,
     pemEnd,
+    jwk,
+    xmlKey,
+    extendedKey,
+    nostrKey,
 };
 
-inline constexpr std::array<std::string_view, 26> markerTexts = {"/api/webhooks/",
+inline constexpr std::array<std::string_view, 30> markerTexts = {"/api/webhooks/",
                                                                  ".",
                                                                  "sentry",
                                                                  "sbp_",
@@ -64,7 +68,11 @@ inline constexpr std::array<std::string_view, 26> markerTexts = {"/api/webhooks/
                                                                  "pw",
                                                                  "cred",
                                                                  "-----begin",
-                                                                 "-----end"};
+                                                                 "-----end",
+                                                                 "\"kty\"",
+                                                                 "<rsakeyvalue>",
+                                                                 "prv",
+                                                                 "nsec1"};
 
 constexpr std::string_view textOf(TextMarker marker) { return markerTexts[static_cast<std::size_t>(marker)]; }
 

@@ -107,6 +107,10 @@ std::string_view SecretScanner::capped(std::string_view text) {
 }
 
 std::vector<SecretMatch> SecretScanner::scan(std::string_view text, std::ptrdiff_t limit) const {
+    return scanText(text, limit, true);
+}
+
+std::vector<SecretMatch> SecretScanner::scanText(std::string_view text, std::ptrdiff_t limit, bool decoded) const {
     if (limit < 1 || text.empty()) return {};
 
     // Offsets are UTF-8 offsets into the caller's text. A text that is not valid
@@ -149,8 +153,26 @@ std::vector<SecretMatch> SecretScanner::scan(std::string_view text, std::ptrdiff
     Builtins::urlPasswords(cut, lower, found);
     Builtins::authHeaders(cut, lower, found);
     if (below()) Builtins::assignments(cut, lower, found);
-    if (below()) Builtins::highEntropy(cut, lower, found);
+    std::vector<Builtins::EncodedText> encoded;
+    if (below()) Builtins::highEntropy(cut, lower, found, decoded ? &encoded : nullptr);
+    if (below()) addEncoded(encoded, found);
     return found.result(limit);
+}
+
+void SecretScanner::addEncoded(const std::vector<Builtins::EncodedText>& texts, Found& found) const {
+    // The flags and marks of this scan are spent: the scans of decoded texts reuse them.
+    for (const Builtins::EncodedText& encoded : texts) {
+        if (Builtins::isUserPassword(encoded.decoded)) {
+            found.add("Password", "mulvo.encoded", encoded.range, 1);
+            continue;
+        }
+        // A random run alone is no more a secret for being encoded.
+        for (const SecretMatch& inner : scanText(encoded.decoded, noLimit, false)) {
+            if (inner.ruleID == "mulvo.entropy") continue;
+            found.add(inner.kind, "mulvo.encoded", encoded.range, 1);
+            break;
+        }
+    }
 }
 
 // Bytes that end one setting's value and may lead to the next.

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/Builtins.h"
 #include "engine/KeywordAutomaton.h"
 #include "engine/Markers.h"
 #include "engine/MatchStarts.h"
@@ -76,6 +77,10 @@ private:
     SecretScanner(RulePack::Pack pack, std::shared_ptr<const void> keep);
     // What both ways of loading derive from the rules and their automaton.
     void prepare();
+    // A scan; texts decoded from base64 in it are scanned too when `decoded` is set.
+    std::vector<SecretMatch> scanText(std::string_view text, std::ptrdiff_t limit, bool decoded) const;
+    // Base64 values whose decoded text holds a secret, on their encoded spans.
+    void addEncoded(const std::vector<Builtins::EncodedText>& texts, Found& found) const;
     // Phase 1 for one marked rule.
     void runRule(std::size_t ruleNumber, std::string_view cut, Found& found) const;
     // Whether the walk that set flags found one keyword of each of the rule's further lists.

@@ -45,4 +45,13 @@ bool isValue(std::string_view value, std::string_view name, bool quoted, bool fl
 bool looksRandom(std::string_view token);
 double wordFraction(std::string_view text);
 
+// Bare tokens by their structure: a short prefix of one case and a separator
+// before a random body; one whose base62 CRC-32 in its last six characters
+// holds (which allows a shorter body); parts joined by dots.
+bool prefixedToken(std::string_view token);
+bool checksummedToken(std::string_view token);
+bool compoundToken(std::string_view token);
+// The token with an id part joined to it by ':' before, or a random part after.
+TextRange withJoinedParts(std::string_view text, TextRange token);
+
 } // namespace mulvo::Builtins

@@ -273,7 +273,7 @@ bool looksRandom(std::string_view token) {
     return static_cast<double>(upper + lower + digits) / static_cast<double>(classRuns(token)) < 3.5;
 }
 
-void highEntropy(std::string_view text, const Lower& lower, Found& found) {
+void highEntropy(std::string_view text, const Lower& lower, Found& found, std::vector<EncodedText>* encoded) {
     const std::vector<TextRange> tokens = candidates(text);
     if (tokens.empty()) return;
     const std::vector<TextRange> blocks = keyBlocks(lower);
@@ -281,12 +281,19 @@ void highEntropy(std::string_view text, const Lower& lower, Found& found) {
     for (const TextRange& token : tokens) {
         while (block < blocks.size() && blocks[block].end <= token.start) ++block;
         if (block < blocks.size() && blocks[block].start <= token.start && token.end <= blocks[block].end) continue;
+        if (encoded)
+            if (std::optional<EncodedText> decoded = encodedText(text, token)) encoded->push_back(std::move(*decoded));
         const std::size_t w = token.start >= contextBytes ? token.start - contextBytes : 0;
         if (startsBetween(lower, "verif", w, token.start) || startsBetween(lower, "public", w, token.start)) continue;
         if (isDigest(lower, token, w)) continue;
         const std::string_view value = slice(text, token);
-        if (!looksRandom(value) || Placeholder::matches(value) || isPublicBase64(text, token)) continue;
-        found.add("Possible secret", "mulvo.entropy", token, 3);
+        if (Placeholder::matches(value)) continue;
+        if (checksummedToken(value) || prefixedToken(value) || compoundToken(value)) {
+            found.add("Access token", "mulvo.token", withJoinedParts(text, token), 1);
+            continue;
+        }
+        if (!looksRandom(value) || isPublicBase64(text, token)) continue;
+        found.add("Possible secret", "mulvo.entropy", withJoinedParts(text, token), 3);
     }
 }
 

@@ -37,7 +37,6 @@ TEST(HighEntropyTokens, SkipWhatIsNoSecret) {
         "Public key " + random40,
         pem,                                        // inside a key block
         "W5M0MpCehiHzreSzNTczkc9d",                 // the XMP packet id
-        "tok_" + random40,                          // short lower-case prefix
         "getUserAccountSettings2ForDisplayWindow",  // camel-case words
         "com.example.Foo3Bar.ServiceImpl9Factory",  // dotted name of words
         "wJalrXUtnFEMI/K7MDENG/bPxRfiCYEXAMPLEKEY", // a documented example key

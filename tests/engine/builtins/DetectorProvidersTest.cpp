@@ -81,19 +81,49 @@ TEST(PrivateKeyBlocks, NeedFortyLettersOrDigitsInTheBody) {
     for (const Expected& c : cases) expectFinds(c);
 }
 
-TEST(PrivateKeyBlocks, PuttyKeyFileFromHeaderToPrivateLines) {
-    const std::string privateLines = repeat("AAAAIFakeKeyFake", 4);
+TEST(PrivateKeyBlocks, PuttyKeyFilesPrivateLines) {
     for (std::string_view eol : {"\n", "\r\n"}) {
+        const std::string privateLines = repeat("AAAAIFakeKeyFake", 4) + eol.data() + "AAAAIFakeKeyFake";
         const std::string file = std::string("PuTTY-User-Key-File-3: ssh-ed25519") + eol.data() + "Encryption: none" +
                                  eol.data() + "Comment: fake" + eol.data() + "Public-Lines: 1" + eol.data() +
-                                 "AAAAC3NzaC1lZDI1NTE5" + eol.data() + "Private-Lines: 1" + eol.data() + privateLines +
+                                 "AAAAC3NzaC1lZDI1NTE5" + eol.data() + "Private-Lines: 2" + eol.data() + privateLines +
                                  eol.data() + "Private-MAC: 00ff" + eol.data();
         const auto found = scan("saved:\n" + file);
         ASSERT_EQ(found.size(), 1u) << "line ends " << eol.size();
         EXPECT_EQ(found[0].ruleID, "mulvo.putty-key");
-        EXPECT_EQ(found[0].range.start, 7u);
-        EXPECT_NE(found[0].value.find(privateLines), std::string::npos);
+        EXPECT_EQ(found[0].value, privateLines);
     }
+}
+
+TEST(PrivateKeyContainers, FindTheSecretPartOfEachForm) {
+    const std::string body = repeat("Ab1+/", 13) + "z"; // 40 letters and digits
+    const std::string b64url = repeat("Fake_Key-Part", 4);
+    const std::string bech = repeat("qpzry9x8gf2tvdw0s3jn54khce6mua7l", 2).substr(0, 58);
+    const std::string base58 = repeat("9s21ZrQH143K3Gk", 8).substr(0, 107);
+    const std::string ssh2 = "---- BEGIN SSH2 ENCRYPTED PRIVATE KEY ----\nComment: \"fake\"\n" + body +
+                             "\n---- END SSH2 ENCRYPTED PRIVATE KEY ----";
+    const std::string jwkPublic = R"({"kty":"EC","crv":"P-256","x":")" + b64url + R"(","y":")" + b64url + "\"";
+    const Expected cases[] = {
+        {"SSH2 block", "saved:\n" + ssh2 + "\n", "mulvo.private-key", ssh2},
+        {"one-line block", "-----BEGIN PRIVATE KEY-----" + body + "-----END PRIVATE KEY-----", "mulvo.private-key",
+         "-----BEGIN PRIVATE KEY-----" + body + "-----END PRIVATE KEY-----"},
+        {"JWK private exponent", jwkPublic + R"(,"d":")" + b64url + "\"}", "mulvo.jwk", b64url},
+        {"JWK symmetric key", R"({"kty": "oct", "k": ")" + b64url + "\"}", "mulvo.jwk", b64url},
+        {"JWK public only", jwkPublic + "}", "", ""},
+        {"XML private exponent", "<RSAKeyValue><Exponent>AQAB</Exponent><D>" + body + "</D></RSAKeyValue>",
+         "mulvo.xml-key", body},
+        {"XML public only", "<RSAKeyValue><Modulus>" + body + "</Modulus></RSAKeyValue>", "", ""},
+        {"age identity", "AGE-SECRET-KEY-1" + repeat("QPZRY9X8GF2TVDW0S3JN54KHCE6MUA7L", 2).substr(0, 58),
+         "mulvo.named-key", "AGE-SECRET-KEY-1" + repeat("QPZRY9X8GF2TVDW0S3JN54KHCE6MUA7L", 2).substr(0, 58)},
+        {"extended private key", "m/44' xprv" + base58, "mulvo.named-key", "xprv" + base58},
+        {"extended public key", "xpub" + base58, "", ""},
+        {"Nostr secret key", "nsec1" + bech, "mulvo.named-key", "nsec1" + bech},
+        {"Nostr public key", "npub1" + bech, "", ""},
+        {"minisign secret key", "untrusted comment: minisign encrypted secret key\n" + body + "\n", "mulvo.named-key",
+         body},
+        {"minisign public key", "untrusted comment: minisign public key 0011\n" + body + "\n", "", ""},
+    };
+    for (const Expected& c : cases) expectFinds(c);
 }
 
 TEST(JsonWebTokens, NeedAHeaderThatNamesAnAlgorithm) {
