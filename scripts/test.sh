@@ -54,8 +54,8 @@ step "ThreadSanitizer: the code with threads"
 # own, the paste guard shares its snapshot with the key tap's thread, pictures
 # are decoded on a worker, the Terminals page scans on a pool, the network seal
 # probes every thread and the update driver is called from the updater's.
-tsan_tests=(test_engine: test_store: "test_ui_menubar:PasteGuard|X11KeyTap" test_ui_menubar_x11:
-  test_ui_kit:Thumbnails test_ui_window:ShellHistory test_platform:Seal test_app:Updates)
+tsan_tests=(test_engine: test_store: "test_ui_menubar:^(PasteGuard|GuardPrompt|X11KeyTap)" test_ui_menubar_x11:
+  "test_ui_kit:^Thumbnails" "test_ui_window:^ShellHistory" "test_platform:^SealTest\." "test_app:^UpdatesTest\.")
 tsan_targets=("${tsan_tests[@]%%:*}")
 cmake -S "$root" -B "$root/build-tsan" -G Ninja -DMULVO_TSAN=ON -DMULVO_BENCH=OFF -DMULVO_WERROR=ON >/dev/null
 cmake --build "$root/build-tsan" -j "$jobs" --target "${tsan_targets[@]}"

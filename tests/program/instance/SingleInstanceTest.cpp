@@ -1,7 +1,9 @@
+#include <atomic>
 #include <fstream>
 #include <string>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 
 #include <QLocalSocket>
@@ -34,6 +36,23 @@ protected:
         bool listening = false;
         int shows = 0;
     };
+
+    // A stranger's line, which the program reads and hangs up on: once it has
+    // hung up, every start that came before has been heard.
+    bool heardAllBefore() const {
+        std::atomic<bool> hungUp = false;
+        std::thread stranger([&] {
+            QLocalSocket peer;
+            peer.connectToServer(QString::fromStdString((folder() / "instance.socket").string()));
+            if (!peer.waitForConnected(60000)) return;
+            peer.write("hide\n");
+            peer.waitForBytesWritten(60000);
+            hungUp = peer.waitForDisconnected(60000);
+        });
+        const bool heard = waitUntil([&] { return hungUp.load(); });
+        stranger.join();
+        return heard;
+    }
 
     test::TempFolder temp;
 };
@@ -68,23 +87,19 @@ TEST_F(SingleInstanceTest, ALockThatCannotBeOpenedLetsTheProgramRun) {
 }
 
 // A later start by hand asks the running program to show its window; a start
-// at login asks nothing. The nothing shows as a later start by hand that
-// arrives alone.
+// at login asks nothing.
 TEST_F(SingleInstanceTest, ALaterStartShowsTheRunningProgramUnlessItIsTheLoginStart) {
     Running running(folder());
     ASSERT_TRUE(running.taken && running.listening);
 
     SingleInstance atLogin(folder());
     EXPECT_FALSE(atLogin.claim(true));
+    ASSERT_TRUE(heardAllBefore());
+    EXPECT_EQ(running.shows, 0);
+
     SingleInstance byHand(folder());
     EXPECT_FALSE(byHand.claim(false));
-    ASSERT_TRUE(waitUntil([&] { return running.shows > 0; }, std::chrono::seconds(30)));
-    EXPECT_EQ(running.shows, 1);
-
-    SingleInstance again(folder());
-    EXPECT_FALSE(again.claim(false));
-    ASSERT_TRUE(waitUntil([&] { return running.shows > 1; }, std::chrono::seconds(30)));
-    EXPECT_EQ(running.shows, 2);
+    EXPECT_TRUE(waitUntil([&] { return running.shows == 1; }));
 }
 
 // A program that died left its socket; the next one listens in its place.
@@ -104,7 +119,7 @@ TEST_F(SingleInstanceTest, ASocketLeftByADeadProgramIsReplaced) {
     ASSERT_TRUE(running.taken && running.listening);
     SingleInstance later(folder());
     EXPECT_FALSE(later.claim(false));
-    EXPECT_TRUE(waitUntil([&] { return running.shows == 1; }, std::chrono::seconds(30)));
+    EXPECT_TRUE(waitUntil([&] { return running.shows == 1; }));
 }
 
 // Only the exact line shows the window; a stranger's bytes are dropped.
@@ -120,10 +135,8 @@ TEST_F(SingleInstanceTest, OnlyTheShowLineShowsTheWindow) {
         ASSERT_TRUE(peer.waitForBytesWritten(10000));
         peer.disconnectFromServer();
     }
-    SingleInstance byHand(folder());
-    EXPECT_FALSE(byHand.claim(false));
-    ASSERT_TRUE(waitUntil([&] { return running.shows > 0; }, std::chrono::seconds(30)));
-    EXPECT_EQ(running.shows, 1);
+    ASSERT_TRUE(heardAllBefore());
+    EXPECT_EQ(running.shows, 0);
 }
 
 } // namespace
