@@ -13,6 +13,7 @@
 #include "shellguard/HistoryBackupManifest.h"
 #include "shellguard/HistoryScanner.h"
 #include "shellguard/SQLiteFile.h"
+#include "shellguard/WholeFile.h"
 #include "support/HistoryChecks.h"
 #include "support/TempFolder.h"
 
@@ -394,6 +395,22 @@ TEST(HistoryScrub, FileChangingWhileRead) {
         // The copy is the file as the first attempt read it.
         EXPECT_EQ(test::fileBytes(backup / "files/.bash_history"), "echo key_a\nls\n");
     }
+}
+
+// A history above the cap is refused, unread, by the scan and the removal.
+TEST(HistoryScrub, AFileAboveTheCapIsRefused) {
+    test::TempFolder root;
+    const Home home(root.path() / "home");
+    write(home / ".bash_history", "echo key_a\n");
+    const std::vector<HistoryFinding> picked = home.findings(".bash_history");
+    fs::resize_file(home / ".bash_history", WholeFile::historyCap + 1); // sparse: no disk used
+    const std::string problem = "This file is larger than 256 MB, more than Mulvo reads.";
+    const HistoryScanner scanner = home.scanner();
+    EXPECT_EQ(scanner.scan(home / ".bash_history", scanner.files().at(0).source).problem, problem);
+    const std::vector<ScrubResult> results = home.scanner().scrub(picked, root.path() / "Backups/History 1");
+    ASSERT_EQ(results.size(), 1U);
+    EXPECT_EQ(results[0].problem, problem);
+    EXPECT_EQ(results[0].removed, 0);
 }
 
 // The rewrite holds the locks shells take, and waits for none longer than a

@@ -206,7 +206,7 @@ void ShellPage::showState() {
     look_->setEnabled(!scanning_ && !removing_ && app_.watcher().scanner());
     undo_->setVisible(lastBackup_.has_value());
     undo_->setEnabled(!removing_);
-    if (results_ && results_->removeButton()) results_->removeButton()->setEnabled(!removing_);
+    if (results_ && results_->removeButton()) results_->removeButton()->setEnabled(!removing_ && !picked_.empty());
     problemLine_->setText(qs(problem_.value_or(std::string())));
     problemLine_->setVisible(problem_.has_value());
 }

@@ -164,7 +164,8 @@ protected:
         results().removeButton()->click();
         settle();
         page->confirmButton()->click();
-        QThreadPool::globalInstance()->waitForDone();
+        // A scan held at the gate may keep running meanwhile.
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !page->removing(); }, 60000));
         settle();
     }
     // Every text the history section draws.
@@ -422,8 +423,7 @@ TEST_F(ShellHistoryTest, EachRemovalHasItsOwnBackupAndUndoTakesTheNewest) {
     EXPECT_FALSE(page->lookButton()->isEnabled());
     EXPECT_FALSE(results().removeButton()->isEnabled());
     gate.release();
-    finish();
-    EXPECT_FALSE(page->removing());
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !page->removing(); }, 60000));
     finish();
     ASSERT_TRUE(page->lastBackup());
     const fs::path first = *page->lastBackup();
