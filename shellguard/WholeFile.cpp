@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <system_error>
 
-#include "platform/linux/FileDescriptor.h"
+#include "base/FileDescriptor.h"
 
 namespace mulvo::WholeFile {
 

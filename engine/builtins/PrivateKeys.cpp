@@ -1,7 +1,7 @@
 #include <string>
 
+#include "base/Unicode.h"
 #include "engine/Builtins.h"
-#include "engine/Unicode.h"
 #include "engine/builtins/Detect.h"
 
 namespace mulvo::Builtins {
