@@ -14,6 +14,7 @@
 #include "app/System.h"
 #include "app/UIState.h"
 #include "platform/Clock.h"
+#include "platform/Desktop.h"
 #include "shellguard/HistoryScanner.h"
 #include "shellguard/ShellHooks.h"
 
@@ -54,6 +55,12 @@ public:
         Defaults& standard; // the settings and the appearance
         Defaults& demo;     // the settings of demo mode
         OwnerAuth& ownerAuth;
+
+        // The model's part of the whole desktop.
+        static Services of(const Desktop& desktop) {
+            return {desktop.pasteboard, desktop.workspace, desktop.clock, desktop.scheduler,
+                    desktop.keyStore,   desktop.standard,  desktop.demo,  desktop.ownerAuth};
+        }
     };
 
     // Where the model finds and keeps its files.

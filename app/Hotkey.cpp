@@ -1,8 +1,5 @@
 #include "app/Hotkey.h"
 
-#include "platform/linux/x11/X11ShortcutGrab.h"
-#include "platform/qt/QtScheduler.h"
-
 namespace mulvo {
 
 Hotkey::Hotkey(ShortcutGrab& grab, Scheduler& scheduler) : grab_(grab), scheduler_(scheduler) {
@@ -16,14 +13,6 @@ Hotkey::Hotkey(ShortcutGrab& grab, Scheduler& scheduler) : grab_(grab), schedule
 }
 
 Hotkey::~Hotkey() { grab_.onPress(nullptr); }
-
-Hotkey& Hotkey::shared() {
-    // Never destroyed: the shortcut stays held until the process ends.
-    static auto* const grab = new X11ShortcutGrab;
-    static auto* const scheduler = new QtScheduler;
-    static auto* const hotkey = new Hotkey(*grab, *scheduler);
-    return *hotkey;
-}
 
 bool Hotkey::registerShortcut(PickerShortcut shortcut) { return grab_.grab(PickerShortcuts::modifiers(shortcut)); }
 

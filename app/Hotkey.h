@@ -17,10 +17,6 @@ public:
     Hotkey(const Hotkey&) = delete;
     Hotkey& operator=(const Hotkey&) = delete;
 
-    // The one instance of the program, on the X server; made on first use
-    // and kept for the whole run.
-    static Hotkey& shared();
-
     // Run for each press; read when the press is handled, so it may be set
     // or replaced at any time. Nothing happens while it is empty.
     std::function<void()> action;

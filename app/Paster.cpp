@@ -1,14 +1,6 @@
 #include "app/Paster.h"
 
-#include "platform/linux/x11/XTestPaster.h"
-
 namespace mulvo {
-
-Paster& Paster::shared() {
-    static auto* const synthesis = new XTestPaster;
-    static auto* const paster = new Paster(*synthesis);
-    return *paster;
-}
 
 void Paster::pressCommandV(bool shift) {
     if (!allowed()) return;

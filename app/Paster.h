@@ -16,10 +16,6 @@ public:
     Paster(const Paster&) = delete;
     Paster& operator=(const Paster&) = delete;
 
-    // The one instance of the program, on the X server; made on first use
-    // and kept for the whole run.
-    static Paster& shared();
-
     // Whether the display takes synthesised keys (X11 asks no permission).
     bool allowed() { return synthesis_.available(); }
     // Nothing to ask for or open on X11; kept for the callers that offer it.

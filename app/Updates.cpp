@@ -34,12 +34,6 @@ Updates::Updates(std::string feed, const UpdateFramework::Factory& framework, QO
 
 Updates::~Updates() = default;
 
-Updates& Updates::shared() {
-    // Lives as long as the process: the framework's state is kept for the run.
-    static auto* const instance = new Updates(updateFeed(), {});
-    return *instance;
-}
-
 std::string Updates::version() { return versionText(); }
 
 bool Updates::canCheck() const {

@@ -50,9 +50,6 @@ public:
     Updates(std::string feed, const UpdateFramework::Factory& framework, QObject* parent = nullptr);
     ~Updates() override;
 
-    // The one driver of the process, made on first use for this build: its
-    // feed and no framework, since Linux has none.
-    static Updates& shared();
     // The version text, as "1.4 (27)".
     static std::string version();
 

@@ -16,7 +16,7 @@
 #include "MixedHistory.h"
 #include "OffscreenBench.h"
 
-#include "engine/Unicode.h"
+#include "base/Unicode.h"
 #include "store/ClipLog.h"
 #include "support/FakeColorScheme.h"
 #include "support/PngBytes.h"

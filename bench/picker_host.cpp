@@ -11,6 +11,7 @@
 #include "app/Hotkey.h"
 #include "platform/linux/x11/X11ActiveWindowWatch.h"
 #include "platform/linux/x11/X11PointerWatch.h"
+#include "platform/linux/x11/X11ShortcutGrab.h"
 #include "platform/qt/QtScheduler.h"
 #include "support/FakeColorScheme.h"
 #include "ui/kit/Symbols.h"
@@ -32,9 +33,12 @@ int main(int argc, char** argv) {
     mulvo::test::FakeColorScheme scheme;
     mulvo::QtScheduler scheduler;
     mulvo::kit::Thumbnails thumbnails;
-    mulvo::PickerController picker(*history.app, {history.paster, pointer, windows, scheme, scheduler, thumbnails, {}});
-    mulvo::Hotkey::shared().action = [&picker] { picker.toggle(); };
-    if (!mulvo::Hotkey::shared().registerShortcut(mulvo::PickerShortcut::controlOptionV)) {
+    mulvo::PickerController picker(*history.app, {history.paster, pointer, windows, history.workspace, history.entries,
+                                                  scheme, scheduler, thumbnails});
+    mulvo::X11ShortcutGrab grab;
+    mulvo::Hotkey hotkey(grab, scheduler);
+    hotkey.action = [&picker] { picker.toggle(); };
+    if (!hotkey.registerShortcut(mulvo::PickerShortcut::controlOptionV)) {
         std::fprintf(stderr, "picker_host: another program holds Ctrl+Alt+V\n");
         return 1;
     }

@@ -4,7 +4,7 @@
 #include <unistd.h>
 #include <utility>
 
-#include "engine/Unicode.h"
+#include "base/Unicode.h"
 
 namespace mulvo::checker {
 

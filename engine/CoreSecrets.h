@@ -1,7 +1,7 @@
 #pragma once
 // The secret engine's public surface.
+#include "base/TextRange.h"
 #include "engine/KeywordAutomaton.h"
 #include "engine/SecretMatch.h"
 #include "engine/SecretRule.h"
 #include "engine/SecretScanner.h"
-#include "engine/TextRange.h"

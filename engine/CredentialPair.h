@@ -2,7 +2,7 @@
 #include <optional>
 #include <string_view>
 
-#include "engine/TextRange.h"
+#include "base/TextRange.h"
 
 // A rule may report a user and password together, or a password without the
 // checks the URL detector makes. These judge such a finding by its password.

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/Unicode.h"
+#include "base/Unicode.h"
 
 namespace mulvo {
 

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/TextRange.h"
 #include "engine/SecretMatch.h"
-#include "engine/TextRange.h"
 
 namespace mulvo {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/TextRange.h"
 #include "engine/Markers.h"
-#include "engine/TextRange.h"
 
 namespace mulvo {
 

@@ -1,7 +1,7 @@
 #include <algorithm>
 
+#include "base/Unicode.h"
 #include "engine/SecretScanner.h"
-#include "engine/Unicode.h"
 
 namespace mulvo {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "base/Unicode.h"
 #include "engine/RequiredLiteral.h"
-#include "engine/Unicode.h"
 
 namespace mulvo {
 

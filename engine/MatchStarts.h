@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/TextRange.h"
 #include "engine/Pattern.h"
-#include "engine/TextRange.h"
 
 namespace mulvo {
 

@@ -7,9 +7,9 @@
 #include <array>
 #include <bit>
 
+#include "base/Unicode.h"
 #include "engine/LeadingRun.h"
 #include "engine/SecondUse.h"
-#include "engine/Unicode.h"
 
 namespace mulvo {
 

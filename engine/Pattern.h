@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/TextRange.h"
 #include "engine/CallableRef.h"
-#include "engine/TextRange.h"
 
 namespace mulvo {
 

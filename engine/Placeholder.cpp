@@ -7,7 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "engine/Unicode.h"
+#include "base/Unicode.h"
 
 namespace mulvo::Placeholder {
 namespace {

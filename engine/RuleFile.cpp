@@ -4,10 +4,10 @@
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
 
+#include "base/Unicode.h"
 #include "engine/JsonText.h"
 #include "engine/RulePack.h"
 #include "engine/SecretScanner.h"
-#include "engine/Unicode.h"
 #include "platform/linux/BoundedFile.h"
 
 namespace mulvo {

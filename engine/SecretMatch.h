@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "engine/TextRange.h"
+#include "base/TextRange.h"
 
 namespace mulvo {
 

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
+#include "base/Unicode.h"
 #include "engine/Builtins.h"
 #include "engine/CredentialPair.h"
 #include "engine/Found.h"
 #include "engine/Lower.h"
 #include "engine/Pattern.h"
 #include "engine/Placeholder.h"
-#include "engine/Unicode.h"
 
 namespace mulvo {
 

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "base/Unicode.h"
 #include "engine/SecretScanner.h"
-#include "engine/Unicode.h"
 #include "fuzz/FuzzCheck.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "link/LineBatcher.h"
 
-#include "engine/Unicode.h"
+#include "base/Unicode.h"
 
 namespace mulvo {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <sys/types.h>
 
-#include "platform/linux/FileDescriptor.h"
+#include "base/FileDescriptor.h"
 
 namespace mulvo {
 

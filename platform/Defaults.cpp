@@ -1,19 +1,12 @@
 #include "platform/Defaults.h"
 
 #include <cctype>
-#include <cmath>
-#include <limits>
+
+#include "base/JsonNumber.h"
 
 namespace mulvo {
 
 namespace {
-// A double with an exact int64 value; 2^63 itself is out of range.
-std::optional<std::int64_t> exactInt(double value) {
-    constexpr double limit = 9223372036854775808.0; // 2^63
-    if (!std::isfinite(value) || value < -limit || value >= limit || std::trunc(value) != value) return std::nullopt;
-    return static_cast<std::int64_t>(value);
-}
-
 bool leadingTruth(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
@@ -28,16 +21,7 @@ bool leadingTruth(std::string_view text) {
 std::optional<std::int64_t> Defaults::exactInteger(std::string_view key) const {
     const auto value = object(key);
     if (!value) return std::nullopt;
-    if (value->is_number_integer()) {
-        if (value->is_number_unsigned()) {
-            const auto u = value->get<std::uint64_t>();
-            if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return std::nullopt;
-            return static_cast<std::int64_t>(u);
-        }
-        return value->get<std::int64_t>();
-    }
-    if (value->is_number_float()) return exactInt(value->get<double>());
-    return std::nullopt;
+    return wholeNumber(*value);
 }
 
 std::optional<bool> Defaults::exactBoolean(std::string_view key) const {

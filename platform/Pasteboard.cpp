@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "engine/Hex.h"
+#include "base/Hex.h"
 
 namespace mulvo {
 

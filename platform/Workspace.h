@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,6 +35,10 @@ public:
     virtual std::optional<RunningApp> app(pid_t pid) = 0;
     // The process that owns the clipboard now, or absent.
     virtual std::optional<pid_t> clipboardOwnerPid() = 0;
+    // The window the user works in, or absent.
+    virtual std::optional<std::uint32_t> activeWindow() = 0;
+    // The app behind a window, or absent.
+    virtual std::optional<RunningApp> windowApp(std::uint32_t window) = 0;
 };
 
 } // namespace mulvo

@@ -14,25 +14,13 @@
 #include <QTextEdit>
 #include <QTimer>
 
-#include "app/Hotkey.h"
 #include "app/UpdateCheckHook.h"
-#include "app/Updates.h"
-#include "app/Paster.h"
 #include "app/Version.h"
 #include "platform/Defaults.h"
 #include "platform/LogSink.h"
 #include "platform/Opener.h"
 #include "platform/Seal.h"
-#include "platform/linux/AutostartLoginItem.h"
-#include "platform/linux/DesktopEntries.h"
-#include "platform/linux/Terminals.h"
-#include "platform/linux/x11/X11ActiveWindowWatch.h"
-#include "platform/linux/x11/X11KeyTap.h"
-#include "platform/linux/x11/X11PointerWatch.h"
-#include "platform/linux/x11/X11Workspace.h"
-#include "platform/qt/FileManagerViewer.h"
 #include "platform/qt/MainThread.h"
-#include "platform/qt/PortalColorScheme.h"
 #include "store/ClipLog.h"
 #include "ui/kit/Symbols.h"
 #include "ui/kit/Thumbnails.h"
@@ -63,20 +51,21 @@ QWidget* focusedTextField() {
 
 } // namespace
 
-AppDelegate::AppDelegate(AppModel::Services services, AppModel::Places places, AppModel::Environment environment,
-                         Opener* opener, bool autostart, QObject* parent)
+AppDelegate::AppDelegate(Desktop desktop, AppModel::Places places, AppModel::Environment environment, bool autostart,
+                         QObject* parent)
     : QObject(parent),
-      standard_(services.standard),
-      workspace_(services.workspace),
-      clock_(services.clock),
-      scheduler_(services.scheduler),
+      desktop_(desktop),
       resources_(places.resources),
-      opener_(opener),
       autostart_(autostart),
-      app_(std::make_unique<AppModel>(services, std::move(places), std::move(environment))) {}
+      paster_(desktop.pasteSynthesis),
+      hotkey_(desktop.shortcutGrab, desktop.scheduler),
+      // The build's feed and no framework: Linux has none.
+      updates_(updateFeed(), {}),
+      app_(std::make_unique<AppModel>(AppModel::Services::of(desktop), std::move(places), std::move(environment))),
+      helper_(std::make_unique<Helper>()) {}
 
 AppDelegate::~AppDelegate() {
-    // Before the pointer watch its panel listens to; a child would go after it.
+    // Before the model it shows; a child would go after it.
     delete statusBar_;
 }
 
@@ -86,36 +75,22 @@ void AppDelegate::launch() {
     kit::Typeface::registerFonts(QString::fromStdString((resources_ / "Fonts").string()));
     kit::Symbols::setFolder(QString::fromStdString((resources_ / "Icons").string()));
 
-    // Every surface's palette follows the desktop's scheme, the main window's first.
-    scheme_ = std::make_unique<PortalColorScheme>();
     // One cache of decoded pictures, so that a picture the window drew is not
     // decoded again for the picker.
     thumbnails_ = std::make_unique<kit::Thumbnails>();
-    // Before the panels that are handed it.
-    pointer_ = std::make_unique<X11PointerWatch>();
-    activeWindows_ = std::make_unique<X11ActiveWindowWatch>();
     makeWindow();
     // The window's sharing type has no X11 form: nothing keeps a window out of
     // a screen capture there.
 
-    // The picker first among the surfaces. It pastes only into the window that
-    // was active when it opened, which the X11 workspace tells.
-    PickerController::Desktop desktop;
-    if (auto* x11 = dynamic_cast<X11Workspace*>(&workspace_)) {
-        desktop.activeWindow = [x11]() -> std::optional<std::uint32_t> { return x11->activeWindow(); };
-        desktop.isTerminal = [x11, entries = std::make_shared<DesktopEntries>()](std::uint32_t window) {
-            const std::optional<RunningApp> app = x11->windowApp(window);
-            return app && Terminals::isTerminal(app->identity, *entries);
-        };
-    }
+    // The picker first among the surfaces.
     picker_ = std::make_unique<PickerController>(
-        *app_, PickerController::Services{Paster::shared(), *pointer_, *activeWindows_, *scheme_, scheduler_,
-                                          *thumbnails_, std::move(desktop)});
+        *app_, PickerController::Services{paster_, desktop_.pointer, desktop_.activeWindows, desktop_.workspace,
+                                          desktop_.entries, desktop_.scheme, desktop_.scheduler, *thumbnails_});
     surfaces_.picker = [picker = picker_.get()] { return picker->window(); };
     surfaces_.openPicker = [picker = picker_.get()] { picker->open(); };
-    card_ = std::make_unique<HiddenCard>(*app_, clock_, scheduler_, *scheme_);
+    card_ = std::make_unique<HiddenCard>(*app_, desktop_.clock, desktop_.scheduler, desktop_.scheme);
     surfaces_.card = [card = card_.get()]() -> QWidget* { return card->window(); };
-    statusBar_ = new StatusBar(*app_, clock_, *scheme_, *pointer_, this);
+    statusBar_ = new StatusBar(*app_, desktop_.clock, desktop_.scheme, desktop_.pointer, this);
     QPointer<AppDelegate> self(this);
     statusBar_->openWindow = [self] {
         if (self) self->showWindow();
@@ -126,29 +101,27 @@ void AppDelegate::launch() {
     statusBar_->install();
 
     // A shortcut another program holds leaves the launch unchanged.
-    Hotkey::shared().action = [self] {
+    hotkey_.action = [self] {
         if (self) self->picker_->toggle();
     };
-    (void)Hotkey::shared().registerShortcut(app_->preferences().shortcut());
-    Updates::shared(); // made for the run; the Settings page and the menu reach it
+    (void)hotkey_.registerShortcut(app_->preferences().shortcut());
     connect(&app_->watcher(), &Watcher::noticePublished, card_.get(), &HiddenCard::show);
-    followLinkEvents(Helper::shared(), app_->watcher(), workspace_);
-    keyTap_ = std::make_unique<X11KeyTap>();
-    pasteGuard_ = std::make_unique<PasteGuard>(PasteGuard::Services{
-        app_->watcher(), app_->preferences(), *keyTap_, Paster::shared(), clock_, scheduler_, app_->ui(), *scheme_,
-        *pointer_, [windows = std::make_shared<X11Workspace>()] { return windows->activeWindow().value_or(0); }});
+    followLinkEvents(*helper_, app_->watcher(), desktop_.workspace);
+    pasteGuard_ = std::make_unique<PasteGuard>(
+        PasteGuard::Services{app_->watcher(), app_->preferences(), desktop_.keyTap, paster_, desktop_.clock,
+                             desktop_.scheduler, app_->ui(), desktop_.scheme, desktop_.pointer, desktop_.workspace});
 
     if (!app_->demo()) {
         pasteGuard_->start();
         app_->watcher().start();
-        Helper::shared().startWatching();
+        helper_->startWatching();
     }
     // The screen-sharing setting is the only preference followed at launch, and
     // it has no X11 form.
 
     app_->ui().setShowWelcome(!app_->preferences().welcomed());
-    ScreenshotHooks::apply({*app_, scheduler_, surfaces_, [] { QCoreApplication::quit(); }});
-    scheduleUpdateCheck(app_->environment(), scheduler_, Updates::shared());
+    ScreenshotHooks::apply({*app_, desktop_.scheduler, surfaces_, [] { QCoreApplication::quit(); }});
+    scheduleUpdateCheck(app_->environment(), desktop_.scheduler, updates_);
 
     if (app_->ui().showWelcome() || app_->demo() || app_->environment().contains(ScreenshotHooks::showVariable) ||
         !autostart_)
@@ -158,12 +131,11 @@ void AppDelegate::launch() {
 void AppDelegate::makeWindow() {
     window_ = std::make_unique<QMainWindow>();
     window_->setWindowTitle(name);
-    loginItem_ = std::make_unique<AutostartLoginItem>(AutostartLoginItem::runningProgram());
-    fileViewer_ = std::make_unique<FileManagerViewer>();
     window_->setCentralWidget(
-        new window::RootView(*app_, *scheme_, *thumbnails_,
-                             settings::Services{Paster::shared(), Hotkey::shared(), *loginItem_, Updates::shared(),
-                                                *fileViewer_, opener_, scheduler_, &postToMainThread, Seal::sealed()}));
+        new window::RootView(*app_, desktop_.scheme, *thumbnails_,
+                             settings::Services{paster_, hotkey_, desktop_.loginItem, updates_, desktop_.fileViewer,
+                                                desktop_.opener, desktop_.scheduler, &postToMainThread, Seal::sealed()},
+                             *helper_));
     window_->setMinimumSize(minimumSize);
     window_->resize(windowSize);
     window_->installEventFilter(this);
@@ -173,7 +145,7 @@ void AppDelegate::makeWindow() {
 }
 
 void AppDelegate::restoreFrame() {
-    const std::optional<Defaults::Value> saved = standard_.object(frameKey);
+    const std::optional<Defaults::Value> saved = desktop_.standard.object(frameKey);
     if (!saved || !saved->is_array() || saved->size() != 4) return; // placed by the window manager
     std::array<int, 4> values{};
     for (std::size_t i = 0; i < values.size(); ++i) {
@@ -197,7 +169,8 @@ void AppDelegate::saveFrame() {
     // A window never shown this run has no frame of its own yet.
     if (!window_ || !shown_) return;
     const QRect frame = window_->geometry();
-    standard_.setObject(frameKey, Defaults::Value::array({frame.x(), frame.y(), frame.width(), frame.height()}));
+    desktop_.standard.setObject(frameKey,
+                                Defaults::Value::array({frame.x(), frame.y(), frame.width(), frame.height()}));
 }
 
 void AppDelegate::makeMenus(QMenuBar& bar) {
@@ -278,7 +251,7 @@ void AppDelegate::openSettings() { goTo(Page::settings); }
 
 void AppDelegate::checkUpdates() {
     openSettings();
-    Updates::shared().check();
+    updates_.check();
 }
 
 void AppDelegate::goTo(Page page) {
@@ -287,7 +260,7 @@ void AppDelegate::goTo(Page page) {
 }
 
 void AppDelegate::openHelp() {
-    if (!opener_ || !opener_->openUrl(helpAddress())) Log::appError("Couldn't open the help page");
+    if (!desktop_.opener || !desktop_.opener->openUrl(helpAddress())) Log::appError("Couldn't open the help page");
 }
 
 void AppDelegate::terminate() {

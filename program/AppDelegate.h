@@ -8,6 +8,10 @@
 #include <QSize>
 
 #include "app/AppModel.h"
+#include "app/Hotkey.h"
+#include "app/Paster.h"
+#include "app/Updates.h"
+#include "platform/Desktop.h"
 #include "program/ScreenshotHooks.h"
 
 class QMainWindow;
@@ -15,16 +19,10 @@ class QMenuBar;
 
 namespace mulvo {
 
-class ActiveWindowWatch;
-class FileViewer;
+class Helper;
 class HiddenCard;
-class KeyTap;
-class LoginItem;
-class Opener;
 class PasteGuard;
 class PickerController;
-class PointerWatch;
-class PortalColorScheme;
 class StatusBar;
 namespace kit {
 class Thumbnails;
@@ -43,11 +41,10 @@ public:
     // The window's last frame (x, y, width, height) in the standard suite.
     static constexpr const char* frameKey = "mainWindowFrame";
 
-    // `opener` opens web pages (null when there is none) and outlives the
-    // delegate. `autostart`: started as a login item, which leaves the window
-    // hidden when nothing else asks for it.
-    AppDelegate(AppModel::Services services, AppModel::Places places, AppModel::Environment environment, Opener* opener,
-                bool autostart, QObject* parent = nullptr);
+    // The desktop's services outlive the delegate. `autostart`: started as a
+    // login item, which leaves the window hidden when nothing else asks for it.
+    AppDelegate(Desktop desktop, AppModel::Places places, AppModel::Environment environment, bool autostart,
+                QObject* parent = nullptr);
     ~AppDelegate() override;
 
     AppModel& app() { return *app_; }
@@ -61,8 +58,6 @@ public:
     PasteGuard* pasteGuard() const { return pasteGuard_.get(); }
     HiddenCard* card() const { return card_.get(); }
     PickerController* picker() const { return picker_.get(); }
-    // The one watch of presses that the floating panels share; null until launch().
-    PointerWatch* pointerWatch() const { return pointer_.get(); }
     // The pictures of image clips that the window's lists and the picker
     // share; null until launch().
     kit::Thumbnails* thumbnails() const { return thumbnails_.get(); }
@@ -87,33 +82,26 @@ private:
     void makeMenus(QMenuBar& bar);
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-    Defaults& standard_;
-    Workspace& workspace_;
-    Clock& clock_;
-    Scheduler& scheduler_;
+    Desktop desktop_;
     std::filesystem::path resources_;
-    Opener* opener_;
     bool autostart_;
+    // The synthesised paste, the picker's shortcut and the update driver,
+    // one each for the run; they outlive every view handed them.
+    Paster paster_;
+    Hotkey hotkey_;
+    Updates updates_;
     std::unique_ptr<AppModel> app_;
+    // The link client; goes before the watcher it reports to.
+    std::unique_ptr<Helper> helper_;
     // Outlives the window and the picker that draw from it.
     std::unique_ptr<kit::Thumbnails> thumbnails_;
-    // What the Settings page drives; they outlive the window.
-    std::unique_ptr<LoginItem> loginItem_;
-    std::unique_ptr<FileViewer> fileViewer_;
     std::unique_ptr<QMainWindow> window_;
-    // The desktop's light or dark preference, which every surface's palette follows.
-    std::unique_ptr<PortalColorScheme> scheme_;
-    // Outlives every panel it is handed to.
-    std::unique_ptr<PointerWatch> pointer_;
-    std::unique_ptr<ActiveWindowWatch> activeWindows_;
-    // Goes before the model and the pointer watch it uses.
+    // Goes before the model.
     std::unique_ptr<PickerController> picker_;
     // Goes before the model it shows.
     std::unique_ptr<HiddenCard> card_;
     StatusBar* statusBar_ = nullptr; // a child
     ShotSurfaces surfaces_;
-    // The tap outlives the guard, which stops it.
-    std::unique_ptr<KeyTap> keyTap_;
     std::unique_ptr<PasteGuard> pasteGuard_;
     bool shown_ = false;
 };

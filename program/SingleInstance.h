@@ -4,7 +4,7 @@
 
 #include <QObject>
 
-#include "platform/linux/FileDescriptor.h"
+#include "base/FileDescriptor.h"
 
 class QLocalServer;
 

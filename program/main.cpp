@@ -10,23 +10,33 @@
 #include <QApplication>
 #include <QTimer>
 
-#include "program/AppDelegate.h"
-#include "program/QuitSignals.h"
-#include "program/SingleInstance.h"
 #include "platform/Defaults.h"
+#include "platform/Desktop.h"
 #include "platform/Seal.h"
+#include "platform/linux/AutostartLoginItem.h"
+#include "platform/linux/DesktopEntries.h"
 #include "platform/linux/JsonDefaults.h"
 #include "platform/linux/Launcher.h"
 #include "platform/linux/PolkitOwnerAuth.h"
 #include "platform/linux/SecretServiceKeyStore.h"
+#include "platform/linux/x11/X11ActiveWindowWatch.h"
+#include "platform/linux/x11/X11KeyTap.h"
 #include "platform/linux/x11/X11Pasteboard.h"
+#include "platform/linux/x11/X11PointerWatch.h"
+#include "platform/linux/x11/X11ShortcutGrab.h"
 #include "platform/linux/x11/X11Workspace.h"
+#include "platform/linux/x11/XTestPaster.h"
+#include "platform/qt/FileManagerViewer.h"
+#include "platform/qt/PortalColorScheme.h"
 #include "platform/qt/QtScheduler.h"
+#include "program/AppDelegate.h"
+#include "program/QuitSignals.h"
+#include "program/SingleInstance.h"
 
 namespace {
 
-// The platform services of the desktop, made once the Qt application exists.
-struct Desktop {
+// The services of the X11 desktop, made once the Qt application exists.
+struct X11Desktop {
     mulvo::X11Pasteboard pasteboard;
     mulvo::X11Workspace workspace;
     mulvo::SystemClock clock;
@@ -35,9 +45,20 @@ struct Desktop {
     mulvo::JsonDefaults standard{mulvo::Suite::standard};
     mulvo::JsonDefaults demo{mulvo::Suite::demo};
     mulvo::PolkitOwnerAuth ownerAuth;
+    mulvo::X11PointerWatch pointer;
+    mulvo::X11ActiveWindowWatch activeWindows;
+    mulvo::X11KeyTap keyTap;
+    mulvo::X11ShortcutGrab shortcutGrab;
+    mulvo::XTestPaster pasteSynthesis;
+    mulvo::AutostartLoginItem loginItem{mulvo::AutostartLoginItem::runningProgram()};
+    mulvo::FileManagerViewer fileViewer;
+    mulvo::PortalColorScheme scheme;
+    mulvo::DesktopEntries entries;
 
-    mulvo::AppModel::Services services() {
-        return {pasteboard, workspace, clock, scheduler, keyStore, standard, demo, ownerAuth};
+    mulvo::Desktop services(mulvo::Opener* opener) {
+        return {pasteboard,     workspace, clock,      scheduler,     keyStore, standard,
+                demo,           ownerAuth, pointer,    activeWindows, keyTap,   shortcutGrab,
+                pasteSynthesis, loginItem, fileViewer, scheme,        entries,  opener};
     }
 };
 
@@ -77,9 +98,8 @@ int main(int argc, char** argv) {
     mulvo::SingleInstance instance(mulvo::SingleInstance::standardFolder(places.storage));
     if (!demo && !instance.claim(autostart)) return 0;
 
-    Desktop desktop;
-    mulvo::AppDelegate delegate(desktop.services(), std::move(places), std::move(environment), launcher.get(),
-                                autostart);
+    X11Desktop desktop;
+    mulvo::AppDelegate delegate(desktop.services(launcher.get()), std::move(places), std::move(environment), autostart);
     if (!demo && instance.listen())
         QObject::connect(&instance, &mulvo::SingleInstance::showRequested, &delegate, &mulvo::AppDelegate::showWindow);
     QTimer::singleShot(0, &delegate, &mulvo::AppDelegate::launch);

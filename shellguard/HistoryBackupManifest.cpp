@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "base/Timestamp.h"
+
 namespace mulvo {
 
 namespace {
@@ -13,13 +15,7 @@ namespace {
 using json = nlohmann::json;
 
 std::string isoText(std::chrono::sys_seconds when) {
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
-    std::tm utc{};
-    ::gmtime_r(&seconds, &utc);
-    std::array<char, 96> text{}; // room for any int the fields may hold
-    std::snprintf(text.data(), text.size(), "%04d-%02d-%02dT%02d:%02d:%02dZ", utc.tm_year + 1900, utc.tm_mon + 1,
-                  utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec);
-    return text.data();
+    return timestamp(std::chrono::system_clock::to_time_t(when), TimestampForm::iso);
 }
 
 // Exactly "yyyy-MM-ddTHH:mm:ssZ", a real date.

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "engine/Unicode.h"
+#include "base/Unicode.h"
 #include "shellguard/HistoryScanner.h"
 #include "shellguard/LineText.h"
 #include "shellguard/XonshJSON.h"

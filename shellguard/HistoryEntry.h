@@ -4,8 +4,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "engine/TextRange.h"
-#include "store/EpochSeconds.h"
+#include "base/EpochSeconds.h"
+#include "base/TextRange.h"
 
 namespace mulvo {
 

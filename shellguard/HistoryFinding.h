@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "base/EpochSeconds.h"
 #include "shellguard/HistorySource.h"
-#include "store/EpochSeconds.h"
 
 namespace mulvo {
 

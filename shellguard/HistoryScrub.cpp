@@ -13,8 +13,8 @@
 #include "shellguard/SQLiteFile.h"
 #include <system_error>
 
+#include "base/FileDescriptor.h"
 #include "engine/KeywordAutomaton.h"
-#include "platform/linux/FileDescriptor.h"
 #include "shellguard/HistoryLock.h"
 #include "shellguard/HistoryScanner.h"
 #include "shellguard/ShellHooks.h"

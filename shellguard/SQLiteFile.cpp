@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "engine/Unicode.h"
+#include "base/Unicode.h"
 #include "shellguard/HistoryScanner.h"
 #include "shellguard/LineText.h"
 

@@ -10,8 +10,9 @@
 #include <ctime>
 #include <system_error>
 
-#include "engine/Unicode.h"
-#include "platform/linux/FileDescriptor.h"
+#include "base/FileDescriptor.h"
+#include "base/Timestamp.h"
+#include "base/Unicode.h"
 #include "shellguard/ShellHooks.h"
 #include "shellguard/WholeFile.h"
 
@@ -150,13 +151,7 @@ void ShellHooks::writeData(const Fill& fill, const fs::path& file, mode_t newMod
 }
 
 std::string ShellHooks::stamp(Clock::time_point date) {
-    const std::time_t seconds = Clock::to_time_t(date);
-    std::tm local{};
-    ::localtime_r(&seconds, &local);
-    std::array<char, 96> text{}; // room for any int the fields may hold
-    std::snprintf(text.data(), text.size(), "%04d-%02d-%02dT%02d-%02d-%02d", local.tm_year + 1900, local.tm_mon + 1,
-                  local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
-    return text.data();
+    return timestamp(Clock::to_time_t(date), TimestampForm::localName);
 }
 
 fs::path ShellHooks::backUp(const fs::path& file, Clock::time_point now) const {

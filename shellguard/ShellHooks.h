@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/TextRange.h"
+#include "base/TextRange.h"
 #include "shellguard/Shell.h"
 
 namespace mulvo {

@@ -6,7 +6,7 @@
 #include <optional>
 #include <set>
 
-#include "engine/Unicode.h"
+#include "base/Unicode.h"
 #include "shellguard/JsonEscapes.h"
 #include "shellguard/Utf8.h"
 

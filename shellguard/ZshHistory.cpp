@@ -1,4 +1,4 @@
-#include "engine/Unicode.h"
+#include "base/Unicode.h"
 #include "shellguard/HistoryScanner.h"
 #include "shellguard/LineText.h"
 

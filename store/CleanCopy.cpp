@@ -7,7 +7,7 @@
 #include <unicode/utf8.h>
 #include <vector>
 
-#include "engine/Unicode.h"
+#include "base/Unicode.h"
 
 namespace mulvo::CleanCopy {
 

@@ -1,6 +1,6 @@
 #include "store/Clip.h"
 
-#include "engine/Unicode.h"
+#include "base/Unicode.h"
 
 #include <array>
 #include <memory>

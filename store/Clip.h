@@ -1,5 +1,5 @@
 #pragma once
-#include "store/EpochSeconds.h"
+#include "base/EpochSeconds.h"
 #include "store/SharedBytes.h"
 #include "store/Uuid.h"
 

@@ -1,11 +1,10 @@
 #include "store/ClipJson.h"
 
+#include "base/JsonNumber.h"
 #include "store/Base64.h"
 #include "store/JsonArrayReader.h"
 
 #include <cstring>
-
-#include <cmath>
 
 namespace mulvo::ClipJson {
 
@@ -44,15 +43,8 @@ Date date(const json& value, const char* name) {
 }
 
 std::int64_t integer(const json& value, const char* name) {
-    if (value.is_number_integer()) {
-        if (value.is_number_unsigned() && value.get<std::uint64_t>() > INT64_MAX)
-            throw DecodeError(std::string(name) + " is out of range");
-        return value.get<std::int64_t>();
-    }
-    if (value.is_number_float()) {
-        const double d = value.get<double>();
-        if (std::trunc(d) == d && d >= -9.2e18 && d <= 9.2e18) return static_cast<std::int64_t>(d);
-    }
+    if (const std::optional<std::int64_t> number = wholeNumber(value)) return *number;
+    if (value.is_number_unsigned()) throw DecodeError(std::string(name) + " is out of range");
     throw DecodeError(std::string(name) + " is not an integer");
 }
 

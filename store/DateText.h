@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "store/EpochSeconds.h"
+#include "base/EpochSeconds.h"
 
 namespace mulvo::DateText {
 

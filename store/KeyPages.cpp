@@ -4,7 +4,7 @@
 #include <array>
 #include <vector>
 
-#include "engine/Unicode.h"
+#include "base/Unicode.h"
 
 namespace mulvo::KeyPages {
 

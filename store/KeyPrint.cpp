@@ -2,7 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "store/EpochSeconds.h"
+#include "base/EpochSeconds.h"
+#include "base/JsonNumber.h"
 
 namespace mulvo {
 
@@ -46,9 +47,10 @@ std::optional<KeyPrint> KeyPrint::fromJson(const nlohmann::json& object) {
     if (!fingerprint || !kind || !masked || !firstSeen || !lastSeen) return std::nullopt;
     if (times == object.end() || !times->is_number_integer()) return std::nullopt;
     if (changed == object.end() || !changed->is_boolean()) return std::nullopt;
-    if (times->is_number_unsigned() && times->get<std::uint64_t>() > INT64_MAX) return std::nullopt;
-    return KeyPrint{std::move(*fingerprint),    std::move(*kind),    std::move(*masked), *firstSeen, *lastSeen,
-                    times->get<std::int64_t>(), changed->get<bool>()};
+    const std::optional<std::int64_t> count = wholeNumber(*times);
+    if (!count) return std::nullopt;
+    return KeyPrint{std::move(*fingerprint), std::move(*kind), std::move(*masked), *firstSeen, *lastSeen, *count,
+                    changed->get<bool>()};
 }
 
 } // namespace mulvo

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "store/EpochSeconds.h"
+#include "base/EpochSeconds.h"
 
 namespace mulvo {
 

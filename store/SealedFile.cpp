@@ -8,8 +8,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/FileDescriptor.h"
+#include "base/Timestamp.h"
 #include "platform/linux/AtomicFile.h"
-#include "platform/linux/FileDescriptor.h"
 #include "store/StorageFolder.h"
 
 namespace mulvo::SealedFile {
@@ -104,11 +105,7 @@ std::optional<std::filesystem::path> moveAside(const std::filesystem::path& file
     // A folder at the path is no damaged store; it is left where it is.
     struct stat info {};
     if (::lstat(file.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return std::nullopt;
-    const std::time_t now = std::time(nullptr);
-    std::tm utc{};
-    char stamp[32] = "";
-    if (::gmtime_r(&now, &utc)) std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
-    const std::string base = file.string() + ".unreadable-" + stamp;
+    const std::string base = file.string() + ".unreadable-" + timestamp(std::time(nullptr), TimestampForm::compact);
     for (int attempt = 1; attempt <= 100; ++attempt) {
         const std::filesystem::path aside = attempt == 1 ? base : base + "-" + std::to_string(attempt);
         if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) != 0) {

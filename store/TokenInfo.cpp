@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "engine/Unicode.h"
+#include "base/Unicode.h"
 
 namespace mulvo {
 

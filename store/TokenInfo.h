@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "store/EpochSeconds.h"
+#include "base/EpochSeconds.h"
 
 namespace mulvo {
 

@@ -1,9 +1,9 @@
 #include <nlohmann/json.hpp>
 #include <string_view>
 
+#include "base/EpochSeconds.h"
 #include "engine/Base64Url.h"
 #include "store/DateText.h"
-#include "store/EpochSeconds.h"
 #include "store/TokenInfo.h"
 
 namespace mulvo {

@@ -1,7 +1,7 @@
 #include <array>
 #include <string_view>
 
-#include "engine/Unicode.h"
+#include "base/Unicode.h"
 #include "store/Base64.h"
 #include "store/OpenSshKey.h"
 #include "store/RsaKeySize.h"

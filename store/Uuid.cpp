@@ -3,7 +3,7 @@
 #include <openssl/rand.h>
 #include <stdexcept>
 
-#include "engine/Hex.h"
+#include "base/Hex.h"
 
 namespace mulvo {
 

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/JsonNumber.h"
 #include "engine/Pattern.h"
 
 namespace mulvo {
@@ -47,19 +48,10 @@ namespace PboardLog {
 std::int32_t processID(const nlohmann::json& value) {
     constexpr auto low = std::numeric_limits<std::int32_t>::min();
     constexpr auto high = std::numeric_limits<std::int32_t>::max();
-    if (value.is_number_unsigned()) {
-        const auto number = value.get<std::uint64_t>();
-        return number <= static_cast<std::uint64_t>(high) ? static_cast<std::int32_t>(number) : 0;
-    }
-    if (value.is_number_integer()) {
-        const auto number = value.get<std::int64_t>();
-        return number >= low && number <= high ? static_cast<std::int32_t>(number) : 0;
-    }
-    if (value.is_number_float()) {
-        const double number = std::trunc(value.get<double>());
-        return number >= low && number <= high ? static_cast<std::int32_t>(number) : 0;
-    }
-    return 0;
+    // A fraction is dropped.
+    const std::optional<std::int64_t> number =
+        wholeNumber(value.is_number_float() ? nlohmann::json(std::trunc(value.get<double>())) : value);
+    return number && *number >= low && *number <= high ? static_cast<std::int32_t>(*number) : 0;
 }
 
 std::optional<PboardEvent> parse(std::string_view line) {

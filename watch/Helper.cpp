@@ -3,10 +3,8 @@
 
 #include <array>
 #include <cerrno>
-#include <cmath>
 #include <csignal>
 #include <cstdint>
-#include <limits>
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -19,7 +17,8 @@
 #include <QSocketNotifier>
 #include <nlohmann/json.hpp>
 
-#include "platform/linux/FileDescriptor.h"
+#include "base/FileDescriptor.h"
+#include "base/JsonNumber.h"
 #include "watch/CorePboardLog.h"
 
 extern char** environ;
@@ -30,24 +29,6 @@ namespace {
 
 // The framing of the link: a 4-byte big-endian length, then that many bytes of
 // JSON, both ways.
-// A JSON number with an integral value that fits in 64 bits.
-std::optional<std::int64_t> wholeNumber(const nlohmann::json& value) {
-    if (value.is_number_unsigned()) {
-        const auto number = value.get<std::uint64_t>();
-        if (number > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return std::nullopt;
-        return static_cast<std::int64_t>(number);
-    }
-    if (value.is_number_integer()) return value.get<std::int64_t>();
-    if (value.is_number_float()) {
-        const double number = value.get<double>();
-        // 2^63 itself is out of range; every double below it converts exactly.
-        constexpr double limit = 9223372036854775808.0;
-        if (std::trunc(number) != number || number < -limit || number >= limit) return std::nullopt;
-        return static_cast<std::int64_t>(number);
-    }
-    return std::nullopt;
-}
-
 std::optional<PboardEvent> eventOf(const nlohmann::json& object) {
     const auto generation = object.find("g");
     const auto pid = object.find("pid");
@@ -147,11 +128,6 @@ struct Helper::Child {
     FileDescriptor ended;
     QSocketNotifier* notifier = nullptr;
 };
-
-Helper& Helper::shared() {
-    static Helper* const client = new Helper;
-    return *client;
-}
 
 std::string Helper::installedService() {
     return QCoreApplication::applicationDirPath().toStdString() + "/../libexec/mulvo/studio.orlimont.mulvo.link";

@@ -46,8 +46,6 @@ public:
 
     static constexpr Seconds restartDelay{1.0};
 
-    // The application's one client, over the installed service; never torn down.
-    static Helper& shared();
     // `<folder of the running program>/../libexec/mulvo/studio.orlimont.mulvo.link`.
     static std::string installedService();
 

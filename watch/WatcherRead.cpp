@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "engine/Unicode.h"
+#include "base/Unicode.h"
 #include "store/ClipLog.h"
 #include "watch/Watcher.h"
 

@@ -2,7 +2,7 @@
 #include <array>
 #include <string>
 
-#include "engine/Unicode.h"
+#include "base/Unicode.h"
 #include "engine/builtins/Detect.h"
 
 namespace mulvo::Builtins {

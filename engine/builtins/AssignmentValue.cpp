@@ -1,8 +1,8 @@
 #include <string>
 
+#include "base/Unicode.h"
 #include "engine/Placeholder.h"
 #include "engine/SecretScanner.h"
-#include "engine/Unicode.h"
 #include "engine/builtins/Detect.h"
 
 namespace mulvo::Builtins {

@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/TextRange.h"
 #include "engine/Lower.h"
 #include "engine/Pattern.h"
-#include "engine/TextRange.h"
 
 // What the built-in detectors share, and the pieces of them that are worth
 // testing on their own.

@@ -2,10 +2,10 @@
 #include <string>
 #include <vector>
 
+#include "base/Unicode.h"
 #include "engine/Base64Url.h"
 #include "engine/Builtins.h"
 #include "engine/Placeholder.h"
-#include "engine/Unicode.h"
 #include "engine/SecretScanner.h"
 #include "engine/builtins/Detect.h"
 

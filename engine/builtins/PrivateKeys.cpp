@@ -1,8 +1,8 @@
 #include <array>
 #include <string>
 
+#include "base/Unicode.h"
 #include "engine/Builtins.h"
-#include "engine/Unicode.h"
 #include "engine/builtins/Detect.h"
 
 namespace mulvo::Builtins {

@@ -2,9 +2,9 @@
 #include <deque>
 #include <string>
 
+#include "base/Unicode.h"
 #include "engine/Base64Url.h"
 #include "engine/Builtins.h"
-#include "engine/Unicode.h"
 #include "engine/builtins/Detect.h"
 
 namespace mulvo::Builtins {

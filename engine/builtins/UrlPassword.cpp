@@ -1,9 +1,9 @@
 #include <string>
 #include <unordered_set>
 
+#include "base/Unicode.h"
 #include "engine/Builtins.h"
 #include "engine/CredentialPair.h"
-#include "engine/Unicode.h"
 #include "engine/builtins/Detect.h"
 
 namespace mulvo::Builtins {

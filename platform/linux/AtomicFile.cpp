@@ -7,8 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/FileDescriptor.h"
 #include "platform/linux/BoundedFile.h"
-#include "platform/linux/FileDescriptor.h"
 
 namespace mulvo::AtomicFile {
 

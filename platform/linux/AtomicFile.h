@@ -5,7 +5,7 @@
 #include <string_view>
 #include <sys/types.h>
 
-#include "platform/linux/FileDescriptor.h"
+#include "base/FileDescriptor.h"
 
 namespace mulvo::AtomicFile {
 

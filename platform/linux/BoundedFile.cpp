@@ -1,6 +1,6 @@
 #include "platform/linux/BoundedFile.h"
 
-#include "platform/linux/FileDescriptor.h"
+#include "base/FileDescriptor.h"
 
 #include <cerrno>
 #include <cstring>

@@ -17,7 +17,7 @@
 #include <thread>
 #include <utility>
 
-#include "platform/linux/FileDescriptor.h"
+#include "base/FileDescriptor.h"
 
 namespace mulvo::Seal {
 

@@ -4,8 +4,8 @@
 #include <string_view>
 #include <sys/types.h>
 
+#include "base/FileDescriptor.h"
 #include "platform/Opener.h"
-#include "platform/linux/FileDescriptor.h"
 
 namespace mulvo {
 

@@ -286,8 +286,9 @@ TEST_F(UpdatesTest, TheFeedIsTheBuildsWhateverTheEnvironmentSays) {
     ::setenv("VESK_FEED_URL", "https://elsewhere.invalid/feed.xml", 1);
     EXPECT_EQ(driver().feedAddress(), feed);
     EXPECT_EQ(Updates("", FakeUpdateFramework::factory(script)).feedAddress(), std::nullopt);
-    EXPECT_EQ(Updates::shared().feedAddress(), std::nullopt); // this build has none
-    EXPECT_FALSE(Updates::shared().hasUpdater());
+    const Updates updates(updateFeed(), {});
+    EXPECT_EQ(updates.feedAddress(), std::nullopt); // this build has none
+    EXPECT_FALSE(updates.hasUpdater());
     ::unsetenv("VESK_FEED_URL");
 }
 

@@ -4,9 +4,20 @@
 #include <utility>
 
 #include "app/AppModel.h"
+#include "platform/Desktop.h"
+#include "platform/linux/DesktopEntries.h"
+#include "support/FakeActiveWindowWatch.h"
+#include "support/FakeColorScheme.h"
+#include "support/FakeFileViewer.h"
 #include "support/FakeKeyStore.h"
+#include "support/FakeKeyTap.h"
+#include "support/FakeLoginItem.h"
+#include "support/FakeOpener.h"
 #include "support/FakeOwnerAuth.h"
+#include "support/FakePasteSynthesis.h"
 #include "support/FakePasteboard.h"
+#include "support/FakePointerWatch.h"
+#include "support/FakeShortcutGrab.h"
 #include "support/FakeWorkspace.h"
 #include "support/ManualClock.h"
 #include "support/MemoryDefaults.h"
@@ -14,11 +25,16 @@
 
 namespace mulvo::test {
 
-// What a model over fakes runs over: the clipboard, workspace, keyring,
-// settings and password check in memory, on a clock that stands still and is
-// the scheduler too.
+// The whole desktop in memory: the clipboard, workspace, keyring, settings,
+// password check, watches, keys and the rest, on a clock that stands still and
+// is the scheduler too.
 struct FakeServices {
-    AppModel::Services services() { return {board, workspace, clock, clock, keyStore, standard, demo, auth}; }
+    Desktop desktop() {
+        return {board,          workspace, clock,        clock,         keyStore, standard,
+                demo,           auth,      pointerWatch, activeWindows, keyTap,   shortcutGrab,
+                pasteSynthesis, loginItem, fileViewer,   colorScheme,   entries,  &opener};
+    }
+    AppModel::Services services() { return AppModel::Services::of(desktop()); }
 
     // A model over these with the rules in `resources`, its checker path, data
     // folder (data/Mulvo) and temporary files inside `folder`.
@@ -39,6 +55,16 @@ struct FakeServices {
     MemoryDefaults standard;
     MemoryDefaults demo;
     FakeOwnerAuth auth;
+    FakePointerWatch pointerWatch;
+    FakeActiveWindowWatch activeWindows;
+    FakeKeyTap keyTap;
+    FakeShortcutGrab shortcutGrab;
+    FakePasteSynthesis pasteSynthesis;
+    FakeLoginItem loginItem;
+    FakeFileViewer fileViewer;
+    FakeColorScheme colorScheme;
+    DesktopEntries entries;
+    FakeOpener opener;
 };
 
 // One model over FakeServices in a temporary folder of its own, for the

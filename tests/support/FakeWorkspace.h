@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <map>
 
 #include "platform/Workspace.h"
@@ -16,6 +17,12 @@ public:
         return found->second;
     }
     std::optional<pid_t> clipboardOwnerPid() override { return std::nullopt; }
+    std::optional<std::uint32_t> activeWindow() override { return active; }
+    std::optional<RunningApp> windowApp(std::uint32_t window) override {
+        const auto found = windows.find(window);
+        if (found == windows.end()) return std::nullopt;
+        return found->second;
+    }
 
     // A frontmost app with this name and identifiers.
     void bringForward(std::optional<std::string> name, std::optional<std::string> bundleID,
@@ -33,6 +40,9 @@ public:
 
     std::optional<RunningApp> front;
     std::map<pid_t, RunningApp> others;
+    // The window in front, and the apps behind windows.
+    std::optional<std::uint32_t> active;
+    std::map<std::uint32_t, RunningApp> windows;
 };
 
 } // namespace mulvo::test

@@ -5,7 +5,7 @@
 #include <unicode/locid.h>
 #include <unicode/timezone.h>
 
-#include "store/EpochSeconds.h"
+#include "base/EpochSeconds.h"
 
 namespace mulvo::test {
 

@@ -2,21 +2,37 @@
 #include <gtest/gtest.h>
 
 #include "app/AppModel.h"
+#include "platform/Desktop.h"
+#include "platform/linux/DesktopEntries.h"
+#include "platform/linux/x11/X11ActiveWindowWatch.h"
+#include "platform/linux/x11/X11KeyTap.h"
 #include "platform/linux/x11/X11Pasteboard.h"
+#include "platform/linux/x11/X11PointerWatch.h"
+#include "platform/linux/x11/X11ShortcutGrab.h"
 #include "platform/linux/x11/X11Workspace.h"
+#include "platform/linux/x11/XTestPaster.h"
 #include "platform/qt/QtScheduler.h"
+#include "support/FakeColorScheme.h"
+#include "support/FakeFileViewer.h"
 #include "support/FakeKeyStore.h"
+#include "support/FakeLoginItem.h"
+#include "support/FakeOpener.h"
 #include "support/FakeOwnerAuth.h"
 #include "support/MemoryDefaults.h"
 #include "support/TempFolder.h"
 
 namespace mulvo::test {
 
-// What a model on the test's X server runs over: the real clipboard layer,
-// workspace, clock and scheduler, with the keyring, settings and password
-// check in memory, and a TempHome for its files.
+// The desktop on the test's X server: the real clipboard layer, workspace,
+// watches, keys, clock and scheduler, with the keyring, settings, password
+// check, login item, file manager, colour scheme and browser in memory, and a
+// TempHome for its files.
 struct X11Services {
-    AppModel::Services services() { return {board, workspace, clock, scheduler, keyStore, standard, demo, auth}; }
+    Desktop desktop() {
+        return {board,         workspace, clock,        scheduler, keyStore,  standard,   demo,   auth,    pointer,
+                activeWindows, keyTap,    shortcutGrab, paster,    loginItem, fileViewer, scheme, entries, &opener};
+    }
+    AppModel::Services services() { return AppModel::Services::of(desktop()); }
     // The shipped rules; the checker path and data folder inside the home.
     AppModel::Places places() const {
         return {MULVO_SOURCE_DIR "/resources", home.path() / "bin" / "mulvo-check", home.path() / "data" / "Mulvo"};
@@ -35,6 +51,16 @@ struct X11Services {
     MemoryDefaults standard;
     MemoryDefaults demo;
     FakeOwnerAuth auth;
+    X11PointerWatch pointer;
+    X11ActiveWindowWatch activeWindows;
+    X11KeyTap keyTap;
+    X11ShortcutGrab shortcutGrab;
+    XTestPaster paster;
+    FakeLoginItem loginItem;
+    FakeFileViewer fileViewer;
+    FakeColorScheme scheme;
+    DesktopEntries entries;
+    FakeOpener opener;
 };
 
 // The real model and watcher over X11Services.

@@ -11,8 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/FileDescriptor.h"
 #include "link/LinkProcess.h"
-#include "platform/linux/FileDescriptor.h"
 #include "support/DesktopSupport.h"
 #include "support/TempFolder.h"
 #include "watch/CorePboardLog.h"

@@ -5,7 +5,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
-#include "engine/Unicode.h"
+#include "base/Unicode.h"
 #include "platform/Clock.h"
 #include "store/TokenInfo.h"
 #include "ui/kit/Font.h"

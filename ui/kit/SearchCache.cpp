@@ -3,7 +3,7 @@
 #include <unicode/normalizer2.h>
 #include <unicode/unistr.h>
 
-#include "engine/Unicode.h"
+#include "base/Unicode.h"
 #include "watch/Watcher.h"
 
 namespace mulvo::kit {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <utility>
 
-#include "store/EpochSeconds.h"
+#include "base/EpochSeconds.h"
 
 // The wording the interface repeats everywhere: clock times, ages, day
 // headings, counts and short lists of names. Dates are worded in ICU's default

@@ -6,8 +6,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
-#include "platform/linux/x11/FloatingWindow.h"
-#include "platform/linux/x11/XcbConnection.h"
+#include "platform/FloatingWindow.h"
 #include "ui/kit/Shapes.h"
 
 namespace mulvo {
@@ -17,10 +16,7 @@ FloatingPanel::FloatingPanel(const QString& title, Role role, QSize size, QWidge
       role_(role) {
     setWindowTitle(title);
     setAttribute(Qt::WA_ShowWithoutActivating);
-    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-        XcbConnection x;
-        composited_ = FloatingWindow::composited(x);
-    }
+    composited_ = FloatingWindow::composited();
     // Decides the window's visual, so it is set before the window exists.
     if (composited_) setAttribute(Qt::WA_TranslucentBackground);
     resize(size);
@@ -41,7 +37,7 @@ void FloatingPanel::setContent(QWidget* content) {
 void FloatingPanel::prepare() {
     if (prepared_) return;
     prepared_ = true;
-    const auto native = static_cast<xcb_window_t>(winId());
+    const auto native = static_cast<std::uint32_t>(winId());
     // Qt::Tool makes the others utility windows.
     if (role_ == Role::notification) FloatingWindow::markAsNotification(native);
     FloatingWindow::showOnAllWorkspaces(native);

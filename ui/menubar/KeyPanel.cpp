@@ -2,8 +2,8 @@
 
 #include <QWindow>
 
+#include "platform/FloatingWindow.h"
 #include "platform/LogSink.h"
-#include "platform/linux/x11/FloatingWindow.h"
 
 namespace mulvo {
 
@@ -80,7 +80,7 @@ void KeyPanel::pressed(const PointerWatch::Press& press) {
     // Left and right clicks; the middle button pastes the selection and the
     // wheel's steps scroll, neither of which leaves the panel.
     if ((press.button != 1 && press.button != 3) || !isVisible()) return;
-    if (!FloatingWindow::contains(static_cast<xcb_window_t>(winId()), press.x, press.y)) resign();
+    if (!FloatingWindow::contains(static_cast<std::uint32_t>(winId()), press.x, press.y)) resign();
 }
 
 void KeyPanel::hideEvent(QHideEvent* event) {

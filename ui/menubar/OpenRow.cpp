@@ -7,7 +7,7 @@
 
 #include "app/AppModel.h"
 #include "app/Paster.h"
-#include "engine/Unicode.h"
+#include "base/Unicode.h"
 #include "store/TokenInfo.h"
 #include "ui/kit/Chip.h"
 #include "ui/kit/ExpiryNote.h"

@@ -10,6 +10,7 @@
 
 #include "app/Paster.h"
 #include "app/UIState.h"
+#include "platform/Workspace.h"
 #include "ui/menubar/GuardView.h"
 #include "ui/menubar/KeyPanel.h"
 #include "watch/CarefulApps.h"
@@ -17,12 +18,6 @@
 #include "watch/Watcher.h"
 
 namespace mulvo {
-namespace {
-
-PasteGuard* sharedGuard = nullptr;
-
-} // namespace
-
 PasteGuard::PasteGuard(Services services, QObject* parent)
     : QObject(parent),
       watcher_(services.watcher),
@@ -34,8 +29,7 @@ PasteGuard::PasteGuard(Services services, QObject* parent)
       ui_(services.ui),
       scheme_(services.scheme),
       pointer_(services.pointer),
-      activeWindow_(std::move(services.activeWindow)) {
-    sharedGuard = this;
+      workspace_(services.workspace) {
     paster_.ownPasteHook = [this] { ownPaste(); };
     connect(&watcher_, &Watcher::hiddenChanged, this, &PasteGuard::publish);
     connect(&watcher_, &Watcher::revisionChanged, this, &PasteGuard::publish);
@@ -50,10 +44,7 @@ PasteGuard::~PasteGuard() {
     retry_.cancel();
     replay_.cancel();
     paster_.ownPasteHook = nullptr;
-    if (sharedGuard == this) sharedGuard = nullptr;
 }
-
-PasteGuard* PasteGuard::shared() { return sharedGuard; }
 
 PasteGuard::Answer PasteGuard::decide(const Snapshot& snapshot, const std::optional<AppIdentity>& frontmost,
                                       bool ownPaste) {
@@ -161,7 +152,7 @@ void PasteGuard::pasteAnyway() {
 void PasteGuard::replay(const Question& held, const std::string& appName) {
     // Sent anywhere else, a secret let through for one app would land in
     // another, unasked.
-    if (held.window == 0 || !activeWindow_ || activeWindow_() != held.window) {
+    if (held.window == 0 || workspace_.activeWindow() != held.window) {
         ui_.say("Not pasted: " + appName + " isn't in front any more.");
         return;
     }

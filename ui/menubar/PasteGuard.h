@@ -27,6 +27,7 @@ class PointerWatch;
 class Preferences;
 class UIState;
 class Watcher;
+class Workspace;
 
 // Stands between the keyboard and the active app: a Ctrl+V while a hushed
 // secret is on the clipboard is held when the app is a careful one, and asked
@@ -86,8 +87,8 @@ public:
         UIState& ui;
         ColorScheme& scheme;
         PointerWatch& pointer;
-        // The window that has the keyboard now (an X window id), 0 for none.
-        std::function<std::uint32_t()> activeWindow;
+        // Which window has the keyboard now.
+        Workspace& workspace;
     };
 
     // A screen, in the desktop's coordinates.
@@ -96,15 +97,11 @@ public:
         QRect available;
     };
 
-    // Makes itself shared() and takes over the paster's own-paste hook. All
-    // services outlive the guard.
+    // Takes over the paster's own-paste hook. All services outlive the guard.
     explicit PasteGuard(Services services, QObject* parent = nullptr);
     ~PasteGuard() override;
     PasteGuard(const PasteGuard&) = delete;
     PasteGuard& operator=(const PasteGuard&) = delete;
-
-    // The guard made last, while it lives.
-    static PasteGuard* shared();
 
     // The decision for a Ctrl+V (or Ctrl+Shift+V) into `frontmost`.
     static Answer decide(const Snapshot& snapshot, const std::optional<AppIdentity>& frontmost, bool ownPaste);
@@ -173,7 +170,7 @@ private:
     UIState& ui_;
     ColorScheme& scheme_;
     PointerWatch& pointer_;
-    std::function<std::uint32_t()> activeWindow_;
+    Workspace& workspace_;
     TimerHandle retry_;
     TimerHandle replay_;
     GuardModel model_;

@@ -9,6 +9,8 @@
 #include "app/AppModel.h"
 #include "app/Paster.h"
 #include "platform/ActiveWindowWatch.h"
+#include "platform/Workspace.h"
+#include "platform/linux/Terminals.h"
 #include "ui/menubar/KeyPanel.h"
 #include "ui/menubar/PickerModel.h"
 #include "ui/menubar/PickerView.h"
@@ -60,7 +62,7 @@ void PickerController::make() {
 void PickerController::open() {
     if (!panel_) make();
     // A second opening keeps the window the user was in.
-    if (!isOpen()) target_ = services_.desktop.activeWindow();
+    if (!isOpen()) target_ = services_.workspace.activeWindow();
     if (!watching_) watching_ = services_.activeWindows.listen([this](std::uint32_t window) { activated(window); });
     model_->open();
     place();
@@ -127,13 +129,18 @@ void PickerController::pasteOrSay(const char* toast) {
         if (alive.expired()) return;
         // The focus may have moved meanwhile (the password dialog, the window
         // manager): a copy pasted elsewhere could land a secret in a chat.
-        const bool there = target_ && services_.desktop.activeWindow() == target_;
+        const bool there = target_ && services_.workspace.activeWindow() == target_;
         // A terminal takes Ctrl+Shift+V; Ctrl+V would type a control character.
         if (there)
-            services_.paster.pressCommandV(services_.desktop.isTerminal(*target_));
+            services_.paster.pressCommandV(isTerminal(*target_));
         else
             app_.ui().say(toast);
     });
+}
+
+bool PickerController::isTerminal(std::uint32_t window) {
+    const std::optional<RunningApp> app = services_.workspace.windowApp(window);
+    return app && Terminals::isTerminal(app->identity, services_.entries);
 }
 
 bool PickerController::isShortcut(const QKeyEvent& event) const {

@@ -1,6 +1,5 @@
 #pragma once
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -18,11 +17,13 @@ namespace mulvo {
 class ActiveWindowWatch;
 class AppModel;
 class ColorScheme;
+class DesktopEntries;
 class KeyPanel;
 class Paster;
 class PickerModel;
 class PickerRoot;
 class PointerWatch;
+class Workspace;
 namespace kit {
 class Thumbnails;
 }
@@ -40,23 +41,18 @@ public:
     static constexpr const char* copiedToast = "Copied";
     static constexpr const char* copiedCleanToast = "Copied without the keys";
 
-    // What the picker asks of the desktop.
-    struct Desktop {
-        // The window the user works in: _NET_ACTIVE_WINDOW, or the top-level
-        // window of the input focus without a window manager.
-        std::function<std::optional<std::uint32_t>()> activeWindow = [] { return std::nullopt; };
-        // Whether the window is a terminal's, which pastes on Ctrl+Shift+V.
-        std::function<bool(std::uint32_t)> isTerminal = [](std::uint32_t) { return false; };
-    };
     struct Services {
         Paster& paster;
         PointerWatch& pointer;
         ActiveWindowWatch& activeWindows;
+        // The window the user works in, and whether it is a terminal's, which
+        // pastes on Ctrl+Shift+V.
+        Workspace& workspace;
+        DesktopEntries& entries;
         ColorScheme& scheme;
         Scheduler& scheduler;
         // Shared with the main window's clip lists.
         kit::Thumbnails& thumbnails;
-        Desktop desktop;
     };
 
     // Everything given outlives the controller.
@@ -91,6 +87,7 @@ private:
     // After a copy went on the clipboard: close, then paste or say `toast`.
     void pasteOrSay(const char* toast);
     bool isShortcut(const QKeyEvent& event) const;
+    bool isTerminal(std::uint32_t window);
     void activated(std::uint32_t window);
 
     AppModel& app_;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/Unicode.h"
+#include "base/Unicode.h"
 #include "store/ClipLog.h"
 #include "watch/Watcher.h"
 

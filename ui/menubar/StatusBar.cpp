@@ -12,9 +12,7 @@
 #include <QWidget>
 
 #include "app/AppModel.h"
-#include "platform/linux/x11/FloatingWindow.h"
-#include "platform/linux/x11/TrayColors.h"
-#include "platform/linux/x11/XcbConnection.h"
+#include "platform/FloatingWindow.h"
 #include "ui/menubar/KeyPanel.h"
 #include "ui/menubar/MenuPanel.h"
 #include "ui/menubar/Padlock.h"
@@ -73,10 +71,7 @@ void StatusBar::watch() {
 }
 
 QColor StatusBar::color() {
-    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-        if (!x_) x_ = std::make_unique<XcbConnection>();
-        if (const auto rgb = trayForeground(*x_)) return QColor::fromRgba64((*rgb)[0], (*rgb)[1], (*rgb)[2]);
-    }
+    if (const auto rgb = trayColors_.foreground()) return QColor::fromRgba64((*rgb)[0], (*rgb)[1], (*rgb)[2]);
     return QGuiApplication::palette().color(QPalette::WindowText);
 }
 
@@ -134,7 +129,7 @@ void StatusBar::close() {
 void StatusBar::pressed(const PointerWatch::Press& press) {
     // Left and right clicks; the middle button and the wheel leave it open.
     if ((press.button != 1 && press.button != 3) || !panel_ || !panel_->isVisible()) return;
-    if (FloatingWindow::contains(static_cast<xcb_window_t>(panel_->winId()), press.x, press.y)) return;
+    if (FloatingWindow::contains(static_cast<std::uint32_t>(panel_->winId()), press.x, press.y)) return;
     // The desktop's password dialog is another program's window.
     if (menu_ && menu_->copying()) return;
     const QRect icon = item_ ? item_->geometry() : QRect();

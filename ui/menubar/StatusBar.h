@@ -8,6 +8,7 @@
 #include <QRect>
 
 #include "platform/Clock.h"
+#include "platform/FloatingWindow.h"
 #include "platform/PointerWatch.h"
 
 class QSystemTrayIcon;
@@ -18,7 +19,6 @@ class AppModel;
 class ColorScheme;
 class KeyPanel;
 class MenuPanel;
-class XcbConnection;
 
 // The program's presence in the tray: the padlock, outlined while nothing is
 // hushed and solid while a hushed secret is on the clipboard, and the panel
@@ -87,7 +87,7 @@ private:
     int listening_ = 0;
     std::chrono::steady_clock::time_point closedByIcon_{};
     bool filled_ = false;
-    std::unique_ptr<XcbConnection> x_; // made on first use, on the xcb platform only
+    TrayColors trayColors_;
 };
 
 } // namespace mulvo

@@ -1,6 +1,6 @@
 #include "ui/settings/Credit.h"
 
-#include "engine/Unicode.h"
+#include "base/Unicode.h"
 #include "platform/linux/BoundedFile.h"
 
 namespace mulvo::settings {

@@ -6,8 +6,8 @@
 #include <QVBoxLayout>
 
 #include "app/AppModel.h"
-#include "app/Paster.h"
 #include "app/Hotkey.h"
+#include "app/Paster.h"
 #include "app/Updates.h"
 #include "app/Version.h"
 #include "platform/FileViewer.h"
@@ -25,11 +25,11 @@
 #include "ui/kit/PillSwitch.h"
 #include "ui/kit/SettingRow.h"
 #include "ui/kit/Spinner.h"
+#include "ui/scaffold/PageScroll.h"
+#include "ui/scaffold/PageTitle.h"
 #include "ui/settings/CarefulAppsList.h"
 #include "ui/settings/SettingBindings.h"
 #include "ui/settings/SettingsChoices.h"
-#include "ui/window/PageScroll.h"
-#include "ui/window/PageTitle.h"
 #include "watch/Watcher.h"
 
 namespace mulvo::settings {

@@ -5,7 +5,7 @@
 #include <QVBoxLayout>
 
 #include "app/AppModel.h"
-#include "engine/Unicode.h"
+#include "base/Unicode.h"
 #include "store/ClipLog.h"
 #include "ui/kit/ClipList.h"
 #include "ui/kit/GroupLabel.h"
@@ -15,11 +15,11 @@
 #include "ui/kit/SearchCache.h"
 #include "ui/kit/Segmented.h"
 #include "ui/kit/Words.h"
-#include "ui/window/EmptyNote.h"
-#include "ui/window/ModalCard.h"
-#include "ui/window/ModalLayer.h"
-#include "ui/window/PageScroll.h"
-#include "ui/window/PageTitle.h"
+#include "ui/scaffold/EmptyNote.h"
+#include "ui/scaffold/ModalCard.h"
+#include "ui/scaffold/ModalLayer.h"
+#include "ui/scaffold/PageScroll.h"
+#include "ui/scaffold/PageTitle.h"
 #include "watch/Watcher.h"
 
 namespace mulvo::window {

@@ -10,7 +10,7 @@
 #include "ui/kit/InkLabel.h"
 #include "ui/kit/PillButton.h"
 #include "ui/kit/Words.h"
-#include "ui/window/EmptyNote.h"
+#include "ui/scaffold/EmptyNote.h"
 #include "ui/window/FindingRow.h"
 #include "ui/window/HistoryWords.h"
 

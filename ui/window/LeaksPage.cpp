@@ -10,10 +10,10 @@
 #include "ui/kit/GroupLabel.h"
 #include "ui/kit/InkLabel.h"
 #include "ui/kit/Words.h"
-#include "ui/window/EmptyNote.h"
+#include "ui/scaffold/EmptyNote.h"
+#include "ui/scaffold/PageScroll.h"
+#include "ui/scaffold/PageTitle.h"
 #include "ui/window/LeakCard.h"
-#include "ui/window/PageScroll.h"
-#include "ui/window/PageTitle.h"
 #include "watch/Helper.h"
 #include "watch/Watcher.h"
 

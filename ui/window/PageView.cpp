@@ -5,11 +5,10 @@
 #include "app/AppModel.h"
 #include "ui/kit/AppIcons.h"
 #include "ui/window/Pages.h"
-#include "watch/Helper.h"
 
 namespace mulvo::window {
 
-PageView::PageView(AppModel& app, kit::Thumbnails& thumbnails, settings::Services settings, const Helper* helper,
+PageView::PageView(AppModel& app, kit::Thumbnails& thumbnails, settings::Services settings, const Helper& helper,
                    QWidget* parent)
     : QWidget(parent),
       app_(app),
@@ -26,8 +25,7 @@ PageView::PageView(AppModel& app, kit::Thumbnails& thumbnails, settings::Service
 
 void PageView::showPage() {
     QWidget* next =
-        makePage(app_.ui().page(), app_,
-                 PageKit{*icons_, thumbnails_, settings_.opener, helper_ ? *helper_ : Helper::shared()}, settings_);
+        makePage(app_.ui().page(), app_, PageKit{*icons_, thumbnails_, settings_.opener, helper_}, settings_);
     if (page_) {
         delete layout()->replaceWidget(page_, next); // the old page's item
         delete page_;

@@ -22,9 +22,8 @@ namespace mulvo::window {
 // from: the icons, which the view keeps, and the pictures, which it is handed.
 class PageView final : public QWidget {
 public:
-    // `thumbnails` outlives the view. Without a helper the pages ask the
-    // application's one link client.
-    PageView(AppModel& app, kit::Thumbnails& thumbnails, settings::Services settings, const Helper* helper = nullptr,
+    // `thumbnails` and `helper` (the link client) outlive the view.
+    PageView(AppModel& app, kit::Thumbnails& thumbnails, settings::Services settings, const Helper& helper,
              QWidget* parent = nullptr);
     ~PageView() override;
 
@@ -35,7 +34,7 @@ private:
 
     AppModel& app_;
     settings::Services settings_;
-    const Helper* helper_;
+    const Helper& helper_;
     std::unique_ptr<kit::AppIcons> icons_;
     kit::Thumbnails& thumbnails_;
     QWidget* page_ = nullptr;

@@ -6,10 +6,10 @@
 #include "app/AppModel.h"
 #include "platform/Seal.h"
 #include "ui/kit/KitRoot.h"
+#include "ui/scaffold/Fade.h"
+#include "ui/scaffold/ModalLayer.h"
 #include "ui/settings/AcknowledgementsSheet.h"
 #include "ui/settings/WelcomeView.h"
-#include "ui/window/Fade.h"
-#include "ui/window/ModalLayer.h"
 #include "ui/window/PageView.h"
 #include "ui/window/Sidebar.h"
 #include "ui/window/ToastBar.h"
@@ -29,7 +29,7 @@ protected:
 } // namespace
 
 RootView::RootView(AppModel& app, ColorScheme& scheme, kit::Thumbnails& thumbnails, settings::Services services,
-                   const Helper* helper, QWidget* parent)
+                   const Helper& helper, QWidget* parent)
     : QWidget(parent),
       app_(app),
       sidebar_(new Sidebar(app, Seal::sealed())),

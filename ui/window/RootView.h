@@ -33,12 +33,12 @@ public:
     static constexpr int welcomeMs = 200;
     static constexpr int creditsMs = 180;
 
-    // `scheme` is the desktop's; it, `thumbnails` and `helper` outlive the
-    // view. `services` serve the Settings page and the onboarding; their
-    // opener opens the pages' links to web pages (none opens nothing). Without
-    // a helper the pages ask the application's one link client.
+    // `scheme` is the desktop's; it, `thumbnails` and `helper` (the link
+    // client) outlive the view. `services` serve the Settings page and the
+    // onboarding; their opener opens the pages' links to web pages (none opens
+    // nothing).
     RootView(AppModel& app, ColorScheme& scheme, kit::Thumbnails& thumbnails, settings::Services services,
-             const Helper* helper = nullptr, QWidget* parent = nullptr);
+             const Helper& helper, QWidget* parent = nullptr);
 
     Sidebar* sidebar() const { return sidebar_; }
     PageView* pageView() const { return pageView_; }

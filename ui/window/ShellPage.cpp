@@ -10,11 +10,11 @@
 #include "ui/kit/Font.h"
 #include "ui/kit/GroupLabel.h"
 #include "ui/kit/InkLabel.h"
+#include "ui/scaffold/ModalLayer.h"
+#include "ui/scaffold/PageScroll.h"
+#include "ui/scaffold/PageTitle.h"
 #include "ui/window/ErrorText.h"
 #include "ui/window/HookRow.h"
-#include "ui/window/ModalLayer.h"
-#include "ui/window/PageScroll.h"
-#include "ui/window/PageTitle.h"
 
 namespace mulvo::window {
 namespace {

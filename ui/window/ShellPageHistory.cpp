@@ -14,11 +14,11 @@
 #include "ui/kit/GroupLabel.h"
 #include "ui/kit/InkLabel.h"
 #include "ui/kit/PillButton.h"
+#include "ui/scaffold/ModalCard.h"
+#include "ui/scaffold/ModalLayer.h"
 #include "ui/window/ErrorText.h"
 #include "ui/window/HistoryResults.h"
 #include "ui/window/HistoryWords.h"
-#include "ui/window/ModalCard.h"
-#include "ui/window/ModalLayer.h"
 #include "ui/window/ShellPage.h"
 #include "watch/Watcher.h"
 

@@ -1,4 +1,4 @@
-#include "platform/linux/x11/FloatingWindow.h"
+#include "platform/FloatingWindow.h"
 
 #include <string>
 
@@ -15,14 +15,17 @@ xcb_atom_t atom(xcb_connection_t* c, std::string_view name) {
     return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
 }
 
-} // namespace
-
+// Qt's connection to the X server; null on another platform.
 xcb_connection_t* qtConnection() {
     const auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     return x11 ? x11->connection() : nullptr;
 }
 
-bool composited(XcbConnection& x) {
+} // namespace
+
+bool composited() {
+    if (!qtConnection()) return false;
+    XcbConnection x;
     if (!x.ok()) return false;
     const xcb_atom_t selection = x.atom("_NET_WM_CM_S" + std::to_string(x.screen()));
     return selection != XCB_ATOM_NONE && x.selectionOwner(selection) != XCB_NONE;

@@ -3,6 +3,9 @@
 #include <cstring>
 #include <string>
 
+#include <QGuiApplication>
+
+#include "platform/FloatingWindow.h"
 #include "platform/linux/x11/XcbConnection.h"
 
 namespace mulvo {
@@ -19,6 +22,15 @@ std::optional<std::array<std::uint16_t, 3>> trayForeground(XcbConnection& x) {
     std::array<std::uint16_t, 3> rgb{};
     for (std::size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<std::uint16_t>(values[i] & 0xffff);
     return rgb;
+}
+
+TrayColors::TrayColors() = default;
+TrayColors::~TrayColors() = default;
+
+std::optional<std::array<std::uint16_t, 3>> TrayColors::foreground() {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) return std::nullopt;
+    if (!x_) x_ = std::make_unique<XcbConnection>();
+    return trayForeground(*x_);
 }
 
 } // namespace mulvo

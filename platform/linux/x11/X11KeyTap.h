@@ -6,8 +6,8 @@
 #include <thread>
 #include <vector>
 
+#include "base/FileDescriptor.h"
 #include "platform/KeyTap.h"
-#include "platform/linux/FileDescriptor.h"
 #include "platform/linux/x11/X11Keyboard.h"
 #include "platform/linux/x11/X11Workspace.h"
 #include "platform/linux/x11/XcbConnection.h"

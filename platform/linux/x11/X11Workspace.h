@@ -17,9 +17,9 @@ public:
 
     // The window _NET_ACTIVE_WINDOW names; without a window manager that
     // keeps it, the top-level window of the input focus; else absent.
-    std::optional<xcb_window_t> activeWindow();
+    std::optional<std::uint32_t> activeWindow() override;
     // The app behind a window: its client's process, described.
-    std::optional<RunningApp> windowApp(xcb_window_t window);
+    std::optional<RunningApp> windowApp(std::uint32_t window) override;
 
 private:
     std::optional<xcb_window_t> focusedTopLevel();

@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/FileDescriptor.h"
 #include "platform/Seal.h"
-#include "platform/linux/FileDescriptor.h"
 #include "platform/qt/MainThread.h"
 #include "platform/qt/QtScheduler.h"
 #include "support/DesktopSupport.h"

@@ -39,7 +39,7 @@ protected:
     void SetUp() override {
         runOutside("setxkbmap", {"us"});
         x11.standard.setBool(Settings::welcomed.key, true);
-        delegate = std::make_unique<AppDelegate>(x11.services(), x11.places(), x11.environment(), nullptr, true);
+        delegate = std::make_unique<AppDelegate>(x11.desktop(), x11.places(), x11.environment(), true);
         AppModel& app = delegate->app();
         app.preferences().setCarefulApps({"mulvo-paste-target"});
         app.preferences().setAskToShow(false);

@@ -9,8 +9,8 @@
 #include <QSystemTrayIcon>
 #include <QTest>
 
-#include "program/AppDelegate.h"
 #include "app/AppModelFixture.h"
+#include "program/AppDelegate.h"
 #include "store/ClipLog.h"
 #include "support/DesktopSupport.h"
 #include "support/PngBytes.h"
@@ -31,8 +31,8 @@ protected:
     AppDelegate& launch(bool autostart = true, AppModel::Environment environment = {}) {
         environment.emplace("TMPDIR", folder.path().string());
         delegates.push_back(std::make_unique<AppDelegate>(
-            services(), AppModel::Places{MULVO_SOURCE_DIR "/resources", folder.path() / "mulvo-check", dataFolder()},
-            std::move(environment), nullptr, autostart));
+            desktop(), AppModel::Places{MULVO_SOURCE_DIR "/resources", folder.path() / "mulvo-check", dataFolder()},
+            std::move(environment), autostart));
         delegates.back()->launch();
         return *delegates.back();
     }

@@ -16,12 +16,12 @@
 #include "support/FakeKeyTap.h"
 #include "support/FakePasteSynthesis.h"
 #include "support/FakePointerWatch.h"
+#include "support/LogCapture.h"
 #include "ui/kit/InkLabel.h"
 #include "ui/kit/KitResources.h"
 #include "ui/kit/Tween.h"
 #include "ui/menubar/GuardView.h"
 #include "ui/menubar/KeyPanel.h"
-#include "support/LogCapture.h"
 #include "watch/CarefulApps.h"
 #include "watch/WatcherFixture.h"
 
@@ -137,8 +137,8 @@ protected:
     UIState ui{defaults, clock};
     test::FakeColorScheme scheme;
     test::FakePointerWatch pointer;
-    std::uint32_t active = 0x2a00007;
-    PasteGuard guard{{watcher, preferences, tap, paster, clock, clock, ui, scheme, pointer, [this] { return active; }}};
+    std::optional<std::uint32_t>& active = workspace.active = 0x2a00007;
+    PasteGuard guard{{watcher, preferences, tap, paster, clock, clock, ui, scheme, pointer, workspace}};
     int reports = 0;
     QMetaObject::Connection counting = QObject::connect(&guard, &PasteGuard::reported, [this] { ++reports; });
     const AppIdentity slack = identity("slack", {"Slack"});

@@ -22,11 +22,9 @@ class PickerControllerTest : public PickerTest {
 protected:
     void SetUp() override {
         PickerTest::SetUp();
-        PickerController::Desktop desktop;
-        desktop.activeWindow = [this] { return active; };
-        desktop.isTerminal = [this](std::uint32_t window) { return window == terminal; };
+        workspace.active = target;
         picker_ = std::make_unique<PickerController>(
-            *app, PickerController::Services{paster, pointer, windows, scheme, clock, thumbnails, std::move(desktop)});
+            *app, PickerController::Services{paster, pointer, windows, workspace, entries, scheme, clock, thumbnails});
         app->preferences().setAskToShow(false);
     }
     void TearDown() override { picker_.reset(); }
@@ -45,8 +43,7 @@ protected:
     // What happened after a choice: the clipboard, the keys typed, the toast.
     void afterPaste() { clock.advance(PickerController::pasteDelay); }
 
-    std::optional<std::uint32_t> active = target;
-    std::uint32_t terminal = 0;
+    std::optional<std::uint32_t>& active = workspace.active;
     FakePointerWatch pointer;
     FakeActiveWindowWatch windows;
     std::unique_ptr<PickerController> picker_;
@@ -189,7 +186,7 @@ TEST_F(PickerControllerTest, ClosesWhenAnotherWindowBecomesActive) {
 
 TEST_F(PickerControllerTest, ATerminalGetsCtrlShiftV) {
     notes(1);
-    terminal = target;
+    workspace.windows[target] = RunningApp{7, "/usr/bin/xterm", "xterm", AppIdentity{"XTerm", {}, {"XTerm"}}};
     picker_->open();
     EXPECT_TRUE(press(Qt::Key_Return));
     afterPaste();

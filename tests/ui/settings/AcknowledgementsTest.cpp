@@ -10,8 +10,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "engine/Unicode.h"
 #include "Widgets.h"
+#include "base/Unicode.h"
 #include "support/TempFolder.h"
 #include "ui/kit/Card.h"
 #include "ui/kit/Divider2.h"

@@ -8,7 +8,7 @@
 
 #include "SettingsPageFixture.h"
 #include "app/Version.h"
-#include "platform/linux/FileDescriptor.h"
+#include "base/FileDescriptor.h"
 #include "store/ClipLog.h"
 #include "ui/kit/PillButton.h"
 #include "ui/kit/PillSwitch.h"

@@ -11,10 +11,10 @@
 #include "ui/kit/PaperField.h"
 #include "ui/kit/Segmented.h"
 #include "ui/kit/Tween.h"
-#include "ui/window/EmptyNote.h"
+#include "ui/scaffold/EmptyNote.h"
+#include "ui/scaffold/ModalBackdrop.h"
+#include "ui/scaffold/ModalLayer.h"
 #include "ui/window/HistoryPage.h"
-#include "ui/window/ModalBackdrop.h"
-#include "ui/window/ModalLayer.h"
 
 namespace mulvo::test {
 namespace {

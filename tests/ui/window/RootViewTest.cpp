@@ -4,17 +4,17 @@
 #include <filesystem>
 
 #include "WindowFixture.h"
-#include "store/ClipLog.h"
-#include "watch/Watcher.h"
-#include "ui/kit/KitRoot.h"
-#include "ui/kit/IconButton.h"
-#include "ui/settings/WelcomeView.h"
-#include "ui/window/ModalBackdrop.h"
-#include "ui/window/ModalLayer.h"
-#include "ui/window/Pages.h"
 #include "shellguard/ShellHooks.h"
+#include "store/ClipLog.h"
+#include "ui/kit/IconButton.h"
+#include "ui/kit/KitRoot.h"
+#include "ui/scaffold/ModalBackdrop.h"
+#include "ui/scaffold/ModalLayer.h"
+#include "ui/settings/WelcomeView.h"
+#include "ui/window/Pages.h"
 #include "ui/window/Sidebar.h"
 #include "ui/window/ToastBar.h"
+#include "watch/Watcher.h"
 
 namespace mulvo::test {
 namespace {

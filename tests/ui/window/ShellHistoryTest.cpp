@@ -22,13 +22,13 @@
 #include "ui/kit/KitRoot.h"
 #include "ui/kit/PillButton.h"
 #include "ui/kit/Spinner.h"
-#include "ui/window/EmptyNote.h"
+#include "ui/scaffold/EmptyNote.h"
+#include "ui/scaffold/ModalBackdrop.h"
+#include "ui/scaffold/ModalCard.h"
+#include "ui/scaffold/ModalLayer.h"
 #include "ui/window/FindingRow.h"
 #include "ui/window/HistoryResults.h"
 #include "ui/window/HistoryWords.h"
-#include "ui/window/ModalBackdrop.h"
-#include "ui/window/ModalCard.h"
-#include "ui/window/ModalLayer.h"
 #include "ui/window/ShellPage.h"
 
 namespace mulvo::test {

@@ -12,6 +12,7 @@
 #include "ui/kit/Thumbnails.h"
 #include "ui/kit/Tween.h"
 #include "ui/window/RootView.h"
+#include "watch/Helper.h"
 
 namespace mulvo::test {
 
@@ -32,7 +33,7 @@ protected:
     void SetUp() override {
         // A home of its own: pages read the shells' files there.
         app = &build({{"HOME", (folder.path() / "home").string()}});
-        root = std::make_unique<window::RootView>(*app, scheme, thumbnails, settingsFakes.services());
+        root = std::make_unique<window::RootView>(*app, scheme, thumbnails, settingsFakes.services(), helper);
         root->resize(1100, 760);
         root->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(root.get()));
@@ -57,6 +58,7 @@ protected:
     FakeColorScheme scheme;
     kit::Thumbnails thumbnails;
     SettingsFakes settingsFakes{clock};
+    Helper helper; // never started
     std::unique_ptr<window::RootView> root;
 };
 

@@ -9,11 +9,11 @@
 
 #include "app/Paster.h"
 #include "app/UIState.h"
-#include "platform/linux/x11/X11PointerWatch.h"
-#include "support/FakeColorScheme.h"
 #include "platform/linux/x11/X11KeyTap.h"
+#include "platform/linux/x11/X11PointerWatch.h"
 #include "platform/linux/x11/XTestPaster.h"
 #include "support/DesktopSupport.h"
+#include "support/FakeColorScheme.h"
 #include "support/LogCapture.h"
 #include "support/PasteTarget.h"
 #include "support/X11Watcher.h"
@@ -144,8 +144,7 @@ protected:
     UIState ui{defaults, scheduler};
     test::FakeColorScheme scheme;
     X11PointerWatch pointer;
-    PasteGuard guard{{watcher, preferences, tap, paster, clock, scheduler, ui, scheme, pointer,
-                      [this] { return workspace.activeWindow().value_or(0); }}};
+    PasteGuard guard{{watcher, preferences, tap, paster, clock, scheduler, ui, scheme, pointer, workspace}};
     XcbConnection own;
     const std::string secret = test::githubStyleToken();
     int targets = 0;

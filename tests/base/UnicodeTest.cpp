@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/Unicode.h"
+#include "base/Unicode.h"
 
 namespace U = mulvo::Unicode;
 

@@ -1,4 +1,4 @@
-#include "ui/window/Fade.h"
+#include "ui/scaffold/Fade.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "ui/window/ModalBackdrop.h"
+#include "ui/scaffold/ModalBackdrop.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "ui/window/PageTitle.h"
+#include "ui/scaffold/PageTitle.h"
 
 #include <algorithm>
 

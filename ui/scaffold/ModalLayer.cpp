@@ -1,12 +1,12 @@
-#include "ui/window/ModalLayer.h"
+#include "ui/scaffold/ModalLayer.h"
 
 #include <algorithm>
 
 #include <QEvent>
 #include <QPainter>
 
-#include "ui/window/Fade.h"
-#include "ui/window/ModalBackdrop.h"
+#include "ui/scaffold/Fade.h"
+#include "ui/scaffold/ModalBackdrop.h"
 
 namespace mulvo::window {
 namespace {

@@ -1,15 +1,18 @@
+#include <memory>
+
 #include <QLabel>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
-#include "WindowFixture.h"
 #include "ui/kit/InkLabel.h"
+#include "ui/kit/KitResources.h"
 #include "ui/kit/KitRoot.h"
-#include "ui/window/EmptyNote.h"
-#include "ui/window/ModalCard.h"
-#include "ui/window/ModalLayer.h"
-#include "ui/window/PageScroll.h"
-#include "ui/window/PageTitle.h"
+#include "ui/scaffold/EmptyNote.h"
+#include "ui/scaffold/ModalCard.h"
+#include "ui/scaffold/ModalLayer.h"
+#include "ui/scaffold/PageScroll.h"
+#include "ui/scaffold/PageTitle.h"
 
 namespace mulvo::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/window/EmptyNote.h"
+#include "ui/scaffold/EmptyNote.h"
 
 #include <QVBoxLayout>
 

@@ -1,4 +1,4 @@
-#include "ui/window/PageScroll.h"
+#include "ui/scaffold/PageScroll.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

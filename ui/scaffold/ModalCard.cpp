@@ -1,4 +1,4 @@
-#include "ui/window/ModalCard.h"
+#include "ui/scaffold/ModalCard.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
