@@ -2,7 +2,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "platform/linux/FileDescriptor.h"
+#include "base/FileDescriptor.h"
 
 namespace mulvo {
 

@@ -2,7 +2,7 @@
 #include <optional>
 
 #include "engine/Base64Url.h"
-#include "engine/Unicode.h"
+#include "base/Unicode.h"
 #include "engine/Builtins.h"
 #include "engine/builtins/Detect.h"
 
