@@ -140,13 +140,10 @@ void AppModel::ask(const std::string& reason, std::function<void(bool)> passed) 
 void AppModel::copy(const Clip& clip, std::function<void(bool)> done) {
     if (!done) done = [](bool) {};
     if (!clip.isSecret() || !preferences_->askToShow() || ui_->revealed().contains(clip.id)) {
-        watcher_->put(clip);
-        return done(true);
+        return done(watcher_->put(clip));
     }
-    ask("use your " + clip.secretKind.value_or("secret"), [this, clip, done = std::move(done)](bool passed) {
-        if (passed) watcher_->put(clip);
-        done(passed);
-    });
+    ask("use your " + clip.secretKind.value_or("secret"),
+        [this, clip, done = std::move(done)](bool passed) { done(passed && watcher_->put(clip)); });
 }
 
 void AppModel::reveal(const Clip& clip, std::function<void(bool)> done) {

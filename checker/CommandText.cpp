@@ -1,10 +1,12 @@
 #include "checker/CommandText.h"
 
+#include <array>
 #include <cerrno>
 #include <unistd.h>
 #include <utility>
 
 #include "base/Unicode.h"
+#include "engine/SecretScanner.h"
 
 namespace mulvo::checker {
 
@@ -18,12 +20,17 @@ std::string textFromArguments(int argc, char** argv) {
     return text;
 }
 
-std::optional<std::string> textFromStandardInput() {
-    std::string text;
+namespace {
+// The scan looks at no more than its cap; a margin keeps the character that
+// straddles the cap whole. Repairs only lengthen a text, so the scanned part of
+// the repaired text always lies within what is kept.
+constexpr std::size_t keptInputBytes = SecretScanner::maxScanBytes + 4096;
+
+// Reads into `buffer` until it is full or the input ends; the count read, or none.
+std::optional<std::size_t> readUpTo(char* buffer, std::size_t size) {
     std::size_t used = 0;
-    for (;;) {
-        if (text.size() - used < 4096) text.resize(text.size() < 4096 ? 16384 : text.size() * 2);
-        ssize_t got = ::read(STDIN_FILENO, text.data() + used, text.size() - used);
+    while (used < size) {
+        const ssize_t got = ::read(STDIN_FILENO, buffer + used, size - used);
         if (got == 0) break;
         if (got < 0) {
             if (errno == EINTR) continue;
@@ -31,7 +38,21 @@ std::optional<std::string> textFromStandardInput() {
         }
         used += static_cast<std::size_t>(got);
     }
-    text.resize(used);
+    return used;
+}
+} // namespace
+
+std::optional<std::string> textFromStandardInput() {
+    std::string text(keptInputBytes, '\0');
+    const std::optional<std::size_t> used = readUpTo(text.data(), text.size());
+    if (!used) return std::nullopt;
+    text.resize(*used);
+    // The rest is read and dropped, so that the hook writing the line never
+    // meets a closed pipe.
+    if (*used == keptInputBytes) {
+        std::array<char, 65536> rest{};
+        for (std::optional<std::size_t> got; (got = readUpTo(rest.data(), rest.size())) && *got == rest.size();) {}
+    }
     // A hook pipes the shell's raw bytes: a key beside a stray byte still counts.
     if (!Unicode::isValidUTF8(text)) text = Unicode::repairUTF8(text);
     return text;

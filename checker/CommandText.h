@@ -9,7 +9,8 @@ namespace mulvo::checker {
 // invalid UTF-8 sequence replaced by U+FFFD (the shell hands over raw bytes).
 std::string textFromArguments(int argc, char** argv);
 
-// All of standard input, repaired as the arguments are; none when reading failed.
+// Standard input up to a little past what the scan looks at, repaired as the
+// arguments are; the rest is read and dropped. None when reading failed.
 std::optional<std::string> textFromStandardInput();
 
 } // namespace mulvo::checker

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 
 #include "link/LinkService.h"
+#include "platform/linux/CoreDumps.h"
 
 namespace {
 
@@ -39,6 +40,8 @@ std::string toolBeside() {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The clipboard's texts pass through here: no core file, no same-user peeking.
+    if (!mulvo::CoreDumps::forbid()) std::fputs("studio.orlimont.mulvo.link: core dumps stay on\n", stderr);
     std::string tool;
     if (argc == 1) {
         tool = toolBeside();

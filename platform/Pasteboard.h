@@ -104,12 +104,13 @@ public:
     // absent when there is neither or the conversion fails.
     std::optional<std::string> png();
 
-    // Replaces the contents with the items and gives the new change count.
+    // Replaces the contents with the items and gives the new change count;
+    // none when the clipboard could not be changed (another program keeps it).
     // Items after the first are merged into the single X11 item, the first
     // item's data winning for a type both carry.
-    virtual std::int64_t write(const std::vector<PasteboardItem>& items, PasteboardScope scope) = 0;
-    // Empties the clipboard and gives the new change count.
-    virtual std::int64_t clear() = 0;
+    virtual std::optional<std::int64_t> write(const std::vector<PasteboardItem>& items, PasteboardScope scope) = 0;
+    // Empties the clipboard and gives the new change count; none as for write().
+    virtual std::optional<std::int64_t> clear() = 0;
     // The scope of the last write (for inspection; it has no effect on X11).
     virtual PasteboardScope lastScope() const = 0;
 

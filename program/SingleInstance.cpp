@@ -10,6 +10,7 @@
 
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QTimer>
 
 #include "platform/ApplicationID.h"
 #include "platform/LogSink.h"
@@ -29,9 +30,10 @@ std::filesystem::path SingleInstance::standardFolder(const std::filesystem::path
     return runtime ? *runtime / std::string(applicationID) : fallback;
 }
 
-SingleInstance::SingleInstance(std::filesystem::path folder, QObject* parent)
+SingleInstance::SingleInstance(std::filesystem::path folder, QObject* parent, std::chrono::milliseconds idleLimit)
     : QObject(parent),
-      folder_(std::move(folder)) {
+      folder_(std::move(folder)),
+      idleLimit_(idleLimit) {
     std::error_code ignored;
     if (std::filesystem::create_directories(folder_, ignored))
         std::filesystem::permissions(folder_, std::filesystem::perms::owner_all, ignored);
@@ -70,6 +72,15 @@ bool SingleInstance::listen() {
     connect(server_, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* peer = server_->nextPendingConnection()) {
             connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
+            if (peerCount() > mostPeers) {
+                peer->abort();
+                peer->deleteLater();
+                continue;
+            }
+            QTimer::singleShot(idleLimit_, peer, [peer] {
+                peer->abort();
+                peer->deleteLater();
+            });
             connect(peer, &QLocalSocket::readyRead, this, [this, peer] {
                 // One short line; anything longer is not ours.
                 if (!peer->canReadLine() && peer->bytesAvailable() < 64) return;
@@ -80,6 +91,11 @@ bool SingleInstance::listen() {
         }
     });
     return true;
+}
+
+std::size_t SingleInstance::peerCount() const {
+    return server_ ? static_cast<std::size_t>(server_->findChildren<QLocalSocket*>(Qt::FindDirectChildrenOnly).size())
+                   : 0;
 }
 
 bool SingleInstance::sendShow() const {

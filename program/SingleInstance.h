@@ -1,4 +1,6 @@
 #pragma once
+#include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 
@@ -22,8 +24,11 @@ public:
     // when the runtime folder is not set.
     static std::filesystem::path standardFolder(const std::filesystem::path& fallback);
 
-    // Makes `folder` (mode 0700) when it is not there; takes nothing yet.
-    explicit SingleInstance(std::filesystem::path folder, QObject* parent = nullptr);
+    // Makes `folder` (mode 0700) when it is not there; takes nothing yet. A
+    // later start writes its line as soon as it connects: a peer silent for
+    // `idleLimit` only holds a descriptor, and is dropped.
+    explicit SingleInstance(std::filesystem::path folder, QObject* parent = nullptr,
+                            std::chrono::milliseconds idleLimit = std::chrono::seconds(1));
     ~SingleInstance() override;
 
     enum class Lock { taken, heldElsewhere, unavailable };
@@ -31,8 +36,12 @@ public:
     // file cannot be opened: the program then runs unguarded.
     Lock lock();
     // Starts listening; call it once the lock is taken. Emits showRequested()
-    // for every "show" that arrives.
+    // for every "show" that arrives. A peer is refused while `mostPeers` are
+    // connected.
     bool listen();
+    static constexpr std::size_t mostPeers = 16;
+    // The peers connected now, the refused ones until the event loop ends them.
+    std::size_t peerCount() const;
     // Asks the running program to show its window; waits for it to listen, a
     // little while at most, since it may still be starting. False when it
     // could not be reached.
@@ -51,6 +60,7 @@ Q_SIGNALS:
 
 private:
     std::filesystem::path folder_;
+    std::chrono::milliseconds idleLimit_;
     std::optional<FileDescriptor> lock_;
     QLocalServer* server_ = nullptr; // a child
 };

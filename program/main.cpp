@@ -1,5 +1,6 @@
-// The entry: seals the process off the network, makes sure one copy runs per
-// user, builds the application and runs its event loop until a quit.
+// The entry: keeps the process's memory to itself, seals it off the network,
+// makes sure one copy runs per user, builds the application and runs its event
+// loop until a quit.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -12,8 +13,10 @@
 
 #include "platform/Defaults.h"
 #include "platform/Desktop.h"
+#include "platform/LogSink.h"
 #include "platform/Seal.h"
 #include "platform/linux/AutostartLoginItem.h"
+#include "platform/linux/CoreDumps.h"
 #include "platform/linux/DesktopEntries.h"
 #include "platform/linux/JsonDefaults.h"
 #include "platform/linux/Launcher.h"
@@ -76,8 +79,10 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    // Forked while the process has one thread and no seal.
+    // Forked while the process has one thread and no seal; before the guard,
+    // so that the browsers it starts keep their own core limit.
     const std::unique_ptr<mulvo::Launcher> launcher = mulvo::Launcher::start();
+    if (!mulvo::CoreDumps::forbid()) mulvo::Log::appError("Couldn't turn off core dumps");
     if (!has("--no-seal")) mulvo::Seal::apply();
     // X11 also in a Wayland session, through XWayland: the clipboard watch,
     // the tray and the global keys are X11's.

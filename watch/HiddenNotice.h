@@ -22,6 +22,9 @@ struct HiddenNotice {
     // follow the notice act only while the clipboard still has it. Absent for a
     // preview, which puts nothing on the clipboard.
     std::optional<std::int64_t> changeCount{};
+    // The last change of the clipboard for this clip failed (another program
+    // keeps it): the secret is still there, unmarked or not wiped.
+    bool clipboardUnchanged = false;
 
     bool operator==(const HiddenNotice&) const = default;
 };

@@ -54,6 +54,7 @@ Watcher::~Watcher() {
     pasteboard_.setOnChange({});
     timer_.cancel();
     expiryTimer_.cancel();
+    changePoll_.cancel();
     clearTask_.cancel();
 }
 
@@ -69,8 +70,8 @@ void Watcher::start() {
     // A copy is taken at once when the clipboard tells of it; the timer
     // remains for clipboards that do not. On the loop's next turn: the
     // clipboard may tell while a write of ours waits for it.
-    pasteboard_.setOnChange([self, pollNow] {
-        if (self) self->scheduler_.after(Seconds(0), pollNow);
+    pasteboard_.setOnChange([self] {
+        if (self) self->pollAfterChange();
     });
     expire();
     expiryTimer_ = scheduler_.every(expiryInterval, [self] {
@@ -103,6 +104,18 @@ void Watcher::poll() {
     lastCount_ = count;
     if (ledger_.isOwn(count)) return;
     whenLoaded(count, readTypes, [this, count] { take(count); });
+}
+
+void Watcher::pollAfterChange() {
+    if (changePoll_.pending()) return; // that poll will see this change too
+    const MonotonicTime now = clock_.monotonic();
+    const Seconds since = lastChangePoll_ ? Seconds(now - *lastChangePoll_) : floodGap;
+    QPointer<Watcher> self(this);
+    changePoll_ = scheduler_.after(since >= floodGap ? Seconds(0) : floodGap - since, [self] {
+        if (!self) return;
+        self->lastChangePoll_ = self->clock_.monotonic();
+        self->poll();
+    });
 }
 
 void Watcher::whenLoaded(std::int64_t count, const std::vector<std::string>& types, std::function<void()> then) {

@@ -38,6 +38,10 @@ public:
 
     static constexpr Seconds pollInterval{0.1};
     static constexpr Seconds pollTolerance{0.03};
+    // A program may take the clipboard hundreds of times a second, and only
+    // the newest copy matters: the first change told of is read at once, the
+    // ones after it at most once per this gap.
+    static constexpr Seconds floodGap{0.05};
     static constexpr Seconds expiryInterval{3600};
     static constexpr Seconds saveDelay{0.4};
     static constexpr Seconds wipeAfterPasteDelay{0.6};
@@ -84,7 +88,8 @@ public:
     // The text of a secret clip with its keys replaced by placeholders, when
     // enough text is left besides them.
     std::optional<std::string> cleanText(const Clip& clip) const;
-    // Puts the copy without keys on the clipboard; false when there is none.
+    // Puts the copy without keys on the clipboard; false when there is none or
+    // the clipboard could not be changed.
     bool copyClean(const Clip& clip);
     // Whether the clip is wiped right after its first paste.
     void setOnce(const Uuid& clipID, bool once);
@@ -94,8 +99,9 @@ public:
     void clearNow();
     // "Stay 5 min": the notice's clip stays 300 s from now.
     void keepLonger();
-    // Writes a clip back to the clipboard and moves it to the top.
-    void put(const Clip& clip);
+    // Writes a clip back to the clipboard and moves it to the top; false,
+    // changing nothing, when the clipboard could not be changed.
+    bool put(const Clip& clip);
 
     // The writer of a change count as the link service reported it.
     void setWriter(std::int64_t count, AppRef app) { ledger_.setWriter(count, std::move(app)); }
@@ -136,6 +142,8 @@ private:
     void readerReported(std::int64_t count, const PboardEvent& event, std::optional<pid_t> frontmostPID);
 
     void poll();
+    // Polls for a change the clipboard told of, keeping to `floodGap`.
+    void pollAfterChange();
     // Runs `then` once `types` of the copy at `count` are loaded (every type
     // when empty), while that copy is still on the clipboard; never after the
     // watcher is gone.
@@ -154,11 +162,15 @@ private:
     // Once every type of the copy at `count` has been loaded, conceals it and
     // publishes the clip's notice; nothing when the clipboard changed meanwhile.
     void hush(Clip clip, std::int64_t count);
-    // Rewrites the clipboard with the concealed marker; the new change count,
-    // absent when there was nothing to rewrite.
-    std::optional<std::int64_t> conceal(const Uuid& clipID);
-    // Publishes the notice of a secret clip on the clipboard at `count` and arms its wipe.
-    void startClearTimer(const Clip& clip, std::int64_t count);
+    struct Concealed {
+        std::int64_t count; // where the secret is on the clipboard now
+        bool refused;       // the clipboard could not be changed
+    };
+    // Rewrites the clipboard, at `count`, with the concealed marker.
+    Concealed conceal(const Uuid& clipID, std::int64_t count);
+    // Publishes the notice of a secret clip on the clipboard at `count` and
+    // arms its wipe; `unchanged` when the clipboard refused the hush.
+    void startClearTimer(const Clip& clip, std::int64_t count, bool unchanged = false);
     // Arms the wipe of the notice's clip (`clearTask_`), in place of the one armed before.
     void schedule(const Uuid& clipID, Seconds after, std::optional<std::int64_t> count);
     // Wipes the clip after `after`, if the clipboard is still at `count`.
@@ -168,8 +180,8 @@ private:
     void mark(const Clip& clip, std::int64_t count);
     void setHidden(std::optional<HiddenNotice> notice);
     void publish(HiddenNotice notice);
-    HiddenNotice noticeFor(const Clip& clip, std::optional<std::int64_t> clearsIn,
-                           std::optional<std::int64_t> count) const;
+    HiddenNotice noticeFor(const Clip& clip, std::optional<std::int64_t> clearsIn, std::optional<std::int64_t> count,
+                           bool unchanged = false) const;
     Date now() const;
 
     static const std::vector<std::string> readTypes;
@@ -187,6 +199,8 @@ private:
     std::optional<HiddenNotice> hidden_;
     TimerHandle timer_;
     TimerHandle expiryTimer_;
+    TimerHandle changePoll_;
+    std::optional<MonotonicTime> lastChangePoll_;
     std::int64_t lastCount_ = 0;
     ChangeLedger ledger_;
     TimerHandle clearTask_;

@@ -12,29 +12,33 @@ PasteboardScope scopeFor(bool thisComputerOnly) {
 }
 } // namespace
 
-std::optional<std::int64_t> Watcher::conceal(const Uuid& clipID) {
+Watcher::Concealed Watcher::conceal(const Uuid& clipID, std::int64_t count) {
     std::vector<PasteboardItem> items = pasteboard_.items();
-    if (items.empty()) return std::nullopt;
+    if (items.empty()) return {count, false};
     items.front().set(Marker::concealed, {});
-    const std::int64_t count = pasteboard_.write(items, scopeFor(preferences_.thisMacOnly()));
-    tookOwn(count, clipID);
-    ledger_.markSecret(count, now());
-    return count;
+    const std::optional<std::int64_t> written = pasteboard_.write(items, scopeFor(preferences_.thisMacOnly()));
+    if (!written) return {count, true};
+    tookOwn(*written, clipID);
+    ledger_.markSecret(*written, now());
+    return {*written, false};
 }
 
 void Watcher::hush(Clip clip, std::int64_t count) {
-    whenLoaded(count, {},
-               [this, clip = std::move(clip), count] { startClearTimer(clip, conceal(clip.id).value_or(count)); });
+    whenLoaded(count, {}, [this, clip = std::move(clip), count] {
+        const Concealed concealed = conceal(clip.id, count);
+        startClearTimer(clip, concealed.count, concealed.refused);
+    });
 }
 
 HiddenNotice Watcher::noticeFor(const Clip& clip, std::optional<std::int64_t> clearsIn,
-                                std::optional<std::int64_t> count) const {
+                                std::optional<std::int64_t> count, bool unchanged) const {
     HiddenNotice notice;
     notice.clipID = clip.id;
     notice.kind = clip.secretKind.value_or("Secret");
     if (clip.source) notice.source = clip.source->name;
     if (clearsIn) notice.clearsAt = now() + Seconds(static_cast<double>(*clearsIn));
     notice.changeCount = count;
+    notice.clipboardUnchanged = unchanged;
     return notice;
 }
 
@@ -53,11 +57,11 @@ void Watcher::publish(HiddenNotice notice) {
     Q_EMIT noticePublished(notice);
 }
 
-void Watcher::startClearTimer(const Clip& clip, std::int64_t count) {
+void Watcher::startClearTimer(const Clip& clip, std::int64_t count, bool unchanged) {
     clearTask_.cancel();
     const std::int64_t clearAfter = preferences_.clearAfter();
     const bool wipes = clearAfter > 0;
-    publish(noticeFor(clip, wipes ? std::optional(clearAfter) : std::nullopt, count));
+    publish(noticeFor(clip, wipes ? std::optional(clearAfter) : std::nullopt, count, unchanged));
     if (wipes) schedule(clip.id, Seconds(static_cast<double>(clearAfter)), count);
 }
 
@@ -75,7 +79,18 @@ TimerHandle Watcher::wipeLater(const Uuid& clipID, Seconds after, std::optional<
 
 void Watcher::clear(const Uuid& clipID, std::optional<std::int64_t> ifStill) {
     if (ifStill && pasteboard_.changeCount() == *ifStill) {
-        tookOwn(pasteboard_.clear());
+        const std::optional<std::int64_t> cleared = pasteboard_.clear();
+        if (!cleared) {
+            // The secret is still there: the notice stays, and says so.
+            if (hidden_ && hidden_->clipID == clipID) {
+                HiddenNotice kept = *hidden_;
+                kept.clipboardUnchanged = true;
+                kept.clearsAt.reset();
+                setHidden(kept);
+            }
+            return;
+        }
+        tookOwn(*cleared);
         log_.update(clipID, [](Clip& clip) { clip.cleared = true; });
         changed();
     }

@@ -22,21 +22,23 @@ bool Watcher::copyClean(const Clip& clip) {
     PasteboardItem item;
     item.set(PasteboardType::plainText, std::move(*clean));
     item.set(Marker::mulvo, {});
-    tookOwn(pasteboard_.write({item}, PasteboardScope::everywhere));
+    const std::optional<std::int64_t> count = pasteboard_.write({item}, PasteboardScope::everywhere);
+    if (!count) return false;
+    tookOwn(*count);
     clearTask_.cancel();
     setHidden(std::nullopt);
     return true;
 }
 
-void Watcher::put(const Clip& clip) {
+bool Watcher::put(const Clip& clip) {
     if (clip.kind == ClipKind::file) {
         // One path a line; a path may hold any character but the line feed.
         const std::string text = clip.text.value_or("");
         const auto paths = Unicode::nonEmptyLines(text, Unicode::LineBreaks::newlineOnly);
-        const std::int64_t count = pasteboard_.write(
+        const std::optional<std::int64_t> count = pasteboard_.write(
             {fileURLsItem(std::vector<std::string>(paths.begin(), paths.end()))}, PasteboardScope::everywhere);
-        mark(clip, count);
-        return;
+        if (count) mark(clip, *count);
+        return count.has_value();
     }
     PasteboardItem item;
     if (clip.kind == ClipKind::image) {
@@ -52,9 +54,10 @@ void Watcher::put(const Clip& clip) {
         item.set(Marker::transient, {});
     }
     const bool hereOnly = clip.isSecret() && preferences_.thisMacOnly();
-    const std::int64_t count =
+    const std::optional<std::int64_t> count =
         pasteboard_.write({item}, hereOnly ? PasteboardScope::currentHostOnly : PasteboardScope::everywhere);
-    mark(clip, count);
+    if (count) mark(clip, *count);
+    return count.has_value();
 }
 
 void Watcher::mark(const Clip& clip, std::int64_t count) {

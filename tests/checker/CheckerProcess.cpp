@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -43,14 +44,16 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
     return result;
 }
 
-void writeAll(int fd, const std::string& data) {
+// False when the checker stopped reading before the end.
+bool writeAll(int fd, const std::string& data) {
     std::size_t done = 0;
     while (done < data.size()) {
         ssize_t n = ::write(fd, data.data() + done, data.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return; // the checker stopped reading; its status tells the rest
+        if (n <= 0) return false;
         done += static_cast<std::size_t>(n);
     }
+    return true;
 }
 
 } // namespace
@@ -64,6 +67,7 @@ CheckerResult runChecker(const CheckerLaunch& launch) {
     std::vector<char*> envp = pointers(envStrings);
     std::string program = launch.program.string();
     std::string folder = launch.folder.string();
+    std::string inputFile = launch.inputFile.string();
 
     std::FILE* out = std::tmpfile();
     std::FILE* err = std::tmpfile();
@@ -74,7 +78,9 @@ CheckerResult runChecker(const CheckerLaunch& launch) {
     pid_t pid = ::fork();
     if (pid < 0) throw std::runtime_error("can't start the checker");
     if (pid == 0) {
-        int in = launch.input ? input[0] : ::open("/dev/null", O_RDONLY);
+        const int in = launch.input               ? input[0]
+                       : launch.inputFile.empty() ? ::open("/dev/null", O_RDONLY)
+                                                  : ::open(inputFile.c_str(), O_RDONLY);
         if (::dup2(in, 0) < 0 || ::dup2(fileno(out), 1) < 0 || ::dup2(fileno(err), 2) < 0) ::_exit(125);
         if (!folder.empty() && ::chdir(folder.c_str()) != 0) ::_exit(126);
         ::alarm(30); // kept across exec: a checker that hangs is ended and fails its test
@@ -82,12 +88,14 @@ CheckerResult runChecker(const CheckerLaunch& launch) {
         ::_exit(127);
     }
     ::close(input[0]);
-    if (launch.input) writeAll(input[1], *launch.input);
+    CheckerResult result;
+    if (launch.input) result.inputTaken = writeAll(input[1], *launch.input);
     ::close(input[1]);
 
     int wstatus = 0;
-    while (::waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {}
-    CheckerResult result;
+    rusage usage{};
+    while (::wait4(pid, &wstatus, 0, &usage) < 0 && errno == EINTR) {}
+    result.maxRssKiB = usage.ru_maxrss;
     result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
     result.out = readAll(out);
     result.err = readAll(err);

@@ -9,7 +9,8 @@ namespace mulvo::test {
 
 struct CheckerLaunch {
     std::vector<std::string> args;    // after argv[0]
-    std::optional<std::string> input; // standard input; none = /dev/null
+    std::optional<std::string> input; // standard input through a pipe; none = /dev/null
+    std::filesystem::path inputFile;  // or standard input from this file
     std::optional<std::string> rules; // MULVO_RULES; none = unset
     std::filesystem::path program = MULVO_CHECK_PATH;
     std::optional<std::string> argv0; // none = the program's path
@@ -20,6 +21,8 @@ struct CheckerResult {
     int status = -1; // exit status, or -1 when the process did not exit normally
     std::string out;
     std::string err;
+    bool inputTaken = true; // every byte of the input reached the checker
+    long maxRssKiB = 0;     // the checker's peak resident memory
 };
 
 CheckerResult runChecker(const CheckerLaunch& launch);

@@ -111,6 +111,50 @@ TEST_F(Checker, AnswersFromStandardInput) {
     EXPECT_EQ(answer(nothing), (Answer{1, ""})); // standard input at /dev/null
 }
 
+// A line far longer than the scan looks at is answered from its start, and
+// taken whole from the writer: a hook's pipe never breaks.
+TEST_F(Checker, AnswersAHugeLineFromItsScannedStart) {
+    const std::string tail(10 << 20, 'x');
+    struct Case {
+        std::string input;
+        int status;
+    };
+    const Case cases[] = {
+        {secretLine + " " + tail, 0},
+        {plainLine + " " + tail, 1},
+        {plainLine + tail + " " + secretLine, 1}, // beyond the scan's reach
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status);
+        const CheckerResult result = runChecker(withInput(c.input));
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_TRUE(result.inputTaken);
+    }
+}
+
+// A line ten times longer takes no more memory than one just past what the
+// scan looks at. The line comes from a file here, so that the test's own
+// memory, which a forked child starts with, stays the same for both runs.
+TEST_F(Checker, ReadsAHugeLineInBoundedMemory) {
+    const auto peak = [&](std::size_t megabytes) {
+        const fs::path file = temp.path() / "line";
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        out << plainLine;
+        const std::string chunk(1 << 20, 'x');
+        for (std::size_t i = 0; i < megabytes; ++i) out << chunk;
+        out.close();
+        CheckerLaunch launch;
+        launch.inputFile = file;
+        launch.rules = rulesFile;
+        const CheckerResult result = runChecker(launch);
+        EXPECT_EQ(result.status, 1);
+        return result.maxRssKiB;
+    };
+    const long small = peak(1);
+    const long huge = peak(10);
+    EXPECT_LT(huge - small, 1024) << huge << " KiB against " << small;
+}
+
 TEST_F(Checker, RepairsStandardInputThatIsNotUTF8) {
     struct Case {
         std::string input;

@@ -38,6 +38,7 @@ public:
     std::optional<int> status(std::chrono::milliseconds wait = 10s);
     // What it wrote to standard error (after it ended).
     std::string errors() const;
+    pid_t pid() const { return pid_; }
 
 private:
     pid_t pid_ = -1;

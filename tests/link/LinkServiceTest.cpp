@@ -4,6 +4,7 @@
 
 #include "link/LinkProcess.h"
 #include "link/LinkService.h"
+#include "support/ProcessMemory.h"
 #include "support/TempFolder.h"
 #include "watch/CorePboardLog.h"
 
@@ -59,6 +60,9 @@ TEST(LinkServiceTest, TwoRequestsShareOneTool) {
     service.watch(3);
     EXPECT_EQ(service.receive(), reply(3, true));
     EXPECT_EQ(toolPids(folder.path()).size(), 1U);
+    // The texts it passes on stay in its memory.
+    EXPECT_EQ(coreLimit(service.pid()), "0");
+    EXPECT_NE(readableBySameUser(service.pid()), std::optional(true));
     const std::vector<std::string> arguments(PboardLog::arguments.begin(), PboardLog::arguments.end());
     EXPECT_EQ(lines(folder.path() / "args"), arguments);
 }

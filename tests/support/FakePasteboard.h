@@ -17,11 +17,14 @@ public:
     void copy(std::vector<PasteboardItem> items) {
         contents = std::move(items);
         ++count;
+        if (tellsChanges && onChange_) onChange_();
     }
     // Another program copies one item of these types and data.
     void copy(std::vector<std::pair<std::string, std::string>> entries) { copy({PasteboardItem{std::move(entries)}}); }
 
     std::int64_t changeCount() override { return count; }
+    // With `tellsChanges`, every copy is told of at once, as X11 does.
+    void setOnChange(std::function<void()> changed) override { onChange_ = std::move(changed); }
     // Loads finish at once, or, with `slowLoads`, when finishLoads() is called;
     // a load for a count no longer current never finishes.
     void load(std::int64_t at, const std::vector<std::string>& types, std::function<void()> ready) override {
@@ -57,13 +60,16 @@ public:
             if (const std::string* bytes = item.data(type)) return *bytes;
         return std::nullopt;
     }
-    std::int64_t write(const std::vector<PasteboardItem>& items, PasteboardScope scope) override {
+    // With `refuseWrites`, writes and clears change nothing and fail.
+    std::optional<std::int64_t> write(const std::vector<PasteboardItem>& items, PasteboardScope scope) override {
+        if (refuseWrites) return std::nullopt;
         contents = items;
         lastScope_ = scope;
         ++writes;
         return ++count;
     }
-    std::int64_t clear() override {
+    std::optional<std::int64_t> clear() override {
+        if (refuseWrites) return std::nullopt;
         contents.clear();
         ++clears;
         return ++count;
@@ -73,6 +79,8 @@ public:
     std::vector<PasteboardItem> contents;
     std::int64_t count = 0;
     bool slowLoads = false;
+    bool refuseWrites = false;
+    bool tellsChanges = false;
     std::vector<std::pair<std::int64_t, std::function<void()>>> pendingLoads;
     std::vector<std::vector<std::string>> loadedTypes; // what each load asked for
     std::set<std::uint64_t> unknownStamps;
@@ -85,6 +93,7 @@ private:
     }
 
     PasteboardScope lastScope_ = PasteboardScope::everywhere;
+    std::function<void()> onChange_;
 };
 
 } // namespace mulvo::test

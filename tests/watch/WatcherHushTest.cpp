@@ -131,6 +131,40 @@ TEST_F(WatcherHush, TheNoticeAndTheTimedWipe) {
     EXPECT_EQ(recorded(), before);
 }
 
+// Another program keeps the clipboard: neither the hush nor the wipe is taken
+// for done, and the notice stays to say so.
+TEST_F(WatcherHush, AClipboardThatRefusesTheHushOrTheWipeKeepsTheNoticeAndSaysSo) {
+    board.refuseWrites = true;
+    const Clip refused = copySecret();
+    const std::int64_t copied = board.count;
+    EXPECT_FALSE(firstItemConcealed());
+    ASSERT_TRUE(watcher.hidden());
+    EXPECT_EQ(watcher.hidden()->clipID, refused.id);
+    EXPECT_TRUE(watcher.hidden()->clipboardUnchanged);
+    EXPECT_FALSE(watcher.ledger().isOwn(copied));
+    EXPECT_TRUE(watcher.hushedOnClipboard()) << "the paste guard still holds the secret back";
+    const std::size_t before = recorded();
+    tick(1);
+    EXPECT_EQ(recorded(), before);
+
+    board.refuseWrites = false;
+    const Clip hushed = copySecret("again");
+    EXPECT_TRUE(firstItemConcealed());
+    EXPECT_FALSE(watcher.hidden()->clipboardUnchanged);
+    board.refuseWrites = true;
+    tick(61);
+    EXPECT_TRUE(firstItemConcealed());
+    EXPECT_FALSE(top().cleared);
+    ASSERT_TRUE(watcher.hidden());
+    EXPECT_EQ(watcher.hidden()->clipID, hushed.id);
+    EXPECT_TRUE(watcher.hidden()->clipboardUnchanged);
+    EXPECT_FALSE(watcher.hidden()->clearsAt);
+    // Wipe now meets the same refusal.
+    watcher.clearNow();
+    EXPECT_TRUE(watcher.hidden());
+    EXPECT_FALSE(top().cleared);
+}
+
 TEST_F(WatcherHush, TheTimedWipeSparesALaterCopyButDropsTheNotice) {
     const Clip secret = copySecret();
     EXPECT_TRUE(watcher.hushedOnClipboard());

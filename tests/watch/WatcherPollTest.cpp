@@ -25,6 +25,29 @@ TEST_F(WatcherPoll, WhatWasOnTheClipboardAtStartIsNotRecordedButTheNextCopyIs) {
     EXPECT_EQ(otherClock.pendingCount(), 3u);
 }
 
+// A program that takes the clipboard 500 times a second for a second: the
+// changes told of are read a few at a time, and the newest is taken in the end.
+TEST_F(WatcherPoll, AFloodOfOwnerChangesIsReadAFewTimesAndEndsOnTheNewestCopy) {
+    board.tellsChanges = true;
+    copyText("before the flood");
+    const std::size_t loads = board.loadedTypes.size();
+    board.copy(test::text("the first change"));
+    clock.runPending();
+    EXPECT_EQ(top().text, "the first change") << "a lone change is read at once";
+
+    constexpr int changes = 500;
+    for (int i = 1; i <= changes; ++i) {
+        board.copy(test::text("change " + std::to_string(i)));
+        tick(0.002);
+    }
+    tick(1);
+    EXPECT_EQ(top().text, "change " + std::to_string(changes));
+    const double second = 1.0;
+    const auto most =
+        static_cast<std::size_t>(second / Watcher::floodGap.count() + second / Watcher::pollInterval.count()) + 3;
+    EXPECT_LE(board.loadedTypes.size() - loads, most);
+}
+
 TEST_F(WatcherPoll, SkipRules) {
     const std::string token = test::fakeToken();
     struct Case {

@@ -121,9 +121,17 @@ TEST_F(WatcherPut, TheClipMovesToTheTopWithOneMorePaste) {
     EXPECT_EQ(top().pastes, 2);
     EXPECT_EQ(log.clips()[1].id, first.id);
 
+    // A write the clipboard refuses changes nothing.
+    board.refuseWrites = true;
+    EXPECT_FALSE(watcher.put(first));
+    EXPECT_EQ(top().id, third.id);
+    EXPECT_EQ(top().pastes, 2);
+    EXPECT_EQ(board.string(), "third");
+    board.refuseWrites = false;
+
     // A clip no longer in the history is written but not added back.
     log.remove(first.id);
-    watcher.put(first);
+    EXPECT_TRUE(watcher.put(first));
     EXPECT_EQ(board.string(), "first");
     EXPECT_EQ(recorded(), 2u);
 }

@@ -19,8 +19,12 @@ CardTexts CardTexts::at(const std::optional<HiddenNotice>& notice, WallTime now,
         texts.countdown = "Wiped from the clipboard.";
         return texts;
     }
-    texts.title = fromUtf8(notice->kind) + " hushed";
+    texts.title = fromUtf8(notice->kind) + (notice->clipboardUnchanged ? " found" : " hushed");
     if (notice->source) texts.source = "You copied it in " + fromUtf8(*notice->source);
+    if (notice->clipboardUnchanged) {
+        texts.countdown = "The clipboard couldn't be changed: another app holds it. The secret is still there.";
+        return texts;
+    }
     if (!notice->clearsAt) {
         texts.countdown = "Other clipboard apps were asked to look away. It stays put until you copy something else.";
         return texts;

@@ -247,15 +247,16 @@ void X11Pasteboard::owned(std::int64_t count, QMimeData* contents) {
     pump(); // events that arrived during the round trips
 }
 
-void X11Pasteboard::own(QMimeData* contents) {
+std::optional<std::int64_t> X11Pasteboard::own(QMimeData* contents) {
     catchUp(); // Qt stamps the write with the newest server time it has seen
-    ownPending_.push_back(++count_);
+    const std::int64_t pending = ++count_;
+    ownPending_.push_back(pending);
     writing_ = true;
     clipboard()->setMimeData(contents, QClipboard::Clipboard);
     writing_ = false;
     if (ownedByUs()) {
         owned(count_, contents);
-        return;
+        return count_;
     }
     // Qt stamps the request with the last server time it has seen; one older
     // than the current owner's is refused. Let Qt catch up once and retry.
@@ -268,13 +269,17 @@ void X11Pasteboard::own(QMimeData* contents) {
     writing_ = false;
     if (!ownedByUs()) {
         ownPending_.pop_back();
+        // Nothing changed for this write: its count is given back unless an
+        // outside change has taken a later one since.
+        if (count_ == pending) --count_;
         Log::appError("The clipboard couldn't be written: another program holds it");
-        return;
+        return std::nullopt;
     }
     owned(count_, again);
+    return count_;
 }
 
-std::int64_t X11Pasteboard::write(const std::vector<PasteboardItem>& items, PasteboardScope scope) {
+std::optional<std::int64_t> X11Pasteboard::write(const std::vector<PasteboardItem>& items, PasteboardScope scope) {
     lastScope_ = scope;
     auto* contents = new QMimeData;
     for (const PasteboardItem& item : items)
@@ -288,16 +293,14 @@ std::int64_t X11Pasteboard::write(const std::vector<PasteboardItem>& items, Past
         contents->setData(
             QString::fromUtf8(PasteboardType::kdePasswordHint.data(), PasteboardType::kdePasswordHint.size()),
             QByteArray("secret"));
-    own(contents);
-    return count_;
+    return own(contents);
 }
 
-std::int64_t X11Pasteboard::clear() {
+std::optional<std::int64_t> X11Pasteboard::clear() {
     lastScope_ = PasteboardScope::everywhere;
     // Holding the selection empty, rather than giving it up, keeps clipboard
     // managers from restoring what was wiped.
-    own(new QMimeData);
-    return count_;
+    return own(new QMimeData);
 }
 
 } // namespace mulvo

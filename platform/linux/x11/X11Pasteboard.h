@@ -33,8 +33,8 @@ public:
     std::vector<std::string> types() override;
     std::vector<PasteboardItem> items() override;
     std::optional<std::string> data(std::string_view type) override;
-    std::int64_t write(const std::vector<PasteboardItem>& items, PasteboardScope scope) override;
-    std::int64_t clear() override;
+    std::optional<std::int64_t> write(const std::vector<PasteboardItem>& items, PasteboardScope scope) override;
+    std::optional<std::int64_t> clear() override;
     PasteboardScope lastScope() const override { return lastScope_; }
 
 private:
@@ -50,8 +50,8 @@ private:
     bool ours() const { return count_ == ownCount_; }
     void record(std::int64_t count, std::uint64_t stamp);
     // Takes in pending owner changes, hands contents to Qt and checks that
-    // this process became the owner.
-    void own(QMimeData* contents);
+    // this process became the owner; the new count, or none when it did not.
+    std::optional<std::int64_t> own(QMimeData* contents);
     bool ownedByUs();
     // Whether this process made the window. Remembers the one that holds our
     // writes: an id made by our connection stays ours while it lives.

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include <sys/resource.h>
+
 #include <QProcess>
 #include <QProcessEnvironment>
 
@@ -17,6 +19,7 @@
 #include "store/ClipLog.h"
 #include "store/HistoryKey.h"
 #include "support/DesktopSupport.h"
+#include "support/ProcessMemory.h"
 #include "support/TempFolder.h"
 
 namespace mulvo::test {
@@ -73,6 +76,23 @@ std::string seccomp(qint64 pid) {
     return at == std::string::npos ? "?" : status.substr(at + 9, 1);
 }
 
+// The first child of `pid` whose command line holds `name`; 0 when none runs.
+pid_t childNamed(qint64 pid, const std::string& name) {
+    const std::string proc = "/proc/" + std::to_string(pid);
+    std::istringstream children(test::fileBytes(proc + "/task/" + std::to_string(pid) + "/children"));
+    for (pid_t child = 0; children >> child;)
+        if (test::fileBytes("/proc/" + std::to_string(child) + "/cmdline").find(name) != std::string::npos)
+            return child;
+    return 0;
+}
+
+// Core files land in the crashing program's folder, where the pattern is a
+// plain name; elsewhere they cannot be looked for here.
+bool coresLandInTheFolder() {
+    const std::string pattern = test::fileBytes("/proc/sys/kernel/core_pattern");
+    return !pattern.empty() && pattern.front() != '|' && pattern.find('/') == std::string::npos;
+}
+
 // The width and height a PNG file's header gives; absent for anything else.
 std::optional<std::pair<std::uint32_t, std::uint32_t>> pngSize(const fs::path& file) {
     const std::string data = test::fileBytes(file);
@@ -121,6 +141,7 @@ protected:
         processes.push_back(std::make_unique<QProcess>());
         QProcess& process = *processes.back();
         process.setProcessEnvironment(with);
+        process.setWorkingDirectory(QString::fromStdString((folder.path() / "home").string()));
         process.start(MULVO_PROGRAM, arguments);
         EXPECT_TRUE(process.waitForStarted(10000));
         return process;
@@ -242,6 +263,35 @@ TEST_F(LaunchTest, AQuitSignalRightAfterAHushSavesTheHistory) {
     ASSERT_EQ(clips->size(), 1u);
     EXPECT_TRUE(clips->front().isSecret());
     EXPECT_NE(clips->front().text.value_or("").find(fakeKey), std::string::npos);
+}
+
+TEST_F(LaunchTest, TheProgramAndItsLinkServiceKeepTheirMemoryAndACrashLeavesNoCore) {
+    welcomed();
+    // The program starts with as high a core limit as it may have.
+    rlimit before{};
+    ::getrlimit(RLIMIT_CORE, &before);
+    rlimit raised = before;
+    raised.rlim_cur = raised.rlim_max;
+    ::setrlimit(RLIMIT_CORE, &raised);
+    QProcess& mulvo = start({"--autostart"});
+    ::setrlimit(RLIMIT_CORE, &before);
+    ASSERT_TRUE(waitUntil(inTray, std::chrono::seconds(30)));
+    pid_t link = 0;
+    ASSERT_TRUE(waitUntil([&] { return (link = childNamed(mulvo.processId(), "mulvo.link")) != 0; }));
+    for (const pid_t pid : {static_cast<pid_t>(mulvo.processId()), link}) {
+        SCOPED_TRACE(pid);
+        EXPECT_EQ(test::coreLimit(pid), "0");
+        EXPECT_NE(test::readableBySameUser(pid), std::optional(true));
+    }
+
+    copyKey();
+    ASSERT_TRUE(waitUntil(hushed, std::chrono::seconds(30)));
+    stop(mulvo, SIGSEGV);
+    ASSERT_TRUE(ended(mulvo));
+    EXPECT_EQ(mulvo.exitStatus(), QProcess::CrashExit);
+    if (!coresLandInTheFolder()) return;
+    for (const auto& entry : fs::directory_iterator(folder.path() / "home"))
+        EXPECT_FALSE(entry.path().filename().string().starts_with("core")) << entry.path();
 }
 
 TEST_F(LaunchTest, ADemoShowsItsWindowWatchesNothingAndLeavesNoFolder) {

@@ -39,6 +39,8 @@ TEST(CardTextsTest, SayWhatWasHushedAndCountDownToTheWipe) {
     sourceless.source.reset();
     HiddenNotice never = github;
     never.clearsAt.reset();
+    HiddenNotice unchanged = withWipe(30);
+    unchanged.clipboardUnchanged = true;
     const Case cases[] = {
         {"61 s left",
          withWipe(61),
@@ -63,6 +65,11 @@ TEST(CardTextsTest, SayWhatWasHushedAndCountDownToTheWipe) {
          0,
          {"GitHub token hushed", "You copied it in Terminal",
           QString(lookAway) + " It stays put until you copy something else.", std::nullopt}},
+        {"the clipboard refused the change",
+         unchanged,
+         60,
+         {"GitHub token found", "You copied it in Terminal",
+          "The clipboard couldn't be changed: another app holds it. The secret is still there.", std::nullopt}},
         {"no notice", std::nullopt, 60, {"Secret hushed", std::nullopt, "Wiped from the clipboard.", std::nullopt}},
     };
     for (const Case& c : cases) {

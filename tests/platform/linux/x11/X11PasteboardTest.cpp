@@ -127,7 +127,7 @@ TEST_F(X11PasteboardTest, OutsideCopyAndOwnWriteEachCountOnce) {
     EXPECT_EQ(copied, start + 1);
     EXPECT_EQ(board.string(), "from outside");
 
-    const std::int64_t written = board.write({textItem("from us")}, PasteboardScope::currentHostOnly);
+    const std::int64_t written = board.write({textItem("from us")}, PasteboardScope::currentHostOnly).value_or(-1);
     EXPECT_EQ(written, copied + 1);
     // Once the server has reported our write, which it does after the outside
     // copy, neither change has been counted again.
@@ -166,7 +166,7 @@ TEST_F(X11PasteboardTest, MarkersWithEmptyDataAreOffered) {
     PasteboardItem item = textItem("sk_live_example");
     item.set(Marker::concealed, "");
     item.set(Marker::transient, "");
-    settle(board.write({item}, PasteboardScope::everywhere));
+    settle(board.write({item}, PasteboardScope::everywhere).value_or(-1));
 
     const std::string targets = pasteOutside("TARGETS");
     EXPECT_NE(targets.find("org.nspasteboard.ConcealedType"), std::string::npos) << targets;
@@ -194,7 +194,7 @@ TEST_F(X11PasteboardTest, UriListGivesFilePathsOnly) {
     EXPECT_TRUE(has(board.types(), PasteboardType::fileURL));
     EXPECT_EQ(board.filePaths(), (std::vector<std::string>{"/tmp/a b.txt", "/etc/hosts"}));
 
-    settle(board.write({fileURLsItem({"/tmp/x y.txt"})}, PasteboardScope::everywhere));
+    settle(board.write({fileURLsItem({"/tmp/x y.txt"})}, PasteboardScope::everywhere).value_or(-1));
     EXPECT_EQ(pasteOutside("text/uri-list"), "file:///tmp/x%20y.txt\r\n");
 }
 
@@ -219,7 +219,7 @@ TEST_F(X11PasteboardTest, TiffOnlyCopyReadsAsPng) {
 TEST_F(X11PasteboardTest, ClearingLeavesNoTypes) {
     outsideCopy("to be wiped");
     const std::int64_t before = board.changeCount();
-    const std::int64_t cleared = board.clear();
+    const std::int64_t cleared = board.clear().value_or(-1);
     EXPECT_EQ(cleared, before + 1);
     settle(cleared);
     EXPECT_EQ(board.changeCount(), cleared);
