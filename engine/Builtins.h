@@ -16,7 +16,9 @@ void puttyKeys(std::string_view text, const Lower& lower, Found& found);
 void jwts(std::string_view text, const Lower& lower, Found& found);
 void urlPasswords(std::string_view text, const Lower& lower, Found& found);
 void authHeaders(std::string_view text, const Lower& lower, Found& found);
-// Phase 3: assignments and flags (priority 2).
+void colonCredentials(std::string_view text, const Lower& lower, Found& found);
+// Phase 3: command arguments and assignments (priority 2).
+void commandArguments(std::string_view text, const Lower& lower, Found& found);
 void assignments(std::string_view text, const Lower& lower, Found& found);
 // Phase 4: high-entropy tokens (priority 3).
 void highEntropy(std::string_view text, const Lower& lower, Found& found);

@@ -37,9 +37,12 @@ enum class TextMarker : std::uint8_t {
     cred,
     pemBegin,
     pemEnd,
+    auth,
+    variable,
+    userOption,
 };
 
-inline constexpr std::array<std::string_view, 26> markerTexts = {"/api/webhooks/",
+inline constexpr std::array<std::string_view, 29> markerTexts = {"/api/webhooks/",
                                                                  ".",
                                                                  "sentry",
                                                                  "sbp_",
@@ -64,7 +67,10 @@ inline constexpr std::array<std::string_view, 26> markerTexts = {"/api/webhooks/
                                                                  "pw",
                                                                  "cred",
                                                                  "-----begin",
-                                                                 "-----end"};
+                                                                 "-----end",
+                                                                 "auth",
+                                                                 "variable",
+                                                                 "-u"};
 
 constexpr std::string_view textOf(TextMarker marker) { return markerTexts[static_cast<std::size_t>(marker)]; }
 
