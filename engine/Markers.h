@@ -40,9 +40,10 @@ enum class TextMarker : std::uint8_t {
     auth,
     variable,
     userOption,
+    colon,
 };
 
-inline constexpr std::array<std::string_view, 29> markerTexts = {"/api/webhooks/",
+inline constexpr std::array<std::string_view, 30> markerTexts = {"/api/webhooks/",
                                                                  ".",
                                                                  "sentry",
                                                                  "sbp_",
@@ -70,7 +71,8 @@ inline constexpr std::array<std::string_view, 29> markerTexts = {"/api/webhooks/
                                                                  "-----end",
                                                                  "auth",
                                                                  "variable",
-                                                                 "-u"};
+                                                                 "-u",
+                                                                 ":"};
 
 constexpr std::string_view textOf(TextMarker marker) { return markerTexts[static_cast<std::size_t>(marker)]; }
 

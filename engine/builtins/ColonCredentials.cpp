@@ -52,13 +52,28 @@ void readLine(std::string_view text, TextRange line, Found& found) {
 } // namespace
 
 void colonCredentials(std::string_view text, const Lower& lower, Found& found) {
-    // Four colons on one line: rare enough in other text to look at each.
-    for (std::optional<std::size_t> colon = lower.find(":", 0); colon;) {
-        const TextRange line = lower.line(*colon);
-        std::size_t end = line.end;
-        while (end > line.start && (text[end - 1] == '\n' || text[end - 1] == '\r')) --end;
-        readLine(text, {line.start, end}, found);
-        colon = lower.find(":", line.end);
+    if (!lower.mayHoldAny(markerBits(std::array{TextMarker::colon}))) return;
+    // Such a line has four colons and no blank. A one-line text with a blank
+    // (most commands have one within a few bytes) holds none.
+    const std::size_t blank = text.find(' ');
+    if (blank != std::string_view::npos && text.find('\n') == std::string_view::npos) return;
+    std::size_t colon = text.find(':');
+    while (colon != std::string_view::npos) {
+        std::size_t fourth = colon;
+        for (int more = 0; more < 3 && fourth != std::string_view::npos; ++more) fourth = text.find(':', fourth + 1);
+        if (fourth == std::string_view::npos) return;
+        const std::size_t lineEnd = text.find('\n', colon);
+        if (lineEnd != std::string_view::npos && lineEnd < fourth) {
+            colon = text.find(':', lineEnd);
+            continue;
+        }
+        std::size_t start = text.rfind('\n', colon);
+        start = start == std::string_view::npos ? 0 : start + 1;
+        std::size_t end = lineEnd == std::string_view::npos ? text.size() : lineEnd;
+        if (end > start && text[end - 1] == '\r') --end;
+        readLine(text, {start, end}, found);
+        if (lineEnd == std::string_view::npos) return;
+        colon = text.find(':', lineEnd);
     }
 }
 

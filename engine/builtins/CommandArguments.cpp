@@ -13,9 +13,11 @@ namespace {
 using ShellWords::Command;
 using ShellWords::Word;
 
-constexpr std::array<TextMarker, 9> commandMarkers = {TextMarker::key,  TextMarker::secret,   TextMarker::token,
-                                                      TextMarker::pass, TextMarker::pw,       TextMarker::cred,
-                                                      TextMarker::auth, TextMarker::variable, TextMarker::userOption};
+// "pw" is left out: it is in every $PWD, and options named with it alone
+// (-pw) belong to tools whose own rules know them.
+constexpr std::array<TextMarker, 7> commandMarkers = {TextMarker::key,     TextMarker::secret, TextMarker::token,
+                                                      TextMarker::pass,    TextMarker::cred,   TextMarker::auth,
+                                                      TextMarker::variable};
 
 template <std::size_t N>
 bool among(const std::array<std::string_view, N>& words, std::string_view word) {
@@ -100,6 +102,44 @@ bool isSecretValue(std::string_view value, std::string_view name, bool quoted, s
     if (!isValue(value, name, quoted, true, kind) || isFileName(value) || isPasswordHash(value)) return false;
     if (kind == "API key" && isKeyId(value)) return false;
     return !value.starts_with("-");
+}
+
+// Whether a name holds one of the words secretWord knows, in either case:
+// most words hold none, and this test is cheaper than splitting them.
+template <std::size_t N>
+bool holdsAnyOf(std::string_view name, const std::array<std::string_view, N>& parts) {
+    char buffer[96];
+    if (name.size() > sizeof buffer) return true;
+    for (std::size_t i = 0; i < name.size(); ++i)
+        buffer[i] = static_cast<char>(name[i] >= 'A' && name[i] <= 'Z' ? name[i] + 0x20 : name[i]);
+    const std::string_view lower(buffer, name.size());
+    return std::any_of(parts.begin(), parts.end(),
+                       [&](std::string_view part) { return lower.find(part) != std::string_view::npos; });
+}
+
+bool mayNameSecret(std::string_view name) {
+    static constexpr std::array<std::string_view, 7> parts = {"key", "secret", "token", "pass", "pw", "cred", "auth"};
+    return holdsAnyOf(name, parts);
+}
+
+// Whether a word may hold a storing subcommand's noun or verb.
+bool mayNameStored(std::string_view word) {
+    static constexpr std::array<std::string_view, 13> parts = {
+        "secret", "var", "cred", "pass", "token", "set", "put", "add", "create", "update", "store", "write", "insert"};
+    return holdsAnyOf(word, parts);
+}
+
+bool startsWithCaseless(std::string_view text, std::string_view lowerPrefix) {
+    if (text.size() < lowerPrefix.size()) return false;
+    for (std::size_t i = 0; i < lowerPrefix.size(); ++i) {
+        const char c = text[i] >= 'A' && text[i] <= 'Z' ? static_cast<char>(text[i] + 0x20) : text[i];
+        if (c != lowerPrefix[i]) return false;
+    }
+    return true;
+}
+
+std::optional<std::string> secretName(std::string_view name) {
+    return mayNameSecret(name) ? secretWord(name) : std::nullopt;
 }
 
 std::string lowered(std::string_view text) {
@@ -198,6 +238,13 @@ private:
         return o;
     }
 
+    bool givesShortPassword(const std::vector<Word>& words) const {
+        return std::any_of(words.begin(), words.end(), [&](const Word& w) {
+            const std::string_view r = raw(w);
+            return r.size() >= 2 && r[0] == '-' && (r[1] == 'p' || r[1] == 'P');
+        });
+    }
+
     bool userContext(const std::vector<Word>& words) const {
         for (std::size_t i = 0; i < words.size(); ++i) {
             const std::string_view w = raw(words[i]);
@@ -215,7 +262,7 @@ private:
         bool noun = false, verb = false;
         const std::size_t last = std::min(words.size(), program + 5);
         for (std::size_t i = program; i < last; ++i) {
-            if (isOptionWord(words[i])) continue;
+            if (isOptionWord(words[i]) || !mayNameStored(raw(words[i]))) continue;
             const std::string w = lowered(raw(words[i]));
             std::size_t from = 0;
             while (from <= w.size()) {
@@ -235,7 +282,7 @@ private:
         const std::size_t program = programIndex(words);
         if (program >= words.size()) return;
         const std::size_t storing = storingSubcommand(words, program + 1);
-        const bool user = userContext(words);
+        const bool user = givesShortPassword(words) && userContext(words);
         std::size_t positionals = 0;      // after a storing subcommand
         std::optional<std::size_t> after; // a positional named a secret: the next one is its value
         for (std::size_t i = program + 1; i < words.size(); ++i) {
@@ -267,7 +314,7 @@ private:
             }
             // A bare secret name before its value: `setx DB_PASSWORD ...`, `config set requirepass ...`.
             if (!w.quoted && value.find_first_of("=/:") == std::string_view::npos) {
-                const std::optional<std::string> kind = secretWord(value);
+                const std::optional<std::string> kind = secretName(value);
                 if (kind && *kind == "Password") after = i;
             }
         }
@@ -292,7 +339,7 @@ private:
             // -pSecret: a single-dash word is a glued password only beside a user
             // and when it is not itself a secret option's name.
             const TextRange glued{words[i].raw.start + 2, words[i].raw.end};
-            if (!secretWord(name.substr(1)) && !secretWord(name)) {
+            if (!secretName(name.substr(1)) && !secretName(name)) {
                 const std::string_view value = at(text_, glued);
                 if (isSecretValue(value, "", false, "Password") && !isNameLike(value))
                     add("Password", "mulvo.command", glued);
@@ -310,7 +357,7 @@ private:
             return o->consumed;
         }
         if (storing && readStoredPair(o->value)) return o->consumed;
-        const std::optional<std::string> kind = secretWord(o->name);
+        const std::optional<std::string> kind = secretName(o->name);
         if (kind && isSecretValue(value, o->name, o->quoted, *kind)) {
             add(*kind, "mulvo.flag", o->value);
         }
@@ -335,8 +382,9 @@ private:
 
     bool readSchemeValue(TextRange range) {
         const std::string_view value = at(text_, range);
+        if (value.find(':') == std::string_view::npos) return false;
         for (std::string_view scheme : passwordSchemes) {
-            if (value.size() <= scheme.size() || lowered(value.substr(0, scheme.size())) != scheme) continue;
+            if (value.size() <= scheme.size() || !startsWithCaseless(value, scheme)) continue;
             const TextRange password{range.start + scheme.size(), range.end};
             if (isSecretValue(at(text_, password), "", false, "Password")) add("Password", "mulvo.command", password);
             return true;
@@ -351,7 +399,7 @@ private:
         if (equals == std::string_view::npos || equals == 0) return false;
         const std::string_view name = pair.substr(0, equals);
         // Named secrets are the assignments' to find.
-        if (secretWord(name)) return true;
+        if (secretName(name)) return true;
         const std::vector<std::string> words = splitName(name);
         for (const std::string& part : words)
             if (among(plainNames, std::string_view(part))) return true;
@@ -374,7 +422,7 @@ private:
             const std::vector<std::string> words = splitName(raw(w));
             const bool stdin = std::find(words.begin(), words.end(), "stdin") != words.end();
             if (stdin && std::any_of(words.begin(), words.end(), [](const std::string& part) {
-                    return part != "stdin" && secretWord(part).has_value();
+                    return part != "stdin" && secretName(part).has_value();
                 }))
                 return true;
         }
@@ -413,15 +461,39 @@ std::size_t logicalLineStart(std::string_view text, const Lower& lower, std::siz
     return start;
 }
 
+// Whether the marker at `at` is part of a variable's name ($PWD, ${API_KEY}):
+// a reference says nothing about the command.
+bool inVariable(std::string_view text, std::size_t at) {
+    std::size_t i = at;
+    while (i > 0 && at - i < 64) {
+        const auto c = static_cast<unsigned char>(text[i - 1]);
+        if (c == '$') return true;
+        if (!(isAsciiLetter(c) || isAsciiDigit(c) || c == '_' || c == '{')) return false;
+        --i;
+    }
+    return false;
+}
+
 } // namespace
 
 void commandArguments(std::string_view text, const Lower& lower, Found& found) {
-    if (!lower.mayHoldAny(markerBits(commandMarkers))) return;
+    // -p beside -u, or user:password after it, has no marker of its own.
+    const bool user = lower.mayHoldAny(markerBits(std::array{TextMarker::userOption}));
+    if (!user && !lower.mayHoldAny(markerBits(commandMarkers))) return;
+    std::array<TextMarker, commandMarkers.size() + 1> markers{};
+    std::copy(commandMarkers.begin(), commandMarkers.end(), markers.begin());
+    markers.back() = user ? TextMarker::userOption : commandMarkers.front();
     std::vector<std::size_t> hits;
-    for (TextMarker marker : commandMarkers) {
+    for (TextMarker marker : markers) {
         // One hit per line is enough.
-        for (std::optional<std::size_t> k = lower.find(marker, 0); k; k = lower.find(marker, lower.line(*k).end))
-            hits.push_back(*k);
+        for (std::optional<std::size_t> k = lower.find(marker, 0); k;) {
+            if (!inVariable(text, *k)) {
+                hits.push_back(*k);
+                k = lower.find(marker, lower.line(*k).end);
+            } else {
+                k = lower.find(marker, *k + 1);
+            }
+        }
     }
     std::sort(hits.begin(), hits.end());
     Reader reader(text, found);
