@@ -41,9 +41,10 @@ enum class TextMarker : std::uint8_t {
     variable,
     userOption,
     colon,
+    dashPw,
 };
 
-inline constexpr std::array<std::string_view, 30> markerTexts = {"/api/webhooks/",
+inline constexpr std::array<std::string_view, 31> markerTexts = {"/api/webhooks/",
                                                                  ".",
                                                                  "sentry",
                                                                  "sbp_",
@@ -72,7 +73,8 @@ inline constexpr std::array<std::string_view, 30> markerTexts = {"/api/webhooks/
                                                                  "auth",
                                                                  "variable",
                                                                  "-u",
-                                                                 ":"};
+                                                                 ":",
+                                                                 "-pw"};
 
 constexpr std::string_view textOf(TextMarker marker) { return markerTexts[static_cast<std::size_t>(marker)]; }
 

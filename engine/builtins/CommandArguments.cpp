@@ -13,11 +13,10 @@ namespace {
 using ShellWords::Command;
 using ShellWords::Word;
 
-// "pw" is left out: it is in every $PWD, and options named with it alone
-// (-pw) belong to tools whose own rules know them.
-constexpr std::array<TextMarker, 7> commandMarkers = {TextMarker::key,     TextMarker::secret, TextMarker::token,
-                                                      TextMarker::pass,    TextMarker::cred,   TextMarker::auth,
-                                                      TextMarker::variable};
+// "pw" only after a hyphen: it is in every $PWD.
+constexpr std::array<TextMarker, 8> commandMarkers = {TextMarker::key,      TextMarker::secret, TextMarker::token,
+                                                      TextMarker::pass,     TextMarker::cred,   TextMarker::auth,
+                                                      TextMarker::variable, TextMarker::dashPw};
 
 template <std::size_t N>
 bool among(const std::array<std::string_view, N>& words, std::string_view word) {
@@ -84,6 +83,15 @@ bool isNameLike(std::string_view value) {
         }
     }
     return separator;
+}
+
+// A bare name as settings and variables are written: no brackets of a usage line.
+bool isPlainName(std::string_view word) {
+    if (word.empty() || !isAsciiLetter(static_cast<unsigned char>(word[0]))) return false;
+    return std::all_of(word.begin(), word.end(), [](char c) {
+        return isAsciiLetter(static_cast<unsigned char>(c)) || isAsciiDigit(static_cast<unsigned char>(c)) ||
+               c == '_' || c == '-' || c == '.';
+    });
 }
 
 // Ports, port maps and addresses have none.
@@ -313,7 +321,7 @@ private:
                 continue;
             }
             // A bare secret name before its value: `setx DB_PASSWORD ...`, `config set requirepass ...`.
-            if (!w.quoted && value.find_first_of("=/:") == std::string_view::npos) {
+            if (!w.quoted && isPlainName(value)) {
                 const std::optional<std::string> kind = secretName(value);
                 if (kind && *kind == "Password") after = i;
             }
