@@ -19,7 +19,9 @@ void puttyKeys(std::string_view text, const Lower& lower, Found& found);
 void jwts(std::string_view text, const Lower& lower, Found& found);
 void urlPasswords(std::string_view text, const Lower& lower, Found& found);
 void authHeaders(std::string_view text, const Lower& lower, Found& found);
-// Phase 3: assignments and flags (priority 2).
+void colonCredentials(std::string_view text, const Lower& lower, Found& found);
+// Phase 3: command arguments and assignments (priority 2).
+void commandArguments(std::string_view text, const Lower& lower, Found& found);
 void assignments(std::string_view text, const Lower& lower, Found& found);
 // Base64 that decodes to text holding a setting (a ':' or '='), to be scanned
 // again; and whether such a text is a bare "user:password" pair.

@@ -32,7 +32,7 @@ public:
         return find(textOf(marker), 0).has_value();
     }
     // False only when the text surely holds none of the markers.
-    bool mayHoldAny(std::uint32_t markerBits) const { return seen_.mayHoldAny(markerBits); }
+    bool mayHoldAny(MarkerBits markerBits) const { return seen_.mayHoldAny(markerBits); }
     // The line holding offset: after the previous '\n' up to and including the next one.
     TextRange line(std::size_t at) const;
 

@@ -41,9 +41,14 @@ enum class TextMarker : std::uint8_t {
     xmlKey,
     extendedKey,
     nostrKey,
+    auth,
+    variable,
+    userOption,
+    colon,
+    dashPw,
 };
 
-inline constexpr std::array<std::string_view, 30> markerTexts = {"/api/webhooks/",
+inline constexpr std::array<std::string_view, 35> markerTexts = {"/api/webhooks/",
                                                                  ".",
                                                                  "sentry",
                                                                  "sbp_",
@@ -72,15 +77,23 @@ inline constexpr std::array<std::string_view, 30> markerTexts = {"/api/webhooks/
                                                                  "\"kty\"",
                                                                  "<rsakeyvalue>",
                                                                  "prv",
-                                                                 "nsec1"};
+                                                                 "nsec1",
+                                                                 "auth",
+                                                                 "variable",
+                                                                 "-u",
+                                                                 ":",
+                                                                 "-pw"};
 
 constexpr std::string_view textOf(TextMarker marker) { return markerTexts[static_cast<std::size_t>(marker)]; }
 
+// One bit per marker.
+using MarkerBits = std::uint64_t;
+
 // The bits of a list of markers, for MarkerSet::mayHoldAny.
 template <typename Markers>
-constexpr std::uint32_t markerBits(const Markers& markers) {
-    std::uint32_t bits = 0;
-    for (TextMarker marker : markers) bits |= std::uint32_t{1} << static_cast<std::size_t>(marker);
+constexpr MarkerBits markerBits(const Markers& markers) {
+    MarkerBits bits = 0;
+    for (TextMarker marker : markers) bits |= MarkerBits{1} << static_cast<std::size_t>(marker);
     return bits;
 }
 
@@ -88,27 +101,27 @@ constexpr std::uint32_t markerBits(const Markers& markers) {
 class MarkerSet {
 public:
     static constexpr std::size_t size = markerTexts.size();
-    static constexpr std::uint32_t bit(std::size_t index) { return std::uint32_t{1} << index; }
+    static constexpr MarkerBits bit(std::size_t index) { return MarkerBits{1} << index; }
 
     MarkerSet() = default;
     // `known`: the bits of the markers that were looked for; none is found yet.
-    explicit MarkerSet(std::uint32_t known) : known_(known) {}
+    explicit MarkerSet(MarkerBits known) : known_(known) {}
 
     void found(std::size_t index) { present_ |= bit(index) & known_; }
     // Whether any of the markers in `bits` may occur: found, or not looked for.
-    bool mayHoldAny(std::uint32_t bits) const { return ((present_ | ~known_) & bits) != 0; }
+    bool mayHoldAny(MarkerBits bits) const { return ((present_ | ~known_) & bits) != 0; }
     // Absent when the walk could not look for the marker.
     std::optional<bool> holds(TextMarker marker) const {
-        const std::uint32_t b = bit(static_cast<std::size_t>(marker));
+        const MarkerBits b = bit(static_cast<std::size_t>(marker));
         if ((known_ & b) == 0) return std::nullopt;
         return (present_ & b) != 0;
     }
 
 private:
-    static_assert(size <= 32);
+    static_assert(size <= 64);
 
-    std::uint32_t known_ = 0;
-    std::uint32_t present_ = 0;
+    MarkerBits known_ = 0;
+    MarkerBits present_ = 0;
 };
 
 } // namespace mulvo

@@ -152,6 +152,8 @@ std::vector<SecretMatch> SecretScanner::scanText(std::string_view text, std::ptr
     Builtins::jwts(cut, lower, found);
     Builtins::urlPasswords(cut, lower, found);
     Builtins::authHeaders(cut, lower, found);
+    Builtins::colonCredentials(cut, lower, found);
+    if (below()) Builtins::commandArguments(cut, lower, found);
     if (below()) Builtins::assignments(cut, lower, found);
     std::vector<Builtins::EncodedText> encoded;
     if (below()) Builtins::highEntropy(cut, lower, found, decoded ? &encoded : nullptr);
@@ -178,6 +180,32 @@ void SecretScanner::addEncoded(const std::vector<Builtins::EncodedText>& texts, 
 // Bytes that end one setting's value and may lead to the next.
 constexpr std::string_view separators = "\"'`,; \t\r\n{}()[]<>";
 
+namespace {
+
+// A value the rule took with the quotes around it: the secret is inside.
+TextRange withoutQuotes(std::string_view text, TextRange range) {
+    if (range.size() < 3) return range;
+    const char first = text[range.start];
+    if ((first == '"' || first == '\'') && text[range.end - 1] == first) return {range.start + 1, range.end - 1};
+    return range;
+}
+
+// A value reached over a line end that is itself a setting (`KEY=` then
+// `OTHER=...`): the name before it had none.
+bool isNextSetting(std::string_view text, std::size_t matchStart, TextRange range) {
+    if (text.substr(matchStart, range.start - matchStart).find('\n') == std::string_view::npos) return false;
+    std::size_t i = range.start;
+    const auto nameByte = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '.' ||
+               c == '-';
+    };
+    while (i < range.end && nameByte(text[i])) ++i;
+    while (i < range.end && (text[i] == ' ' || text[i] == '\t')) ++i;
+    return i > range.start && i < range.end && (text[i] == '=' || text[i] == ':');
+}
+
+} // namespace
+
 void SecretScanner::runRule(std::size_t number, std::string_view cut, Found& found) const {
     const Pattern* pattern = patterns_[number].get();
     if (!pattern) return;
@@ -196,8 +224,10 @@ void SecretScanner::runRule(std::size_t number, std::string_view cut, Found& fou
             std::optional<TextRange> range = secretRange(match, rule.group);
             if (!range) return true;
             range = CredentialPair::withoutUserVariable(cut, *range);
+            range = withoutQuotes(cut, *range);
             const std::string_view value = cut.substr(range->start, range->size());
-            if ((rule.minEntropy && !(entropy(value) > *rule.minEntropy)) || Placeholder::matches(value) ||
+            if (isNextSetting(cut, match.groups[0]->start, *range) ||
+                (rule.minEntropy && !(entropy(value) > *rule.minEntropy)) || Placeholder::matches(value) ||
                 CredentialPair::isDummy(cut, *range)) {
                 const TextRange whole = *match.groups[0];
                 const std::size_t separator =

@@ -91,7 +91,7 @@ private:
     std::vector<LazyPattern> patterns_; // by rule number, each over its rule's regex
     std::vector<MatchStarts> starts_;   // likewise
     // The markers the keyword walk finds (all, unless the rules use up the byte classes).
-    std::uint32_t findableMarkers_ = 0;
+    MarkerBits findableMarkers_ = 0;
     // By rule number, the walk's numbers of the rule's further keyword lists.
     std::vector<std::vector<std::int32_t>> further_;
     std::size_t flagCount_ = 0; // rules, markers and further lists

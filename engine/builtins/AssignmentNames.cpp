@@ -44,7 +44,7 @@ std::optional<std::string> kindOfWord(std::string_view word) {
     if (among(passwordWords, word) || gluedPassword) return "Password";
     if (among(secretWords, word) || word.ends_with("secret")) return "Secret";
     if (among(tokenWords, word) || word.ends_with("token")) return "Token";
-    if (among(credentialWords, word)) return "Credentials";
+    if (among(credentialWords, word) || word == "auth") return "Credentials";
     if (among(apiKeyWords, word) || word == "key") return "API key";
     return std::nullopt;
 }

@@ -9,8 +9,9 @@
 namespace mulvo::Builtins {
 namespace {
 
-constexpr std::array<TextMarker, 6> assignmentWords = {TextMarker::key,  TextMarker::secret, TextMarker::token,
-                                                       TextMarker::pass, TextMarker::pw,     TextMarker::cred};
+constexpr std::array<TextMarker, 7> assignmentWords = {TextMarker::key,  TextMarker::secret, TextMarker::token,
+                                                       TextMarker::pass, TextMarker::pw,     TextMarker::cred,
+                                                       TextMarker::auth};
 constexpr std::size_t maxNameBytesBefore = 64;
 constexpr std::size_t maxNameBytes = 80;
 constexpr std::size_t maxValueBytes = 256;
@@ -54,29 +55,64 @@ std::optional<Name> nameAround(const Lower& lower, std::size_t k, std::size_t wo
     return Name{s + hyphens, e, flag, variable, e >= n};
 }
 
-// Where the value starts after the operator (=, :, :=, =>, ?=; a blank or = for options).
-std::optional<std::size_t> valueStart(std::string_view bytes, const Name& name) {
+struct Operator {
+    std::size_t valueFrom;
+    bool colon = false;      // YAML and JSON: the value may stand on the next line
+    bool quotedOnly = false; // a call's argument: only a string literal is a value
+};
+
+bool isQuote(char c) { return c == '"' || c == '\''; }
+
+// A quoted name as a call's first argument: define('DB_PASSWORD', ...),
+// setdefault("TOKEN", ...), put("password", ...).
+bool isFirstArgument(std::string_view bytes, const Name& name) {
+    if (name.start < 2 || name.end >= bytes.size() || !isQuote(bytes[name.start - 1])) return false;
+    if (bytes[name.end] != bytes[name.start - 1]) return false;
+    std::size_t b = name.start - 1;
+    while (b > 0 && isBlank(static_cast<unsigned char>(bytes[b - 1]))) --b;
+    return b > 0 && bytes[b - 1] == '(';
+}
+
+// A setter named for its secret: set_secret("..."), setPassword("..."), withToken("...").
+bool isSetter(std::string_view bytes, const Name& name) {
+    const std::string_view n = bytes.substr(name.start, name.end - name.start);
+    return (n.starts_with("set") || n.starts_with("with") || n.starts_with("use")) && name.end < bytes.size() &&
+           bytes[name.end] == '(';
+}
+
+// #define API_KEY "..."
+bool isDefine(std::string_view bytes, const Name& name) {
+    std::size_t b = name.start;
+    while (b > 0 && isBlank(static_cast<unsigned char>(bytes[b - 1]))) --b;
+    return b < name.start && b >= 7 && bytes.substr(b - 7, 7) == "#define";
+}
+
+// Where the value starts after the operator (=, :, :=, =>, ?=, a call's comma).
+std::optional<Operator> valueStart(std::string_view bytes, const Name& name) {
     const std::size_t n = bytes.size();
     std::size_t p = name.end;
-    if (!name.reachesEnd && !name.flag && (bytes[p] == '"' || bytes[p] == '\'')) ++p; // quoted keys (JSON)
+    if (p >= n) return std::nullopt;
+    if (isSetter(bytes, name)) return Operator{p + 1, false, true};
+    const bool firstArgument = isFirstArgument(bytes, name);
+    if (isQuote(bytes[p])) ++p;        // quoted keys (JSON)
+    if (p < n && bytes[p] == ']') ++p; // subscripts: ENV["API_KEY"] = ...
     if (p >= n) return std::nullopt;
     std::size_t q = p;
     while (q < n && isBlank(static_cast<unsigned char>(bytes[q]))) ++q;
     if (q >= n) return std::nullopt;
+    if (q > p && isDefine(bytes, name)) return Operator{q};
     const auto next = [&](std::size_t offset) { return q + offset < n ? bytes[q + offset] : '\0'; };
-    if (name.flag) {
-        if (bytes[q] == '=') return q + 1;
-        if (q > p) return q;
-        return std::nullopt;
-    }
     switch (bytes[q]) {
-    case '=': return next(1) == '>' ? q + 2 : q + 1;
+    case '=': return Operator{next(1) == '>' ? q + 2 : q + 1};
     case ':':
-        if (next(1) == '=') return q + 2;
+        if (next(1) == '=') return Operator{q + 2};
         if (next(1) == '/' && next(2) == '/') return std::nullopt; // an address, not an assignment
-        return q + 1;
+        return Operator{q + 1, true};
     case '?':
-        if (next(1) == '=') return q + 2;
+        if (next(1) == '=') return Operator{q + 2};
+        return std::nullopt;
+    case ',':
+        if (firstArgument) return Operator{q + 1, false, true};
         return std::nullopt;
     default: return std::nullopt;
     }
@@ -90,7 +126,7 @@ struct ValueEndBytes {
         for (int c = 0; c < 0x21; ++c) flag[c] = assignment[c] = true;
         for (unsigned char c : std::string_view("\"';`")) flag[c] = assignment[c] = true;
         for (unsigned char c : std::string_view("&|")) flag[c] = true;
-        for (unsigned char c : std::string_view("),<>]}")) assignment[c] = true;
+        for (unsigned char c : std::string_view("),<>]}&")) assignment[c] = true;
     }
 };
 constexpr ValueEndBytes valueEnds;
@@ -117,26 +153,91 @@ private:
     Clear flag_, assignment_;
 };
 
+std::optional<Value> quotedAt(std::string_view text, std::size_t from, bool backtick) {
+    const std::size_t n = text.size();
+    const char c = text[from];
+    if (!(isQuote(c) || (backtick && c == '`'))) return std::nullopt;
+    const std::size_t limit = std::min(n, from + 1 + maxQuoteDistance);
+    for (std::size_t i = from + 1; i < limit; ++i) {
+        if (text[i] == '\n' || text[i] == '\r') return std::nullopt;
+        if (text[i] != c) continue;
+        if (i == from + 1) return std::nullopt;
+        return Value{from + 1, i, true};
+    }
+    return std::nullopt;
+}
+
+// An '&' that starts the next parameter of a query or form: &name=.
+bool startsParameter(std::string_view text, std::size_t at) {
+    std::size_t i = at + 1;
+    while (i < text.size() &&
+           (isNameByte(static_cast<unsigned char>(text[i])) || isAsciiUpper(static_cast<unsigned char>(text[i]))))
+        ++i;
+    return i > at + 1 && i < text.size() && text[i] == '=';
+}
+
 std::optional<Value> valueAt(std::string_view text, std::size_t from, bool flag, ValueEnds& valueEnd) {
     const std::size_t n = text.size();
     while (from < n && isBlank(static_cast<unsigned char>(text[from]))) ++from;
     if (from >= n) return std::nullopt;
     const char c = text[from];
-    if (c == '"' || c == '\'' || (!flag && c == '`')) {
-        const std::size_t limit = std::min(n, from + 1 + maxQuoteDistance);
-        for (std::size_t i = from + 1; i < limit; ++i) {
-            if (text[i] == '\n' || text[i] == '\r') return std::nullopt;
-            if (text[i] != c) continue;
-            if (i == from + 1) return std::nullopt;
-            return Value{from + 1, i, true};
-        }
-        return std::nullopt;
-    }
+    if (isQuote(c) || (!flag && c == '`')) return quotedAt(text, from, !flag);
     std::size_t end = valueEnd.end(text, from, std::min(n, from + maxValueBytes), flag);
+    // '&' ends a value only where the next parameter starts: keys hold it too.
+    while (end < n && text[end] == '&' && !startsParameter(text, end)) {
+        end = valueEnd.end(text, end + 1, std::min(n, from + maxValueBytes), flag);
+    }
     // A cut value ends between two scalars.
     while (end > from && end < n && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
     if (end == from) return std::nullopt;
     return Value{from, end, false};
+}
+
+bool isBlockIndicator(std::string_view value) {
+    return value == "|" || value == ">" || value == "|-" || value == ">-" || value == "|+" || value == ">+";
+}
+
+std::size_t indentOf(std::string_view text, std::size_t lineStart) {
+    std::size_t i = lineStart;
+    while (i < text.size() && isBlank(static_cast<unsigned char>(text[i]))) ++i;
+    return i - lineStart;
+}
+
+// The value of a YAML or JSON key written alone on its line, on the next line:
+// `password:` then `  S3cret`, `"token":` then `"..."`, or a block scalar
+// (`key: |`). Never another setting, a list or a mapping.
+std::optional<Value> nextLineValue(std::string_view text, std::size_t keyLineStart, std::size_t from) {
+    const std::size_t n = text.size();
+    std::size_t i = from;
+    while (i < n && isBlank(static_cast<unsigned char>(text[i]))) ++i;
+    if (i < n && (text[i] == '|' || text[i] == '>')) {
+        ++i;
+        if (i < n && (text[i] == '-' || text[i] == '+')) ++i;
+        while (i < n && isBlank(static_cast<unsigned char>(text[i]))) ++i;
+    }
+    if (i < n && text[i] == '\r') ++i;
+    if (i >= n || text[i] != '\n') return std::nullopt;
+    const std::size_t lineStart = i + 1;
+    const std::size_t start = lineStart + indentOf(text, lineStart);
+    if (start >= n) return std::nullopt;
+    std::size_t lineEnd = text.find('\n', start);
+    if (lineEnd == std::string_view::npos) lineEnd = n;
+    std::size_t end = lineEnd;
+    while (end > start && (isBlank(static_cast<unsigned char>(text[end - 1])) || text[end - 1] == '\r')) --end;
+    if (isQuote(text[start])) {
+        const std::optional<Value> quoted = quotedAt(text, start, false);
+        if (!quoted) return std::nullopt;
+        std::size_t after = quoted->end + 1;
+        while (after < end && (isBlank(static_cast<unsigned char>(text[after])) || text[after] == ',')) ++after;
+        return after == end ? quoted : std::nullopt;
+    }
+    // An unquoted value must be indented under its key.
+    if (indentOf(text, lineStart) <= indentOf(text, keyLineStart)) return std::nullopt;
+    if (std::string_view("-#{[&*!%@|>").find(text[start]) != std::string_view::npos) return std::nullopt;
+    const std::string_view line = text.substr(start, end - start);
+    if (line.find(": ") != std::string_view::npos || line.ends_with(':') || line.find(' ') != std::string_view::npos)
+        return std::nullopt;
+    return Value{start, end, false};
 }
 
 // The last answer of a pure function and what it was asked: a text that repeats
@@ -173,16 +274,19 @@ void assignments(std::string_view text, const Lower& lower, Found& found) {
         for (std::optional<std::size_t> k = lower.find(word, 0); k; k = lower.find(word, *k + wordLength)) {
             if (examined.empty()) examined.assign(lower.size() + 1, false);
             const std::optional<Name> name = nameAround(lower, *k, wordLength, examined);
-            if (!name) continue;
+            // Options are the command reader's.
+            if (!name || name->flag) continue;
             // The cheap tests of the text first: what the name says is only asked
             // of a name that has a value ($PWD in a path has none).
-            const std::optional<std::size_t> start = valueStart(lower.bytes(), *name);
-            if (!start) continue;
-            const std::optional<Value> value = valueAt(text, *start, name->flag, valueEnd);
-            if (!value) continue;
+            const std::optional<Operator> op = valueStart(lower.bytes(), *name);
+            if (!op) continue;
+            std::optional<Value> value = valueAt(text, op->valueFrom, false, valueEnd);
+            if (op->colon && (!value || isBlockIndicator(slice(text, {value->start, value->end}))))
+                value = nextLineValue(text, lower.line(name->start).start, op->valueFrom);
+            if (!value || (op->quotedOnly && !value->quoted)) continue;
             // "$" before a name is a reference ($PASSWORD in a shell line) unless
             // a quoted literal is assigned to it.
-            if (name->variable && !(value->quoted && lower.bytes()[*start - 1] == '=')) continue;
+            if (name->variable && !(value->quoted && lower.bytes()[op->valueFrom - 1] == '=')) continue;
             const std::optional<TextRange> range = utf8Range(value->start, value->end, text);
             if (!range) continue;
             const std::string_view nameText = text.substr(name->start, name->end - name->start);

@@ -86,8 +86,8 @@ bool mayHoldBotToken(std::string_view text) {
 void extras(std::string_view text, const Lower& lower, Found& found) {
     // Most texts hold no provider's marker but the dot, and no bot token around
     // it: they skip the walk over the table.
-    static const std::uint32_t otherMarkers = [] {
-        std::uint32_t bits = 0;
+    static const MarkerBits otherMarkers = [] {
+        MarkerBits bits = 0;
         for (const Provider& provider : providers())
             if (provider.marker != TextMarker::dot) bits |= markerBits(std::array{provider.marker});
         return bits;

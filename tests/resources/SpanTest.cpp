@@ -51,5 +51,36 @@ TEST(RuleSpans, EveryExampleFindingIsTheSecret) {
     }
 }
 
+// What the whole rule set reports in texts where a range easily runs wide: the
+// value alone, never the setting's or the scheme's name, never past a line end
+// or a parameter's '&', and a compound token whole.
+TEST(RuleSpans, TheWholeSetReportsTheValueAlone) {
+    const auto scanner = SecretScanner::load(shipped::rulesFile());
+    // Built from parts: no token-shaped literal in the sources.
+    const std::string random = "Zx81Kq92Lw0Pm3VbQ9aZ";
+    const std::string compound = "MTk4NjIyNDgzNDcxOTI1MjQ4." + std::string("Cl2FMQ") + ".ZnCjm1XVW7vRze4b7Cq4se7kKWs";
+    struct Case {
+        std::string text;
+        std::vector<std::string> values;
+    };
+    const Case cases[] = {
+        {"Authorization: Bearer " + random, {random}},
+        {"curl -H 'Authorization: Basic " + random + "' https://x", {random}},
+        {"API_TOKEN=\nDB_HOST=" + random, {}},
+        {"password =\nuser = " + random, {}},
+        {"https://example.org/cb?token=" + random + "&state=Hq7vN2xKp9w", {random}},
+        {"grant_type=password&password=Hq7vN2xKp9w&client_id=app", {"Hq7vN2xKp9w"}},
+        {"String dbPassword = \"Hq7vN2xKp9w\";", {"Hq7vN2xKp9w"}},
+        {"<connection password=\"Hq7vN2xKp9w\" user=\"app\"/>", {"Hq7vN2xKp9w"}},
+        {"tool --password Tr0ub4dor3x --host db", {"Tr0ub4dor3x"}},
+        {"bot.run(\"" + compound + "\")", {compound}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> values;
+        for (const SecretMatch& match : scanner->scan(c.text)) values.push_back(match.value);
+        EXPECT_EQ(values, c.values) << c.text;
+    }
+}
+
 } // namespace
 } // namespace mulvo

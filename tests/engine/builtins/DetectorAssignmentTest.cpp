@@ -113,6 +113,49 @@ TEST(Assignments, ValuesThatOverlapEndWhereTheirOwnRulesSay) {
     // The option's value runs over "]" (rejected: it holds "["); the assignment's
     // value starts inside it and must still stop at "]".
     expectOnly("--token k9Xw2Lq8Zr4T[x,pw=Hq7vN2xKp9]Zt5Wq8 end", "mulvo.assignment", "Hq7vN2xKp9", "Password");
-    // A value that starts inside a longer one scanned before ends where that one does.
-    expectOnly("token=k9Xw2Lq8Zr4T&pw=Hq7vN2xKp9 end", "mulvo.assignment", "k9Xw2Lq8Zr4T&pw=Hq7vN2xKp9", "Token");
+    // A query's or form's next parameter ends a value; an '&' inside one does not.
+    const auto found = scan("token=k9Xw2Lq8Zr4T&pw=Hq7vN2xKp9 end");
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[0].value, "k9Xw2Lq8Zr4T");
+    EXPECT_EQ(found[1].value, "Hq7vN2xKp9");
+    expectOnly("secret=k9Xw2&Lq8Zr4T end", "mulvo.assignment", "k9Xw2&Lq8Zr4T");
+}
+
+TEST(Assignments, FindValuesInEveryConfigSyntax) {
+    const std::pair<std::string, std::string> cases[] = {
+        // The value on the line after its key, in YAML and JSON.
+        {"password:\n  Hq7vN2xKp9w\nuser: app", "Hq7vN2xKp9w"},
+        {"db:\n  password: |\n    Hq7vN2xKp9w", "Hq7vN2xKp9w"},
+        {"{\n  \"password\":\n    \"Hq7vN2xKp9w\",\n  \"user\": \"app\"\n}", "Hq7vN2xKp9w"},
+        // Calls that define a named value, setters named for their secret, subscripts.
+        {"define('DB_PASSWORD', 'Hq7vN2xKp9w');", "Hq7vN2xKp9w"},
+        {"define( 'AUTH_KEY',         'q8#Lm2zRt7Kx9!Vn4Wz' );", "q8#Lm2zRt7Kx9!Vn4Wz"},
+        {"os.environ.setdefault(\"API_TOKEN\", \"" + random32 + "\")", random32},
+        {"props.setProperty(\"db.password\", \"Hq7vN2xKp9w\");", "Hq7vN2xKp9w"},
+        {"set_secret(\"Hq7vN2xKp9wZ4\")", "Hq7vN2xKp9wZ4"},
+        {"os.environ[\"DB_PASSWORD\"] = \"Hq7vN2xKp9w\"", "Hq7vN2xKp9w"},
+        {"#define API_KEY \"" + random32 + "\"", random32},
+        // Registry credentials keyed by "auth".
+        {"{\"auths\":{\"r.example\":{\"auth\":\"dXNlcjpIcTd2TjJ4S3A5dw==\"}}}", "dXNlcjpIcTd2TjJ4S3A5dw=="},
+        {"Server=db;User Id=sa;Password=Hq7vN2xKp9w;", "Hq7vN2xKp9w"},
+    };
+    for (const auto& [text, value] : cases) expectOnly(text, "mulvo.assignment", value);
+    for (const char* text : {
+             "password:\n  other: value1234",   // the next line is a setting of its own
+             "password:\nuser: Hq7vN2xKp9w",    // not indented under the key
+             "passwords:\n  - Hq7vN2xKp9w",     // a list
+             "KEY=\nOTHER=value1234",           // an empty value never takes the next line
+             "get_password(\"Hq7vN2xKp9wZ4\")", // a getter's argument is a name
+             "define('DB_PASSWORD', $pw);",
+             "auth: basic",
+         })
+        expectOnly(text, "", "");
+}
+
+TEST(ColonCredentials, FindThePasswordField) {
+    expectOnly("db.example.com:5432:app:appuser:Hq7vN2xKp9w", "mulvo.colon-credentials", "Hq7vN2xKp9w");
+    expectOnly("*:*:*:postgres:Hq\\:7vN2xKp9w\nnext", "mulvo.colon-credentials", "Hq\\:7vN2xKp9w");
+    for (const char* text : {"db:5432:app:app:app", "a:b:c:d:Hq7vN2xKp9w", "10:30:00:12:Hq7vN2xKp9w",
+                             "db:5432:app:appuser:*", "db:5432:app:u:Hq7vN2xKp9w:extra"})
+        expectOnly(text, "", "");
 }

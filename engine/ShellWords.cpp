@@ -1,0 +1,136 @@
+#include "engine/ShellWords.h"
+
+namespace mulvo::ShellWords {
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+// Bytes that end a word outside quotes. A backtick ends it too: in notes and
+// chat it marks code, and what it substitutes is no literal anyway.
+bool endsWord(char c) {
+    return isBlank(c) || c == '\n' || c == ';' || c == '&' || c == '|' || c == '(' || c == ')' || c == '<' ||
+           c == '>' || c == '`';
+}
+
+// Where the backslash and line end at `at` end, if they join two lines.
+std::size_t joinedLineEnd(std::string_view text, std::size_t at) {
+    if (text[at] != '\\' || at + 1 >= text.size()) return 0;
+    if (text[at + 1] == '\n') return at + 2;
+    if (text[at + 1] == '\r' && at + 2 < text.size() && text[at + 2] == '\n') return at + 3;
+    return 0;
+}
+
+class Splitter {
+public:
+    Splitter(std::string_view text, std::size_t from) : text_(text), at_(from) {}
+
+    Line run() {
+        Line line;
+        line.commands.emplace_back();
+        bool redirectNext = false;
+        while (at_ < text_.size()) {
+            const char c = text_[at_];
+            if (const std::size_t joined = joinedLineEnd(text_, at_)) {
+                at_ = joined;
+            } else if (isBlank(c)) {
+                ++at_;
+            } else if (c == '\n') {
+                ++at_;
+                break;
+            } else if (c == '<' || c == '>') {
+                while (at_ < text_.size() && (text_[at_] == '<' || text_[at_] == '>' || text_[at_] == '&')) ++at_;
+                redirectNext = true;
+            } else if (c == '|' || c == ';' || c == '&' || c == '(' || c == ')' || c == '`') {
+                const bool pipe = c == '|' && (at_ + 1 >= text_.size() || text_[at_ + 1] != '|');
+                ++at_;
+                if (at_ < text_.size() && (text_[at_] == '|' || text_[at_] == '&') && text_[at_] == c) ++at_;
+                if (!line.commands.back().words.empty()) {
+                    line.commands.back().pipesOn = pipe;
+                    line.commands.emplace_back();
+                }
+                redirectNext = false;
+            } else {
+                Word word = readWord();
+                word.redirect = redirectNext;
+                redirectNext = false;
+                line.commands.back().words.push_back(word);
+            }
+        }
+        if (line.commands.back().words.empty()) line.commands.pop_back();
+        line.end = at_;
+        return line;
+    }
+
+private:
+    Word readWord() {
+        Word word;
+        word.raw.start = at_;
+        std::size_t quotes = 0;
+        bool other = false; // anything outside quotes
+        while (at_ < text_.size() && !endsWord(text_[at_])) {
+            const char c = text_[at_];
+            if (c == '\'' || c == '"') {
+                const std::size_t close = closingQuote(c);
+                if (close == std::string_view::npos) { // unclosed: the rest of the line, as written
+                    word.mixed = true;
+                    while (at_ < text_.size() && text_[at_] != '\n') ++at_;
+                    break;
+                }
+                ++quotes;
+                word.value = {at_ + 1, close};
+                at_ = close + 1;
+            } else if (c == '\\') {
+                if (joinedLineEnd(text_, at_)) break;
+                word.mixed = true;
+                at_ = std::min(at_ + 2, text_.size());
+            } else if (c == '$' && at_ + 1 < text_.size() && text_[at_ + 1] == '(') {
+                word.mixed = true;
+                skipSubstitution();
+            } else {
+                other = true;
+                ++at_;
+            }
+        }
+        word.raw.end = at_;
+        if (quotes == 1 && !other && !word.mixed) {
+            word.quoted = true;
+        } else {
+            word.mixed = word.mixed || quotes > 0;
+            word.value = word.raw;
+        }
+        return word;
+    }
+
+    std::size_t closingQuote(char quote) const {
+        for (std::size_t i = at_ + 1; i < text_.size(); ++i) {
+            if (text_[i] == '\n') return std::string_view::npos;
+            if (quote == '"' && text_[i] == '\\') {
+                ++i;
+                continue;
+            }
+            if (text_[i] == quote) return i;
+        }
+        return std::string_view::npos;
+    }
+
+    void skipSubstitution() {
+        int depth = 0;
+        while (at_ < text_.size() && text_[at_] != '\n') {
+            if (text_[at_] == '(') ++depth;
+            if (text_[at_] == ')' && --depth == 0) {
+                ++at_;
+                return;
+            }
+            ++at_;
+        }
+    }
+
+    std::string_view text_;
+    std::size_t at_;
+};
+
+} // namespace
+
+Line split(std::string_view text, std::size_t from) { return Splitter(text, from).run(); }
+
+} // namespace mulvo::ShellWords

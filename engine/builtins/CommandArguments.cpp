@@ -1,0 +1,519 @@
+#include <algorithm>
+#include <array>
+#include <string>
+#include <vector>
+
+#include "engine/Builtins.h"
+#include "engine/ShellWords.h"
+#include "engine/builtins/Detect.h"
+
+namespace mulvo::Builtins {
+namespace {
+
+using ShellWords::Command;
+using ShellWords::Word;
+
+// "pw" only after a hyphen: it is in every $PWD.
+constexpr std::array<TextMarker, 8> commandMarkers = {TextMarker::key,      TextMarker::secret, TextMarker::token,
+                                                      TextMarker::pass,     TextMarker::cred,   TextMarker::auth,
+                                                      TextMarker::variable, TextMarker::dashPw};
+
+template <std::size_t N>
+bool among(const std::array<std::string_view, N>& words, std::string_view word) {
+    return std::find(words.begin(), words.end(), word) != words.end();
+}
+
+// Words that run another command after their own options.
+constexpr std::array<std::string_view, 12> wrappers = {"sudo", "doas",  "env",  "exec", "nohup", "time",
+                                                       "nice", "xargs", "then", "do",   "!",     "command"};
+// Parts of a subcommand that stores what it is given: `secret set`, `create-secret`.
+constexpr std::array<std::string_view, 14> storedNouns = {"secret",   "secrets",    "variable",    "variables", "var",
+                                                          "vars",     "credential", "credentials", "cred",      "creds",
+                                                          "password", "passwords",  "passwd",      "token"};
+constexpr std::array<std::string_view, 8> storingVerbs = {"set",    "put",   "add",   "create",
+                                                          "update", "store", "write", "insert"};
+// Options that give a storing subcommand its value.
+constexpr std::array<std::string_view, 9> valueOptions = {
+    "value", "body", "data", "secret-string", "secret-value", "string", "text", "plaintext", "literal"};
+// Options that name a user, so that -p beside them is a password and user:password after them a pair.
+constexpr std::array<std::string_view, 5> userOptions = {"user", "username", "login", "proxy-user", "http-user"};
+constexpr std::array<std::string_view, 6> pairOptions = {"auth",  "basic-auth", "credentials",
+                                                         "creds", "user-pass",  "userpass"};
+// Inline passwords written with their scheme: `-passin pass:...`.
+constexpr std::array<std::string_view, 4> passwordSchemes = {"pass:", "password:", "pwd:", "pw:"};
+// Names a storing subcommand is given beside its secret: their values are no secret.
+constexpr std::array<std::string_view, 16> plainNames = {"user",    "username", "login", "host",    "hostname", "port",
+                                                         "url",     "uri",      "name",  "id",      "region",   "email",
+                                                         "account", "database", "db",    "endpoint"};
+// What a file a secret option takes ends with.
+constexpr std::array<std::string_view, 24> fileExtensions = {
+    "txt", "pem", "key", "json", "yaml", "yml", "toml", "ini", "conf", "cfg",  "env", "p12",
+    "pfx", "jks", "crt", "cer",  "der",  "asc", "gpg",  "pub", "ppk",  "kdbx", "xml", "keystore"};
+
+std::string_view at(std::string_view text, TextRange range) { return text.substr(range.start, range.size()); }
+
+bool isFileName(std::string_view value) {
+    const std::size_t dot = value.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) return false;
+    std::string extension(value.substr(dot + 1));
+    for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 0x20 : c);
+    return among(fileExtensions, std::string_view(extension));
+}
+
+bool isHex(std::string_view value) {
+    return !value.empty() && std::all_of(value.begin(), value.end(), [](char c) {
+        return isAsciiDigit(static_cast<unsigned char>(c)) || ((c | 0x20) >= 'a' && (c | 0x20) <= 'f');
+    });
+}
+
+// A key's id or fingerprint, as key options take them (gpg --default-key).
+bool isKeyId(std::string_view value) {
+    if (value.starts_with("0x") || value.starts_with("0X")) return isHex(value.substr(2));
+    return (value.size() == 8 || value.size() == 16) && isHex(value);
+}
+
+// kebab-case, snake_case or dotted names: what a command calls a thing it stores.
+bool isNameLike(std::string_view value) {
+    bool separator = false;
+    for (char c : value) {
+        if (c == '-' || c == '_' || c == '.') {
+            separator = true;
+        } else if (!isAsciiLower(static_cast<unsigned char>(c)) && !isAsciiDigit(static_cast<unsigned char>(c))) {
+            return false;
+        }
+    }
+    return separator;
+}
+
+// A bare name as settings and variables are written: no brackets of a usage line.
+bool isPlainName(std::string_view word) {
+    if (word.empty() || !isAsciiLetter(static_cast<unsigned char>(word[0]))) return false;
+    return std::all_of(word.begin(), word.end(), [](char c) {
+        return isAsciiLetter(static_cast<unsigned char>(c)) || isAsciiDigit(static_cast<unsigned char>(c)) ||
+               c == '_' || c == '-' || c == '.';
+    });
+}
+
+// Ports, port maps and addresses have none.
+bool holdsLetter(std::string_view value) {
+    return std::any_of(value.begin(), value.end(), [](char c) { return isAsciiLetter(static_cast<unsigned char>(c)); });
+}
+
+// Stored password hashes, given where a password could be: they open nothing.
+bool isPasswordHash(std::string_view value) {
+    if (value.starts_with("*")) return value.size() == 41 && isHex(value.substr(1));
+    if (value.starts_with("md5")) return value.size() == 35 && isHex(value.substr(3));
+    return value.starts_with("SCRAM-") || value.starts_with("{SSHA}") || value.starts_with("{SHA}");
+}
+
+bool isSecretValue(std::string_view value, std::string_view name, bool quoted, std::string_view kind) {
+    if (!isValue(value, name, quoted, true, kind) || isFileName(value) || isPasswordHash(value)) return false;
+    if (kind == "API key" && isKeyId(value)) return false;
+    return !value.starts_with("-");
+}
+
+// Whether a name holds one of the words secretWord knows, in either case:
+// most words hold none, and this test is cheaper than splitting them.
+template <std::size_t N>
+bool holdsAnyOf(std::string_view name, const std::array<std::string_view, N>& parts) {
+    char buffer[96];
+    if (name.size() > sizeof buffer) return true;
+    for (std::size_t i = 0; i < name.size(); ++i)
+        buffer[i] = static_cast<char>(name[i] >= 'A' && name[i] <= 'Z' ? name[i] + 0x20 : name[i]);
+    const std::string_view lower(buffer, name.size());
+    return std::any_of(parts.begin(), parts.end(),
+                       [&](std::string_view part) { return lower.find(part) != std::string_view::npos; });
+}
+
+bool mayNameSecret(std::string_view name) {
+    static constexpr std::array<std::string_view, 7> parts = {"key", "secret", "token", "pass", "pw", "cred", "auth"};
+    return holdsAnyOf(name, parts);
+}
+
+// Whether a word may hold a storing subcommand's noun or verb.
+bool mayNameStored(std::string_view word) {
+    static constexpr std::array<std::string_view, 13> parts = {
+        "secret", "var", "cred", "pass", "token", "set", "put", "add", "create", "update", "store", "write", "insert"};
+    return holdsAnyOf(word, parts);
+}
+
+bool startsWithCaseless(std::string_view text, std::string_view lowerPrefix) {
+    if (text.size() < lowerPrefix.size()) return false;
+    for (std::size_t i = 0; i < lowerPrefix.size(); ++i) {
+        const char c = text[i] >= 'A' && text[i] <= 'Z' ? static_cast<char>(text[i] + 0x20) : text[i];
+        if (c != lowerPrefix[i]) return false;
+    }
+    return true;
+}
+
+std::optional<std::string> secretName(std::string_view name) {
+    return mayNameSecret(name) ? secretWord(name) : std::nullopt;
+}
+
+std::string lowered(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 0x20 : c);
+    return out;
+}
+
+// One option: its name (without hyphens) and where its value is, if it has one.
+struct Option {
+    std::string_view name;
+    bool attached = false; // --name=value
+    TextRange value;       // the attached value, or the next word's
+    bool quoted = false;
+    bool hasValue = false;
+    std::size_t consumed = 0; // further words taken
+};
+
+// A range without one pair of matching quotes around it.
+TextRange unquoted(std::string_view text, TextRange range, bool& quoted) {
+    quoted = false;
+    if (range.size() >= 2) {
+        const char first = text[range.start];
+        if ((first == '"' || first == '\'') && text[range.end - 1] == first) {
+            quoted = true;
+            return {range.start + 1, range.end - 1};
+        }
+    }
+    return range;
+}
+
+class Reader {
+public:
+    Reader(std::string_view text, Found& found) : text_(text), found_(found) {}
+
+    void read(const std::vector<Command>& commands) {
+        for (std::size_t i = 0; i < commands.size(); ++i) {
+            const Command& command = commands[i];
+            readCommand(command);
+            if (command.pipesOn && i + 1 < commands.size() && takesSecretOnInput(commands[i + 1]))
+                readPipedValue(command);
+        }
+    }
+
+private:
+    std::string_view word(const Word& w) const { return at(text_, w.value); }
+    std::string_view raw(const Word& w) const { return at(text_, w.raw); }
+    bool isOptionWord(const Word& w) const { return !w.quoted && raw(w).size() > 1 && raw(w)[0] == '-'; }
+
+    void add(std::string_view kind, std::string_view id, TextRange range) {
+        if (const std::optional<TextRange> checked = utf8Range(range.start, range.end, text_))
+            found_.add(kind, id, *checked, 2);
+    }
+
+    std::size_t programIndex(const std::vector<Word>& words) const {
+        std::size_t i = 0;
+        while (i < words.size()) {
+            const std::string_view w = raw(words[i]);
+            const bool assignment = w.find('=') != std::string_view::npos && !isOptionWord(words[i]);
+            if (assignment || (i > 0 && isOptionWord(words[i]) && among(wrappers, raw(words[0]))) ||
+                among(wrappers, w)) {
+                ++i;
+            } else {
+                break;
+            }
+        }
+        return i;
+    }
+
+    std::optional<Option> option(const std::vector<Word>& words, std::size_t i) const {
+        const Word& w = words[i];
+        if (!isOptionWord(w) || (w.mixed && raw(w).find('=') == std::string_view::npos)) return std::nullopt;
+        std::string_view body = raw(w);
+        const std::size_t hyphens = body.starts_with("--") ? 2 : 1;
+        body.remove_prefix(hyphens);
+        if (body.empty() || !isAsciiLetter(static_cast<unsigned char>(body[0]))) return std::nullopt;
+        Option o;
+        const std::size_t equals = body.find('=');
+        o.name = body.substr(0, equals);
+        for (char c : o.name)
+            if (!(isAsciiLetter(static_cast<unsigned char>(c)) || isAsciiDigit(static_cast<unsigned char>(c)) ||
+                  c == '-' || c == '_' || c == '.'))
+                return std::nullopt;
+        if (equals != std::string_view::npos) {
+            const std::size_t start = w.raw.start + hyphens + equals + 1;
+            o.attached = true;
+            o.hasValue = start < w.raw.end;
+            o.value = unquoted(text_, {start, w.raw.end}, o.quoted);
+        } else if (i + 1 < words.size() && !words[i + 1].redirect &&
+                   (words[i + 1].quoted || !isOptionWord(words[i + 1])) && !words[i + 1].mixed) {
+            o.hasValue = true;
+            o.value = words[i + 1].value;
+            o.quoted = words[i + 1].quoted;
+            o.consumed = 1;
+        }
+        return o;
+    }
+
+    bool givesShortPassword(const std::vector<Word>& words) const {
+        return std::any_of(words.begin(), words.end(), [&](const Word& w) {
+            const std::string_view r = raw(w);
+            return r.size() >= 2 && r[0] == '-' && (r[1] == 'p' || r[1] == 'P');
+        });
+    }
+
+    bool userContext(const std::vector<Word>& words) const {
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            const std::string_view w = raw(words[i]);
+            if (w == "-u" || w == "-U" || (w.starts_with("-u") && w.size() > 2 && isAsciiLetter(w[2]))) return true;
+            if (const std::optional<Option> o = option(words, i);
+                o && w.starts_with("--") && among(userOptions, lowered(o->name)))
+                return true;
+        }
+        return false;
+    }
+
+    // The words of a storing subcommand (`secret set`, `create-secret`) among
+    // the first few after the program: the index of the last of them, or 0.
+    std::size_t storingSubcommand(const std::vector<Word>& words, std::size_t program) const {
+        bool noun = false, verb = false;
+        const std::size_t last = std::min(words.size(), program + 5);
+        for (std::size_t i = program; i < last; ++i) {
+            if (isOptionWord(words[i]) || !mayNameStored(raw(words[i]))) continue;
+            const std::string w = lowered(raw(words[i]));
+            std::size_t from = 0;
+            while (from <= w.size()) {
+                const std::size_t stop = std::min(w.find_first_of("-_:/.", from), w.size());
+                const std::string_view part = std::string_view(w).substr(from, stop - from);
+                noun = noun || among(storedNouns, part);
+                verb = verb || among(storingVerbs, part);
+                from = stop + 1;
+            }
+            if (noun && verb) return i;
+        }
+        return 0;
+    }
+
+    void readCommand(const Command& command) {
+        const std::vector<Word>& words = command.words;
+        const std::size_t program = programIndex(words);
+        if (program >= words.size()) return;
+        const std::size_t storing = storingSubcommand(words, program + 1);
+        const bool user = givesShortPassword(words) && userContext(words);
+        std::size_t positionals = 0;      // after a storing subcommand
+        std::optional<std::size_t> after; // a positional named a secret: the next one is its value
+        for (std::size_t i = program + 1; i < words.size(); ++i) {
+            const Word& w = words[i];
+            if (w.redirect) continue;
+            if (isOptionWord(w)) {
+                after.reset();
+                i += readOption(words, i, storing != 0, user);
+                continue;
+            }
+            if (w.mixed) {
+                after.reset();
+                continue;
+            }
+            const std::string_view value = word(w);
+            if (readSchemeValue(w.value)) continue;
+            if (storing && i > storing) {
+                ++positionals;
+                if (readStoredPair(w.value)) continue;
+                if (positionals == 2 && isSecretValue(value, "", w.quoted, "Password") && !isNameLike(value))
+                    add("Secret", "mulvo.command", w.value);
+                continue;
+            }
+            if (after) {
+                if (isSecretValue(value, "", w.quoted, "Password") && !isNameLike(value))
+                    add("Password", "mulvo.command", w.value);
+                after.reset();
+                continue;
+            }
+            // A bare secret name before its value: `setx DB_PASSWORD ...`, `config set requirepass ...`.
+            if (!w.quoted && isPlainName(value)) {
+                const std::optional<std::string> kind = secretName(value);
+                if (kind && *kind == "Password") after = i;
+            }
+        }
+    }
+
+    // Returns the number of further words the option took.
+    std::size_t readOption(const std::vector<Word>& words, std::size_t i, bool storing, bool user) {
+        const std::optional<Option> o = option(words, i);
+        const std::string_view w = raw(words[i]);
+        if (!o) return 0;
+        const bool longForm = w.starts_with("--");
+        const std::string name = lowered(o->name);
+        // Short options: -p beside a user is a password, given apart or glued.
+        if (!longForm && o->name.size() == 1) {
+            if (user && name == "p" && o->hasValue && !o->attached && holdsLetter(at(text_, o->value)) &&
+                isSecretValue(at(text_, o->value), "", o->quoted, "Password") && !isNameLike(at(text_, o->value)))
+                add("Password", "mulvo.command", o->value);
+            if ((o->name == "u" || o->name == "U") && o->hasValue) readPair(o->value);
+            return o->consumed;
+        }
+        if (!longForm && user && w[1] == 'p' && !o->attached) {
+            // -pSecret: a single-dash word is a glued password only beside a user
+            // and when it is not itself a secret option's name.
+            const TextRange glued{words[i].raw.start + 2, words[i].raw.end};
+            if (!secretName(name.substr(1)) && !secretName(name)) {
+                const std::string_view value = at(text_, glued);
+                if (isSecretValue(value, "", false, "Password") && !isNameLike(value))
+                    add("Password", "mulvo.command", glued);
+                return 0;
+            }
+        }
+        if (!o->hasValue) return o->consumed;
+        const std::string_view value = at(text_, o->value);
+        if (readSchemeValue(o->value)) return o->consumed;
+        if (among(userOptions, name) || among(pairOptions, name)) {
+            if (readPair(o->value)) return o->consumed;
+        }
+        if (storing && among(valueOptions, name)) {
+            if (isSecretValue(value, name, o->quoted, "Password")) add("Secret", "mulvo.command", o->value);
+            return o->consumed;
+        }
+        if (storing && readStoredPair(o->value)) return o->consumed;
+        const std::optional<std::string> kind = secretName(o->name);
+        if (kind && isSecretValue(value, o->name, o->quoted, *kind)) {
+            add(*kind, "mulvo.flag", o->value);
+        }
+        // A value that is not the option's own (a boolean flag before a
+        // positional word) is read again as a word.
+        return kind ? o->consumed : 0;
+    }
+
+    // user:password (or user%password) after an option that names a user.
+    bool readPair(TextRange range) {
+        const std::string_view value = at(text_, range);
+        const std::size_t colon = value.find_first_of(":%,");
+        if (colon == std::string_view::npos || colon == 0 || colon > 64) return false;
+        const std::string_view user = value.substr(0, colon);
+        if (user.find_first_of("/@") != std::string_view::npos) return false;
+        const TextRange password{range.start + colon + 1, range.end};
+        const std::string_view secret = at(text_, password);
+        if (secret == user || !isSecretValue(secret, user, false, "Password")) return true;
+        add("Password", "mulvo.command", password);
+        return true;
+    }
+
+    bool readSchemeValue(TextRange range) {
+        const std::string_view value = at(text_, range);
+        if (value.find(':') == std::string_view::npos) return false;
+        for (std::string_view scheme : passwordSchemes) {
+            if (value.size() <= scheme.size() || !startsWithCaseless(value, scheme)) continue;
+            const TextRange password{range.start + scheme.size(), range.end};
+            if (isSecretValue(at(text_, password), "", false, "Password")) add("Password", "mulvo.command", password);
+            return true;
+        }
+        return false;
+    }
+
+    // NAME=VALUE given to a storing subcommand: stored as a secret whatever its name.
+    bool readStoredPair(TextRange range) {
+        const std::string_view pair = at(text_, range);
+        const std::size_t equals = pair.find('=');
+        if (equals == std::string_view::npos || equals == 0) return false;
+        const std::string_view name = pair.substr(0, equals);
+        // Named secrets are the assignments' to find.
+        if (secretName(name)) return true;
+        const std::vector<std::string> words = splitName(name);
+        for (const std::string& part : words)
+            if (among(plainNames, std::string_view(part))) return true;
+        bool quoted = false;
+        const TextRange value = unquoted(text_, {range.start + equals + 1, range.end}, quoted);
+        const std::string_view secret = at(text_, value);
+        if (!value.empty() && isSecretValue(secret, name, quoted, "Secret") && !isNameLike(secret))
+            add("Secret", "mulvo.command", value);
+        return true;
+    }
+
+    // A command that reads a secret from its input: a storing subcommand, or
+    // one told to read its password there (--password-stdin).
+    bool takesSecretOnInput(const Command& command) const {
+        const std::size_t program = programIndex(command.words);
+        if (program >= command.words.size()) return false;
+        if (storingSubcommand(command.words, program + 1)) return true;
+        for (const Word& w : command.words) {
+            if (!isOptionWord(w)) continue;
+            const std::vector<std::string> words = splitName(raw(w));
+            const bool stdin = std::find(words.begin(), words.end(), "stdin") != words.end();
+            if (stdin && std::any_of(words.begin(), words.end(), [](const std::string& part) {
+                    return part != "stdin" && secretName(part).has_value();
+                }))
+                return true;
+        }
+        return false;
+    }
+
+    void readPipedValue(const Command& command) {
+        const std::vector<Word>& words = command.words;
+        const std::size_t program = programIndex(words);
+        if (program >= words.size()) return;
+        const std::string_view name = raw(words[program]);
+        if (name != "echo" && name != "printf") return;
+        for (std::size_t i = program + 1; i < words.size(); ++i) {
+            const Word& w = words[i];
+            if (w.redirect || w.mixed) return;
+            if (isOptionWord(w)) continue;
+            const std::string_view value = word(w);
+            if (name == "printf" && value.find('%') != std::string_view::npos) continue; // the format
+            if (isSecretValue(value, "", w.quoted, "Password")) add("Secret", "mulvo.command", w.value);
+            return;
+        }
+    }
+
+    std::string_view text_;
+    Found& found_;
+};
+
+// Where the logical line holding `at` starts: lines joined by a backslash are one.
+std::size_t logicalLineStart(std::string_view text, const Lower& lower, std::size_t at) {
+    std::size_t start = lower.line(at).start;
+    while (start >= 2 && text[start - 1] == '\n') {
+        const std::size_t end = start - 1 - (start >= 3 && text[start - 2] == '\r' ? 1 : 0);
+        if (end == 0 || text[end - 1] != '\\') break;
+        start = lower.line(end - 1).start;
+    }
+    return start;
+}
+
+// Whether the marker at `at` is part of a variable's name ($PWD, ${API_KEY}):
+// a reference says nothing about the command.
+bool inVariable(std::string_view text, std::size_t at) {
+    std::size_t i = at;
+    while (i > 0 && at - i < 64) {
+        const auto c = static_cast<unsigned char>(text[i - 1]);
+        if (c == '$') return true;
+        if (!(isAsciiLetter(c) || isAsciiDigit(c) || c == '_' || c == '{')) return false;
+        --i;
+    }
+    return false;
+}
+
+} // namespace
+
+void commandArguments(std::string_view text, const Lower& lower, Found& found) {
+    // -p beside -u, or user:password after it, has no marker of its own.
+    const bool user = lower.mayHoldAny(markerBits(std::array{TextMarker::userOption}));
+    if (!user && !lower.mayHoldAny(markerBits(commandMarkers))) return;
+    std::array<TextMarker, commandMarkers.size() + 1> markers{};
+    std::copy(commandMarkers.begin(), commandMarkers.end(), markers.begin());
+    markers.back() = user ? TextMarker::userOption : commandMarkers.front();
+    std::vector<std::size_t> hits;
+    for (TextMarker marker : markers) {
+        // One hit per line is enough.
+        for (std::optional<std::size_t> k = lower.find(marker, 0); k;) {
+            if (!inVariable(text, *k)) {
+                hits.push_back(*k);
+                k = lower.find(marker, lower.line(*k).end);
+            } else {
+                k = lower.find(marker, *k + 1);
+            }
+        }
+    }
+    std::sort(hits.begin(), hits.end());
+    Reader reader(text, found);
+    std::size_t done = 0;
+    for (std::size_t hit : hits) {
+        if (hit < done) continue;
+        const std::size_t start = logicalLineStart(text, lower, hit);
+        if (start < done) continue;
+        const ShellWords::Line line = ShellWords::split(text, start);
+        reader.read(line.commands);
+        done = std::max(line.end, hit + 1);
+    }
+}
+
+} // namespace mulvo::Builtins

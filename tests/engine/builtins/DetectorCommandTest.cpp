@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include "tests/engine/builtins/DetectorSupport.h"
+
+using namespace detectors;
+
+namespace {
+
+struct Case {
+    std::string text;
+    std::string id; // empty: nothing found
+    std::string value;
+};
+
+void expectEach(std::initializer_list<Case> cases) {
+    for (const Case& c : cases) expectOnly(c.text, c.id, c.value);
+}
+
+} // namespace
+
+TEST(CommandArguments, OptionsNamedForASecret) {
+    expectEach({
+        {"tool login --password Tr0ub4dor3x --host db", "mulvo.flag", "Tr0ub4dor3x"},
+        {"tool --password=Tr0ub4dor3x", "mulvo.flag", "Tr0ub4dor3x"},
+        {"tool --db-pass \"kq8#Lm2zRt\" now", "mulvo.flag", "kq8#Lm2zRt"},
+        {"tool --passphrase='horse-Battery9!'", "mulvo.flag", "horse-Battery9!"},
+        {"keytool -list -storepass St0reP4ss", "mulvo.flag", "St0reP4ss"}, // one hyphen, long name
+        {"tool --auth " + random32, "mulvo.flag", random32},
+        {"tool --client-secret " + random32 + " run", "mulvo.flag", random32},
+        // Wherever the command is written.
+        {"- run: tool --token " + random32, "mulvo.flag", random32},
+        {"# tool --password Tr0ub4dor3x", "mulvo.flag", "Tr0ub4dor3x"},
+        {"RUN tool --password Tr0ub4dor3x", "mulvo.flag", "Tr0ub4dor3x"},
+        {"\t@tool --password Tr0ub4dor3x", "mulvo.flag", "Tr0ub4dor3x"},
+        {"1. `tool --password Tr0ub4dor3x`", "mulvo.flag", "Tr0ub4dor3x"},
+        {"tool \\\n  --password Tr0ub4dor3x", "mulvo.flag", "Tr0ub4dor3x"},
+    });
+}
+
+TEST(CommandArguments, ShapesOfAnyTool) {
+    expectEach({
+        // -p beside a user, apart or glued.
+        {"tool -u admin -p Adm1nPw77 connect", "mulvo.command", "Adm1nPw77"},
+        {"tool -uadmin -pAdm1nPw77 connect", "mulvo.command", "Adm1nPw77"},
+        {"tool --user admin -P Adm1nPw77", "mulvo.command", "Adm1nPw77"},
+        // user:password after an option that names a user.
+        {"tool --auth alice:S3cretPw9 https://x", "mulvo.command", "S3cretPw9"},
+        {"tool -U 'CORP\\admin%Rpc5lientPw' dc01", "mulvo.command", "Rpc5lientPw"},
+        // A password written with its scheme.
+        {"tool sign -passin pass:Pkcs12Exp0rt", "mulvo.command", "Pkcs12Exp0rt"},
+        // Subcommands that store a secret.
+        {"tool secret set DEPLOY_KEY --body \"Qm9vbGVhbjEy\"", "mulvo.command", "Qm9vbGVhbjEy"},
+        {"tool variable set API_SECRET Kx8Lq2Vn9Wz4", "mulvo.command", "Kx8Lq2Vn9Wz4"},
+        {"tool secrets:set STRIPE=sk9Q2x8LmN4v", "mulvo.command", "sk9Q2x8LmN4v"},
+        {"tool create-secret --name n --secret-string 'Zq8mK2xP9v'", "mulvo.command", "Zq8mK2xP9v"},
+        // A secret piped into a command that stores or reads it.
+        {"echo -n 'Pz8Kq2Lm9Vx' | tool secrets create db-pass --data-file=-", "mulvo.command", "Pz8Kq2Lm9Vx"},
+        {"printf '%s' Rg7Tq2Kx9 | tool login --password-stdin", "mulvo.command", "Rg7Tq2Kx9"},
+        // A password named before it: new passwords, config commands.
+        {"tool -u root password N3wR00tPw", "mulvo.command", "N3wR00tPw"},
+        {"tool CONFIG SET requirepass \"C0nfigSetPw\"", "mulvo.command", "C0nfigSetPw"},
+        {"machine example.org login bob password Hq7vN2xKp9w", "mulvo.command", "Hq7vN2xKp9w"},
+    });
+}
+
+TEST(CommandArguments, LookAlikesAreNoSecrets) {
+    for (const char* text : {
+             "ssh -i ~/.ssh/id_ed25519 -p 2222 deploy@bastion",
+             "docker run -p 8080:80 -u 1000:1000 nginx",
+             "mysql -u root -p shop",
+             "tool -u alice -p ./profile.json",
+             "tool --key-file ~/.ssh/id_rsa --keyfile k --password-file /run/pw",
+             "tool --key path.pem",
+             "tool --ssh-key ~/.ssh/id_ed25519",
+             "tool --key-id 3AA5C34371567BD2",
+             "gpg --default-key 0x3AA5C34371567BD2 --sign notes.txt",
+             "tool --token-type bearer --token-file /run/token",
+             "tool --password $DB_PASS --secret \"${SECRET}\" --token %TOKEN%",
+             "tool --password \"$(cat pw)\" --token `cat t`",
+             "tool --token <your-token>",
+             "tool --no-password --user admin db-2024",
+             "tool --auth-type basic --auth oauth2 --credentials ~/.aws/credentials",
+             "tool create secret generic app-secret-2024 --from-file=./creds",
+             "tool secret set DEPLOY_KEY < key.txt",
+             "tool secret set --name db-pass --file pw.txt",
+             "tool create secret generic db --from-literal=username=admin",
+             "passwd alice2",
+             "pass show work/email",
+             "echo 'set the password in the vault'",
+             "cat token.txt | tool login -u ci --password-stdin",
+             "git push -u origin feature/token-refresh",
+             "tool -u admin -P 8443 run",
+         })
+        expectOnly(text, "", "");
+}
