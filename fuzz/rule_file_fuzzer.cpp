@@ -20,7 +20,12 @@ void checkWindows(const mulvo::SecretRule& rule, std::string_view input) {
     const auto pattern = mulvo::Pattern::compile(rule.regex);
     if (!pattern) return;
     std::string text = mulvo::Unicode::repairUTF8(input);
-    for (const std::string& keyword : rule.keywords) text += " " + keyword + "=Zq8vW3kP9mLr2Tx7 \u00e9" + keyword;
+    for (const std::string& keyword : rule.keywords) {
+        text += ' ';
+        text += keyword;
+        text += "=Zq8vW3kP9mLr2Tx7 \u00e9";
+        text += keyword;
+    }
     const mulvo::MatchStarts starts(rule.regex);
     if (const auto windowed = mulvo::test::windowedWalk(*pattern, starts, text))
         mulvo::fuzz::check(*windowed == mulvo::test::wholeWalk(*pattern, text));

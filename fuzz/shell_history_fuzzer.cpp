@@ -26,6 +26,7 @@ constexpr HistoryFormat formats[] = {HistoryFormat::zsh,       HistoryFormat::ba
 
 std::vector<std::string> texts(const std::vector<HistoryEntry>& entries) {
     std::vector<std::string> all;
+    all.reserve(entries.size());
     for (const HistoryEntry& entry : entries) all.push_back(entry.text);
     return all;
 }
