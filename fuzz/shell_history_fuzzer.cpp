@@ -24,11 +24,20 @@ constexpr HistoryFormat formats[] = {HistoryFormat::zsh,       HistoryFormat::ba
                                      HistoryFormat::reedline,  HistoryFormat::lines,    HistoryFormat::backtick,
                                      HistoryFormat::backslash, HistoryFormat::xonshJSON};
 
+// The commands' texts. Empty ones are left out: a bash file reads its blank
+// lines as commands only while it holds a timestamp, which a cut may take.
 std::vector<std::string> texts(const std::vector<HistoryEntry>& entries) {
     std::vector<std::string> all;
     all.reserve(entries.size());
-    for (const HistoryEntry& entry : entries) all.push_back(entry.text);
+    for (const HistoryEntry& entry : entries)
+        if (!entry.text.empty()) all.push_back(entry.text);
     return all;
+}
+
+// A plain line file whose first line is libedit's header reads as libedit's.
+bool libeditHeaded(std::string_view file) {
+    constexpr std::string_view header = "_HiStOrY_V2_";
+    return file == header || (file.starts_with(header) && file[header.size()] == '\n');
 }
 
 } // namespace
@@ -56,8 +65,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < entries.size(); ++i) (i % 2 == 0 ? cut : kept).push_back(entries[i]);
     try {
         const std::string rest = HistoryScanner::without(cut, file, source);
-        check(texts(HistoryScanner::entries(rest, source)) == texts(kept));
-        check(HistoryScanner::entries(HistoryScanner::without(entries, file, source), source).empty());
+        // A command that is that header, once first, changes how the file reads.
+        const bool headed = source.format == HistoryFormat::lines && libeditHeaded(rest) && !libeditHeaded(file);
+        if (!headed) check(texts(HistoryScanner::entries(rest, source)) == texts(kept));
+        check(texts(HistoryScanner::entries(HistoryScanner::without(entries, file, source), source)).empty());
     } catch (const mulvo::HistoryParseError&) {
         check(false);
     }
