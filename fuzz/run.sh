@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang in their own tree and runs each for a
 # while over a copy of its seed corpus, so the seeds in the tree stay as they
-# are. A target that fails to build or finds a crash fails the run; the input
-# that crashed is kept in <build-dir>/crashes/.
+# are. The targets are the folders of fuzz/corpus/. A target that fails to
+# build or finds a crash fails the run; the input that crashed is kept in
+# <build-dir>/crashes/ (add it to fuzz/regressions/<target>/ once mended, and
+# the test builds replay it from then on).
 #   fuzz/run.sh [seconds per target (30)] [build-dir (build-fuzz)]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-30}
 dir=${2:-"$root/build-fuzz"}
-targets=(token_facts rule_file rule_pack clip_list settings scanner)
+targets=()
+for folder in "$root"/fuzz/corpus/*/; do targets+=("$(basename "$folder")"); done
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$dir" -G Ninja -DMULVO_FUZZ=ON -DMULVO_BENCH=OFF >/dev/null
 cmake --build "$dir" --target fuzzers

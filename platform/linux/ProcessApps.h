@@ -1,10 +1,12 @@
 #pragma once
 #include <optional>
 #include <string>
+#include <vector>
 #include <sys/types.h>
 
 #include "platform/Workspace.h"
 #include "platform/linux/DesktopEntries.h"
+#include "platform/linux/ProcessSandbox.h"
 
 namespace mulvo {
 
@@ -15,19 +17,22 @@ struct WindowClass {
 };
 
 // Turns a process into an application: /proc for the executable, its name and
-// a flatpak id, then the desktop entry that describes it.
+// its Flatpak or snap sandbox, then the desktop entry that describes it.
 class ProcessApps {
 public:
     // Absent when the process does not exist.
     std::optional<RunningApp> describe(pid_t pid, const std::optional<WindowClass>& windowClass = std::nullopt);
 
-    // The flatpak application id of a sandboxed process, or absent.
-    static std::optional<std::string> flatpakID(pid_t pid);
+    // Who a process is, from what was read of it. Its entry is its sandbox's,
+    // else the first whose program is its executable, else one its window
+    // class names (StartupWMClass, then the entry id in any case), else the
+    // first whose program has the executable's or the process's name. Every
+    // other name it goes by becomes an alias.
+    static AppIdentity identify(const RunningApp& app, const std::vector<DesktopEntry>& entries,
+                                const std::optional<SandboxApp>& sandbox,
+                                const std::optional<WindowClass>& windowClass);
 
 private:
-    const DesktopEntry* entryFor(const RunningApp& app, const std::optional<std::string>& flatpak,
-                                 const std::optional<WindowClass>& windowClass);
-
     DesktopEntries entries_;
 };
 

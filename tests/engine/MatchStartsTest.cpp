@@ -7,35 +7,18 @@
 #include "engine/MatchStarts.h"
 #include "engine/Pattern.h"
 #include "engine/SecretScanner.h"
+#include "support/WindowedWalks.h"
 
 using mulvo::MatchStarts;
 using mulvo::Pattern;
 using mulvo::SecretRule;
 using mulvo::SecretScanner;
 using mulvo::TextRange;
+using mulvo::test::Walk;
+using mulvo::test::wholeWalk;
+using mulvo::test::windowedWalk;
 
 namespace {
-
-using Groups = std::vector<std::vector<std::optional<TextRange>>>;
-
-Groups wholeWalk(const Pattern& pattern, std::string_view text, std::size_t from) {
-    Groups out;
-    pattern.forEachMatch(text, from, text.size(), [&](const Pattern::Match& match) {
-        out.push_back(match.groups);
-        return true;
-    });
-    return out;
-}
-
-Groups windowedWalk(const Pattern& pattern, std::string_view text, std::size_t from,
-                    const std::vector<TextRange>& starts) {
-    Groups out;
-    pattern.forEachMatchStartingIn(text, from, starts, [&](const Pattern::Match& match) {
-        out.push_back(match.groups);
-        return true;
-    });
-    return out;
-}
 
 std::string filler(std::size_t size, unsigned seed) {
     std::mt19937 random(seed);
@@ -76,7 +59,7 @@ TEST(MatchStarts, WindowedWalkFindsWhatTheWholeWalkFinds) {
         const MatchStarts starts(c.regex);
         std::vector<TextRange> windows;
         ASSERT_TRUE(starts.find(c.text, windows)) << c.regex;
-        const Groups whole = wholeWalk(*pattern, c.text, 0);
+        const Walk whole = wholeWalk(*pattern, c.text, 0);
         EXPECT_EQ(whole.size(), c.matches) << c.regex;
         for (const std::size_t from : {std::size_t{0}, std::size_t{1}, c.text.size() / 2, c.text.size() - 5}) {
             EXPECT_EQ(windowedWalk(*pattern, c.text, from, windows), wholeWalk(*pattern, c.text, from))

@@ -3,7 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/MatchStarts.h"
+#include "engine/Pattern.h"
 #include "engine/RequiredLiteral.h"
+#include "support/WindowedWalks.h"
 
 using mulvo::requiredLiteral;
 
@@ -45,5 +48,86 @@ TEST(RequiredLiteral, TextsAndLeadFromTheRegexParts) {
         ASSERT_TRUE(literal) << c.regex;
         EXPECT_EQ(literal->texts, c.texts) << c.regex;
         EXPECT_EQ(literal->lead, c.lead) << c.regex;
+    }
+}
+
+// Escapes, raw UTF-8, properties, classes and group names: the texts, and a
+// subject that the regex matches, where the walk over the windows the literal
+// gives must find what the whole walk finds.
+TEST(RequiredLiteral, EscapesClassesAndNamesAgreeWithTheRegex) {
+    struct Case {
+        const char* regex;
+        std::vector<std::string> texts; // empty: no literal
+        std::size_t lead;
+        std::string subject;
+    };
+    const Case cases[] = {
+        {R"(\x41\x{42}c\x2d)", {"abc-"}, 0, "xx ABc- abc-"},
+        {R"(key\x3d\x{000022})", {"key=\""}, 0, "key=\" KEY=\""},
+        {R"(\x{e9}t\xE9=\w+)", {"\u00e9t\u00e9="}, 0, "\u00c9t\u00e9=1 \u00e9t\u00e9=2"},
+        {R"((?i)\x{212a}ey=\w+)", {"\u212aey="}, 0, "key=a Key=b \u212aey=c"},
+        {R"(\xgtoken)", {std::string("\0gtoken", 7)}, 0, std::string("a\0gtoken", 8)},
+        {R"(\x{1F511}key)", {"\U0001F511key"}, 0, "\U0001F511key"},
+        {R"(\x{110000}a)", {}, 0, ""},
+        {R"(\x{}a)", {}, 0, ""},
+        {R"(\x{41a)", {}, 0, ""},
+        {"\u5bc6\u7801[:=](\\w+)", {"\u5bc6\u7801:", "\u5bc6\u7801="}, 0, "\u5bc6\u7801=abc \u5bc6\u7801:d"},
+        {"(?i)\u00e9t\u00e9_key", {"\u00e9t\u00e9_key"}, 0, "\u00c9T\u00c9_KEY \u00e9t\u00e9_key"},
+        {"\x80token", {}, 0, ""}, // a stray continuation byte
+        {R"(\p{Lu}{0,3}token)", {"token"}, 3, "\u00c9\u00c9token ABCtoken"},
+        {R"(\pL\PNtoken)", {"token"}, 2, "\u00e9!token"},
+        {R"(\p{Lu)", {}, 0, ""},
+        {R"(\Ntoken)", {"token"}, 1, "xtoken"},
+        {R"(\N{U+41}token)", {}, 0, ""},
+        {R"(\e\a\f\t-token)", {"\x1b\x07\f\t-token"}, 0, "\x1b\x07\f\t-token"},
+        {R"([\-_]api[\t ]key)", {"-api\tkey", "-api key", "_api\tkey", "_api key"}, 0, "_api key -API\tkey"},
+        {R"([\x41\x{62}]_token)", {"a_token", "b_token"}, 0, "A_token b_token B_TOKEN"},
+        {R"([\x{e9}\d]token)", {"token"}, 1, "\u00e9token 1token"},
+        {R"([\p{L}\]]token)", {"token"}, 1, "]token \u5bc6token"},
+        {R"([\b\e]token)", {"\btoken", "\x1btoken"}, 0, "\btoken"},
+        {R"([a-c]_token)", {"_token"}, 1, "b_token"},
+        {R"([\q]token)", {}, 0, ""},
+        {R"([\x{zz}]token)", {}, 0, ""},
+        {R"([\p{L]token)", {}, 0, ""},
+        {R"((?<name>tok)en=\w+)", {"token="}, 0, "token=a"},
+        {R"((?'name'tok)en=\w+)", {"token="}, 0, "token=a"},
+        {R"((?P<name>tok)en=\w+)", {"token="}, 0, "token=a"},
+        {R"((?<name tok)", {}, 0, ""},
+        {R"((?P<n>ab)(?P=n)token)", {}, 0, ""},
+        {R"((?x: se cret \  = ) \w+)", {"secret = "}, 0, "secret = a"}, // spaces ignored inside only
+        {R"((?i:ab)?(?-i)(?^)token)", {"abtoken", "token"}, 0, "abtoken ABtoken"},
+        {"(?x) api # the service\n _key", {"api_key"}, 0, "api_key"},
+        {R"((?:ab){2}_token)", {"abab_token"}, 0, "abab_token"},
+        {R"((?:ab){0}x{0}token)", {"token"}, 0, "token"},
+        {R"((?|(a)|(b))token)", {}, 0, ""},
+        {R"(?token)", {}, 0, ""},
+        {R"([\)", {}, 0, ""},
+        {R"([ab)", {}, 0, ""},
+        {R"(a\E+token)", {}, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.regex);
+        const auto literal = requiredLiteral(c.regex);
+        if (c.texts.empty()) {
+            EXPECT_FALSE(literal);
+            continue;
+        }
+        ASSERT_TRUE(literal);
+        EXPECT_EQ(literal->texts, c.texts);
+        EXPECT_EQ(literal->lead, c.lead);
+
+        const auto pattern = mulvo::Pattern::compile(c.regex);
+        ASSERT_TRUE(pattern);
+        const std::string subject = "pad \u00e9 " + c.subject + " \u5bc6 end";
+        const mulvo::test::Walk whole = mulvo::test::wholeWalk(*pattern, subject);
+        EXPECT_FALSE(whole.empty());
+        const mulvo::MatchStarts starts(c.regex);
+        const auto windowed = mulvo::test::windowedWalk(*pattern, starts, subject);
+        if (literal->rarity >= 3) {
+            EXPECT_TRUE(windowed);
+        }
+        if (windowed) {
+            EXPECT_EQ(*windowed, whole);
+        }
     }
 }

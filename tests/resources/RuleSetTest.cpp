@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <optional>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "engine/RulePack.h"
 #include "engine/SecretScanner.h"
 #include "resources/ShippedRules.h"
+#include "support/WindowedWalks.h"
 
 namespace mulvo {
 namespace {
@@ -246,10 +249,33 @@ TEST(RuleSet, WellKnownSecretsGetTheirProvidersKind) {
     }
 }
 
+// Upstream examples planted where a wrong literal would show: after characters
+// of several bytes and case partners of ASCII letters (K and the Kelvin sign),
+// and with the case of their letters swapped.
+std::string plantedExamples() {
+    std::mt19937 random(7);
+    const std::string_view pieces[] = {"a", "Z",      "9",      " ",      "=",      "\n",        "_",
+                                       "-", "\u00e9", "\u212a", "\u017f", "\u5bc6", "\U0001f511"};
+    std::uniform_int_distribution<std::size_t> pick(0, std::size(pieces) - 1), count(0, 8), form(0, 2);
+    std::string text;
+    for (const Examples& entry : upstreamExamples()) {
+        for (std::string example : entry.positive) {
+            for (std::size_t n = count(random); n > 0; --n) text += pieces[pick(random)];
+            const std::size_t how = form(random);
+            for (char& c : example) {
+                const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+                if (letter && (how == 1 || (how == 2 && c >= 'a'))) c = static_cast<char>(c ^ 0x20);
+            }
+            text += example;
+        }
+    }
+    return text;
+}
+
 // Each rule's pattern, run only where the literal worked out from its regex says a
 // match can start, finds exactly what the whole walk finds: over all examples in
 // one long text, with an example at either end and neighbours close enough for
-// their windows to overlap.
+// their windows to overlap, and over the examples planted in generated text.
 TEST(RuleSet, WindowedWalksFindWhatWholeWalksFind) {
     std::string text;
     for (const Examples& entry : upstreamExamples()) {
@@ -257,27 +283,19 @@ TEST(RuleSet, WindowedWalksFindWhatWholeWalksFind) {
         for (const std::string& example : entry.negative) text += example + "\t";
     }
     text += upstreamExamples().front().positive.front();
-    using Walk = std::vector<std::vector<std::optional<TextRange>>>;
-    std::size_t windowed = 0;
-    for (const SecretRule& rule : shippedRules()) {
-        const auto pattern = Pattern::compile(rule.regex);
-        const MatchStarts starts(rule.regex);
-        std::vector<TextRange> windows;
-        if (!pattern || !starts.find(text, windows)) continue;
-        ++windowed;
-        Walk whole;
-        Walk inWindows;
-        pattern->forEachMatch(text, [&](const Pattern::Match& match) {
-            whole.push_back(match.groups);
-            return true;
-        });
-        pattern->forEachMatchStartingIn(text, 0, windows, [&](const Pattern::Match& match) {
-            inWindows.push_back(match.groups);
-            return true;
-        });
-        EXPECT_EQ(inWindows, whole) << rule.id;
+    for (const std::string& subject : {text, plantedExamples()}) {
+        std::size_t windowed = 0;
+        for (const SecretRule& rule : shippedRules()) {
+            const auto pattern = Pattern::compile(rule.regex);
+            const MatchStarts starts(rule.regex);
+            if (!pattern) continue;
+            const std::optional<test::Walk> inWindows = test::windowedWalk(*pattern, starts, subject);
+            if (!inWindows) continue;
+            ++windowed;
+            EXPECT_EQ(*inWindows, test::wholeWalk(*pattern, subject)) << rule.id;
+        }
+        EXPECT_GT(windowed, shippedRules().size() / 2);
     }
-    EXPECT_GT(windowed, shippedRules().size() / 2);
 }
 
 } // namespace

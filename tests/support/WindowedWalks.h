@@ -1,0 +1,45 @@
+#pragma once
+#include <cstddef>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "engine/MatchStarts.h"
+#include "engine/Pattern.h"
+#include "engine/TextRange.h"
+
+// A regex's matches found by the whole walk and by the walk that tries only the
+// starts its required literal allows: a wrong literal makes them differ.
+namespace mulvo::test {
+
+using Walk = std::vector<std::vector<std::optional<TextRange>>>;
+
+inline Walk wholeWalk(const Pattern& pattern, std::string_view text, std::size_t from = 0) {
+    Walk out;
+    pattern.forEachMatch(text, from, text.size(), [&](const Pattern::Match& match) {
+        out.push_back(match.groups);
+        return true;
+    });
+    return out;
+}
+
+inline Walk windowedWalk(const Pattern& pattern, std::string_view text, std::size_t from,
+                         const std::vector<TextRange>& starts) {
+    Walk out;
+    pattern.forEachMatchStartingIn(text, from, starts, [&](const Pattern::Match& match) {
+        out.push_back(match.groups);
+        return true;
+    });
+    return out;
+}
+
+// The windowed walk's matches, or nothing when the regex gives no windows. The
+// start bytes are not weighed: a regex whose own search is quick still has its
+// literal checked.
+inline std::optional<Walk> windowedWalk(const Pattern& pattern, const MatchStarts& starts, std::string_view text) {
+    std::vector<TextRange> windows;
+    if (!starts.find(text, windows, 512)) return std::nullopt;
+    return windowedWalk(pattern, text, 0, windows);
+}
+
+} // namespace mulvo::test
