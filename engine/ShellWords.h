@@ -3,7 +3,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/TextRange.h"
+#include "base/TextRange.h"
 
 // The words of a command line as a POSIX shell would split them, for finding
 // what a command is given. Only what changes word boundaries is understood:

@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/Unicode.h"
+#include "base/Unicode.h"
 #include "fuzz/FuzzCheck.h"
 #include "link/LineBatcher.h"
 #include "watch/CorePboardLog.h"

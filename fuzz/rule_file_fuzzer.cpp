@@ -10,7 +10,7 @@
 #include "engine/MatchStarts.h"
 #include "engine/Pattern.h"
 #include "engine/SecretScanner.h"
-#include "engine/Unicode.h"
+#include "base/Unicode.h"
 #include "fuzz/FuzzCheck.h"
 #include "tests/support/WindowedWalks.h"
 

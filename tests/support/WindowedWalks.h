@@ -6,7 +6,7 @@
 
 #include "engine/MatchStarts.h"
 #include "engine/Pattern.h"
-#include "engine/TextRange.h"
+#include "base/TextRange.h"
 
 // A regex's matches found by the whole walk and by the walk that tries only the
 // starts its required literal allows: a wrong literal makes them differ.

@@ -7,7 +7,7 @@
 #include <sys/un.h>
 
 #include "program/SingleInstance.h"
-#include "platform/linux/FileDescriptor.h"
+#include "base/FileDescriptor.h"
 #include "support/DesktopSupport.h"
 #include "support/TempFolder.h"
 
