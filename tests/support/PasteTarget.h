@@ -58,10 +58,11 @@ inline int lines(const std::string& output, const std::string& start) {
 inline int pastes(const std::string& output) { return lines(output, "paste\n"); }
 
 // Types a key into the target, which is in front, and waits until it has it:
-// whatever was sent to the target before has reached it by then.
+// whatever was sent to the target before has reached it by then. The key is
+// rubbed out, so that the next paste brings only itself.
 inline bool roundTrip(const Target& target) {
     const int before = lines(target.output(), "key z\n");
-    runOutside("xdotool", {"key", "z"});
+    runOutside("xdotool", {"key", "z", "BackSpace"});
     return waitUntil([&] { return lines(target.output(), "key z\n") > before; });
 }
 

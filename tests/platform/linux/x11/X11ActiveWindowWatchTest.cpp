@@ -41,11 +41,11 @@ TEST(X11ActiveWindowWatchTest, TellsEachChangeOfTheActiveWindowWhileListened) {
     watch.stop(a);
     root.set("_NET_ACTIVE_WINDOW", 0x400002);
     ASSERT_TRUE(waitUntil([&] { return second.size() == 3; }));
-    watch.stop(b);
-    watch.stop(b);
-    // A listener still there hears the change, and the stopped ones with it if ever.
+    // A listener still there hears the next change, and the stopped ones with it if ever.
     std::vector<std::uint32_t> third;
     watch.listen([&](std::uint32_t window) { third.push_back(window); });
+    watch.stop(b);
+    watch.stop(b);
     root.set("_NET_ACTIVE_WINDOW", 0x400003);
     ASSERT_TRUE(waitUntil([&] { return !third.empty() && third.back() == 0x400003; }));
     EXPECT_EQ(first.size(), 2u);

@@ -19,9 +19,10 @@ TEST(X11PointerWatchTest, ReportsButtonsWithTheirPlaceAndNeverKeys) {
     const int id = watch.listen([&](const Press& press) { seen.push_back(press); });
     ASSERT_NE(id, 0);
 
-    // The last click marks the end: every key before it has come by then.
     runOutside("xdotool", {"mousemove", "100", "200", "click", "1", "mousemove", "640", "30", "click", "3", "click",
-                           "4", "key", "a", "type", "typed", "click", "2"});
+                           "4", "key", "a", "type", "typed"});
+    // A last click marks the end: every key before it has come by then.
+    runOutside("xdotool", {"click", "2"});
     ASSERT_TRUE(waitUntil([&] { return !seen.empty() && seen.back().button == 2; }));
     EXPECT_EQ(seen, (std::vector<Press>{{100, 200, 1}, {640, 30, 3}, {640, 30, 4}, {640, 30, 2}}));
 }
@@ -38,11 +39,11 @@ TEST(X11PointerWatchTest, EachListenerHearsUntilItStops) {
     watch.stop(a);
     runOutside("xdotool", {"click", "1"});
     ASSERT_TRUE(waitUntil([&] { return second == 2; }));
-    watch.stop(b);
-    watch.stop(b);
-    // A listener still there hears the click, and the stopped ones with it if ever.
+    // A listener still there hears the next click, and the stopped ones with it if ever.
     int third = 0;
     watch.listen([&](const Press&) { ++third; });
+    watch.stop(b);
+    watch.stop(b);
     runOutside("xdotool", {"click", "1"});
     ASSERT_TRUE(waitUntil([&] { return third == 1; }));
     EXPECT_EQ(first, 1);
