@@ -51,7 +51,8 @@ EXTRA = {
 }
 
 # Top folders with sources that are not layers: they may include any layer.
-UNLAYERED = {"tests", "bench", "fuzz", "tools", "build"}
+# cmake/ holds the precompiled header, made of system headers only.
+UNLAYERED = {"tests", "bench", "fuzz", "tools", "build", "cmake"}
 
 SOURCE_SUFFIXES = {".h", ".hpp", ".cpp", ".cc", ".c"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
