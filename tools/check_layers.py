@@ -89,12 +89,12 @@ UNLAYERED = {
     "bench": "benchmarks and the hosts and scripts that time the real program",
     "fuzz": "libFuzzer targets and their seeds",
     "tools": "the rule-set converter, the rule pack writer, the layer check, the kit gallery, screenshots",
+    "cmake": "build helpers and the precompiled header (system headers only)",
 }
 # Top folders without sources.
 PLAIN = {
     "resources": "the rules, fonts, icons, licences, desktop entry and polkit policy the program ships",
     "scripts": "setup and the whole test run",
-    "cmake": "build helpers",
     "docs": "this page",
 }
 

@@ -206,11 +206,22 @@ TEST_F(Checker, ReportsARuleFileItCannotUse) {
     }
 }
 
+// Root reads files whatever their mode, so as root the checker runs as nobody,
+// installed in a folder everyone can reach; the readable run first shows that it
+// is the file's mode that turns it away.
 TEST_F(Checker, ReportsARuleFileWithoutReadPermission) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root reads files whatever their mode; a folder stands in for this case above";
+    CheckerLaunch launch = withArgs({secretLine});
+    if (::geteuid() == 0) {
+        const fs::path checker = installChecker(temp.path());
+        for (const fs::path& folder : {temp.path(), checker.parent_path()})
+            fs::permissions(folder, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+        fs::permissions(rulesFile, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        launch.program = "/usr/bin/setpriv";
+        launch.args = {"--reuid=nobody", "--regid=nogroup", "--clear-groups", checker.string(), secretLine};
+    }
+    ASSERT_EQ(answer(launch), (Answer{0, ""}));
     fs::permissions(rulesFile, fs::perms::none);
-    EXPECT_EQ(answer(withArgs({secretLine})), (Answer{2, noRulesMessage}));
+    EXPECT_EQ(answer(launch), (Answer{2, noRulesMessage}));
 }
 
 TEST_F(Checker, TakesARelativeRulePathAgainstTheCurrentFolder) {

@@ -204,18 +204,22 @@ TEST_F(ClipLogToolTest, AWriteNamesTheOwnerAndTheChangeAsOurPasteboardDoes) {
     EXPECT_EQ(tool.nextEvent(), wrote(ours, std::filesystem::read_symlink("/proc/self/exe").filename()));
 }
 
+// The tool asks the X server for a reader's process when the reader connects;
+// a reader that has read and gone before the tool got to ask (xclip -o on a
+// loaded machine) is reported without a name. The reader here stays connected.
 TEST_F(ClipLogToolTest, AReadNamesTheReaderItsPathAndTheCopyItRead) {
     ToolRun tool;
     ASSERT_TRUE(tool.ready());
     const Copy copy = copyWithXclip("to be read");
     ASSERT_EQ(tool.nextEvent(), wrote(copy, "xclip"));
 
-    qint64 pid = 0;
-    EXPECT_EQ(runOutside("xclip", {"-selection", "clipboard", "-t", "UTF8_STRING", "-o"}, {}, &pid), "to be read");
+    Reader reader;
+    EXPECT_EQ(reader.ask("read CLIPBOARD UTF8_STRING"), "data to be read");
     const auto logged = tool.next();
     ASSERT_TRUE(logged);
-    EXPECT_EQ(logged->event, read(copy, static_cast<std::int32_t>(pid), "xclip"));
-    EXPECT_NE(logged->line.find(R"("processImagePath":"/usr/bin/xclip")"), std::string::npos) << logged->line;
+    EXPECT_EQ(logged->event, read(copy, reader.pid(), readerName));
+    const std::string path = std::filesystem::canonical(MULVO_CLIPLOG_READER).string();
+    EXPECT_NE(logged->line.find(R"("processImagePath":")" + path + '"'), std::string::npos) << logged->line;
 }
 
 TEST_F(ClipLogToolTest, TheTypeListTheTimeAndOtherSelectionsAreNoReads) {
@@ -264,9 +268,8 @@ TEST_F(ClipLogToolTest, ThroughTheServiceACopyAndItsReadArriveAsFramesWithOneSta
     ASSERT_EQ(service.receive(std::chrono::seconds(30)), (nlohmann::json{{"id", 1}, {"reply", true}}));
 
     const Copy copy = copyWithXclip("through the link");
-    qint64 reader = 0;
-    EXPECT_EQ(runOutside("xclip", {"-selection", "clipboard", "-t", "UTF8_STRING", "-o"}, {}, &reader),
-              "through the link");
+    Reader reader;
+    EXPECT_EQ(reader.ask("read CLIPBOARD UTF8_STRING"), "data through the link");
     // One batch or two, depending on how the tool's lines come.
     nlohmann::json events = nlohmann::json::array();
     while (events.size() < 2) {
@@ -276,7 +279,7 @@ TEST_F(ClipLogToolTest, ThroughTheServiceACopyAndItsReadArriveAsFramesWithOneSta
     }
     const nlohmann::json expected = {
         {{"t", "w"}, {"g", copy.stamp}, {"pid", copy.pid}, {"p", "xclip"}},
-        {{"t", "r"}, {"g", copy.stamp}, {"pid", reader}, {"p", "xclip"}, {"f", "UTF8_STRING"}},
+        {{"t", "r"}, {"g", copy.stamp}, {"pid", reader.pid()}, {"p", readerName}, {"f", "UTF8_STRING"}},
     };
     EXPECT_EQ(events, expected);
 }

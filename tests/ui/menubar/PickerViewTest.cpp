@@ -83,16 +83,28 @@ protected:
         const QWidget* contents = open()->findChild<QWidget*>("contents");
         return qobject_cast<const QLabel*>(contents) ? nullptr : contents;
     }
-    // Saves the picture in both palettes when MULVO_PICKER_PICTURES names a folder.
+    // Draws the view in both palettes, which must differ: a state the palette
+    // does not reach would stay light at night. Saves the pictures when
+    // MULVO_PICKER_PICTURES names a folder.
     void pictures(const QString& name) {
+        QImage drawn[2];
         for (const Brightness brightness : {Brightness::light, Brightness::dark}) {
             scheme.set(brightness);
             const QImage image = picture();
+            drawn[brightness == Brightness::dark] = image;
             if (const char* dir = std::getenv("MULVO_PICKER_PICTURES"))
                 image.save(QString(dir) + "/picker-" + name +
                            (brightness == Brightness::dark ? "-night.png" : "-day.png"));
         }
         scheme.set(Brightness::light);
+        EXPECT_NE(drawn[0], drawn[1]) << name.toStdString();
+    }
+    // Every text the view shows, its own and its children's.
+    QString allTexts() {
+        QString texts;
+        for (const QLabel* label : view().findChildren<QLabel*>()) texts += label->text() + '\n';
+        for (const QAbstractButton* button : view().findChildren<QAbstractButton*>()) texts += button->text() + '\n';
+        return texts + view().searchField().text();
     }
 
     std::unique_ptr<PickerRoot> root;
@@ -417,40 +429,65 @@ TEST_F(PickerViewTest, TheSelectionIsKeptInView) {
     EXPECT_EQ(list().verticalScrollBar()->value(), 0);
 }
 
-TEST_F(PickerViewTest, Pictures) {
+// One walk through the picker's states over a mixed history, each drawn in both
+// palettes (the pictures to look at by eye come from here).
+TEST_F(PickerViewTest, AWalkThroughTheStatesOfAMixedHistory) {
     const auto link = [](std::string address) {
         Clip clip = text(std::move(address), "Firefox");
         clip.kind = ClipKind::link;
         return clip;
     };
+    const std::string githubToken = "ghp_aB3dE5fG7hJ9kL1mN3pQ5rS7tU9vW1xY3zA";
+    const std::string address = "https://github.com/orlimont/mulvo/pull/128";
     const std::string token = jwt(R"({"alg":"HS256","typ":"JWT"})", R"({"sub":"me","exp":1900000000})");
     Clip pinned = text("ssh deploy@build.example.org 'systemctl restart mulvo'", "Terminal");
     pinned.pinned = true;
-    fill({secret("GitHub token", "ghp_aB3dE5fG7hJ9kL1mN3pQ5rS7tU9vW1xY3zA", "ghp_aB3d••••••••••••••••Y3zA"),
+    fill({secret("GitHub token", githubToken, "ghp_aB3d••••••••••••••••Y3zA"),
           text("Meeting notes: the release moves to Thursday; Anna takes the changelog and the screenshots, "
                "Ben the installer. Bring the numbers from the benchmark run.",
                "Notes"),
-          link("https://github.com/orlimont/mulvo/pull/128"), image(png({640, 360})), pinned,
-          secret("JSON Web Token", token, "eyJhbG••••••••sig"),
+          link(address), image(png({640, 360})), pinned, secret("JSON Web Token", token, "eyJhbG••••••••sig"),
           text(std::string("A title far too long to fit on one line of the picker, it keeps going and going "
                            "until the row must cut it short")),
           text("/home/anna/Documents/plan.pdf\n/home/anna/Documents/budget.ods")});
+    const auto opened = [&] { return open() ? open()->clip().title() : "(none)"; };
     picker->open();
+    EXPECT_EQ(view().countText(), "8 copies");
+    EXPECT_EQ(titles().size(), 8u);
     pictures("results");
+
     picker->select(clip("Image").id);
     decoded();
+    EXPECT_EQ(opened(), "Image");
+    EXPECT_NE(frame(), nullptr);
     pictures("image");
+
     picker->select(clip("GitHub token").id);
+    EXPECT_EQ(opened(), "GitHub token");
     pictures("secret");
-    picker->select(clip("https://github.com/orlimont/mulvo/pull/128").id);
+    EXPECT_FALSE(allTexts().contains(QString::fromStdString(githubToken)));
+    EXPECT_FALSE(allTexts().contains(QString::fromStdString(token)));
+
+    picker->select(clip(address).id);
+    EXPECT_EQ(opened(), address);
     pictures("link");
+
     type("release");
+    EXPECT_EQ(view().countText(), "1 copy");
+    EXPECT_TRUE(opened().starts_with("Meeting notes")) << opened();
     pictures("one");
+
     type("nothing like this");
+    EXPECT_EQ(view().countText(), "0 copies");
+    EXPECT_EQ(list().emptyText(), "No copy matches “nothing like this”.");
+    EXPECT_EQ(open(), nullptr);
     pictures("nomatch");
+
     app->log().removeAll(false);
     app->watcher().changed();
     picker->open();
+    EXPECT_EQ(view().countText(), "0 copies");
+    EXPECT_EQ(list().emptyText(), "What you copy lands here.");
     pictures("empty");
 }
 
