@@ -151,11 +151,17 @@ bool publicMaterial(std::string_view text, TextRange range) {
         before.ends_with("<Modulus>") || before.ends_with("<Exponent>"))
         return true;
     const std::size_t start = lineStart(text, range.start);
-    const std::string name = lowered(text.substr(start, range.start - start));
+    // The setting's own name, not whatever else the line says before it.
+    std::size_t nameEnd = range.start;
+    while (nameEnd > start && std::string_view("\"' \t:=").find(text[nameEnd - 1]) != std::string_view::npos) --nameEnd;
+    std::size_t nameStart = nameEnd;
+    while (nameStart > start && (isAlnum(text[nameStart - 1]) || text[nameStart - 1] == '_' ||
+                                 text[nameStart - 1] == '-' || text[nameStart - 1] == '.'))
+        --nameStart;
+    const std::string name = lowered(text.substr(nameStart, nameEnd - nameStart));
     const bool secretName = name.find("secret") != std::string::npos || name.find("private") != std::string::npos ||
                             name.find("pass") != std::string::npos;
-    if (!secretName && (name.find("public") != std::string::npos || name.find("publishable") != std::string::npos))
-        return true;
+    if (!secretName && name.find("public") != std::string::npos) return true;
     std::size_t at = range.start;
     while (at > start && (text[at - 1] == '"' || text[at - 1] == ' ' || text[at - 1] == ':')) --at;
     if (at < start + 2 || range.start - at < 2) return false;

@@ -64,6 +64,8 @@ TEST(NotSecrets, SecretsBesideThemAreStillFound) {
         {"encrypted private key", privateBlock, privateBlock},
         {"name that says encryption", "ENCRYPTION_KEY=" + random40, random40},
         {"dollar inside a password", "password=pa$w0rd$" + random32, "pa$w0rd$" + random32},
+        {"public name earlier on the line", "curl -H 'X-Public-Id: 7' -H 'Authorization: Bearer " + random40 + "'",
+         random40},
         {"private prefix", "token: pk_priv-" + random40, "pk_priv-" + random40},
     };
     for (const auto& item : cases) {
