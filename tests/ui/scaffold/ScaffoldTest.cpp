@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "ui/kit/InkLabel.h"
+#include "support/FindWidget.h"
 #include "ui/kit/KitResources.h"
 #include "ui/kit/KitRoot.h"
 #include "ui/scaffold/EmptyNote.h"

@@ -7,6 +7,7 @@
 #include "app/AppModelFixture.h"
 #include "app/Paster.h"
 #include "support/FakeColorScheme.h"
+#include "support/FindWidget.h"
 #include "support/SettingsFakes.h"
 #include "ui/kit/KitResources.h"
 #include "ui/kit/Thumbnails.h"
@@ -15,15 +16,6 @@
 #include "watch/Helper.h"
 
 namespace mulvo::test {
-
-// The first widget of class T below `root`: findChild matches a class without
-// a meta-object of its own by its base.
-template <class T>
-T* find(const QObject& root) {
-    for (QObject* child : root.findChildren<QObject*>())
-        if (auto* found = dynamic_cast<T*>(child)) return found;
-    return nullptr;
-}
 
 // The main window's root over a model of fakes, shown offscreen at the
 // window's first size.
