@@ -52,7 +52,7 @@ protected:
     FakeColorScheme scheme;
     kit::Thumbnails thumbnails;
     SettingsFakes settingsFakes{x11.scheduler};
-    window::RootView root{model, scheme, thumbnails, settingsFakes.services(), &helper};
+    window::RootView root{model, scheme, thumbnails, settingsFakes.services(), helper};
 };
 
 TEST_F(PagesOnX11, ACopiedKeyIsCountedTodayAndItsReaderOverheard) {
