@@ -74,6 +74,7 @@ public:
     // this class, when another program's change has just been reported: a
     // caller that polls need not wait for its next turn. A pasteboard that is
     // not told of changes never calls it.
+    // NOLINTNEXTLINE(performance-unnecessary-value-param): an implementation keeps `changed` by moving it.
     virtual void setOnChange(std::function<void()> /*changed*/) {}
 
     // Contents that another program owns are read in the background, never
@@ -84,6 +85,7 @@ public:
     // A newer change of the contents abandons the load: `ready` never runs
     // then. Data that could not be read (refused, too large, too slow) reads as
     // absent. Contents held in memory, like this program's own, are always loaded.
+    // NOLINTNEXTLINE(performance-unnecessary-value-param): an implementation keeps `ready` by moving it.
     virtual void load(std::int64_t count, const std::vector<std::string>& /*types*/, std::function<void()> ready) {
         if (count == changeCount()) ready();
     }

@@ -23,7 +23,7 @@ namespace mulvo {
 PickerController::PickerController(AppModel& app, Services services, QObject* parent)
     : QObject(parent),
       app_(app),
-      services_(std::move(services)),
+      services_(services),
       model_(std::make_unique<PickerModel>(app.log(), app.watcher())) {}
 
 PickerController::~PickerController() {
