@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "base/Unicode.h"
-#include "engine/NotSecret.h"
 
 namespace mulvo {
 
@@ -12,7 +11,7 @@ std::size_t Found::characters(TextRange range) const {
 }
 
 void Found::add(std::string_view kind, std::string_view id, TextRange range, int priority) {
-    if (NotSecret::covers(text_, range)) return;
+    if (NotSecret::covers(notSecret_, range)) return;
     // Items starting before the candidate's end, walked back until one ends at or
     // before its start, are all it can overlap. The candidate must beat every one
     // of them before any goes: removing some and then losing to a later one would

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/TextRange.h"
+#include "engine/NotSecret.h"
 #include "engine/SecretMatch.h"
 
 namespace mulvo {
@@ -23,7 +24,7 @@ public:
         int priority = 0;
     };
 
-    explicit Found(std::string_view text) : text_(text) {}
+    explicit Found(std::string_view text) : text_(text), notSecret_(text) {}
 
     void add(std::string_view kind, std::string_view id, TextRange range, int priority);
     std::size_t count() const { return held_.size(); }
@@ -48,6 +49,7 @@ private:
     std::size_t characters(TextRange range) const;
 
     std::string_view text_;
+    NotSecret::Text notSecret_;
     std::map<Key, Held> held_;
     std::uint64_t added_ = 0;
 };

@@ -91,18 +91,6 @@ bool passwordHash(std::string_view word, const std::string& lower) {
     return false;
 }
 
-// Inside an armoured block of ciphertext (`PGP MESSAGE`, `AGE ENCRYPTED FILE`)
-// that has not ended before the value.
-bool insideArmour(std::string_view text, std::size_t at) {
-    const std::size_t begin = text.substr(0, at).rfind("-----BEGIN ");
-    if (begin == std::string_view::npos) return false;
-    const std::size_t labelEnd = text.find("-----", begin + 11);
-    if (labelEnd == std::string_view::npos || labelEnd > at) return false;
-    const std::string_view label = text.substr(begin + 11, labelEnd - begin - 11);
-    const bool encrypted = label.ends_with("MESSAGE") || label.ends_with("ENCRYPTED FILE");
-    return encrypted && text.substr(labelEnd, at - labelEnd).find("-----END") == std::string_view::npos;
-}
-
 // Hex lines under a `$NAME;1.1;CIPHER` header, as vault files are written.
 bool underVaultHeader(std::string_view text, TextRange range) {
     const std::string_view value = text.substr(range.start, range.size());
@@ -142,7 +130,8 @@ bool publishable(std::string_view value) {
 // Public keys and their ids: a setting named public or publishable, an
 // extended public key (`xpub...`), a publishable `pk_` key, and the public
 // members of a JSON or XML RSA key.
-bool publicMaterial(std::string_view text, TextRange range) {
+bool publicMaterial(Text& scanned, TextRange range) {
+    const std::string_view text = scanned.view();
     const std::string_view value = text.substr(range.start, range.size());
     if (value.size() > 4 && value.substr(1, 3) == "pub" && std::isdigit(static_cast<unsigned char>(value[4])))
         return true;
@@ -167,7 +156,7 @@ bool publicMaterial(std::string_view text, TextRange range) {
     if (at < start + 2 || range.start - at < 2) return false;
     const char member = text[at - 1];
     const bool publicMember = member == 'n' || member == 'e' || member == 'x' || member == 'y';
-    return publicMember && text[at - 2] == '"' && text.find("\"kty\"") != std::string_view::npos;
+    return publicMember && text[at - 2] == '"' && scanned.holdsKeyType();
 }
 
 // "at least 12 characters" in a script whose count word follows the number.
@@ -179,13 +168,48 @@ bool statedLength(std::string_view value) {
 
 } // namespace
 
-bool covers(std::string_view text, TextRange range) {
+bool Text::insideArmour(std::size_t at) {
+    if (!armours_) {
+        // Each block runs from the end of its label to the end of its END
+        // line's dashes or to the next BEGIN, whichever comes first.
+        constexpr std::string_view begin = "-----BEGIN ", dashes = "-----", end = "-----END";
+        std::vector<std::size_t> begins, ends;
+        for (std::size_t b = text_.find(begin); b != std::string_view::npos; b = text_.find(begin, b + 1))
+            begins.push_back(b);
+        if (!begins.empty())
+            for (std::size_t e = text_.find(end); e != std::string_view::npos; e = text_.find(end, e + 1))
+                ends.push_back(e);
+        armours_.emplace();
+        for (std::size_t i = 0; i < begins.size(); ++i) {
+            const std::size_t labelStart = begins[i] + begin.size();
+            const std::size_t labelEnd = text_.find(dashes, labelStart);
+            if (labelEnd == std::string_view::npos) break;
+            const std::string_view label = text_.substr(labelStart, labelEnd - labelStart);
+            if (!label.ends_with("MESSAGE") && !label.ends_with("ENCRYPTED FILE")) continue;
+            std::size_t stop = i + 1 < begins.size() ? begins[i + 1] + begin.size() : text_.size() + 1;
+            const auto closing = std::lower_bound(ends.begin(), ends.end(), labelEnd);
+            if (closing != ends.end()) stop = std::min(stop, *closing + end.size());
+            if (labelEnd < stop) armours_->push_back({labelEnd, stop});
+        }
+    }
+    const auto after = std::upper_bound(armours_->begin(), armours_->end(), at,
+                                        [](std::size_t value, const TextRange& block) { return value < block.start; });
+    return after != armours_->begin() && at < std::prev(after)->end;
+}
+
+bool Text::holdsKeyType() {
+    if (!keyType_) keyType_ = text_.find("\"kty\"") != std::string_view::npos;
+    return *keyType_;
+}
+
+bool covers(Text& scanned, TextRange range) {
+    const std::string_view text = scanned.view();
     if (range.empty() || range.end > text.size()) return false;
     if (statedLength(text.substr(range.start, range.size()))) return true;
     const std::string_view whole = word(text, range);
     const std::string lower = lowered(whole);
     return encryptedEnvelope(lower) || passwordHash(whole, lower) || sealedBlob(text, range) ||
-           publicMaterial(text, range) || insideArmour(text, range.start) || underVaultHeader(text, range);
+           publicMaterial(scanned, range) || scanned.insideArmour(range.start) || underVaultHeader(text, range);
 }
 
 } // namespace mulvo::NotSecret
