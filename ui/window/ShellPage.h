@@ -121,7 +121,7 @@ private:
     // Takes the reports of scan `number` when it is still the newest.
     void scanned(std::uint64_t number, std::vector<HistoryFileReport> reports);
     // Takes a removal's results into `folder` from its worker.
-    void scrubbed(const std::filesystem::path& folder, std::vector<ScrubResult> results);
+    void scrubbed(const std::filesystem::path& folder, const std::vector<ScrubResult>& results);
     // Shows the state in the section's header and lines.
     void showState();
     void showResults();

@@ -159,13 +159,13 @@ void ShellPage::scrub() {
         // Nothing backed up: no folder left behind.
         std::error_code ignored;
         std::filesystem::remove(folder, ignored); // only when empty
-        postToMainThread([self, folder, results = std::move(results)]() mutable {
-            if (self) self->scrubbed(folder, std::move(results));
+        postToMainThread([self, folder, results = std::move(results)]() {
+            if (self) self->scrubbed(folder, results);
         });
     });
 }
 
-void ShellPage::scrubbed(const std::filesystem::path& folder, std::vector<ScrubResult> results) {
+void ShellPage::scrubbed(const std::filesystem::path& folder, const std::vector<ScrubResult>& results) {
     removing_ = false;
     std::int64_t removed = 0;
     std::vector<ScrubResult> failed;
