@@ -38,9 +38,10 @@ protected:
         std::free(error);
         return error == nullptr;
     }
+    // Checked, so the server has let go before this connection grabs again.
     void releaseElsewhere(std::uint16_t mask) {
-        xcb_ungrab_key(other.x.get(), KeyboardSession::keyV, other.x.root(), mask);
-        xcb_flush(other.x.get());
+        std::free(xcb_request_check(
+            other.x.get(), xcb_ungrab_key_checked(other.x.get(), KeyboardSession::keyV, other.x.root(), mask)));
     }
 
     KeyboardSession other;
