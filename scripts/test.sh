@@ -145,11 +145,11 @@ asan_build() { build "$root/build-asan" -DMULVO_SANITIZE=ON -DMULVO_BENCH=OFF -D
 asan_tests() { tests asan "$root/build-asan"; }
 
 # The scanner is shared between threads, the history writer has a thread of its
-# own, the paste guard shares its snapshot with the key tap's thread, pictures
-# are decoded on a worker, the Terminals page scans on a pool, the network seal
-# probes every thread and the update driver is called from the updater's.
-tsan_chosen=(test_engine: test_store: "test_ui_menubar:^(PasteGuard|GuardPrompt|X11KeyTap)" test_ui_menubar_x11:
-  "test_ui_kit:^Thumbnails" "test_ui_window:^ShellHistory" "test_platform:^SealTest\." "test_app:^UpdatesTest\.")
+# own and the network seal probes every thread. The threads that hand over
+# through Qt (the key tap, the picture decoder, the Terminals page's scan, the
+# update driver) wait for a Qt built with the sanitizer: Qt's own locks and
+# queued calls are invisible to it here.
+tsan_chosen=(test_engine: test_store: "test_platform:^SealTest\.")
 tsan_targets=("${tsan_chosen[@]%%:*}")
 tsan_build() {
   cmake -S "$root" -B "$root/build-tsan" -G Ninja -DMULVO_TSAN=ON -DMULVO_BENCH=OFF -DMULVO_WERROR=ON >/dev/null &&
