@@ -3,10 +3,12 @@
 #   bench/link_latency.sh [build dir] [rounds] [idle seconds] [further reads]
 # Starts its own Xvfb and the real watcher (bench/watcher_host) following the
 # staged link service and clipboard log tool, then:
-#  - N rounds: copies a new fake key, waits for the hush, starts `xclip -o` and
-#    times until the host prints the recorded reading; the in-run baseline is
-#    `xclip -o`'s own run time. Goals: median <= 20 ms and <= 10 ms above the
-#    baseline's median, p90 <= 40 ms;
+#  - N rounds: clip_probe copies a new fake key and waits for the hush, then
+#    reads the clipboard and gives the wall-clock time of its read request;
+#    the figure is from that request to the host printing the recorded
+#    reading. The in-run reference is the read's own round trip, from the
+#    request to the data in the probe's hands. Goals: median <= 20 ms and
+#    <= 10 ms above the reference's median, p90 <= 40 ms;
 #  - CPU time of service and tool together over an idle span (goal < 0.01 % of
 #    one core), beside the watcher's own;
 #  - VmRSS of service (goal < 12 MB) and tool (< 8 MB), and again after the
@@ -31,13 +33,13 @@ readings() { grep -c '^reading' "$scratch/host.out" || true; }
 
 : >"$scratch/times"
 : >"$scratch/baseline"
+probe=${CLIP_PROBE:-"$build/bench/clip_probe"}
+[ -x "$probe" ] || { echo "missing $probe" >&2; exit 1; }
 for i in $(seq "$rounds"); do
-    printf '%s #%d\n' "$(key_line "$i")" "$i" | xclip -selection clipboard -i
-    wait_hushed 5 || { echo "copy $i was not hushed within 5 s" >&2; exit 1; }
+    "$probe" hush 1 "$i" >/dev/null || { echo "copy $i was not hushed" >&2; exit 1; }
     seen=$(readings)
-    start=$(now_ns)
-    xclip -selection clipboard -o -t UTF8_STRING >/dev/null
-    echo $(( ($(now_ns) - start) / 1000 )) >>"$scratch/baseline"
+    read -r _ start took < <("$probe" read) || { echo "read $i failed" >&2; exit 1; }
+    echo "$took" >>"$scratch/baseline"
     limit=$(( start + 5000000000 ))
     until (( $(readings) > seen )); do
         (( $(now_ns) < limit )) || { echo "the read of copy $i was not recorded within 5 s" >&2; exit 1; }
@@ -48,9 +50,10 @@ for i in $(seq "$rounds"); do
 done
 median=$(median_of "$scratch/times")
 baseline=$(median_of "$scratch/baseline")
-printf 'outside read to recorded reading: median %s ms, p90 %s ms over %d rounds\n' \
+printf 'read request to recorded reading: median %s ms, p90 %s ms over %d rounds\n' \
     "$(ms "$median")" "$(ms "$(p90_of "$scratch/times")")" "$rounds"
-printf 'baseline (xclip -o run time): median %s ms; above it: %s ms\n' "$(ms "$baseline")" "$(ms $((median - baseline)))"
+printf 'reference (the read request to its data): median %s ms; above it: %s ms\n' "$(ms "$baseline")" \
+    "$(ms $((median - baseline)))"
 
 rss() { awk '/^VmRSS/ { printf "%.1f", $2 / 1024 }' /proc/"$1"/status; }
 echo "VmRSS after the rounds: service $(rss "$service_pid") MB, tool $(rss "$tool_pid") MB"
