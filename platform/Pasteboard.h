@@ -76,6 +76,9 @@ public:
     // not told of changes never calls it.
     // NOLINTNEXTLINE(performance-unnecessary-value-param): an implementation keeps `changed` by moving it.
     virtual void setOnChange(std::function<void()> /*changed*/) {}
+    // Whether the callback of setOnChange runs for every change another
+    // program makes: a caller then need not poll at all.
+    virtual bool tellsOfChanges() const { return false; }
 
     // Contents that another program owns are read in the background, never
     // waiting on that program; the reads below give what has been loaded for

@@ -61,18 +61,26 @@ Watcher::~Watcher() {
 Date Watcher::now() const { return std::chrono::time_point_cast<Date::duration>(clock_.now()); }
 
 void Watcher::start() {
-    if (timer_) return;
+    if (started_) return;
+    started_ = true;
     QPointer<Watcher> self(this);
-    const auto pollNow = [self] {
-        if (self) self->poll();
-    };
-    timer_ = scheduler_.every(pollInterval, pollNow, pollTolerance);
-    // A copy is taken at once when the clipboard tells of it; the timer
-    // remains for clipboards that do not. On the loop's next turn: the
-    // clipboard may tell while a write of ours waits for it.
+    // A copy is taken at once when the clipboard tells of it. On the loop's
+    // next turn: the clipboard may tell while a write of ours waits for it.
     pasteboard_.setOnChange([self] {
         if (self) self->pollAfterChange();
     });
+    // A clipboard that tells of every change needs no poll: the program
+    // sleeps until a change, a wipe or the expiry has work.
+    if (!pasteboard_.tellsOfChanges()) {
+        timer_ = scheduler_.every(
+            pollInterval,
+            [self] {
+                if (self) self->poll();
+            },
+            pollTolerance);
+    }
+    // A copy made since the watcher was made was told to nobody.
+    poll();
     expire();
     expiryTimer_ = scheduler_.every(expiryInterval, [self] {
         if (self) self->expire();

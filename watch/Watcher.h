@@ -63,7 +63,8 @@ public:
             KeyBook* keys = nullptr, QObject* parent = nullptr);
     ~Watcher() override;
 
-    // Starts polling and the hourly expiry; a second call does nothing.
+    // Starts following the clipboard (polling only one that does not tell of
+    // its changes) and the hourly expiry; a second call does nothing.
     void start();
     // Removes expired clips from the history now.
     void expire();
@@ -195,6 +196,7 @@ private:
     const SecretScanner* scanner_;
     KeyBook* keys_;
 
+    bool started_ = false;
     std::int64_t revision_ = 0;
     std::optional<HiddenNotice> hidden_;
     TimerHandle timer_;

@@ -25,6 +25,7 @@ public:
     std::int64_t changeCount() override { return count; }
     // With `tellsChanges`, every copy is told of at once, as X11 does.
     void setOnChange(std::function<void()> changed) override { onChange_ = std::move(changed); }
+    bool tellsOfChanges() const override { return tellsChanges; }
     // Loads finish at once, or, with `slowLoads`, when finishLoads() is called;
     // a load for a count no longer current never finishes.
     void load(std::int64_t at, const std::vector<std::string>& types, std::function<void()> ready) override {

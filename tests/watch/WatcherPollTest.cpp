@@ -25,6 +25,31 @@ TEST_F(WatcherPoll, WhatWasOnTheClipboardAtStartIsNotRecordedButTheNextCopyIs) {
     EXPECT_EQ(otherClock.pendingCount(), 3u);
 }
 
+// A clipboard that tells of every change, as X11's does: no poll timer runs,
+// a copy is taken on the loop's next turn and the secret's wipe still fires.
+TEST_F(WatcherPoll, AClipboardThatTellsOfChangesIsNeverPolledYetCopiesAreTakenAndWiped) {
+    test::FakePasteboard told;
+    told.tellsChanges = true;
+    test::ManualClock quiet;
+    preferences.setClearAfter(5);
+    Watcher awake({told, workspace, quiet, quiet}, log, preferences, &scanner, &keys);
+    awake.start();
+    EXPECT_EQ(quiet.pendingCount(), 1u) << "only the hourly expiry";
+
+    told.copy(test::text("export TOKEN=" + test::fakeToken()));
+    quiet.runPending();
+    ASSERT_EQ(recorded(), 1u);
+    EXPECT_TRUE(top().isSecret());
+    EXPECT_EQ(told.writes, 1) << "hushed without waiting for a poll";
+    ASSERT_TRUE(awake.hidden());
+
+    quiet.advance(Seconds(5));
+    EXPECT_EQ(told.clears, 1);
+    EXPECT_FALSE(awake.hidden());
+    quiet.advance(Watcher::saveDelay);
+    EXPECT_EQ(quiet.pendingCount(), 1u) << "asleep again once the wipe and its save are done";
+}
+
 // A program that takes the clipboard 500 times a second for a second: the
 // changes told of are read a few at a time, and the newest is taken in the end.
 TEST_F(WatcherPoll, AFloodOfOwnerChangesIsReadAFewTimesAndEndsOnTheNewestCopy) {

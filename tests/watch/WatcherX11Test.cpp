@@ -48,6 +48,8 @@ TEST(WatcherOnX11, HushesWipesAndSealsASecretAndLeavesAPlainCopyAlone) {
     KeyBook keys(home.path() / KeyBook::fileName, key, StorePolicy::replaceExisting);
     const SecretScanner scanner({});
     Watcher watcher({board, workspace, clock, scheduler}, log, preferences, &scanner, &keys);
+    // No poll runs: the copy below is seen through XFixes alone.
+    ASSERT_TRUE(board.tellsOfChanges());
     watcher.start();
 
     const std::string secret = test::githubStyleToken();

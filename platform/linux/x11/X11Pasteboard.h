@@ -30,6 +30,8 @@ public:
     std::optional<std::uint64_t> stamp(std::int64_t count) const override;
     std::optional<std::int64_t> countForStamp(std::uint64_t stamp) override;
     void setOnChange(std::function<void()> changed) override { onChange_ = std::move(changed); }
+    // XFixes reports every owner change, once it follows the clipboard.
+    bool tellsOfChanges() const override { return listener_ != XCB_NONE; }
     std::vector<std::string> types() override;
     std::vector<PasteboardItem> items() override;
     std::optional<std::string> data(std::string_view type) override;
