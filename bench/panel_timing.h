@@ -39,10 +39,10 @@ inline bool viewable(xcb_connection_t* c, xcb_window_t window) {
     return attributes.p && attributes.p->map_state == XCB_MAP_STATE_VIEWABLE;
 }
 
-// The viewable window titled `title`, among the root's children and theirs (a
-// window manager's frames); XCB_NONE when there is none.
+// The window titled `title`, viewable unless `hidden` too, among the root's
+// children and theirs (a window manager's frames); XCB_NONE when there is none.
 inline xcb_window_t findTitled(xcb_connection_t* c, xcb_window_t root, const std::string& title, xcb_atom_t netName,
-                               xcb_atom_t utf8, int depth = 0) {
+                               xcb_atom_t utf8, int depth = 0, bool hidden = false) {
     const Reply tree(xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr));
     if (!tree.p) return XCB_NONE;
     const xcb_window_t* children = xcb_query_tree_children(tree.p);
@@ -51,10 +51,11 @@ inline xcb_window_t findTitled(xcb_connection_t* c, xcb_window_t root, const std
         if (name.p &&
             std::string(static_cast<const char*>(xcb_get_property_value(name.p)),
                         static_cast<std::size_t>(xcb_get_property_value_length(name.p))) == title &&
-            viewable(c, children[i]))
+            (hidden || viewable(c, children[i])))
             return children[i];
         if (depth < 1)
-            if (const xcb_window_t found = findTitled(c, children[i], title, netName, utf8, depth + 1)) return found;
+            if (const xcb_window_t found = findTitled(c, children[i], title, netName, utf8, depth + 1, hidden))
+                return found;
     }
     return XCB_NONE;
 }
@@ -75,9 +76,11 @@ inline bool awaitFor(xcb_connection_t* c, std::uint8_t type, Clock::time_point d
 
 // Opens the panel titled `title` 1 + `warm` times from the probe's focused
 // window, Escape between; the times in milliseconds, the first opening first.
+// A panel whose window is made ahead, hidden, has its first opening timed to
+// its first damage, as the warm ones are, and `aheadOfTime` set.
 // Empty, said on standard error as `program`, when a panel did not come or go.
 inline std::vector<double> timePanel(const Window& probe, const char* program, const std::string& title, Keys keys,
-                                     int warm) {
+                                     int warm, bool* aheadOfTime = nullptr) {
     xcb_connection_t* c = probe.c;
     const xcb_query_extension_reply_t* damage = xcb_get_extension_data(c, &xcb_damage_id);
     if (!damage || !damage->present) {
@@ -88,8 +91,15 @@ inline std::vector<double> timePanel(const Window& probe, const char* program, c
     const xcb_atom_t netName = atom(c, "_NET_WM_NAME");
     const xcb_atom_t utf8 = atom(c, "UTF8_STRING");
 
-    xcb_window_t panel = XCB_NONE;
     const xcb_damage_damage_t watch = xcb_generate_id(c);
+    xcb_window_t panel = findTitled(c, probe.screen->root, title, netName, utf8, 0, true);
+    if (aheadOfTime) *aheadOfTime = panel != XCB_NONE;
+    if (panel != XCB_NONE) {
+        xcb_damage_create(c, watch, panel, XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
+        xcb_damage_subtract(c, watch, XCB_NONE, XCB_NONE);
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+        while (xcb_generic_event_t* event = xcb_poll_for_event(c)) std::free(event);
+    }
     std::vector<double> times;
     for (int i = 0; i <= warm; ++i) {
         const auto pressed = pressKeys(c, keys);

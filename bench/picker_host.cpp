@@ -42,6 +42,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "picker_host: another program holds Ctrl+Alt+V\n");
         return 1;
     }
+    picker.prepare();
     std::puts("ready");
     std::fflush(stdout);
     return QApplication::exec();

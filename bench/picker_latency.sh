@@ -5,8 +5,9 @@
 # Ctrl+Alt+V to the picker mapped and painted (XDamage), Escape between: the
 # first opening, then the median and p90 of the warm ones. Baseline in the same
 # run: the probe maps and paints a window of its own on its grab of Ctrl+Alt+B.
-# Goals: the first at most 250 ms; the warm median at most 30 ms and at most
-# the baseline's + 25 ms.
+# A window made ahead of its first opening has that opening timed to its first
+# paint, as the warm ones are. Goal: the first opening and the warm median
+# each within the baseline's warm median + 15 ms.
 #   bench/picker_latency.sh [build dir] [warm openings]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)

@@ -92,17 +92,19 @@ int main(int argc, char** argv) {
     const probe::Window window = probe::open("picker_probe");
     if (!window.c) return 1;
     std::vector<double> baseline;
+    bool baselineAhead = false, pickerAhead = false;
     {
         const Baseline own;
         if (!own.ok()) return 1;
-        baseline = probe::timePanel(window, "picker_probe", baselineTitle, {{probe::control, alt}, keyB}, warm);
+        baseline = probe::timePanel(window, "picker_probe", baselineTitle, {{probe::control, alt}, keyB}, warm,
+                                    &baselineAhead);
     }
     if (baseline.empty()) return 1;
-    const std::vector<double> picker =
-        probe::timePanel(window, "picker_probe", "Mulvo picker", {{probe::control, alt}, probe::keyV}, warm);
+    const std::vector<double> picker = probe::timePanel(window, "picker_probe", "Mulvo picker",
+                                                        {{probe::control, alt}, probe::keyV}, warm, &pickerAhead);
     if (picker.empty()) return 1;
-    probe::report("baseline", baseline, "viewable");
-    probe::report("picker  ", picker, "viewable");
+    probe::report("baseline", baseline, baselineAhead ? "painted" : "viewable");
+    probe::report("picker  ", picker, pickerAhead ? "painted" : "viewable");
     xcb_disconnect(window.c);
     return 0;
 }

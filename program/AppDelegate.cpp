@@ -70,11 +70,31 @@ AppDelegate::~AppDelegate() {
 }
 
 void AppDelegate::launch() {
-    if (window_) return;
-    // Typefaces and symbols first: every view draws with them.
+    if (statusBar_) return;
+    // Typefaces and symbols first: every view draws with them, the corner
+    // card too.
     kit::Typeface::registerFonts(QString::fromStdString((resources_ / "Fonts").string()));
     kit::Symbols::setFolder(QString::fromStdString((resources_ / "Icons").string()));
+    // Then the tray icon and the clipboard watch, on this turn: the user sees
+    // the program is there and the first copy is hushed, while the window and
+    // the rest are made on the turns after.
+    card_ = std::make_unique<HiddenCard>(*app_, desktop_.clock, desktop_.scheduler, desktop_.scheme);
+    surfaces_.card = [card = card_.get()]() -> QWidget* { return card->window(); };
+    statusBar_ = new StatusBar(*app_, desktop_.clock, desktop_.scheme, desktop_.pointer, this);
+    QPointer<AppDelegate> self(this);
+    statusBar_->openWindow = [self] {
+        if (self) self->showWindow();
+    };
+    statusBar_->openPicker = [self] {
+        if (self && self->picker_) self->picker_->open();
+    };
+    statusBar_->install();
+    connect(&app_->watcher(), &Watcher::noticePublished, card_.get(), &HiddenCard::show);
+    if (!app_->demo()) app_->watcher().start();
+    QTimer::singleShot(0, this, &AppDelegate::finishLaunch);
+}
 
+void AppDelegate::finishLaunch() {
     // One cache of decoded pictures, so that a picture the window drew is not
     // decoded again for the picker.
     thumbnails_ = std::make_unique<kit::Thumbnails>();
@@ -88,24 +108,13 @@ void AppDelegate::launch() {
                                           desktop_.entries, desktop_.scheme, desktop_.scheduler, *thumbnails_});
     surfaces_.picker = [picker = picker_.get()] { return picker->window(); };
     surfaces_.openPicker = [picker = picker_.get()] { picker->open(); };
-    card_ = std::make_unique<HiddenCard>(*app_, desktop_.clock, desktop_.scheduler, desktop_.scheme);
-    surfaces_.card = [card = card_.get()]() -> QWidget* { return card->window(); };
-    statusBar_ = new StatusBar(*app_, desktop_.clock, desktop_.scheme, desktop_.pointer, this);
-    QPointer<AppDelegate> self(this);
-    statusBar_->openWindow = [self] {
-        if (self) self->showWindow();
-    };
-    statusBar_->openPicker = [self] {
-        if (self) self->picker_->open();
-    };
-    statusBar_->install();
 
     // A shortcut another program holds leaves the launch unchanged.
+    QPointer<AppDelegate> self(this);
     hotkey_.action = [self] {
         if (self) self->picker_->toggle();
     };
     (void)hotkey_.registerShortcut(app_->preferences().shortcut());
-    connect(&app_->watcher(), &Watcher::noticePublished, card_.get(), &HiddenCard::show);
     followLinkEvents(*helper_, app_->watcher(), desktop_.workspace);
     pasteGuard_ = std::make_unique<PasteGuard>(
         PasteGuard::Services{app_->watcher(), app_->preferences(), desktop_.keyTap, paster_, desktop_.clock,
@@ -113,7 +122,6 @@ void AppDelegate::launch() {
 
     if (!app_->demo()) {
         pasteGuard_->start();
-        app_->watcher().start();
         helper_->startWatching();
     }
     // The screen-sharing setting is the only preference followed at launch, and
@@ -123,9 +131,16 @@ void AppDelegate::launch() {
     ScreenshotHooks::apply({*app_, desktop_.scheduler, surfaces_, [] { QCoreApplication::quit(); }});
     scheduleUpdateCheck(app_->environment(), desktop_.scheduler, updates_);
 
-    if (app_->ui().showWelcome() || app_->demo() || app_->environment().contains(ScreenshotHooks::showVariable) ||
-        !autostart_)
-        showWindow();
+    const bool shows = app_->ui().showWelcome() || app_->demo() ||
+                       app_->environment().contains(ScreenshotHooks::showVariable) || !autostart_;
+    launched_ = true;
+    // Asked for by the tray or a second start while it was being made.
+    if (shows || showPending_) showWindow();
+    // The picker is made on a turn of its own, after the window showed, so
+    // that its first opening is as quick as the next ones.
+    QTimer::singleShot(0, this, [self] {
+        if (self && self->picker_) self->picker_->prepare();
+    });
 }
 
 void AppDelegate::makeWindow() {
@@ -234,7 +249,10 @@ bool AppDelegate::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void AppDelegate::showWindow() {
-    if (!window_) return;
+    if (!window_) {
+        showPending_ = true;
+        return;
+    }
     window_->setWindowState(window_->windowState() & ~Qt::WindowMinimized);
     window_->show();
     shown_ = true;

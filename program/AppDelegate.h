@@ -48,26 +48,30 @@ public:
     ~AppDelegate() override;
 
     AppModel& app() { return *app_; }
-    // Null until launch().
+    // Null until the launch has made it.
     QMainWindow* window() const { return window_.get(); }
     StatusBar* statusBar() const { return statusBar_; }
     // The windows the screenshot hooks picture; each surface sets its own
     // when it is made, before the hooks run.
     ShotSurfaces& surfaces() { return surfaces_; }
-    // Null until launch().
+    // Null until the launch has made them.
     PasteGuard* pasteGuard() const { return pasteGuard_.get(); }
     HiddenCard* card() const { return card_.get(); }
     PickerController* picker() const { return picker_.get(); }
     // The pictures of image clips that the window's lists and the picker
-    // share; null until launch().
+    // share; null until the launch has made them.
     kit::Thumbnails* thumbnails() const { return thumbnails_.get(); }
 
-    // The launch sequence; once, on the event loop's first turn.
+    // The launch sequence; once, on the event loop's first turn. The tray
+    // icon and the clipboard watch come at once, the rest on the next turns.
     void launch();
+    // Whether the launch has made everything: the window, the picker and the rest.
+    bool launched() const { return launched_; }
     // At quit: the history's last snapshot is written before the process ends.
     void terminate();
 
     // Shows, raises and activates the window; no text field keeps the focus.
+    // Asked before the window is made, it shows once it is.
     void showWindow();
     void openSettings();
     // The Settings page, then the update driver's check.
@@ -76,6 +80,8 @@ public:
     void goTo(Page page);
 
 private:
+    // The window, the picker, the shortcut, the paste guard and the link.
+    void finishLaunch();
     void makeWindow();
     void restoreFrame();
     void saveFrame();
@@ -104,6 +110,8 @@ private:
     ShotSurfaces surfaces_;
     std::unique_ptr<PasteGuard> pasteGuard_;
     bool shown_ = false;
+    bool launched_ = false;
+    bool showPending_ = false;
 };
 
 } // namespace mulvo

@@ -29,6 +29,9 @@ public:
     void setContent(QWidget* content);
     // Whether a compositor drew the panel's translucency when it was made.
     bool composited() const { return composited_; }
+    // Readies the native window once, before its first map; present() does
+    // it when nobody did before.
+    void prepare();
 
     // Shows the panel at once, without activating anything.
     virtual void present();
@@ -44,8 +47,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    // Readies the native window once, before its first map.
-    void prepare();
     void animate(qreal to, Seconds fade);
 
     Role role_;

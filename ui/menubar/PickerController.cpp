@@ -3,6 +3,7 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QPixmap>
 #include <QLineEdit>
 #include <QScreen>
 
@@ -34,6 +35,15 @@ PickerController::~PickerController() {
 bool PickerController::isOpen() const { return panel_ && panel_->isVisible(); }
 
 QWidget* PickerController::window() const { return panel_.get(); }
+
+void PickerController::prepare() {
+    if (panel_) return;
+    make();
+    panel_->prepare();
+    // Drawn once off screen: styles, fonts and glyphs are loaded and the
+    // layout is settled before the shortcut is ever pressed.
+    (void)panel_->grab();
+}
 
 void PickerController::toggle() {
     if (isOpen())

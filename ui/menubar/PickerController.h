@@ -60,10 +60,13 @@ public:
     ~PickerController() override;
 
     bool isOpen() const;
-    // The panel; null before the first opening.
+    // The panel; null before it is made, by prepare() or the first opening.
     QWidget* window() const;
     PickerModel& model() { return *model_; }
 
+    // Makes the panel, its native window and its first drawing without
+    // showing it, so that even the first opening is a warm one.
+    void prepare();
     void toggle();
     // Shows the picker with an empty query and takes the keyboard; on an open
     // picker it only resets and raises it.

@@ -51,6 +51,7 @@ protected:
             app.log().add(clip);
         }
         delegate->launch();
+        ASSERT_TRUE(waitUntil([this] { return delegate->launched(); }));
         app.watcher().changed();
         QObject::connect(&app.ui(), &UIState::toastChanged, [this] {
             if (const auto& toast = delegate->app().ui().toast()) toasts.push_back(*toast);

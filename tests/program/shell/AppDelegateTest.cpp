@@ -27,14 +27,20 @@ namespace {
 
 class AppDelegateTest : public AppModelTest {
 protected:
-    // A delegate over the fixture's fakes, launched.
-    AppDelegate& launch(bool autostart = true, AppModel::Environment environment = {}) {
+    // A delegate over the fixture's fakes, its launch begun.
+    AppDelegate& begin(bool autostart = true, AppModel::Environment environment = {}) {
         environment.emplace("TMPDIR", folder.path().string());
         delegates.push_back(std::make_unique<AppDelegate>(
             desktop(), AppModel::Places{MULVO_SOURCE_DIR "/resources", folder.path() / "mulvo-check", dataFolder()},
             std::move(environment), autostart));
         delegates.back()->launch();
         return *delegates.back();
+    }
+    // The same, launched to the end.
+    AppDelegate& launch(bool autostart = true, AppModel::Environment environment = {}) {
+        AppDelegate& delegate = begin(autostart, std::move(environment));
+        EXPECT_TRUE(waitUntil([&] { return delegate.launched(); }));
+        return delegate;
     }
     void welcomed() { standard.setBool(Settings::welcomed.key, true); }
 
@@ -65,6 +71,32 @@ TEST_F(AppDelegateTest, ShowsTheWindowUnlessStartedAsALoginItemWithNothingDue) {
         EXPECT_EQ(delegate.app().ui().showWelcome(), !c.welcomed);
         delegates.clear();
     }
+}
+
+// The tray icon and the clipboard watch are up when launch() returns; the
+// window follows on the loop's next turns, and the picker after it, made
+// ahead of its first opening. A show asked for meanwhile is kept.
+TEST_F(AppDelegateTest, TheTrayIconAndTheWatchComeFirstThenTheWindowAndAReadyPicker) {
+    welcomed();
+    AppDelegate& delegate = begin();
+    ASSERT_NE(delegate.statusBar(), nullptr);
+    EXPECT_NE(delegate.statusBar()->item(), nullptr);
+    EXPECT_EQ(delegate.window(), nullptr);
+    EXPECT_EQ(delegate.picker(), nullptr);
+
+    Clip clip;
+    clip.secretKind = "GitHub token";
+    delegate.app().watcher().preview(clip, 60);
+    EXPECT_TRUE(delegate.statusBar()->filled());
+    ASSERT_NE(delegate.card()->window(), nullptr) << "a notice shows before the window exists";
+    delegate.showWindow(); // a second start asks before the window exists
+
+    ASSERT_TRUE(waitUntil([&] { return delegate.picker() && delegate.picker()->window(); }));
+    EXPECT_TRUE(delegate.launched());
+    ASSERT_NE(delegate.window(), nullptr);
+    EXPECT_TRUE(delegate.window()->isVisible()) << "shown once made, though started as a login item";
+    EXPECT_FALSE(delegate.picker()->isOpen());
+    EXPECT_NE(delegate.picker()->window()->internalWinId(), 0u) << "the native window is made ahead";
 }
 
 TEST_F(AppDelegateTest, RestoresASavedFrameAndCentresOneBelowTheMinimum) {
