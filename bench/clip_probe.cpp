@@ -39,6 +39,8 @@
 #include <xcb/xcb.h>
 #include <xcb/xfixes.h>
 
+#include "tests/support/SelectionNotify.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -218,13 +220,7 @@ private:
         } else {
             property = XCB_ATOM_NONE;
         }
-        xcb_selection_notify_event_t notify{};
-        notify.response_type = XCB_SELECTION_NOTIFY;
-        notify.time = request.time;
-        notify.requestor = request.requestor;
-        notify.selection = request.selection;
-        notify.target = request.target;
-        notify.property = property;
+        const xcb_selection_notify_event_t notify = mulvo::test::selectionNotify(request, property);
         xcb_send_event(c_, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&notify));
     }
 
@@ -242,17 +238,6 @@ private:
     std::optional<std::string> converted_;
     std::function<void(const xcb_generic_event_t&)> also_;
 };
-
-// The first owner change by another client that offers the marker, within
-// `limit`; the changes it passed over are dropped.
-std::optional<OwnerChange> awaitHush(Probe& probe, Clock::time_point limit) {
-    while (Clock::now() < limit) {
-        if (!probe.turn(std::chrono::milliseconds(5))) return std::nullopt;
-        for (const OwnerChange& change : probe.takeChanges())
-            if (change.owner != probe.window() && change.owner != XCB_NONE && probe.offersMarker()) return change;
-    }
-    return std::nullopt;
-}
 
 double at(std::vector<double> values, double share) {
     std::sort(values.begin(), values.end());
@@ -272,12 +257,18 @@ int hush(Probe& probe, int copies, int first) {
         std::optional<OwnerChange> copied;
         std::optional<OwnerChange> hushed;
         const Clock::time_point limit = Clock::now() + std::chrono::seconds(5);
-        while (!copied && Clock::now() < limit) {
+        // One change at a time: a quick hush may come in the copy's own batch.
+        while (!hushed && Clock::now() < limit) {
             if (!probe.turn(std::chrono::milliseconds(5))) return 1;
-            for (const OwnerChange& change : probe.takeChanges())
-                if (change.owner == probe.window()) copied = change;
+            for (const OwnerChange& change : probe.takeChanges()) {
+                if (!copied) {
+                    if (change.owner == probe.window()) copied = change;
+                } else if (change.owner != probe.window() && change.owner != XCB_NONE && probe.offersMarker()) {
+                    hushed = change;
+                    break;
+                }
+            }
         }
-        if (copied) hushed = awaitHush(probe, limit);
         if (!hushed) {
             std::fprintf(stderr, "clip_probe: copy %d was not hushed within 5 s\n", i);
             return 1;
