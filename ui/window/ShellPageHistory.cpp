@@ -1,9 +1,8 @@
 // The history half of the Terminals page: scan, results, removal and undo.
-#include <QHBoxLayout>
-#include <QPointer>
-#include <QThreadPool>
-
 #include <system_error>
+#include <utility>
+
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include "app/AppModel.h"
@@ -92,12 +91,9 @@ void ShellPage::scan() {
     scanning_ = true;
     problem_.reset();
     showState();
-    QThreadPool::globalInstance()->start([self = QPointer<ShellPage>(this), number, scanner = history_] {
-        std::vector<HistoryFileReport> reports = scanner.scan();
-        postToMainThread([self, number, reports = std::move(reports)]() mutable {
-            if (self) self->scanned(number, std::move(reports));
-        });
-    });
+    runOffMainThread(
+        *this, [scanner = history_] { return scanner.scan(); },
+        [this, number](std::vector<HistoryFileReport> reports) { scanned(number, std::move(reports)); });
 }
 
 void ShellPage::scanned(std::uint64_t number, std::vector<HistoryFileReport> reports) {
@@ -145,24 +141,27 @@ void ShellPage::scrub() {
     showState();
     // A large file takes seconds to rewrite: the work runs on a worker with a
     // copy of the scanner, and its result comes back here.
-    QThreadPool::globalInstance()->start([self = QPointer<ShellPage>(this), scanner = history_,
-                                          findings = std::move(findings), parent = app_.storage().backups(),
-                                          name = "History " + ShellHooks::stamp(app_.clock().now())] {
-        std::filesystem::path folder = parent / name;
-        std::vector<ScrubResult> results;
-        try {
-            folder = HistoryScanner::newBackupFolder(parent, name);
-            results = scanner.scrub(findings, folder);
-        } catch (const std::system_error& error) {
-            results.push_back({folder, 0, findings, {}, "Couldn't make the backup folder: " + error.code().message()});
-        }
-        // Nothing backed up: no folder left behind.
-        std::error_code ignored;
-        std::filesystem::remove(folder, ignored); // only when empty
-        postToMainThread([self, folder, results = std::move(results)]() {
-            if (self) self->scrubbed(folder, results);
+    runOffMainThread(
+        *this,
+        [scanner = history_, findings = std::move(findings), parent = app_.storage().backups(),
+         name = "History " + ShellHooks::stamp(app_.clock().now())] {
+            std::filesystem::path folder = parent / name;
+            std::vector<ScrubResult> results;
+            try {
+                folder = HistoryScanner::newBackupFolder(parent, name);
+                results = scanner.scrub(findings, folder);
+            } catch (const std::system_error& error) {
+                results.push_back(
+                    {folder, 0, findings, {}, "Couldn't make the backup folder: " + error.code().message()});
+            }
+            // Nothing backed up: no folder left behind.
+            std::error_code ignored;
+            std::filesystem::remove(folder, ignored); // only when empty
+            return std::pair(folder, std::move(results));
+        },
+        [this](const std::pair<std::filesystem::path, std::vector<ScrubResult>>& done) {
+            scrubbed(done.first, done.second);
         });
-    });
 }
 
 void ShellPage::scrubbed(const std::filesystem::path& folder, const std::vector<ScrubResult>& results) {
