@@ -10,6 +10,7 @@
 
 #include <QObject>
 
+#include "app/ClipCommands.h"
 #include "app/Storage.h"
 #include "app/System.h"
 #include "app/UIState.h"
@@ -31,9 +32,8 @@ struct Clip;
 
 // The application's object graph: settings, history, key book, watcher and UI
 // state, built once and kept for the run, and the actions on a clip that
-// several surfaces share. Views receive it in their constructors. Everything
-// runs on the main thread.
-class AppModel final : public QObject {
+// several surfaces share. Everything runs on the main thread.
+class AppModel final : public QObject, public ClipCommands {
     Q_OBJECT
 
 public:
@@ -86,14 +86,10 @@ public:
     const HistoryScanner& historyScanner() const { return *historyScanner_; }
     const ShellHooks& shellHooks() const { return *shellHooks_; }
 
-    // Puts the clip back on the clipboard, asking for the password first for a
-    // masked secret when the settings say so. `done` gets whether it was put.
-    void copy(const Clip& clip, std::function<void(bool)> done = {});
-    // Shows the clip's secret unmasked, asking first when the settings say so.
-    // `done` gets whether it is revealed now.
-    void reveal(const Clip& clip, std::function<void(bool)> done = {});
-    void togglePin(const Clip& clip);
-    void remove(const Clip& clip);
+    void copy(const Clip& clip, std::function<void(bool)> done = {}) override;
+    void reveal(const Clip& clip, std::function<void(bool)> done = {}) override;
+    void togglePin(const Clip& clip) override;
+    void remove(const Clip& clip) override;
 
 private:
     void loadRules();
