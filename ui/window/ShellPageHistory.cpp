@@ -5,8 +5,9 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include "app/AppModel.h"
+#include "app/Storage.h"
 #include "app/UIState.h"
+#include "platform/Clock.h"
 #include "platform/qt/MainThread.h"
 #include "ui/kit/BusyLabel.h"
 #include "ui/kit/Font.h"
@@ -143,8 +144,8 @@ void ShellPage::scrub() {
     // copy of the scanner, and its result comes back here.
     runOffMainThread(
         *this,
-        [scanner = history_, findings = std::move(findings), parent = app_.storage().backups(),
-         name = "History " + ShellHooks::stamp(app_.clock().now())] {
+        [scanner = history_, findings = std::move(findings), parent = storage_.backups(),
+         name = "History " + ShellHooks::stamp(clock_.now())] {
             std::filesystem::path folder = parent / name;
             std::vector<ScrubResult> results;
             try {
@@ -173,7 +174,7 @@ void ShellPage::scrubbed(const std::filesystem::path& folder, const std::vector<
         if (!result.verified()) failed.push_back(result);
     }
     lastBackup_ = folder;
-    app_.ui().say(HistoryWords::removed(removed));
+    ui_.say(HistoryWords::removed(removed));
     scan();
     // After the rescan has started, which clears the line: it stays until
     // the next scan the user starts.
@@ -191,7 +192,7 @@ void ShellPage::undo(const std::filesystem::path& backup) {
         showState();
         return;
     }
-    app_.ui().say(HistoryWords::putBack(restored.size()));
+    ui_.say(HistoryWords::putBack(restored.size()));
     lastBackup_.reset();
     scan();
 }
@@ -202,7 +203,7 @@ void ShellPage::showState() {
     lookLabel_->setBusy(scanning_ || removing_);
     look_->setText(lookLabel_->shownText());
     look_->setPillStyle(PillButtonStyle::pill(reports_ ? Kind::secondary : Kind::primary, true));
-    look_->setEnabled(!scanning_ && !removing_ && app_.watcher().scanner());
+    look_->setEnabled(!scanning_ && !removing_ && watcher_.scanner());
     undo_->setVisible(lastBackup_.has_value());
     undo_->setEnabled(!removing_);
     if (results_ && results_->removeButton()) results_->removeButton()->setEnabled(!removing_ && !picked_.empty());
@@ -212,7 +213,7 @@ void ShellPage::showState() {
 
 void ShellPage::showResults() {
     delete results_;
-    const Date now = std::chrono::time_point_cast<Date::duration>(app_.clock().now());
+    const Date now = std::chrono::time_point_cast<Date::duration>(clock_.now());
     results_ = new HistoryResults(*reports_, picked_, history_.home(), now,
                                   {[this](const std::string& id) { pick(id); }, [this] { setConfirm(true); }});
     resultsSlot_->addWidget(results_);
