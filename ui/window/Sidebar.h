@@ -20,6 +20,8 @@ namespace mulvo::window {
 // copies that an app read without looking away. A click shows its page.
 class SidebarItem final : public kit::KitButton {
 public:
+    static constexpr qreal cornerRadius = 10;
+
     SidebarItem(AppModel& app, Page page, QWidget* parent = nullptr);
 
     Page page() const { return page_; }
@@ -31,6 +33,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    qreal focusRadius() const override { return cornerRadius; }
     void nextCheckState() override {}
 
 private:
