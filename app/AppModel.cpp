@@ -129,8 +129,13 @@ void AppModel::ask(const std::string& reason, std::function<void(bool)> passed) 
     QPointer<AppModel> self(this);
     gate_.checkRecent(reason, [self, passed = std::move(passed)](const Gate::Answer& answer) {
         if (!self) return;
-        if (answer.outcome == Gate::Answer::Outcome::unavailable) {
-            self->ui_->say(toastUnavailable);
+        using Outcome = Gate::Answer::Outcome;
+        if (answer.outcome == Outcome::unavailable || answer.outcome == Outcome::noAgent) {
+            // Why nothing asked, and what to do, stays up long enough to read.
+            if (answer.outcome == Outcome::noAgent)
+                self->ui_->say(toastNoAgent, UIState::readingTime);
+            else
+                self->ui_->say(toastUnavailable);
             Log::appError("Couldn't ask for the password: " + answer.why);
         }
         passed(answer.passed());

@@ -52,6 +52,8 @@ public:
 
     static constexpr const char* historyFileName = "history.sealed";
     static constexpr const char* toastUnavailable = "Couldn't ask for your password";
+    static constexpr const char* toastNoAgent =
+        "No password dialog is running on this desktop: start your desktop's polkit agent.";
 
     // The process environment as it is now.
     static Environment processEnvironment();

@@ -10,7 +10,8 @@ the checker alone is started by this driver with a line on its standard input.
 
 Goals, in every shell: a long command gains at most the checker's own median
 plus 5 ms; a short one at most 1 ms (no fork at the prompt). The shells get a
-private runtime folder (XDG_RUNTIME_DIR), as in a desktop session.
+private runtime folder (XDG_RUNTIME_DIR) in memory (/dev/shm), as a desktop
+session's is.
 
 Nushell is --nu, else the one the build's tests use (MULVO_NU in its CMake
 cache), else the one on PATH.
@@ -165,10 +166,10 @@ def nushell(build):
     return shutil.which("nu") or "nu"
 
 
-def start_shell(name, hooked, work, hook_script, checker):
+def start_shell(name, hooked, work, runs, hook_script, checker):
     program, rc, text, *_ = SHELLS[name]
     home = tempfile.mkdtemp(dir=work)
-    runtime = tempfile.mkdtemp(dir=work)
+    runtime = tempfile.mkdtemp(dir=runs)
     loader = ""
     if hooked:
         script = os.path.join(home, "hook." + EXTENSIONS[name])
@@ -189,10 +190,10 @@ def start_shell(name, hooked, work, hook_script, checker):
     return terminal
 
 
-def bench_shell(name, count, work, hook_script, checker):
+def bench_shell(name, count, work, runs, hook_script, checker):
     _, _, _, short, short_out, long, long_out = SHELLS[name]
-    plain = start_shell(name, False, work, hook_script, checker)
-    hooked = start_shell(name, True, work, hook_script, checker)
+    plain = start_shell(name, False, work, runs, hook_script, checker)
+    hooked = start_shell(name, True, work, runs, hook_script, checker)
     times = {key: [] for key in ("long", "short", "long+hook", "short+hook")}
     try:
         for turn in range(count):
@@ -216,6 +217,7 @@ def main():
     parser.add_argument("--nu")
     args = parser.parse_args()
     SHELLS["nushell"] = (args.nu or nushell(args.build),) + SHELLS["nushell"][1:]
+    args.build = os.path.abspath(args.build)
     checker = os.path.join(args.build, "stage/bin/mulvo-check")
     hook_script = os.path.join(args.build, "bench/hook_script")
     for tool in (checker, hook_script):
@@ -223,6 +225,7 @@ def main():
             sys.exit("no %s: build the mulvo-check and hook_script targets first" % tool)
 
     work = tempfile.mkdtemp(prefix="mulvo-hook-latency-")
+    runs = tempfile.mkdtemp(prefix="mulvo-hook-latency-", dir="/dev/shm") if os.path.isdir("/dev/shm") else work
     failed = False
     try:
         alone = checker_alone(checker, args.count)
@@ -234,7 +237,7 @@ def main():
             if not os.access(SHELLS[name][0], os.X_OK):
                 print("%-8s not installed" % name)
                 continue
-            times = bench_shell(name, args.count, work, hook_script, checker)
+            times = bench_shell(name, args.count, work, runs, hook_script, checker)
             for kind in ("long", "short"):
                 without, without_p90 = summary(times[kind])
                 with_hook, with_p90 = summary(times[kind + "+hook"])
@@ -251,6 +254,7 @@ def main():
                     with_hook / without, goal, "ok" if ok else "MISSED"))
     finally:
         shutil.rmtree(work, ignore_errors=True)
+        shutil.rmtree(runs, ignore_errors=True)
     return 1 if failed else 0
 
 

@@ -165,7 +165,7 @@ void SidebarItem::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const Theme t = kit::theme(this);
     const bool on = selected();
-    if (on || pointerOver()) painter.fillPath(kit::Shapes::rounded(rect(), 10), on ? t.sel() : t.hover());
+    if (on || isLit()) painter.fillPath(kit::Shapes::rounded(rect(), cornerRadius), on ? t.sel() : t.hover());
     const QColor ink = on ? t.ink() : t.ink2();
     const QRectF row = QRectF(rect()).adjusted(itemSide, itemHeight, -itemSide, -itemHeight);
     kit::Symbols::paint(painter, QRectF(row.left(), row.top(), symbolBox, row.height()),

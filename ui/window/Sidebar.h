@@ -23,6 +23,8 @@ namespace mulvo::window {
 // copies that an app read without looking away. A click shows its page.
 class SidebarItem final : public kit::KitButton {
 public:
+    static constexpr qreal cornerRadius = 10;
+
     // `log` is read for the count whenever `watcher` says it changed.
     SidebarItem(UIState& ui, const ClipLog& log, const Watcher& watcher, Page page, QWidget* parent = nullptr);
 
@@ -35,6 +37,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    qreal focusRadius() const override { return cornerRadius; }
     void nextCheckState() override {}
 
 private:
