@@ -23,12 +23,24 @@ void Watcher::writerReported(std::int64_t count, const PboardEvent& event) {
     ledger_.setWriter(count, writer);
     const std::optional<Uuid> clipID = ledger_.othersCopyAt(count);
     if (!clipID) return;
-    log_.update(*clipID, [&writer](Clip& clip) {
-        if (clip.source && !writer.bundleID && clip.source->bundleID)
+    std::optional<AppRef> renamed;
+    log_.update(*clipID, [&writer, &renamed](Clip& clip) {
+        // The program in front when the copy came is no writer of it: the
+        // report names the one that was.
+        const bool ownSource =
+            clip.source && clip.source->bundleID == std::optional<std::string>(Workspace::ownBundleID);
+        if (clip.source && !writer.bundleID && clip.source->bundleID && !ownSource)
             clip.source = within(clip.source->name, clip.source->bundleID, writer.name);
         else
             clip.source = writer;
+        renamed = clip.source;
     });
+    // The corner card names the writer too.
+    if (renamed && hidden_ && hidden_->clipID == *clipID) {
+        HiddenNotice notice = *hidden_;
+        notice.source = renamed->name;
+        setHidden(std::move(notice));
+    }
     changed();
 }
 

@@ -75,6 +75,32 @@ TEST_F(WatcherLink, AWriterNamesTheSourceBeforeThePollAndRenamesItAfter) {
     }
 }
 
+TEST_F(WatcherLink, ALaterWriterReportRenamesTheNoticeOfItsCopy) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> front; // the bundle id of the app in front at the copy
+        pid_t pid;
+        std::string source;
+    };
+    const Case cases[] = {
+        {"an app while another is in front", "org.example.Editor", terminalPid, "Terminal"},
+        {"a bare process under the app in front", "org.example.Editor", barePid, "Editor \u00B7 xclip"},
+        // The program's own window had the focus; it copied nothing.
+        {"a bare process while the program is in front", std::string(Workspace::ownBundleID), barePid, "xclip"},
+    };
+    char seed = 'a';
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        workspace.bringForward(c.front == "org.example.Editor" ? "Editor" : "Mulvo", c.front);
+        const std::int64_t copied = copySecret(seed++);
+        ASSERT_TRUE(watcher.hidden());
+        EXPECT_EQ(watcher.hidden()->source, workspace.front->identity.name);
+        wrote(copied, c.pid, "xclip");
+        EXPECT_EQ(top().source->name, c.source);
+        EXPECT_EQ(watcher.hidden()->source, c.source);
+    }
+}
+
 TEST_F(WatcherLink, OwnProcessesOwnCountsAndUnknownStampsChangeNothing) {
     const std::int64_t copied = copySecret();
     const AppRef source = *top().source;
