@@ -61,7 +61,7 @@ AppDelegate::AppDelegate(Desktop desktop, AppModel::Places places, AppModel::Env
       hotkey_(desktop.shortcutGrab, desktop.scheduler),
       // The build's feed and no framework: Linux has none.
       updates_(updateFeed(), {}),
-      app_(std::make_unique<AppModel>(AppModel::Services::of(desktop), std::move(places), std::move(environment))),
+      app_(std::make_unique<AppModel>(desktop, std::move(places), std::move(environment))),
       helper_(std::make_unique<Helper>()) {}
 
 AppDelegate::~AppDelegate() {
