@@ -24,7 +24,7 @@ public:
     explicit SettingsFakes(Scheduler& on) : scheduler(on) {}
 
     settings::Services services() {
-        return {paster, hotkey, login, updates, files, &opener, scheduler, &postToMainThread, sealed, knockTarget};
+        return {paster, hotkey, login, updates, files, &opener, scheduler, post, sealed, knockTarget};
     }
 
     Scheduler& scheduler;
@@ -37,6 +37,7 @@ public:
     Updates updates{"https://updates.example/feed", FakeUpdateFramework::factory(script)};
     FakeFileViewer files;
     FakeOpener opener;
+    Seal::Post post = &postToMainThread;
     bool sealed = true;
     Seal::Target knockTarget{"127.0.0.1", 9};
 };

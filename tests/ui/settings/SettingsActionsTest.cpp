@@ -4,7 +4,8 @@
 #include <unistd.h>
 
 #include <QLabel>
-#include <QThread>
+#include <functional>
+#include <memory>
 
 #include "SettingsPageFixture.h"
 #include "app/Version.h"
@@ -231,13 +232,17 @@ TEST_F(SettingsActionsTest, KnockingOnTheDoorShowsTheSentence) {
         EXPECT_TRUE(page->proofLine()->isVisibleTo(page.get()));
         EXPECT_EQ(page->proofLine()->palette().color(QPalette::WindowText).rgb(), c.colour);
     }
-    // The page goes before the answer comes: nothing is touched.
+    // The page goes before the answer comes: nothing is touched. The knock's
+    // worker keeps its copy of the post until it ends, after anything it posted.
+    auto token = std::make_shared<int>();
+    const std::weak_ptr<int> worker = token;
+    fakes.post = [token = std::move(token)](std::function<void()> task) { postToMainThread(std::move(task)); };
+    open();
+    fakes.post = &postToMainThread;
     page->knock()->click();
     page.reset();
-    for (int i = 0; i < 50; ++i) {
-        QApplication::processEvents();
-        QThread::msleep(5);
-    }
+    ASSERT_TRUE(test::waitUntil([&] { return worker.expired(); }));
+    QApplication::processEvents();
 }
 
 TEST_F(SettingsActionsTest, ComingBackGivesAFreshPage) {

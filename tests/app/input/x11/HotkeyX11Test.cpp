@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "KeyboardSession.h"
+#include "support/ServerHandled.h"
 #include "platform/linux/x11/X11ShortcutGrab.h"
 #include "platform/qt/QtScheduler.h"
 
@@ -12,7 +13,6 @@ namespace mulvo {
 namespace {
 
 using test::KeyboardSession;
-using test::waitUntil;
 
 class HotkeyX11Test : public testing::Test {
 protected:
@@ -21,12 +21,11 @@ protected:
         hotkey.action = [this] { ++runs; };
     }
 
-    // Presses `keys`, waits for the action and for anything late; the number of runs.
+    // Presses `keys`; the number of runs once the program has handled them.
     int runsAfter(const QStringList& keys) {
         const int before = runs;
         KeyboardSession::xdotool(keys);
-        waitUntil([&] { return runs > before; }, std::chrono::seconds(1));
-        KeyboardSession::settle();
+        EXPECT_TRUE(test::handledServerEvents());
         return runs - before;
     }
 

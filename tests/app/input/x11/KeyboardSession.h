@@ -1,5 +1,4 @@
 #pragma once
-#include <chrono>
 #include <cstdint>
 
 #include <QStringList>
@@ -20,10 +19,6 @@ public:
     // Types with xdotool; `keys` as its command line takes them.
     static void xdotool(const QStringList& keys) { runOutside("xdotool", keys); }
     static void layout(const QStringList& names) { runOutside("setxkbmap", names); }
-    // Turns the event loop a while, so that presses on their way arrive.
-    static void settle() {
-        waitUntil([] { return false; }, std::chrono::milliseconds(250));
-    }
 
     // The modifier and lock bits in effect now.
     std::uint16_t modifiers() {

@@ -6,7 +6,9 @@
 #include "platform/linux/x11/X11Pasteboard.h"
 #include "platform/linux/x11/OwnerChangeStamp.h"
 #include "platform/linux/x11/X11Workspace.h"
+#include "platform/linux/x11/SelectionTransfer.h"
 #include "support/DesktopSupport.h"
+#include "support/ServerHandled.h"
 
 namespace mulvo {
 namespace {
@@ -79,13 +81,14 @@ TEST_F(X11PasteboardTest, AnOwnerThatNeverAnswersHoldsUpNothingAndANewerCopyIsRe
         const std::int64_t stuck = changedFrom(before);
         bool stuckReady = false;
         board.load(stuck, {}, [&] { stuckReady = true; });
-        // A bound for correctness only: the old synchronous reads froze the loop for 5 s.
-        EXPECT_LT(longestTurn(std::chrono::milliseconds(300)), std::chrono::seconds(1));
+        // A synchronous read would hold a turn until the owner's step limit.
+        EXPECT_LT(longestTurn(std::chrono::milliseconds(300)), SelectionTransfer::stepLimit);
         EXPECT_FALSE(stuckReady);
 
+        // Read before the stuck read's step limit, not behind it.
         copyOutside("copied right after");
         const std::int64_t next = changedFrom(stuck);
-        ASSERT_TRUE(loaded(next, std::chrono::seconds(2)));
+        ASSERT_TRUE(loaded(next, SelectionTransfer::stepLimit));
         EXPECT_EQ(board.string(), "copied right after");
         EXPECT_FALSE(stuckReady); // the newer change abandoned it
     }
@@ -157,8 +160,8 @@ TEST_F(X11PasteboardTest, AChangeTakenInByACallIsStillToldFromTheLoop) {
     ASSERT_EQ(board.changeCount(), before + 1);
     EXPECT_EQ(told, 0) << "never inside a call";
     // ...and told once the loop turns, once.
-    EXPECT_TRUE(waitUntil([&] { return told == 1; }, std::chrono::seconds(3)));
-    longestTurn(std::chrono::milliseconds(100));
+    EXPECT_TRUE(waitUntil([&] { return told == 1; }));
+    ASSERT_TRUE(test::handledServerEvents());
     EXPECT_EQ(told, 1);
 }
 

@@ -10,6 +10,7 @@
 #include "platform/linux/x11/X11PointerWatch.h"
 #include "support/DesktopSupport.h"
 #include "support/LogCapture.h"
+#include "support/ServerHandled.h"
 #include "support/ServerWindow.h"
 #include "support/TempFolder.h"
 #include "support/TerminalWindow.h"
@@ -32,9 +33,6 @@ protected:
     void TearDown() override { runOutside("xdotool", {"keyup", "ctrl", "alt", "shift"}); }
 
     static void type(const QString& text) { runOutside("xdotool", {"type", "--delay", "20", text}); }
-    static void settle() {
-        waitUntil([] { return false; }, std::chrono::milliseconds(250));
-    }
     // The panel's window as the server sees it.
     bool hasAtom(const char* list, const char* atom) {
         return test::hasAtom(x, static_cast<xcb_window_t>(panel.winId()), list, atom);
@@ -91,7 +89,7 @@ TEST_F(KeyPanelSessionTest, APressOutsideResignsAndOneInsideDoesNot) {
     const QPoint inside = *place + panel.rect().center();
     runOutside("xdotool",
                {"mousemove", QString::number(inside.x()), QString::number(inside.y()), "click", "1", "click", "4"});
-    settle();
+    ASSERT_TRUE(test::handledServerEvents());
     EXPECT_EQ(resigned.size(), 0);
     EXPECT_TRUE(panel.hasKeys());
 

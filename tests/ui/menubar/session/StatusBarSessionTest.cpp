@@ -12,6 +12,7 @@
 #include "platform/linux/x11/X11PointerWatch.h"
 #include "support/DesktopSupport.h"
 #include "support/FakeColorScheme.h"
+#include "support/ServerHandled.h"
 #include "support/TerminalWindow.h"
 #include "support/X11Model.h"
 #include "support/X11Watcher.h"
@@ -22,7 +23,6 @@
 namespace mulvo {
 namespace {
 
-using namespace std::chrono_literals;
 using test::runOutside;
 using test::waitUntil;
 
@@ -43,7 +43,7 @@ protected:
         bar.install();
         // Embedded: the tray host has moved the icon off the corner of the screen.
         ASSERT_TRUE(waitUntil([&] { return icon().isValid() && icon().topLeft() != QPoint(0, 0); }));
-        settle();
+        ASSERT_TRUE(test::handledServerEvents());
     }
 
     QRect icon() const { return bar.item()->geometry(); }
@@ -67,10 +67,6 @@ protected:
         ADD_FAILURE() << "no button " << label.toStdString();
         return {};
     }
-    static void settle() {
-        waitUntil([] { return false; }, 500ms);
-    }
-
     test::FakeColorScheme scheme;
     X11PointerWatch pointer;
     StatusBar bar{model, x11.clock, scheme, pointer};
@@ -95,14 +91,16 @@ TEST_F(StatusBarSessionTest, TheIconDropsThePanelAndAClickElsewhereClosesIt) {
     // The icon again: closed, and it stays so.
     click(icon().center());
     EXPECT_TRUE(waitUntil([&] { return !open(); }));
-    settle();
+    ASSERT_TRUE(test::handledServerEvents());
     EXPECT_FALSE(open());
 
-    // A right click opens it too; a click inside keeps it.
+    // A right click opens it too, once an activation is no longer the close's
+    // own; a click inside keeps it.
+    ASSERT_TRUE(test::waitPast(StatusBar::reopenGuard));
     click(icon().center(), "3");
     ASSERT_TRUE(waitUntil([&] { return open(); }));
     click(shown().topLeft() + QPoint(160, 200));
-    settle();
+    ASSERT_TRUE(test::handledServerEvents());
     EXPECT_TRUE(open());
 
     // A click on a terminal closes it, and the terminal has it.
