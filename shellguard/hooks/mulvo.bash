@@ -30,15 +30,11 @@ __mulvo_last_entry() {
   fi
 }
 # Exit status 0 when the checker finds a secret in the command. A checker
-# that doesn't answer within 3 s is stopped and the line kept.
+# that doesn't answer within 3 s is stopped and the line kept. The command goes
+# through a pipe, never the scratch file: it waits there for as long as the
+# checker runs.
 __mulvo_has_secret() {
   [ -x "$__mulvo_check" ] || return 1
-  if [ -n "$__mulvo_scratch" ] && builtin printf '%s' "$1" 2>/dev/null >|"$__mulvo_scratch"; then
-    timeout -k 1 3 "$__mulvo_check" <"$__mulvo_scratch" >/dev/null 2>&1
-    set -- $?
-    : 2>/dev/null >|"$__mulvo_scratch"
-    return "$1"
-  fi
   builtin printf '%s' "$1" | timeout -k 1 3 "$__mulvo_check" >/dev/null 2>&1
 }
 __mulvo_hist() {
