@@ -54,16 +54,16 @@ AppModel::Environment AppModel::processEnvironment() {
     return environment;
 }
 
-AppModel::AppModel(Services services, Places places, Environment environment, QObject* parent)
+AppModel::AppModel(const Desktop& desktop, Places places, Environment environment, QObject* parent)
     : QObject(parent),
       places_(std::move(places)),
-      pasteboard_(services.pasteboard),
-      clock_(services.clock),
+      pasteboard_(desktop.pasteboard),
+      clock_(desktop.clock),
       environment_(std::move(environment)),
-      ui_(std::make_unique<UIState>(services.standard, services.scheduler)),
+      ui_(std::make_unique<UIState>(desktop.standard, desktop.scheduler)),
       demo_(environment_.contains("MULVO_DEMO")),
       storage_(places_.storage),
-      gate_(services.ownerAuth, services.clock) {
+      gate_(desktop.ownerAuth, desktop.clock) {
     loadRules();
     const std::filesystem::path home = homeFolder(environment_);
     historyScanner_ = std::make_unique<HistoryScanner>(
@@ -71,9 +71,9 @@ AppModel::AppModel(Services services, Places places, Environment environment, QO
     shellHooks_ = std::make_unique<ShellHooks>(home, places_.checker.string(),
                                                ShellHooks::Environment(environment_.begin(), environment_.end()),
                                                storage_.shellBackups());
-    openStores(services);
+    openStores(desktop);
     watcher_ = std::make_unique<Watcher>(
-        Watcher::Services{services.pasteboard, services.workspace, services.clock, services.scheduler}, *log_,
+        Watcher::Services{desktop.pasteboard, desktop.workspace, desktop.clock, desktop.scheduler}, *log_,
         *preferences_, scanner_.get(), keys_.get());
 }
 
@@ -88,16 +88,16 @@ void AppModel::loadRules() {
     }
 }
 
-void AppModel::openStores(Services& services) {
+void AppModel::openStores(const Desktop& desktop) {
     if (!demo_) {
-        preferences_ = std::make_unique<Preferences>(services.standard);
-        const LoadedKey key = HistoryKey::load(services.keyStore);
+        preferences_ = std::make_unique<Preferences>(desktop.standard);
+        const LoadedKey key = HistoryKey::load(desktop.keyStore);
         log_ = std::make_unique<ClipLog>(storage_.folder() / historyFileName, key.key, HistoryKey::policy(key));
         keys_ = std::make_unique<KeyBook>(storage_.folder() / KeyBook::fileName, key.key, HistoryKey::policy(key));
         return;
     }
-    services.demo.clear();
-    preferences_ = std::make_unique<Preferences>(services.demo);
+    desktop.demo.clear();
+    preferences_ = std::make_unique<Preferences>(desktop.demo);
     preferences_->setWelcomed(true);
     const auto temp = environment_.find("TMPDIR");
     demoFolder_ = std::make_unique<DemoFolder>(
@@ -108,7 +108,7 @@ void AppModel::openStores(Services& services) {
     const SealKey key = HistoryKey::random();
     log_ = std::make_unique<ClipLog>(folder / historyFileName, key);
     keys_ = std::make_unique<KeyBook>(folder / KeyBook::fileName, key, StorePolicy::replaceExisting);
-    Demo::fill(*log_, *keys_, services.clock.now());
+    Demo::fill(*log_, *keys_, desktop.clock.now());
 }
 
 AppModel::Detector AppModel::detector() const {
@@ -129,8 +129,13 @@ void AppModel::ask(const std::string& reason, std::function<void(bool)> passed) 
     QPointer<AppModel> self(this);
     gate_.checkRecent(reason, [self, passed = std::move(passed)](const Gate::Answer& answer) {
         if (!self) return;
-        if (answer.outcome == Gate::Answer::Outcome::unavailable) {
-            self->ui_->say(toastUnavailable);
+        using Outcome = Gate::Answer::Outcome;
+        if (answer.outcome == Outcome::unavailable || answer.outcome == Outcome::noAgent) {
+            // Why nothing asked, and what to do, stays up long enough to read.
+            if (answer.outcome == Outcome::noAgent)
+                self->ui_->say(toastNoAgent, UIState::readingTime);
+            else
+                self->ui_->say(toastUnavailable);
             Log::appError("Couldn't ask for the password: " + answer.why);
         }
         passed(answer.passed());

@@ -10,6 +10,7 @@
 
 #include <QObject>
 
+#include "app/ClipCommands.h"
 #include "app/Storage.h"
 #include "app/System.h"
 #include "app/UIState.h"
@@ -22,46 +23,23 @@ namespace mulvo {
 
 class ClipLog;
 class DemoFolder;
-class Defaults;
 class KeyBook;
-class KeyStore;
-class OwnerAuth;
 class Pasteboard;
 class Preferences;
 class SecretScanner;
 class Watcher;
-class Workspace;
 struct Clip;
 
 // The application's object graph: settings, history, key book, watcher and UI
 // state, built once and kept for the run, and the actions on a clip that
-// several surfaces share. Views receive it in their constructors. Everything
-// runs on the main thread.
-class AppModel final : public QObject {
+// several surfaces share. Everything runs on the main thread.
+class AppModel final : public QObject, public ClipCommands {
     Q_OBJECT
 
 public:
     using Environment = std::map<std::string, std::string, std::less<>>;
     // The kind and value of the first secret in a line, and the values of the others.
     using Detector = HistoryScanner::Detector;
-
-    // The platform services; all outlive the model.
-    struct Services {
-        Pasteboard& pasteboard;
-        Workspace& workspace;
-        Clock& clock;
-        Scheduler& scheduler;
-        KeyStore& keyStore;
-        Defaults& standard; // the settings and the appearance
-        Defaults& demo;     // the settings of demo mode
-        OwnerAuth& ownerAuth;
-
-        // The model's part of the whole desktop.
-        static Services of(const Desktop& desktop) {
-            return {desktop.pasteboard, desktop.workspace, desktop.clock, desktop.scheduler,
-                    desktop.keyStore,   desktop.standard,  desktop.demo,  desktop.ownerAuth};
-        }
-    };
 
     // Where the model finds and keeps its files.
     struct Places {
@@ -74,13 +52,16 @@ public:
 
     static constexpr const char* historyFileName = "history.sealed";
     static constexpr const char* toastUnavailable = "Couldn't ask for your password";
+    static constexpr const char* toastNoAgent =
+        "No password dialog is running on this desktop: start your desktop's polkit agent.";
 
     // The process environment as it is now.
     static Environment processEnvironment();
 
     // `environment` is read here and kept: MULVO_DEMO turns demo mode on,
     // TMPDIR places the demo's files.
-    AppModel(Services services, Places places, Environment environment, QObject* parent = nullptr);
+    // The desktop's services outlive the model.
+    AppModel(const Desktop& desktop, Places places, Environment environment, QObject* parent = nullptr);
     ~AppModel() override;
 
     UIState& ui() { return *ui_; }
@@ -107,18 +88,14 @@ public:
     const HistoryScanner& historyScanner() const { return *historyScanner_; }
     const ShellHooks& shellHooks() const { return *shellHooks_; }
 
-    // Puts the clip back on the clipboard, asking for the password first for a
-    // masked secret when the settings say so. `done` gets whether it was put.
-    void copy(const Clip& clip, std::function<void(bool)> done = {});
-    // Shows the clip's secret unmasked, asking first when the settings say so.
-    // `done` gets whether it is revealed now.
-    void reveal(const Clip& clip, std::function<void(bool)> done = {});
-    void togglePin(const Clip& clip);
-    void remove(const Clip& clip);
+    void copy(const Clip& clip, std::function<void(bool)> done = {}) override;
+    void reveal(const Clip& clip, std::function<void(bool)> done = {}) override;
+    void togglePin(const Clip& clip) override;
+    void remove(const Clip& clip) override;
 
 private:
     void loadRules();
-    void openStores(Services& services);
+    void openStores(const Desktop& desktop);
     // Asks the gate; an unavailable gate says so in a toast and the log.
     void ask(const std::string& reason, std::function<void(bool)> passed);
 

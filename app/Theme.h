@@ -17,14 +17,17 @@ struct Theme {
 
     QColor bg() const { return pick(0x1D1A21, 0xF6F1EA); }   // window and panel background
     QColor side() const { return pick(0x26222B, 0xEEE7DD); } // sidebar
-    QColor card() const { return pick(0x2B2631, 0xFFFBF5); } // cards, raised surfaces, an off switch's knob
+    QColor card() const { return pick(0x2B2631, 0xFFFBF5); } // cards, raised surfaces
     QColor well() const { return pick(0x26222B, 0xE9E1D5); } // recessed wells: tracks, key caps, chips
     QColor hover() const { return pick(0x322C39, 0xF0E8DD); }
     QColor line() const { return pick(0x3A3441, 0xE3D9CB); }  // hairlines, card borders
     QColor line2() const { return pick(0x524A5B, 0xCDBFAE); } // stronger outlines
-    QColor ink() const { return pick(0xF1EBE4, 0x261D2A); }   // main text
-    QColor ink2() const { return pick(0xD2C8D4, 0x55475A); }  // secondary text and icons
-    QColor ink3() const { return pick(0xB4A8B8, 0x6A5C6C); }  // captions, notes, group labels
+    // What shows a control's state at rest (an off switch's ring and knob, an
+    // empty tick box, a scroll bar's handle): 3:1 on every surface.
+    QColor control() const { return pick(0x857B8E, 0x867988); }
+    QColor ink() const { return pick(0xF1EBE4, 0x261D2A); }  // main text
+    QColor ink2() const { return pick(0xD2C8D4, 0x55475A); } // secondary text and icons
+    QColor ink3() const { return pick(0xB4A8B8, 0x6A5C6C); } // captions, notes, group labels
     QColor accentText() const { return pick(0xC9B6EE, 0x5B3E96); }
     QColor accentSoft() const { return pick(0x3A3150, 0xECE3F7); }
     QColor sel() const { return pick(0x37303F, 0xF6F1EA); } // the selected sidebar item

@@ -60,11 +60,11 @@ void UIState::setAppearance(Appearance appearance) {
     if (changed) Q_EMIT appearanceChanged();
 }
 
-void UIState::say(const std::string& text) {
+void UIState::say(const std::string& text, Seconds time) {
     setToast(text);
     toastTimer_.cancel();
     // The cancelled timer of an earlier toast never clears this one.
-    toastTimer_ = scheduler_.after(toastTime, [this] { setToast(std::nullopt); });
+    toastTimer_ = scheduler_.after(time, [this] { setToast(std::nullopt); });
 }
 
 void UIState::setToast(std::optional<std::string> toast) {

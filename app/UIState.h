@@ -25,6 +25,8 @@ class UIState final : public QObject {
 public:
     // How long a toast stays up.
     static constexpr Seconds toastTime{2.4};
+    // How long a toast that says what to do stays up.
+    static constexpr Seconds readingTime{8};
     // The key of the appearance in the standard suite (also in demo mode).
     static constexpr const char* appearanceKey = "appearance";
 
@@ -56,8 +58,8 @@ public:
     // Also stores the choice, on every write.
     void setAppearance(Appearance appearance);
 
-    // Shows `text` as the toast for toastTime from now, in place of any other.
-    void say(const std::string& text);
+    // Shows `text` as the toast for `time` from now, in place of any other.
+    void say(const std::string& text, Seconds time = toastTime);
 
     // The palette for a window under the desktop's `scheme`.
     Theme theme(Brightness scheme) const;

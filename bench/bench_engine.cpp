@@ -1,5 +1,6 @@
-// Scanner throughput with the shipped rules on generated text. Fake secrets are
-// made at run time from a fixed seed; none is a real credential.
+// Scanner throughput with the shipped rules on generated text: a history as
+// people type it and, as a second row, one of a dozen command shapes. Fake
+// secrets are made at run time from a fixed seed; none is a real credential.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "bench/CommandGenerator.h"
+#include "bench/CommandModel.h"
 #include "engine/CoreSecrets.h"
 
 namespace {
@@ -38,12 +40,12 @@ const SecretScanner& sharedScanner() {
     return scanner;
 }
 
-std::vector<std::string> historyLines(std::size_t bytes) {
-    Generator generator(7);
+template <typename NextLine>
+std::vector<std::string> historyLines(std::size_t bytes, NextLine nextLine) {
     std::vector<std::string> lines;
     std::size_t total = 0;
     while (total < bytes) {
-        lines.push_back(generator.historyLine());
+        lines.push_back(nextLine());
         total += lines.back().size() + 1;
     }
     return lines;
@@ -61,9 +63,24 @@ std::string mixedText(std::size_t bytes) {
     return text;
 }
 
-// The same 10 MB of history, as lines and as one text with line feeds.
+constexpr std::size_t tenMegabytes = std::size_t{10} * 1024 * 1024;
+
+// 10 MB of history as people type it, the history the figures are about.
 const std::vector<std::string>& historyOfTenMegabytes() {
-    static const std::vector<std::string> lines = historyLines(std::size_t{10} * 1024 * 1024);
+    static const std::vector<std::string> lines = [] {
+        mulvo::bench::CommandModel model(7);
+        return historyLines(tenMegabytes, [&] { return model.line(); });
+    }();
+    return lines;
+}
+
+// 10 MB from a dozen command shapes, kept as a second row: the scan runs
+// faster on it than on the history above.
+const std::vector<std::string>& easyHistoryOfTenMegabytes() {
+    static const std::vector<std::string> lines = [] {
+        Generator generator(7);
+        return historyLines(tenMegabytes, [&] { return generator.historyLine(); });
+    }();
     return lines;
 }
 
@@ -85,8 +102,8 @@ void keepSecondsPerPass(const benchmark::State& state, const std::string& name, 
 }
 
 template <typename PerLine>
-void perHistoryLine(benchmark::State& state, const std::string& name, PerLine perLine) {
-    const auto& lines = historyOfTenMegabytes();
+void perHistoryLine(benchmark::State& state, const std::string& name, PerLine perLine,
+                    const std::vector<std::string>& lines = historyOfTenMegabytes()) {
     std::size_t hits = 0;
     double seconds = 0;
     for (auto _ : state) {
@@ -143,6 +160,14 @@ void BM_FirstSecretPerHistoryLine(benchmark::State& state) {
 }
 BENCHMARK(BM_FirstSecretPerHistoryLine)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+void BM_FirstSecretPerEasyHistoryLine(benchmark::State& state) {
+    const SecretScanner& scanner = sharedScanner();
+    perHistoryLine(
+        state, "line scan (easy)", [&](const std::string& line) { return scanner.firstSecret(line).has_value(); },
+        easyHistoryOfTenMegabytes());
+}
+BENCHMARK(BM_FirstSecretPerEasyHistoryLine)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
 void BM_ScanMixed256KiB(benchmark::State& state) {
     const std::string text = mixedText(std::size_t{256} * 1024);
     const SecretScanner& scanner = sharedScanner();
@@ -191,11 +216,15 @@ void printRatios() {
     const auto& seconds = secondsPerPass();
     const auto scan = seconds.find("line scan");
     if (scan == seconds.end()) return;
-    const double megabytes = static_cast<double>(bytesOf(historyOfTenMegabytes())) / 1e6;
+    const auto pace = [](const std::string& name, double perPass) {
+        const auto& lines = name == "line scan (easy)" ? easyHistoryOfTenMegabytes() : historyOfTenMegabytes();
+        return static_cast<double>(bytesOf(lines)) / 1e6 / perPass;
+    };
+    const double scanPace = pace(scan->first, scan->second);
     std::printf("\nline scan against the baselines of this run (10 MB of history lines):\n");
     for (const auto& [name, perPass] : seconds) {
-        std::printf("  %-18s %9.1f MB/s", name.c_str(), megabytes / perPass);
-        if (name != scan->first) std::printf("   line scan takes %6.2fx its time", scan->second / perPass);
+        std::printf("  %-18s %9.1f MB/s", name.c_str(), pace(name, perPass));
+        if (name != scan->first) std::printf("   line scan takes %6.2fx its time", pace(name, perPass) / scanPace);
         std::printf("\n");
     }
 }

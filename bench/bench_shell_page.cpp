@@ -45,7 +45,9 @@ struct Histories {
 
 // The page in a themed window over the model of fakes.
 struct Shown {
-    explicit Shown(const HistoryScanner& scanner) : page(*model.app, model.app->shellHooks(), scanner) {
+    explicit Shown(const HistoryScanner& scanner)
+        : page({model.app->ui(), model.app->watcher(), model.app->clock(), model.app->storage(),
+                model.app->shellHooks(), scanner}) {
         kit::KitRoot::set(page, Theme::day);
         page.resize(1100, 760);
         page.show();

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Start-up cost of mulvo-check, which shell hooks run for every command typed,
-# against a do-nothing C program (the floor). The two are run in pairs, one right
+# against a do-nothing C program (the floor), linked dynamically and, like the
+# checker, statically. The two are run in pairs, one right
 # after the other and in alternating order, so that a busy machine slows both
 # alike; the ratio of the medians is the figure. Also reports CPU time, minor
-# page faults and peak memory per run.   Goal: median within 2.0x of the floor.
+# page faults and peak memory per run.   Goal: within 2.0x of the static floor.
 # Given a second build (an older checker, say), its runs join each pair in turn,
 # so both checkers are measured against the same floor in the same run.
 #   bench/checker_startup.sh [build-dir] [pairs] [baseline-build-dir]   (default: build, 400)
@@ -21,6 +22,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 printf 'int main(void) { return 0; }\n' > "$work/nothing.c"
 cc -O2 -o "$work/nothing" "$work/nothing.c"
+cc -O2 -static -o "$work/static" "$work/nothing.c"
 
 plain='git commit -m "Fix the parser for nested lists" --author "Ana Lima <ana@example.org>"'
 secret='curl -H "Authorization: Bearer ghp_R8hZk2Lq9Vd4Xw7Nc3Tb6Ym1Pj5Sf0Ga2Eu8" https://api.example.org/user'
@@ -37,11 +39,11 @@ for each in "${checkers[@]}"; do
   [ "$plain_status" = 1 ] && [ "$secret_status" = 0 ] || { echo "wrong answers" >&2; exit 1; }
 done
 
-python3 - "$work/nothing" "$checker" "$plain" "$secret" "$pairs" "$baseline" <<'PY'
+python3 - "$work/nothing" "$work/static" "$checker" "$plain" "$secret" "$pairs" "$baseline" <<'PY'
 import os, statistics, sys, time
 
-nothing, checker, plain, secret, pairs, baseline = sys.argv[1:5] + [int(sys.argv[5]), sys.argv[6]]
-commands = {"nothing": [nothing], "plain": [checker, plain], "secret": [checker, secret]}
+nothing, static, checker, plain, secret, pairs, baseline = sys.argv[1:6] + [int(sys.argv[6]), sys.argv[7]]
+commands = {"nothing": [nothing], "static": [static], "plain": [checker, plain], "secret": [checker, secret]}
 if baseline:
     commands.update({"plain before": [baseline, plain], "secret before": [baseline, secret]})
 null = os.open(os.devnull, os.O_RDWR)
@@ -66,19 +68,22 @@ def measure(names, n):
     return samples
 
 print(f"{pairs} alternating rounds per line; medians; load average {os.getloadavg()[0]:.2f}")
-print(f"{'':14} {'wall':>9} {'floor':>9} {'ratio':>6} {'cpu':>9} {'cpu ratio':>9} {'faults':>7} {'floor':>6} {'peak MB':>8}")
+print(f"{'':14} {'wall':>9} {'floor':>9} {'ratio':>6} {'static':>9} {'ratio':>6} {'cpu':>9} {'cpu ratio':>9}"
+      f" {'faults':>7} {'floor':>6} {'static':>6} {'peak MB':>8}")
 med = lambda runs, k: statistics.median(r[k] for r in runs)
 for line in ("plain", "secret"):
     names = [line] + ([line + " before"] if baseline else [])
-    s = measure(["nothing"] + names, pairs)
+    s = measure(["nothing", "static"] + names, pairs)
     for name in names:
-        wall, floor = med(s[name], 0), med(s["nothing"], 0)
+        wall, floor, static_floor = med(s[name], 0), med(s["nothing"], 0), med(s["static"], 0)
         cpu, cpu_floor = med(s[name], 1), med(s["nothing"], 1)
         # Pairwise ratios keep a slow spell on the machine out of the figure.
         paired = statistics.median(a[0] / b[0] for a, b in zip(s[name], s["nothing"]))
-        print(f"{name:14} {wall*1e3:7.3f}ms {floor*1e3:7.3f}ms {paired:5.2f}x {cpu*1e3:7.3f}ms"
+        paired_static = statistics.median(a[0] / b[0] for a, b in zip(s[name], s["static"]))
+        print(f"{name:14} {wall*1e3:7.3f}ms {floor*1e3:7.3f}ms {paired:5.2f}x {static_floor*1e3:7.3f}ms"
+              f" {paired_static:5.2f}x {cpu*1e3:7.3f}ms"
               f" {cpu / cpu_floor if cpu_floor else float('nan'):8.2f}x {med(s[name], 2):7.0f}"
-              f" {med(s['nothing'], 2):6.0f} {med(s[name], 3) / 1024:8.2f}")
+              f" {med(s['nothing'], 2):6.0f} {med(s['static'], 2):6.0f} {med(s[name], 3) / 1024:8.2f}")
     if baseline:
         gain = statistics.median(b[0] / a[0] for a, b in zip(s[line], s[line + " before"]))
         print(f"{'':14} before/after, paired: {gain:.2f}x")

@@ -8,11 +8,15 @@ hands to mulvo-check) and shorter ones (which it does not) are timed apart, from
 the Enter key to the next prompt after the command's own output. In the same run
 the checker alone is started by this driver with a line on its standard input.
 
-Goals: a long command gains at most 2 x the checker's own median (2.5 x for bash,
-whose hook also forks for `history 1` at every prompt); a short one at most 1 ms
-(bash: at most one fork of the shell, `: $(:)` timed in the same bash beside it).
+Goals, in every shell: a long command gains at most the checker's own median
+plus 5 ms; a short one at most 1 ms (no fork at the prompt). The shells get a
+private runtime folder (XDG_RUNTIME_DIR) in memory (/dev/shm), as a desktop
+session's is.
 
-    bench/hook_latency.py [--build DIR] [--count N] [--shells zsh,bash,...]
+Nushell is --nu, else the one the build's tests use (MULVO_NU in its CMake
+cache), else the one on PATH.
+
+    bench/hook_latency.py [--build DIR] [--count N] [--shells zsh,bash,...] [--nu PATH]
 """
 import argparse
 import fcntl
@@ -31,7 +35,6 @@ import termios
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-NU = os.path.join(ROOT, ".tools/nushell/node_modules/@nushell/linux-x64/bin/nu")
 # Nushell colours the two halves of its prompt.
 PROMPT = re.compile(rb"READY(?:\x1b\[[0-9;]*m)*> ")
 LONG = "printf 'x%sy\\n' 00042"  # its output differs from its text
@@ -51,7 +54,7 @@ SHELLS = {
              "echo a'b'c", b"abc", LONG, b"x00042y"),
     "xonsh": ("/usr/bin/xonsh", ".xonshrc", "$PROMPT = 'READY> '\nHOOK\n",
               "print(6*7)", b"42", LONG, b"x00042y"),
-    "nushell": (NU, ".config/nushell/config.nu", NU_PROMPT + "HOOK\n",
+    "nushell": ("nu", ".config/nushell/config.nu", NU_PROMPT + "HOOK\n",
                 "6 * 7", b"42", "^" + LONG, b"x00042y"),
 }
 LOADERS = {"zsh": "source {}", "bash": ". {}", "fish": "source {}", "xonsh": "source {}", "nushell": "source {}"}
@@ -61,10 +64,11 @@ EXTENSIONS = {"zsh": "zsh", "bash": "bash", "fish": "fish", "xonsh": "xsh", "nus
 class Terminal:
     """A shell on a pty of its own, with a bare environment."""
 
-    def __init__(self, program, home):
+    def __init__(self, program, home, runtime):
         self.pid, self.fd = pty.fork()
         if self.pid == 0:
-            env = {"HOME": home, "TERM": "xterm-256color", "PATH": "/usr/bin:/bin", "LANG": "C.UTF-8"}
+            env = {"HOME": home, "TERM": "xterm-256color", "PATH": "/usr/bin:/bin", "LANG": "C.UTF-8",
+                   "XDG_RUNTIME_DIR": runtime}
             os.chdir(home)
             os.execve(program, [program, "-i"], env)
         fcntl.ioctl(self.fd, termios.TIOCSWINSZ, struct.pack("HHHH", 50, 160, 0, 0))
@@ -150,9 +154,22 @@ def summary(times):
     return statistics.median(ordered), ordered[int(0.9 * (len(ordered) - 1))]
 
 
-def start_shell(name, hooked, work, hook_script, checker):
+def nushell(build):
+    """The build's Nushell, else the one on PATH."""
+    try:
+        with open(os.path.join(build, "CMakeCache.txt")) as cache:
+            for line in cache:
+                if line.startswith("MULVO_NU:"):
+                    return line.split("=", 1)[1].strip()
+    except OSError:
+        pass
+    return shutil.which("nu") or "nu"
+
+
+def start_shell(name, hooked, work, runs, hook_script, checker):
     program, rc, text, *_ = SHELLS[name]
     home = tempfile.mkdtemp(dir=work)
+    runtime = tempfile.mkdtemp(dir=runs)
     loader = ""
     if hooked:
         script = os.path.join(home, "hook." + EXTENSIONS[name])
@@ -167,17 +184,17 @@ def start_shell(name, hooked, work, hook_script, checker):
         os.makedirs(os.path.join(home, ".local/share/fish/generated_completions"), exist_ok=True)
     if name == "nushell":
         open(os.path.join(home, ".config/nushell/env.nu"), "w").close()
-    terminal = Terminal(program, home)
+    terminal = Terminal(program, home, runtime)
     terminal.wait_for(PROMPT)
     terminal.settle(0.2)
     return terminal
 
 
-def bench_shell(name, count, work, hook_script, checker):
+def bench_shell(name, count, work, runs, hook_script, checker):
     _, _, _, short, short_out, long, long_out = SHELLS[name]
-    plain = start_shell(name, False, work, hook_script, checker)
-    hooked = start_shell(name, True, work, hook_script, checker)
-    times = {key: [] for key in ("long", "short", "long+hook", "short+hook", "fork")}
+    plain = start_shell(name, False, work, runs, hook_script, checker)
+    hooked = start_shell(name, True, work, runs, hook_script, checker)
+    times = {key: [] for key in ("long", "short", "long+hook", "short+hook")}
     try:
         for turn in range(count):
             pair = [(plain, ""), (hooked, "+hook")]
@@ -186,9 +203,6 @@ def bench_shell(name, count, work, hook_script, checker):
             for terminal, suffix in pair:
                 times["long" + suffix].append(terminal.run(long, long_out))
                 times["short" + suffix].append(terminal.run(short, short_out))
-            if name == "bash":
-                # One fork of this bash: a short command with a command substitution beside it.
-                times["fork"].append(plain.run(": $(:); echo a'b'c", short_out))
     finally:
         plain.close()
         hooked.close()
@@ -200,7 +214,10 @@ def main():
     parser.add_argument("--build", default=os.path.join(ROOT, "build"))
     parser.add_argument("--count", type=int, default=200)
     parser.add_argument("--shells", default="zsh,bash,fish,xonsh,nushell")
+    parser.add_argument("--nu")
     args = parser.parse_args()
+    SHELLS["nushell"] = (args.nu or nushell(args.build),) + SHELLS["nushell"][1:]
+    args.build = os.path.abspath(args.build)
     checker = os.path.join(args.build, "stage/bin/mulvo-check")
     hook_script = os.path.join(args.build, "bench/hook_script")
     for tool in (checker, hook_script):
@@ -208,6 +225,7 @@ def main():
             sys.exit("no %s: build the mulvo-check and hook_script targets first" % tool)
 
     work = tempfile.mkdtemp(prefix="mulvo-hook-latency-")
+    runs = tempfile.mkdtemp(prefix="mulvo-hook-latency-", dir="/dev/shm") if os.path.isdir("/dev/shm") else work
     failed = False
     try:
         alone = checker_alone(checker, args.count)
@@ -219,17 +237,14 @@ def main():
             if not os.access(SHELLS[name][0], os.X_OK):
                 print("%-8s not installed" % name)
                 continue
-            times = bench_shell(name, args.count, work, hook_script, checker)
+            times = bench_shell(name, args.count, work, runs, hook_script, checker)
             for kind in ("long", "short"):
                 without, without_p90 = summary(times[kind])
                 with_hook, with_p90 = summary(times[kind + "+hook"])
                 gain = with_hook - without
                 if kind == "long":
-                    factor = 2.5 if name == "bash" else 2.0
-                    limit, goal = factor * check_median, "<= %.1f x checker = %.2f ms" % (factor, ms(factor * check_median))
-                elif name == "bash":
-                    fork = statistics.median(times["fork"]) - without
-                    limit, goal = max(fork, 0.0), "<= one fork = %.2f ms" % ms(fork)
+                    limit = check_median + 0.005
+                    goal = "<= checker + 5 ms = %.2f ms" % ms(limit)
                 else:
                     limit, goal = 0.001, "<= 1 ms"
                 ok = gain <= limit
@@ -239,6 +254,7 @@ def main():
                     with_hook / without, goal, "ok" if ok else "MISSED"))
     finally:
         shutil.rmtree(work, ignore_errors=True)
+        shutil.rmtree(runs, ignore_errors=True)
     return 1 if failed else 0
 
 

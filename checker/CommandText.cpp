@@ -1,5 +1,6 @@
 #include "checker/CommandText.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <unistd.h>
@@ -43,13 +44,20 @@ std::optional<std::size_t> readUpTo(char* buffer, std::size_t size) {
 } // namespace
 
 std::optional<std::string> textFromStandardInput() {
-    std::string text(keptInputBytes, '\0');
-    const std::optional<std::size_t> used = readUpTo(text.data(), text.size());
-    if (!used) return std::nullopt;
-    text.resize(*used);
+    // Read in pieces: a command line is short, and a buffer of the whole cap
+    // would fault in and zero its every page at each command.
+    std::string text;
+    std::array<char, 4096> piece{};
+    for (;;) {
+        const std::size_t wanted = std::min(piece.size(), keptInputBytes - text.size());
+        const std::optional<std::size_t> got = readUpTo(piece.data(), wanted);
+        if (!got) return std::nullopt;
+        text.append(piece.data(), *got);
+        if (*got < wanted || text.size() == keptInputBytes) break;
+    }
     // The rest is read and dropped, so that the hook writing the line never
     // meets a closed pipe.
-    if (*used == keptInputBytes) {
+    if (text.size() == keptInputBytes) {
         std::array<char, 65536> rest{};
         for (std::optional<std::size_t> got; (got = readUpTo(rest.data(), rest.size())) && *got == rest.size();) {}
     }

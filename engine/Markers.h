@@ -45,10 +45,12 @@ enum class TextMarker : std::uint8_t {
     variable,
     userOption,
     colon,
-    dashPw,
+    dashP,
+    user,
+    dashA,
 };
 
-inline constexpr std::array<std::string_view, 35> markerTexts = {"/api/webhooks/",
+inline constexpr std::array<std::string_view, 37> markerTexts = {"/api/webhooks/",
                                                                  ".",
                                                                  "sentry",
                                                                  "sbp_",
@@ -82,7 +84,9 @@ inline constexpr std::array<std::string_view, 35> markerTexts = {"/api/webhooks/
                                                                  "variable",
                                                                  "-u",
                                                                  ":",
-                                                                 "-pw"};
+                                                                 "-p",
+                                                                 "user",
+                                                                 " -a "};
 
 constexpr std::string_view textOf(TextMarker marker) { return markerTexts[static_cast<std::size_t>(marker)]; }
 

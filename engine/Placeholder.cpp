@@ -103,6 +103,22 @@ bool isConstantName(const std::vector<std::string_view>& characters) {
     return underscore;
 }
 
+// %NAME%, @name and #anchor mark a reference; a random value may start with
+// the same byte ("%Oc1Nt0cwFay3"): mixed letters and digits, no brackets, no path.
+bool randomAfterMark(std::string_view value) {
+    const std::string_view rest = value.substr(1);
+    if (rest.size() < 8 || rest.back() == value.front() || rest.find_first_of("(){}[]<>/$ ") != std::string_view::npos)
+        return false;
+    bool lower = false, upper = false, digit = false, symbol = false;
+    for (char c : rest) {
+        lower = lower || (c >= 'a' && c <= 'z');
+        upper = upper || (c >= 'A' && c <= 'Z');
+        digit = digit || (c >= '0' && c <= '9');
+        symbol = symbol || std::string_view("!#%^&*+=?~@").find(c) != std::string_view::npos;
+    }
+    return digit && (lower || upper) && (symbol || (lower && upper));
+}
+
 } // namespace
 
 bool matches(std::string_view value) {
@@ -115,7 +131,8 @@ bool matches(std::string_view value) {
 
     const std::string lowered = Unicode::lower(trimmed);
     if (words().contains(lowered)) return true;
-    if (std::string_view("$%<{@#").find(trimmed.front()) != std::string_view::npos && characters.front().size() == 1)
+    if (std::string_view("$<{").find(trimmed.front()) != std::string_view::npos) return true;
+    if (std::string_view("%@#").find(trimmed.front()) != std::string_view::npos && !randomAfterMark(trimmed))
         return true;
     std::string_view unpadded = trimmed;
     while (unpadded.ends_with('=')) unpadded.remove_suffix(1);

@@ -1,16 +1,25 @@
 #include "engine/ShellWords.h"
 
+#include <array>
+
 namespace mulvo::ShellWords {
 namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
 // Bytes that end a word outside quotes. A backtick ends it too: in notes and
-// chat it marks code, and what it substitutes is no literal anyway.
-bool endsWord(char c) {
-    return isBlank(c) || c == '\n' || c == ';' || c == '&' || c == '|' || c == '(' || c == ')' || c == '<' ||
-           c == '>' || c == '`';
-}
+// chat it marks code, and what it substitutes is no literal anyway. A table:
+// a long line's words are read a run of bytes at a time.
+constexpr std::array<bool, 256> wordEnds = [] {
+    std::array<bool, 256> ends{};
+    for (unsigned char c : std::string_view(" \t\r\n;&|()<>`")) ends[c] = true;
+    return ends;
+}();
+
+bool endsWord(char c) { return wordEnds[static_cast<unsigned char>(c)]; }
+
+// Bytes that change how the rest of a word reads.
+bool isSpecial(char c) { return c == '\'' || c == '"' || c == '\\' || c == '$'; }
 
 // Where the backslash and line end at `at` end, if they join two lines.
 std::size_t joinedLineEnd(std::string_view text, std::size_t at) {
@@ -87,8 +96,10 @@ private:
                 word.mixed = true;
                 skipSubstitution();
             } else {
+                // A run of plain bytes at once.
                 other = true;
                 ++at_;
+                while (at_ < text_.size() && !endsWord(text_[at_]) && !isSpecial(text_[at_])) ++at_;
             }
         }
         word.raw.end = at_;

@@ -9,7 +9,8 @@ struct OwnerAuthAnswer {
     enum class Outcome {
         passed,      // the owner authenticated
         refused,     // the owner cancelled, or gave a wrong password
-        unavailable, // nobody could be asked (no agent, no service, an error)
+        unavailable, // nobody could be asked (no service, an error)
+        noAgent,     // no authentication agent runs in the session to ask
     };
     Outcome outcome = Outcome::unavailable;
     // Why nobody could be asked, for the log; empty otherwise.

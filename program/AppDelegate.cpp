@@ -22,6 +22,8 @@
 #include "platform/Seal.h"
 #include "platform/qt/MainThread.h"
 #include "store/ClipLog.h"
+#include "ui/kit/KitRoot.h"
+#include "ui/kit/KitStyle.h"
 #include "ui/kit/Symbols.h"
 #include "ui/kit/Thumbnails.h"
 #include "ui/kit/Typeface.h"
@@ -61,7 +63,7 @@ AppDelegate::AppDelegate(Desktop desktop, AppModel::Places places, AppModel::Env
       hotkey_(desktop.shortcutGrab, desktop.scheduler),
       // The build's feed and no framework: Linux has none.
       updates_(updateFeed(), {}),
-      app_(std::make_unique<AppModel>(AppModel::Services::of(desktop), std::move(places), std::move(environment))),
+      app_(std::make_unique<AppModel>(desktop, std::move(places), std::move(environment))),
       helper_(std::make_unique<Helper>()) {}
 
 AppDelegate::~AppDelegate() {
@@ -74,6 +76,8 @@ void AppDelegate::launch() {
     // Typefaces and symbols first: every view draws with them.
     kit::Typeface::registerFonts(QString::fromStdString((resources_ / "Fonts").string()));
     kit::Symbols::setFolder(QString::fromStdString((resources_ / "Icons").string()));
+    // The kit's scroll bars everywhere; the application takes it over.
+    QApplication::setStyle(new kit::KitStyle);
 
     // One cache of decoded pictures, so that a picture the window drew is not
     // decoded again for the picker.
@@ -184,8 +188,12 @@ void AppDelegate::makeMenus(QMenuBar& bar) {
 
     QMenu* own = bar.addMenu(name);
     add(own, "About Mulvo", {}, [window] {
-        QMessageBox::about(window, "About Mulvo",
-                           QString("<b>Mulvo</b><br>%1").arg(QString::fromStdString(versionText())));
+        QMessageBox box(QMessageBox::NoIcon, "About Mulvo",
+                        QString("<b>Mulvo</b><br>%1").arg(QString::fromStdString(versionText())), QMessageBox::Ok,
+                        window);
+        // A dialog is a window of its own: it takes the window's palette only when told.
+        box.setPalette(window->palette());
+        box.exec();
     });
     own->addSeparator();
     add(own, QString::fromUtf8("Settings\u2026"), QKeySequence("Ctrl+,"), [this] { openSettings(); });
@@ -222,6 +230,11 @@ void AppDelegate::makeMenus(QMenuBar& bar) {
 
     QMenu* help = bar.addMenu("Help");
     add(help, "Mulvo Help", QKeySequence("Ctrl+?"), [this] { openHelp(); });
+
+    // The menu bar and its menus follow the window's theme: the menus are
+    // windows of their own, which take a palette from their parent only so.
+    for (QMenu* menu : bar.findChildren<QMenu*>()) menu->setAttribute(Qt::WA_WindowPropagation);
+    kit::KitRoot::follow(*window, app_->ui(), desktop_.scheme);
 }
 
 bool AppDelegate::eventFilter(QObject* watched, QEvent* event) {

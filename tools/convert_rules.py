@@ -253,6 +253,36 @@ def with_fragments(regex, fragments, where):
     return FRAGMENT.sub(expand, regex)
 
 
+def word_fragments(folder):
+    """The [words] tables of the rule files: each list NAME becomes the fragment
+    ${words_NAME}, an alternation of its words (longest first, blanks between
+    the parts of a word), and a keyword entry "${words_NAME}" stands for keywords
+    that every match of one of the words holds."""
+    fragments, keywords = {}, {}
+    for path in sorted(folder.glob("*.toml")):
+        data = tomllib.loads(path.read_text(encoding="utf-8"))
+        for name, words in data.get("words", {}).items():
+            key = f"words_{name}"
+            if key in fragments:
+                raise SystemExit(f"{path.name}: words {name} listed twice")
+            ordered = sorted(set(words), key=lambda w: (-len(w), w))
+            parts = ["[ \\t]+".join(re.escape(p) for p in w.split()) for w in ordered]
+            fragments[key] = "(?:" + "|".join(parts) + ")" if parts else "(?!)"
+            keywords["${" + key + "}"] = sorted({word_keyword(w) for w in words})
+    return fragments, keywords
+
+
+def word_keyword(word):
+    """The longest blank-free part of a word, lower-cased; without its first
+    letter when that has a case outside ASCII, which the keyword pass does not fold."""
+    parts = []
+    for part in word.lower().split():
+        if not part[0].isascii() and part[0].upper() != part[0].lower() and len(part) > 2:
+            part = part[1:]
+        parts.append(part)
+    return max(parts, key=lambda p: (len(p.encode()), p))
+
+
 def own_rules(folder):
     """Our hand-written rules: each tools/rules/*.toml holds [[rules]] tables
 
@@ -266,12 +296,15 @@ def own_rules(folder):
         negative_examples = ["..."]        texts this rule must not match
 
     A file may also hold a [fragments] table of named pieces of pattern, which
-    its regexes take in as ${name} (a "$" before "{" never means anything to PCRE2).
+    its regexes take in as ${name} (a "$" before "{" never means anything to PCRE2),
+    and a [words] table of word lists that every file's rules share (see
+    word_fragments).
     """
     rules, examples = [], []
+    shared, word_keywords = word_fragments(folder)
     for path in sorted(folder.glob("*.toml")):
         data = tomllib.loads(path.read_text(encoding="utf-8"))
-        fragments = data.get("fragments", {})
+        fragments = shared | data.get("fragments", {})
         for own in data.get("rules", []):
             rule_id = own.get("id", "?")
             unknown = set(own) - OWN_KEYS
@@ -284,7 +317,12 @@ def own_rules(folder):
             regex = with_fragments(own["regex"], fragments, f"{path.name}: {rule_id}")
             parsed = parse(regex)
             group = own.get("group", default_group(parsed.groups))
-            keywords = sorted({k.lower() for k in own.get("keywords", []) if k})
+            listed = own.get("keywords", [])
+            for k in listed:
+                if k.startswith("${") and k not in word_keywords:
+                    raise SystemExit(f"{path.name}: {rule_id}: unknown words {k}")
+            expanded = [w for k in listed for w in word_keywords.get(k, [k])]
+            keywords = sorted({k.lower() for k in expanded if k})
             if not keywords:
                 raise SystemExit(f"{path.name}: {rule_id}: needs keywords")
             rules.append(make_rule(rule_id, own["kind"], regex, keywords, group,

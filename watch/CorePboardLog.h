@@ -62,6 +62,10 @@ namespace ClipboardReaders {
 // Clipboard managers that leave a concealed copy alone.
 const std::vector<KnownApp>& honoursMarker();
 bool honoursMarker(const AppIdentity& app);
+// Whether a read of `flavor` takes the copy's data: false for what only
+// describes it (the type list, its time, the marker types and the password
+// hint), which leaves a key unread; absent when the log names no type.
+std::optional<bool> readsData(std::string_view flavor);
 // The system's own clipboard readers, by process name; their reads are ignored.
 const std::vector<KnownApp>& system();
 bool isSystem(std::string_view processName);

@@ -155,6 +155,7 @@ void Watcher::take(std::int64_t count) {
         else
             startClearTimer(*clip, count);
     }
+    replayEarlyReads(count);
     changed();
 }
 

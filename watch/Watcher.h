@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <QObject>
@@ -140,6 +141,12 @@ private:
     Source identify(pid_t pid, const std::string& process);
     void writerReported(std::int64_t count, const PboardEvent& event);
     void readerReported(std::int64_t count, const PboardEvent& event, std::optional<pid_t> frontmostPID);
+    // A read of a copy the poll has not taken in yet: told again once it has.
+    void holdEarlyRead(std::int64_t count, const PboardEvent& event, std::optional<pid_t> frontmostPID);
+    void replayEarlyReads(std::int64_t count);
+    // Whether a read of `flavor` at `count` may have kept the secret: it asked
+    // for the data rather than only for what describes the copy.
+    bool mayHaveKept(const Source& reader, std::string_view flavor, std::int64_t count) const;
 
     void poll();
     // Polls for a change the clipboard told of, keeping to `floodGap`.
@@ -185,6 +192,16 @@ private:
     Date now() const;
 
     static const std::vector<std::string> readTypes;
+    // A manager reads a new copy within milliseconds, often before the poll
+    // has taken it in; a few such reads wait for it.
+    static constexpr std::size_t keptEarlyReads = 64;
+    struct EarlyRead {
+        std::int64_t count;
+        std::int32_t pid;
+        std::string process;
+        std::string flavor;
+        std::optional<pid_t> frontmostPID;
+    };
 
     Pasteboard& pasteboard_;
     Workspace& workspace_;
@@ -203,6 +220,7 @@ private:
     std::optional<MonotonicTime> lastChangePoll_;
     std::int64_t lastCount_ = 0;
     ChangeLedger ledger_;
+    std::vector<EarlyRead> earlyReads_;
     TimerHandle clearTask_;
     bool pendingSaves_ = false;
 };

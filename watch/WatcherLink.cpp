@@ -23,19 +23,34 @@ void Watcher::writerReported(std::int64_t count, const PboardEvent& event) {
     ledger_.setWriter(count, writer);
     const std::optional<Uuid> clipID = ledger_.othersCopyAt(count);
     if (!clipID) return;
-    log_.update(*clipID, [&writer](Clip& clip) {
-        if (clip.source && !writer.bundleID && clip.source->bundleID)
+    std::optional<AppRef> renamed;
+    log_.update(*clipID, [&writer, &renamed](Clip& clip) {
+        // The program in front when the copy came is no writer of it: the
+        // report names the one that was.
+        const bool ownSource =
+            clip.source && clip.source->bundleID == std::optional<std::string>(Workspace::ownBundleID);
+        if (clip.source && !writer.bundleID && clip.source->bundleID && !ownSource)
             clip.source = within(clip.source->name, clip.source->bundleID, writer.name);
         else
             clip.source = writer;
+        renamed = clip.source;
     });
+    // The corner card names the writer too.
+    if (renamed && hidden_ && hidden_->clipID == *clipID) {
+        HiddenNotice notice = *hidden_;
+        notice.source = renamed->name;
+        setHidden(std::move(notice));
+    }
     changed();
 }
 
 void Watcher::readerReported(std::int64_t count, const PboardEvent& event, std::optional<pid_t> frontmostPID) {
     if (ClipboardReaders::isSystem(event.process)) return;
     const std::optional<Uuid> clipID = ledger_.secretAt(count);
-    if (!clipID) return;
+    if (!clipID) {
+        holdEarlyRead(count, event, frontmostPID);
+        return;
+    }
 
     if (frontmostPID && *frontmostPID == event.pid) {
         // The app the user works in pasted it.
@@ -45,16 +60,43 @@ void Watcher::readerReported(std::int64_t count, const PboardEvent& event, std::
     }
 
     const Source reader = identify(event.pid, event.process);
-    // Only the program's own rewrites carry the marker such a manager honours.
-    const bool honours = reader.app->bundleID && reader.identity && ClipboardReaders::honoursMarker(*reader.identity);
-    const bool lookedAway = honours && ledger_.isOwn(count);
+    const bool kept = mayHaveKept(reader, event.flavor, count);
     const Date at = now();
-    log_.update(*clipID, [&reader, lookedAway, at](Clip& clip) {
-        for (const Clip::Reading& reading : clip.readers)
-            if (reading.app == *reader.app) return;
-        clip.readers.push_back(Clip::Reading{*reader.app, at, !lookedAway});
+    log_.update(*clipID, [&reader, kept, at](Clip& clip) {
+        // One reading per app: any read of the data marks it, whichever came first.
+        for (Clip::Reading& reading : clip.readers)
+            if (reading.app == *reader.app) {
+                reading.ignoredMarker = reading.ignoredMarker || kept;
+                return;
+            }
+        clip.readers.push_back(Clip::Reading{*reader.app, at, kept});
     });
     changed();
+}
+
+void Watcher::holdEarlyRead(std::int64_t count, const PboardEvent& event, std::optional<pid_t> frontmostPID) {
+    if (count < lastCount_ || ledger_.clipAt(count) || ledger_.isOwn(count)) return;
+    if (earlyReads_.size() >= keptEarlyReads) earlyReads_.erase(earlyReads_.begin());
+    earlyReads_.push_back({count, event.pid, event.process, event.flavor, frontmostPID});
+}
+
+void Watcher::replayEarlyReads(std::int64_t count) {
+    std::vector<EarlyRead> due;
+    std::erase_if(earlyReads_, [&](EarlyRead& read) {
+        if (read.count == count) due.push_back(std::move(read));
+        // The poll never takes in a copy the clipboard has moved past.
+        return read.count <= count || read.count < lastCount_;
+    });
+    for (const EarlyRead& read : due)
+        readerReported(count, PboardEvent::read(count, read.pid, read.process, read.flavor), read.frontmostPID);
+}
+
+bool Watcher::mayHaveKept(const Source& reader, std::string_view flavor, std::int64_t count) const {
+    if (const std::optional<bool> data = ClipboardReaders::readsData(flavor)) return *data;
+    // The log names no type: a manager known to honour the marker is trusted
+    // to leave the program's own rewrites alone, and only those carry it.
+    const bool honours = reader.app->bundleID && reader.identity && ClipboardReaders::honoursMarker(*reader.identity);
+    return !(honours && ledger_.isOwn(count));
 }
 
 AppRef Watcher::app(pid_t pid, const std::string& process) { return *identify(pid, process).app; }

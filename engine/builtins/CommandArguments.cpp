@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/Builtins.h"
@@ -13,10 +14,11 @@ namespace {
 using ShellWords::Command;
 using ShellWords::Word;
 
-// "pw" only after a hyphen: it is in every $PWD.
-constexpr std::array<TextMarker, 8> commandMarkers = {TextMarker::key,      TextMarker::secret, TextMarker::token,
-                                                      TextMarker::pass,     TextMarker::cred,   TextMarker::auth,
-                                                      TextMarker::variable, TextMarker::dashPw};
+// "pw" only after a hyphen: it is in every $PWD. -p and -a give passwords by
+// letter; "user" names an account command.
+constexpr std::array<TextMarker, 10> commandMarkers = {
+    TextMarker::key,  TextMarker::secret,   TextMarker::token, TextMarker::pass, TextMarker::cred,
+    TextMarker::auth, TextMarker::variable, TextMarker::dashP, TextMarker::user, TextMarker::dashA};
 
 template <std::size_t N>
 bool among(const std::array<std::string_view, N>& words, std::string_view word) {
@@ -27,11 +29,14 @@ bool among(const std::array<std::string_view, N>& words, std::string_view word) 
 constexpr std::array<std::string_view, 12> wrappers = {"sudo", "doas",  "env",  "exec", "nohup", "time",
                                                        "nice", "xargs", "then", "do",   "!",     "command"};
 // Parts of a subcommand that stores what it is given: `secret set`, `create-secret`.
-constexpr std::array<std::string_view, 14> storedNouns = {"secret",   "secrets",    "variable",    "variables", "var",
-                                                          "vars",     "credential", "credentials", "cred",      "creds",
-                                                          "password", "passwords",  "passwd",      "token"};
+constexpr std::array<std::string_view, 16> storedNouns = {
+    "secret", "secrets", "variable", "variables", "var",    "vars",  "credential", "credentials",
+    "cred",   "creds",   "password", "passwords", "passwd", "token", "key",        "apikey"};
 constexpr std::array<std::string_view, 8> storingVerbs = {"set",    "put",   "add",   "create",
                                                           "update", "store", "write", "insert"};
+// Parts of a command that sets an account's password: `add_user`, `change_password`, `user ... /add`.
+constexpr std::array<std::string_view, 5> accountNouns = {"user", "users", "password", "passwd", "account"};
+constexpr std::array<std::string_view, 7> accountVerbs = {"add", "create", "change", "set", "new", "reset", "update"};
 // Options that give a storing subcommand its value.
 constexpr std::array<std::string_view, 9> valueOptions = {
     "value", "body", "data", "secret-string", "secret-value", "string", "text", "plaintext", "literal"};
@@ -85,6 +90,32 @@ bool isNameLike(std::string_view value) {
     return separator;
 }
 
+// What stands before a command in notes, logs and build files: a prompt or a
+// list mark ("$", "#", "-", ">"), a label ("run:", "script:") or a build
+// step's upper-case instruction ("RUN").
+bool isLeader(std::string_view word) {
+    if (word.empty() || word.size() > 16) return false;
+    if (std::none_of(word.begin(), word.end(), [](char c) {
+            return isAsciiLetter(static_cast<unsigned char>(c)) || isAsciiDigit(static_cast<unsigned char>(c));
+        }))
+        return word.find('=') == std::string_view::npos;
+    if (word.back() == ':') return true;
+    return word.size() >= 2 && std::all_of(word.begin(), word.end(), [](char c) { return isAsciiUpper(c); });
+}
+
+// Whether a printf format holds a conversion (%s, %-10b): then the value is
+// its argument, else the format is printed as it is.
+bool convertsArgument(std::string_view format) {
+    for (std::size_t i = format.find('%'); i != std::string_view::npos; i = format.find('%', i + 1)) {
+        std::size_t j = i + 1;
+        while (j < format.size() && std::string_view("-+ #0123456789.").find(format[j]) != std::string_view::npos) ++j;
+        if (j < format.size() && std::string_view("sbqdiouxXcfeEgG").find(format[j]) != std::string_view::npos)
+            return true;
+        if (j < format.size() && format[j] == '%') i = j;
+    }
+    return false;
+}
+
 // A bare name as settings and variables are written: no brackets of a usage line.
 bool isPlainName(std::string_view word) {
     if (word.empty() || !isAsciiLetter(static_cast<unsigned char>(word[0]))) return false;
@@ -104,6 +135,35 @@ bool isPasswordHash(std::string_view value) {
     if (value.starts_with("*")) return value.size() == 41 && isHex(value.substr(1));
     if (value.starts_with("md5")) return value.size() == 35 && isHex(value.substr(3));
     return value.starts_with("SCRAM-") || value.starts_with("{SSHA}") || value.starts_with("{SHA}");
+}
+
+// A value chosen as a password: no path, address or version, and letters with
+// digits or symbols of at least three kinds, so that a port, a profile or a
+// project name given to the same option is not one.
+bool passwordShaped(std::string_view value) {
+    if (value.size() < 8 || value.find_first_of("/ \t") != std::string_view::npos ||
+        value.find("://") != std::string_view::npos)
+        return false;
+    bool lower = false, upper = false, digit = false, symbol = false;
+    for (char c : value) {
+        const auto u = static_cast<unsigned char>(c);
+        lower = lower || isAsciiLower(u);
+        upper = upper || isAsciiUpper(u);
+        digit = digit || isAsciiDigit(u);
+        symbol = symbol || (u >= 0x80 || std::string_view("!#$%&*+=?^~@").find(c) != std::string_view::npos);
+    }
+    if (!(lower || upper) || lower + upper + digit + symbol < 3) return false;
+    // an address (name@host.lan), and a name with a version (Python3.11, node-v20.1)
+    const std::size_t at = value.find('@');
+    if (at != std::string_view::npos && value.find('.', at) != std::string_view::npos &&
+        std::all_of(value.begin(), value.end(), [](char c) {
+            return isAsciiLetter(static_cast<unsigned char>(c)) || isAsciiDigit(static_cast<unsigned char>(c)) ||
+                   c == '.' || c == '-' || c == '_' || c == '+' || c == '@';
+        }))
+        return false;
+    const std::size_t dot = value.rfind('.');
+    return !(dot != std::string_view::npos && dot + 1 < value.size() && !symbol &&
+             isAsciiDigit(static_cast<unsigned char>(value[dot + 1])));
 }
 
 bool isSecretValue(std::string_view value, std::string_view name, bool quoted, std::string_view kind) {
@@ -132,8 +192,9 @@ bool mayNameSecret(std::string_view name) {
 
 // Whether a word may hold a storing subcommand's noun or verb.
 bool mayNameStored(std::string_view word) {
-    static constexpr std::array<std::string_view, 13> parts = {
-        "secret", "var", "cred", "pass", "token", "set", "put", "add", "create", "update", "store", "write", "insert"};
+    static constexpr std::array<std::string_view, 14> parts = {"secret", "var",   "cred",  "pass",  "token",
+                                                               "key",    "set",   "put",   "add",   "create",
+                                                               "update", "store", "write", "insert"};
     return holdsAnyOf(word, parts);
 }
 
@@ -195,7 +256,12 @@ public:
 private:
     std::string_view word(const Word& w) const { return at(text_, w.value); }
     std::string_view raw(const Word& w) const { return at(text_, w.raw); }
-    bool isOptionWord(const Word& w) const { return !w.quoted && raw(w).size() > 1 && raw(w)[0] == '-'; }
+    // An option, bare or quoted whole ('-pSecret', "--password=x y" is no option).
+    TextRange optionRange(const Word& w) const { return w.quoted ? w.value : w.raw; }
+    bool isOptionWord(const Word& w) const {
+        const std::string_view o = at(text_, optionRange(w));
+        return o.size() > 1 && o[0] == '-' && (!w.quoted || o.find_first_of(" \t") == std::string_view::npos);
+    }
 
     void add(std::string_view kind, std::string_view id, TextRange range) {
         if (const std::optional<TextRange> checked = utf8Range(range.start, range.end, text_))
@@ -208,7 +274,7 @@ private:
             const std::string_view w = raw(words[i]);
             const bool assignment = w.find('=') != std::string_view::npos && !isOptionWord(words[i]);
             if (assignment || (i > 0 && isOptionWord(words[i]) && among(wrappers, raw(words[0]))) ||
-                among(wrappers, w)) {
+                among(wrappers, w) || (i + 1 < words.size() && !words[i].quoted && isLeader(w))) {
                 ++i;
             } else {
                 break;
@@ -220,7 +286,8 @@ private:
     std::optional<Option> option(const std::vector<Word>& words, std::size_t i) const {
         const Word& w = words[i];
         if (!isOptionWord(w) || (w.mixed && raw(w).find('=') == std::string_view::npos)) return std::nullopt;
-        std::string_view body = raw(w);
+        const TextRange range = optionRange(w);
+        std::string_view body = at(text_, range);
         const std::size_t hyphens = body.starts_with("--") ? 2 : 1;
         body.remove_prefix(hyphens);
         if (body.empty() || !isAsciiLetter(static_cast<unsigned char>(body[0]))) return std::nullopt;
@@ -232,10 +299,10 @@ private:
                   c == '-' || c == '_' || c == '.'))
                 return std::nullopt;
         if (equals != std::string_view::npos) {
-            const std::size_t start = w.raw.start + hyphens + equals + 1;
+            const std::size_t start = range.start + hyphens + equals + 1;
             o.attached = true;
-            o.hasValue = start < w.raw.end;
-            o.value = unquoted(text_, {start, w.raw.end}, o.quoted);
+            o.hasValue = start < range.end;
+            o.value = unquoted(text_, {start, range.end}, o.quoted);
         } else if (i + 1 < words.size() && !words[i + 1].redirect &&
                    (words[i + 1].quoted || !isOptionWord(words[i + 1])) && !words[i + 1].mixed) {
             o.hasValue = true;
@@ -266,36 +333,95 @@ private:
 
     // The words of a storing subcommand (`secret set`, `create-secret`) among
     // the first few after the program: the index of the last of them, or 0.
+    // The program's own name gives the noun only (`secret-tool store`).
     std::size_t storingSubcommand(const std::vector<Word>& words, std::size_t program) const {
-        bool noun = false, verb = false;
-        const std::size_t last = std::min(words.size(), program + 5);
+        const auto found =
+            subcommand(words, program, storedNouns, storingVerbs, [](std::string_view w) { return mayNameStored(w); });
+        return found ? found->second : 0;
+    }
+
+    // A command that sets an account's password: the index of its noun.
+    // A tool named for passwords (htpasswd) is one by itself.
+    std::optional<std::size_t> accountCommand(const std::vector<Word>& words, std::size_t program) const {
+        if (holdsAnyOf(raw(words[program]), std::array<std::string_view, 1>{"passwd"})) return program;
+        const auto found = subcommand(words, program, accountNouns, accountVerbs, [](std::string_view w) {
+            return holdsAnyOf(w, std::array<std::string_view, 10>{"user", "pass", "account", "add", "create", "change",
+                                                                  "set", "new", "reset", "update"});
+        });
+        if (!found) return std::nullopt;
+        return found->first;
+    }
+
+    // A noun and a verb among the program and the few words after it, as in
+    // `secret set`, `create-secret` or `add_user`: the indices of the noun and
+    // of the word that completes the pair.
+    template <std::size_t N, std::size_t V, typename Filter>
+    std::optional<std::pair<std::size_t, std::size_t>>
+    subcommand(const std::vector<Word>& words, std::size_t program, const std::array<std::string_view, N>& nouns,
+               const std::array<std::string_view, V>& verbs, Filter mayHold) const {
+        std::optional<std::size_t> noun;
+        bool verb = false;
+        const std::size_t last = std::min(words.size(), program + 6);
         for (std::size_t i = program; i < last; ++i) {
-            if (isOptionWord(words[i]) || !mayNameStored(raw(words[i]))) continue;
+            if (isOptionWord(words[i]) || !mayHold(raw(words[i]))) continue;
             const std::string w = lowered(raw(words[i]));
             std::size_t from = 0;
             while (from <= w.size()) {
                 const std::size_t stop = std::min(w.find_first_of("-_:/.", from), w.size());
                 const std::string_view part = std::string_view(w).substr(from, stop - from);
-                noun = noun || among(storedNouns, part);
-                verb = verb || among(storingVerbs, part);
+                if (!noun && among(nouns, part)) noun = i;
+                verb = verb || (i > program && among(verbs, part));
                 from = stop + 1;
             }
-            if (noun && verb) return i;
+            if (noun && verb) return std::pair{*noun, i};
         }
-        return 0;
+        return std::nullopt;
+    }
+
+    // The last plain word after an account command's noun, when a user comes before it.
+    void readAccountPassword(const std::vector<Word>& words, std::size_t noun) {
+        std::size_t positionals = 0;
+        const Word* last = nullptr;
+        for (std::size_t i = noun + 1; i < words.size(); ++i) {
+            const Word& w = words[i];
+            if (w.redirect || w.mixed || isOptionWord(w) || word(w).starts_with("/")) continue;
+            if (i > 0 && isOptionWord(words[i - 1]) && !w.quoted && i - 1 > noun) {
+                // an option's value (-f file) is no positional word
+                const std::string_view o = at(text_, optionRange(words[i - 1]));
+                if (o.size() == 2 && !passwordShaped(word(w))) continue;
+            }
+            ++positionals;
+            last = &w;
+        }
+        if (positionals >= 2 && passwordShaped(word(*last)) && isSecretValue(word(*last), "", last->quoted, "Password"))
+            add("Password", "mulvo.command", last->value);
+    }
+
+    // Whether the word is given as a here-string (`<<< value`).
+    bool hereString(const Word& w) const {
+        std::size_t i = w.raw.start;
+        while (i > 0 && (text_[i - 1] == ' ' || text_[i - 1] == '\t')) --i;
+        return i >= 3 && text_.substr(i - 3, 3) == "<<<";
     }
 
     void readCommand(const Command& command) {
         const std::vector<Word>& words = command.words;
         const std::size_t program = programIndex(words);
         if (program >= words.size()) return;
-        const std::size_t storing = storingSubcommand(words, program + 1);
+        const std::size_t storing = storingSubcommand(words, program);
         const bool user = givesShortPassword(words) && userContext(words);
+        if (const std::optional<std::size_t> account = accountCommand(words, program))
+            readAccountPassword(words, *account);
         std::size_t positionals = 0;      // after a storing subcommand
         std::optional<std::size_t> after; // a positional named a secret: the next one is its value
         for (std::size_t i = program + 1; i < words.size(); ++i) {
             const Word& w = words[i];
-            if (w.redirect) continue;
+            if (w.redirect) {
+                if (hereString(w) && !w.mixed && isSecretValue(word(w), "", w.quoted, "Password") &&
+                    (storing || takesSecretOnInput(command)))
+                    add("Secret", "mulvo.command", w.value);
+                continue;
+            }
             if (isOptionWord(w)) {
                 after.reset();
                 i += readOption(words, i, storing != 0, user);
@@ -328,31 +454,42 @@ private:
         }
     }
 
+    // -pSecret: a single-dash word is a glued password beside a user, or
+    // password-shaped, when it is not itself a secret option's name.
+    bool readGluedPassword(const Word& word, bool user) {
+        const TextRange range = optionRange(word);
+        const std::string_view w = at(text_, range);
+        if (w.size() < 3 || w[0] != '-' || (w[1] != 'p' && w[1] != 'P') || w.find('=') != std::string_view::npos ||
+            (word.mixed && !word.quoted))
+            return false;
+        const TextRange glued{range.start + 2, range.end};
+        const std::string_view value = at(text_, glued);
+        if (!(user || passwordShaped(value)) || secretName(w.substr(1)) || secretName(value)) return false;
+        if (isSecretValue(value, "", false, "Password") && !isNameLike(value)) add("Password", "mulvo.command", glued);
+        return true;
+    }
+
     // Returns the number of further words the option took.
     std::size_t readOption(const std::vector<Word>& words, std::size_t i, bool storing, bool user) {
+        const TextRange range = optionRange(words[i]);
+        const std::string_view w = at(text_, range);
+        if (readGluedPassword(words[i], user)) return 0;
         const std::optional<Option> o = option(words, i);
-        const std::string_view w = raw(words[i]);
         if (!o) return 0;
         const bool longForm = w.starts_with("--");
         const std::string name = lowered(o->name);
-        // Short options: -p beside a user is a password, given apart or glued.
+        // Short options: -p beside a user is a password, given apart or glued;
+        // so is a password-shaped value of the letters tools give a password
+        // (-p, -P, -a for auth, -w for a bind, -N for a new passphrase, -k).
         if (!longForm && o->name.size() == 1) {
-            if (user && name == "p" && o->hasValue && !o->attached && holdsLetter(at(text_, o->value)) &&
-                isSecretValue(at(text_, o->value), "", o->quoted, "Password") && !isNameLike(at(text_, o->value)))
+            const std::string_view value = at(text_, o->value);
+            const bool shaped =
+                std::string_view("pPawNk").find(o->name[0]) != std::string_view::npos && passwordShaped(value);
+            if (((user && name == "p" && holdsLetter(value)) || shaped) && o->hasValue && !o->attached &&
+                isSecretValue(value, "", o->quoted, "Password") && !isNameLike(value))
                 add("Password", "mulvo.command", o->value);
             if ((o->name == "u" || o->name == "U") && o->hasValue) readPair(o->value);
             return o->consumed;
-        }
-        if (!longForm && user && w[1] == 'p' && !o->attached) {
-            // -pSecret: a single-dash word is a glued password only beside a user
-            // and when it is not itself a secret option's name.
-            const TextRange glued{words[i].raw.start + 2, words[i].raw.end};
-            if (!secretName(name.substr(1)) && !secretName(name)) {
-                const std::string_view value = at(text_, glued);
-                if (isSecretValue(value, "", false, "Password") && !isNameLike(value))
-                    add("Password", "mulvo.command", glued);
-                return 0;
-            }
         }
         if (!o->hasValue) return o->consumed;
         const std::string_view value = at(text_, o->value);
@@ -424,7 +561,7 @@ private:
     bool takesSecretOnInput(const Command& command) const {
         const std::size_t program = programIndex(command.words);
         if (program >= command.words.size()) return false;
-        if (storingSubcommand(command.words, program + 1)) return true;
+        if (storingSubcommand(command.words, program)) return true;
         for (const Word& w : command.words) {
             if (!isOptionWord(w)) continue;
             const std::vector<std::string> words = splitName(raw(w));
@@ -443,12 +580,13 @@ private:
         if (program >= words.size()) return;
         const std::string_view name = raw(words[program]);
         if (name != "echo" && name != "printf") return;
+        bool format = name == "printf";
         for (std::size_t i = program + 1; i < words.size(); ++i) {
             const Word& w = words[i];
             if (w.redirect || w.mixed) return;
             if (isOptionWord(w)) continue;
             const std::string_view value = word(w);
-            if (name == "printf" && value.find('%') != std::string_view::npos) continue; // the format
+            if (std::exchange(format, false) && convertsArgument(value)) continue;
             if (isSecretValue(value, "", w.quoted, "Password")) add("Secret", "mulvo.command", w.value);
             return;
         }

@@ -100,7 +100,7 @@ std::string currentLocale() {
 }
 } // namespace
 
-DesktopEntries::Keys DesktopEntries::mainGroup(std::string_view text) {
+DesktopEntries::Keys DesktopEntries::group(std::string_view text, std::string_view header) {
     Keys keys;
     bool inMain = false;
     std::istringstream lines{std::string(text)};
@@ -108,7 +108,7 @@ DesktopEntries::Keys DesktopEntries::mainGroup(std::string_view text) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.empty() || line.front() == '#') continue;
         if (line.front() == '[') {
-            inMain = line == "[Desktop Entry]";
+            inMain = line == header;
             continue;
         }
         if (!inMain) continue;
@@ -148,6 +148,16 @@ std::optional<DesktopEntry> DesktopEntries::parse(std::string_view text, std::st
     return entry;
 }
 
+std::optional<DbusService> DesktopEntries::parseService(std::string_view text) {
+    const Keys keys = group(text, "[D-BUS Service]");
+    const auto name = keys.find("Name");
+    const auto exec = keys.find("Exec");
+    if (name == keys.end() || name->second.empty() || exec == keys.end()) return std::nullopt;
+    std::string program = resolveProgram(execProgram(exec->second));
+    if (program.empty()) return std::nullopt;
+    return DbusService{name->second, std::move(program)};
+}
+
 std::string DesktopEntries::idOf(const std::filesystem::path& file, const std::filesystem::path& folder) {
     std::string id = file.lexically_relative(folder).replace_extension().string();
     std::replace(id.begin(), id.end(), '/', '-');
@@ -176,19 +186,31 @@ std::vector<std::filesystem::path> DesktopEntries::folders() {
     return found;
 }
 
+std::vector<std::filesystem::path> DesktopEntries::serviceFolders() {
+    std::vector<std::filesystem::path> found{XdgFolders::data() / "dbus-1" / "services"};
+    for (const std::filesystem::path& folder : XdgFolders::dataDirs()) found.push_back(folder / "dbus-1" / "services");
+    return found;
+}
+
 void DesktopEntries::refresh() {
     const auto searched = folders();
+    const auto services = serviceFolders();
     std::map<std::filesystem::path, std::filesystem::file_time_type> stamps;
-    for (const auto& folder : searched) {
-        std::error_code error;
-        const auto stamp = std::filesystem::last_write_time(folder, error);
-        if (!error) stamps.emplace(folder, stamp);
-    }
+    for (const auto& list : {searched, services})
+        for (const auto& folder : list) {
+            std::error_code error;
+            const auto stamp = std::filesystem::last_write_time(folder, error);
+            if (!error) stamps.emplace(folder, stamp);
+        }
     if (loaded_ && stamps == stamps_) return;
     loaded_ = true;
     stamps_ = std::move(stamps);
-    entries_.clear();
+    loadEntries(searched);
+    loadServices(services);
+}
 
+void DesktopEntries::loadEntries(const std::vector<std::filesystem::path>& searched) {
+    entries_.clear();
     const std::string locale = currentLocale();
     std::set<std::string> seen;
     for (const auto& folder : searched) {
@@ -214,9 +236,35 @@ void DesktopEntries::refresh() {
     std::stable_partition(entries_.begin(), entries_.end(), [](const DesktopEntry& e) { return !e.noDisplay; });
 }
 
+void DesktopEntries::loadServices(const std::vector<std::filesystem::path>& searched) {
+    services_.clear();
+    std::set<std::string> seen;
+    for (const auto& folder : searched) {
+        std::error_code error;
+        std::vector<std::filesystem::path> files;
+        for (auto it = std::filesystem::directory_iterator(folder, error);
+             !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+            std::error_code kind;
+            if (it->path().extension() == ".service" && it->is_regular_file(kind)) files.push_back(it->path());
+        }
+        std::sort(files.begin(), files.end());
+        for (const auto& file : files) {
+            const BoundedFile::Contents text = BoundedFile::read(file, maxEntryBytes);
+            if (!text) continue;
+            if (auto service = parseService(text.bytes); service && seen.insert(service->name).second)
+                services_.push_back(std::move(*service));
+        }
+    }
+}
+
 const std::vector<DesktopEntry>& DesktopEntries::all() {
     refresh();
     return entries_;
+}
+
+const std::vector<DbusService>& DesktopEntries::services() {
+    refresh();
+    return services_;
 }
 
 const DesktopEntry* DesktopEntries::byID(std::string_view id) {

@@ -44,7 +44,7 @@ void checked(GObject* source, GAsyncResult* result, gpointer data) {
         answer = {Outcome::passed, {}};
     else if (polkit_authorization_result_get_is_challenge(outcome))
         // Still a challenge after asking with user interaction: no agent could ask.
-        answer = {Outcome::unavailable, "polkit found no authentication agent for " + ask->action};
+        answer = {Outcome::noAgent, "polkit found no authentication agent for " + ask->action};
     else
         answer = {Outcome::refused, {}};
     g_object_unref(outcome);

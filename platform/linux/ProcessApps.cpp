@@ -25,16 +25,45 @@ void addAlias(AppIdentity& identity, const std::string& id) {
         identity.aliases.push_back(id);
 }
 
-const DesktopEntry* entryFor(const std::vector<DesktopEntry>& all, const RunningApp& app,
-                             const std::optional<SandboxApp>& sandbox, const std::optional<WindowClass>& windowClass) {
+// A wrapper script `X` that runs the real program as `X.real` stands for it.
+std::string unwrapped(std::string_view path) {
+    constexpr std::string_view real = ".real";
+    if (path.ends_with(real) && path.size() > real.size() && path[path.size() - real.size() - 1] != '/')
+        path.remove_suffix(real.size());
+    return std::string(path);
+}
+
+// A daemon the bus starts goes by its service's bus name, and so does its
+// application's entry, else the closest entry under it ("org.example.App.Ui").
+const DesktopEntry* entryOfBusName(const std::vector<DesktopEntry>& all, const std::string& name) {
+    const DesktopEntry* under = nullptr;
+    for (const DesktopEntry& e : all) {
+        if (e.id == name) return &e;
+        if (e.id.starts_with(name + ".") && (!under || e.id.size() < under->id.size())) under = &e;
+    }
+    return under;
+}
+
+const DesktopEntry* entryFor(const std::vector<DesktopEntry>& all, const std::vector<DbusService>& services,
+                             const RunningApp& app, const std::optional<SandboxApp>& sandbox,
+                             const std::optional<WindowClass>& windowClass) {
     auto first = [&all](auto&& test) -> const DesktopEntry* {
         const auto it = std::find_if(all.begin(), all.end(), test);
         return it == all.end() ? nullptr : &*it;
     };
     if (sandbox && sandbox->desktopID)
         if (auto* entry = first([&](const DesktopEntry& e) { return e.id == *sandbox->desktopID; })) return entry;
-    if (!app.executable.empty())
-        if (auto* entry = first([&](const DesktopEntry& e) { return e.program == app.executable; })) return entry;
+    const std::string executable = unwrapped(app.executable);
+    if (!executable.empty()) {
+        const auto runs = [&](const std::string& program) {
+            return program == executable || program == app.executable;
+        };
+        if (auto* entry = first([&](const DesktopEntry& e) { return runs(e.program); })) return entry;
+        const auto service =
+            std::find_if(services.begin(), services.end(), [&](const DbusService& s) { return runs(s.program); });
+        if (service != services.end())
+            if (auto* entry = entryOfBusName(all, service->name)) return entry;
+    }
     if (windowClass) {
         auto* entry = first([&](const DesktopEntry& e) {
             return !e.startupWMClass.empty() &&
@@ -46,19 +75,20 @@ const DesktopEntry* entryFor(const std::vector<DesktopEntry>& all, const Running
             });
         if (entry) return entry;
     }
-    const std::string executableName = std::filesystem::path(app.executable).filename().string();
+    const std::string executableName = std::filesystem::path(executable).filename().string();
+    const std::string process = unwrapped(app.process);
     return first([&](const DesktopEntry& e) {
         const std::string program = std::filesystem::path(e.program).filename().string();
-        return !program.empty() && (program == executableName || program == app.process);
+        return !program.empty() && (program == executableName || program == process);
     });
 }
 } // namespace
 
 AppIdentity ProcessApps::identify(const RunningApp& app, const std::vector<DesktopEntry>& entries,
-                                  const std::optional<SandboxApp>& sandbox,
+                                  const std::vector<DbusService>& services, const std::optional<SandboxApp>& sandbox,
                                   const std::optional<WindowClass>& windowClass) {
     AppIdentity identity;
-    if (const DesktopEntry* entry = entryFor(entries, app, sandbox, windowClass)) {
+    if (const DesktopEntry* entry = entryFor(entries, services, app, sandbox, windowClass)) {
         identity.name = entry->name;
         identity.bundleID = entry->id;
     } else if (sandbox) {
@@ -98,7 +128,8 @@ std::optional<RunningApp> ProcessApps::describe(pid_t pid, const std::optional<W
         app.identity.bundleID = std::string(Workspace::ownBundleID);
         return app;
     }
-    app.identity = identify(app, entries_.all(), ProcessSandbox::app(SandboxFiles::of(pid)), windowClass);
+    app.identity =
+        identify(app, entries_.all(), entries_.services(), ProcessSandbox::app(SandboxFiles::of(pid)), windowClass);
     return app;
 }
 

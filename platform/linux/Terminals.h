@@ -5,13 +5,21 @@ namespace mulvo {
 class DesktopEntries;
 }
 
-// Terminals take a paste on Ctrl+Shift+V; Ctrl+V types a control character
-// into them.
+// Terminals paste the clipboard on keys of their own: Ctrl+V types a control
+// character into them, and some bind no clipboard paste key at all.
 namespace mulvo::Terminals {
 
-// Whether the app is a terminal: its desktop entry lists the category
-// TerminalEmulator, or its window class is that of a terminal that ships
-// without an entry (XTerm, URxvt).
-bool isTerminal(const AppIdentity& app, DesktopEntries& entries);
+// The keys that paste the clipboard into an app's windows.
+enum class PasteKeys {
+    control,      // Ctrl+V, as every other app
+    controlShift, // Ctrl+Shift+V, as most terminals
+    none,         // a terminal with no clipboard paste key known: send nothing
+};
+
+// The paste keys of a known terminal, found by its window class or desktop
+// id; none for any other terminal (its desktop entry lists the category
+// TerminalEmulator), whose keys could change what the shell does; control
+// for an app that is no terminal.
+PasteKeys pasteKeys(const AppIdentity& app, DesktopEntries& entries);
 
 } // namespace mulvo::Terminals

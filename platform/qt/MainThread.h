@@ -1,5 +1,10 @@
 #pragma once
 #include <functional>
+#include <utility>
+
+#include <QObject>
+#include <QPointer>
+#include <QThreadPool>
 
 namespace mulvo {
 
@@ -7,5 +12,20 @@ namespace mulvo {
 // its event loop; callable from any thread while the application object
 // exists. A `Seal::Post`.
 void postToMainThread(std::function<void()> task);
+
+// Slow work off the main thread: runs `work` on a thread of `pool`, then, on
+// the main thread, `done` with what it returned, but only while `context` (an
+// object of the main thread) still lives then. `work` must own or share all
+// it reads; `done` may use the context freely. Both must be copyable.
+template <class Work, class Done>
+void runOffMainThread(QObject& context, Work work, Done done, QThreadPool& pool = *QThreadPool::globalInstance()) {
+    // The guard is only read on the main thread, where the context dies; the
+    // context itself is never touched from the worker.
+    pool.start([guard = QPointer<QObject>(&context), work = std::move(work), done = std::move(done)]() mutable {
+        postToMainThread([guard, done = std::move(done), result = work()]() mutable {
+            if (guard) done(std::move(result));
+        });
+    });
+}
 
 } // namespace mulvo

@@ -4,21 +4,56 @@ case $- in *i*) ;; *) return 0 ;; esac
 __mulvo_loaded=1
 __mulvo_check=@MULVO_CHECK@
 __mulvo_last=''
+# Bash has no builtin that puts the last history entry in a variable, and a
+# command substitution forks at every prompt. So `history 1` goes through a
+# scratch file of this shell's own in the user's private runtime folder (in
+# memory, mode 0600), emptied as soon as it is read. Without that folder the
+# prompt forks as before. Files of shells that are gone are removed here.
+__mulvo_scratch=''
+if [ -n "${XDG_RUNTIME_DIR-}" ] && [ -d "$XDG_RUNTIME_DIR" ] && [ -O "$XDG_RUNTIME_DIR" ]; then
+  for __mulvo_file in "$XDG_RUNTIME_DIR"/.mulvo-bash.*; do
+    [ -f "$__mulvo_file" ] && ! kill -0 "${__mulvo_file##*.}" 2>/dev/null && rm -f -- "$__mulvo_file"
+  done
+  __mulvo_file=$XDG_RUNTIME_DIR/.mulvo-bash.$$
+  (umask 077 && : >|"$__mulvo_file") 2>/dev/null && __mulvo_scratch=$__mulvo_file
+  unset __mulvo_file
+fi
+# The last history entry, "  42* text": number, a mark (* if edited), a
+# space, then the command.
+__mulvo_last_entry() {
+  if [ -n "$__mulvo_scratch" ] && HISTTIMEFORMAT= builtin history 1 2>/dev/null >|"$__mulvo_scratch"; then
+    IFS= builtin read -r -d '' __mulvo_line <"$__mulvo_scratch"
+    : 2>/dev/null >|"$__mulvo_scratch"
+    __mulvo_line=${__mulvo_line%$'\n'}
+  else
+    __mulvo_line=$(HISTTIMEFORMAT= builtin history 1 2>/dev/null)
+  fi
+}
+# Exit status 0 when the checker finds a secret in the command. A checker
+# that doesn't answer within 3 s is stopped and the line kept.
+__mulvo_has_secret() {
+  [ -x "$__mulvo_check" ] || return 1
+  if [ -n "$__mulvo_scratch" ] && builtin printf '%s' "$1" 2>/dev/null >|"$__mulvo_scratch"; then
+    timeout -k 1 3 "$__mulvo_check" <"$__mulvo_scratch" >/dev/null 2>&1
+    set -- $?
+    : 2>/dev/null >|"$__mulvo_scratch"
+    return "$1"
+  fi
+  builtin printf '%s' "$1" | timeout -k 1 3 "$__mulvo_check" >/dev/null 2>&1
+}
 __mulvo_hist() {
   local __mulvo_status=$? __mulvo_line __mulvo_num __mulvo_cmd
-  __mulvo_line=$(HISTTIMEFORMAT= builtin history 1 2>/dev/null)
+  __mulvo_last_entry
   if [ -n "$__mulvo_line" ] && [ "$__mulvo_line" != "$__mulvo_last" ]; then
     __mulvo_last=$__mulvo_line
-    # "  42* text": number, a mark (* if edited), a space, then the command.
-    # A checker that doesn't answer within 3 s is stopped and the line kept.
     __mulvo_line=${__mulvo_line#"${__mulvo_line%%[![:space:]]*}"}
     __mulvo_num=${__mulvo_line%%[!0-9]*}
     __mulvo_cmd=${__mulvo_line#"$__mulvo_num"}
     __mulvo_cmd=${__mulvo_cmd:2}
-    if [ -n "$__mulvo_num" ] && [ ${#__mulvo_cmd} -ge @MULVO_MIN_LENGTH@ ] && [ -x "$__mulvo_check" ] &&
-       builtin printf '%s' "$__mulvo_cmd" | timeout -k 1 3 "$__mulvo_check" >/dev/null 2>&1; then
+    if [ -n "$__mulvo_num" ] && [ ${#__mulvo_cmd} -ge @MULVO_MIN_LENGTH@ ] && __mulvo_has_secret "$__mulvo_cmd"; then
       builtin history -d "$__mulvo_num"
-      __mulvo_last=$(HISTTIMEFORMAT= builtin history 1 2>/dev/null)
+      __mulvo_last_entry
+      __mulvo_last=$__mulvo_line
     fi
   fi
   return $__mulvo_status

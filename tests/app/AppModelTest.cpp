@@ -139,6 +139,18 @@ TEST_F(ClipActions, AGateThatCannotAskFailsClosedAndSaysSo) {
     EXPECT_EQ(auth.reasons.size(), 2u);
 }
 
+TEST_F(ClipActions, NoPasswordDialogIsSaidLongEnoughToRead) {
+    model.reveal(secretClip());
+    auth.answer(Outcome::noAgent, "polkit found no authentication agent");
+    EXPECT_TRUE(model.ui().revealed().empty());
+    EXPECT_EQ(model.ui().toast(), "No password dialog is running on this desktop: start your desktop's polkit agent.");
+    // Still up well past a passing toast's time, gone after the reading time.
+    clock.advance(UIState::toastTime * 2);
+    EXPECT_TRUE(model.ui().toast());
+    clock.advance(UIState::readingTime);
+    EXPECT_FALSE(model.ui().toast());
+}
+
 TEST_F(ClipActions, CheckStartsNoGrace) {
     Gate gate(auth, clock);
     gate.check("peek at your secret", [](const Gate::Answer&) {});

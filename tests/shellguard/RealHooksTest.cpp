@@ -60,6 +60,13 @@ std::vector<HookShell> hookShells() {
          {{".zshrc", "HISTFILE=~/.zsh_history\nHISTSIZE=100\nSAVEHIST=100\nPS1='READY> '\n"}},
          "source HOOK"},
         {"bash", Shell::bash, "/bin/bash", {{".bashrc", "PS1='READY> '\n"}}, ". HOOK"},
+        // With a private runtime folder the hook reads history through a
+        // scratch file there, which must not keep the key.
+        {"bash runtime folder",
+         Shell::bash,
+         "/bin/bash",
+         {{".bashrc", "PS1='READY> '\nmkdir -m 700 -p ~/run && export XDG_RUNTIME_DIR=~/run\n"}},
+         ". HOOK"},
         {"fish",
          Shell::fish,
          "/usr/bin/fish",
@@ -178,6 +185,16 @@ TEST_P(RealHooks, KeepKeysOutOfHistory) {
     std::vector<std::string> typed;
     ASSERT_TRUE(test::typeInto(home, {c.shell.program, "-i"}, commands, typed));
 
+    // The scratch file in a runtime folder is there, left empty and private.
+    if (fs::exists(home / "run")) {
+        std::size_t scratch = 0;
+        for (const auto& item : fs::directory_iterator(home / "run")) {
+            ++scratch;
+            EXPECT_EQ(fs::file_size(item.path()), 0U) << item.path();
+            EXPECT_EQ(item.status().permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+        }
+        EXPECT_EQ(scratch, 1U);
+    }
     std::string history;
     for (const fs::path& file : hooks.historyFiles(c.shell.shell))
         history += fs::is_directory(file) ? everything(file) : test::fileBytes(file);

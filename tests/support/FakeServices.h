@@ -34,7 +34,6 @@ struct FakeServices {
                 demo,           auth,      pointerWatch, activeWindows, keyTap,   shortcutGrab,
                 pasteSynthesis, loginItem, fileViewer,   colorScheme,   entries,  &opener};
     }
-    AppModel::Services services() { return AppModel::Services::of(desktop()); }
 
     // A model over these with the rules in `resources`, its checker path, data
     // folder (data/Mulvo) and temporary files inside `folder`.
@@ -43,7 +42,7 @@ struct FakeServices {
         std::filesystem::create_directories(folder / "tmp");
         environment.emplace("TMPDIR", (folder / "tmp").string());
         return std::make_unique<AppModel>(
-            services(),
+            desktop(),
             AppModel::Places{std::move(resources), folder / "bin" / "mulvo-check", folder / "data" / "Mulvo"},
             std::move(environment));
     }

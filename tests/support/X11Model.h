@@ -32,7 +32,6 @@ struct X11Services {
         return {board,         workspace, clock,        scheduler, keyStore,  standard,   demo,   auth,    pointer,
                 activeWindows, keyTap,    shortcutGrab, paster,    loginItem, fileViewer, scheme, entries, &opener};
     }
-    AppModel::Services services() { return AppModel::Services::of(desktop()); }
     // The shipped rules; the checker path and data folder inside the home.
     AppModel::Places places() const {
         return {MULVO_SOURCE_DIR "/resources", home.path() / "bin" / "mulvo-check", home.path() / "data" / "Mulvo"};
@@ -67,7 +66,7 @@ struct X11Services {
 class X11ModelTest : public testing::Test {
 protected:
     X11Services x11;
-    AppModel model{x11.services(), x11.places(), x11.environment()};
+    AppModel model{x11.desktop(), x11.places(), x11.environment()};
 };
 
 } // namespace mulvo::test

@@ -41,15 +41,18 @@ TEST(KitGallery, WritesEverySheetAndEveryContrastAboveItsNeed) {
     std::ifstream contrast(out.path() / "contrast.txt");
     const QRegularExpression line(QRegularExpression::anchoredPattern(
         R"((day|night) \w+ #[0-9A-F]{6} on \w+ #[0-9A-F]{6}: ([0-9.]+) \(([0-9.]+)[^)]*\))"));
-    int pairs = 0;
+    int pairs = 0, controls = 0;
     for (std::string text; std::getline(contrast, text);) {
         if (text.starts_with('#')) continue;
+        // Every control state stands out 3:1 from every surface, in both palettes.
+        if (text.find(" control #") != std::string::npos) ++controls;
         const QRegularExpressionMatch match = line.match(QString::fromStdString(text));
         ASSERT_TRUE(match.hasMatch()) << text;
         EXPECT_GE(match.captured(2).toDouble(), match.captured(3).toDouble()) << text;
         ++pairs;
     }
     EXPECT_GT(pairs, 2 * 42);
+    EXPECT_EQ(controls, 2 * 6);
 }
 
 } // namespace

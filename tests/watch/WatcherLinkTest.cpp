@@ -1,5 +1,6 @@
 #include <unistd.h>
 
+#include "platform/Pasteboard.h"
 #include "watch/CorePboardLog.h"
 #include "watch/WatcherFixture.h"
 
@@ -34,8 +35,8 @@ protected:
         return copied;
     }
     void read(std::int64_t count, pid_t pid, const std::string& process = "proc",
-              std::optional<pid_t> front = std::nullopt) {
-        watcher.received(PboardEvent::read(count, pid, process, "UTF8_STRING"), front);
+              std::optional<pid_t> front = std::nullopt, const std::string& flavor = "UTF8_STRING") {
+        watcher.received(PboardEvent::read(count, pid, process, flavor), front);
     }
     void wrote(std::int64_t count, pid_t pid, const std::string& process = "proc") {
         watcher.received(PboardEvent::wrote(count, pid, process), std::nullopt);
@@ -75,6 +76,32 @@ TEST_F(WatcherLink, AWriterNamesTheSourceBeforeThePollAndRenamesItAfter) {
     }
 }
 
+TEST_F(WatcherLink, ALaterWriterReportRenamesTheNoticeOfItsCopy) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> front; // the bundle id of the app in front at the copy
+        pid_t pid;
+        std::string source;
+    };
+    const Case cases[] = {
+        {"an app while another is in front", "org.example.Editor", terminalPid, "Terminal"},
+        {"a bare process under the app in front", "org.example.Editor", barePid, "Editor \u00B7 xclip"},
+        // The program's own window had the focus; it copied nothing.
+        {"a bare process while the program is in front", std::string(Workspace::ownBundleID), barePid, "xclip"},
+    };
+    char seed = 'a';
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        workspace.bringForward(c.front == "org.example.Editor" ? "Editor" : "Mulvo", c.front);
+        const std::int64_t copied = copySecret(seed++);
+        ASSERT_TRUE(watcher.hidden());
+        EXPECT_EQ(watcher.hidden()->source, workspace.front->identity.name);
+        wrote(copied, c.pid, "xclip");
+        EXPECT_EQ(top().source->name, c.source);
+        EXPECT_EQ(watcher.hidden()->source, c.source);
+    }
+}
+
 TEST_F(WatcherLink, OwnProcessesOwnCountsAndUnknownStampsChangeNothing) {
     const std::int64_t copied = copySecret();
     const AppRef source = *top().source;
@@ -105,31 +132,44 @@ TEST_F(WatcherLink, ReadsOfASecretAreRecordedOncePerAppWithWhetherItLookedAway) 
         bool ofRewrite;
         pid_t pid;
         std::string process;
+        // The type it asked for; empty where the log names none.
+        std::string flavor;
         std::optional<Clip::Reading> recorded;
     };
+    const std::string hint(PasteboardType::kdePasswordHint);
     const Date at = now() + std::chrono::milliseconds(100);
+    const Clip::Reading readerKept = reading("Reader", "org.example.Reader", true, at);
+    const Clip::Reading readerLookedAway = reading("Reader", "org.example.Reader", false, at);
+    const Clip::Reading klipperKept = reading("Klipper", "org.kde.klipper", true, at);
     const Case cases[] = {
-        {"another app", false, readerPid, "reader", reading("Reader", "org.example.Reader", true, at)},
-        {"another app, of the rewrite", true, readerPid, "reader", reading("Reader", "org.example.Reader", true, at)},
-        {"honouring manager, of the rewrite", true, klipperPid, "klipper",
+        {"the text of the copy", false, readerPid, "reader", "UTF8_STRING", readerKept},
+        {"the text of the rewrite", true, readerPid, "reader", "UTF8_STRING", readerKept},
+        {"an image", true, readerPid, "reader", "image/png", readerKept},
+        {"the hint alone", true, readerPid, "reader", hint, readerLookedAway},
+        {"the concealed marker alone", true, readerPid, "reader", std::string(Marker::concealed), readerLookedAway},
+        {"the type list alone", true, readerPid, "reader", "TARGETS", readerLookedAway},
+        {"the hint of the copy", false, readerPid, "reader", hint, readerLookedAway},
+        {"a manager on the list, reading the text of the rewrite", true, klipperPid, "klipper", "UTF8_STRING",
+         klipperKept},
+        {"no type: a manager on the list, of the rewrite", true, klipperPid, "klipper", "",
          reading("Klipper", "org.kde.klipper", false, at)},
-        {"honouring manager, of the copy", false, klipperPid, "klipper",
-         reading("Klipper", "org.kde.klipper", true, at)},
-        {"honouring manager by an alias", true, shellPid, "plasmashell",
+        {"no type: a manager on the list, of the copy", false, klipperPid, "klipper", "", klipperKept},
+        {"no type: a manager on the list by an alias", true, shellPid, "plasmashell", "",
          reading("Plasma", "org.example.shell", false, at)},
-        {"bare process", true, barePid, "xsel", reading("xsel", std::nullopt, true, at)},
-        {"process the tool could not name", true, 0, "", reading("An app", std::nullopt, true, at)},
-        {"window server", true, barePid, "WindowServer", std::nullopt},
-        {"pboard", true, barePid, "pboard", std::nullopt},
-        {"desktop clipboard keeper", true, barePid, "gsd-clipboard", std::nullopt},
-        {"this program", true, ::getpid(), "mulvo", std::nullopt},
+        {"no type: another app, of the rewrite", true, readerPid, "reader", "", readerKept},
+        {"bare process", true, barePid, "xsel", "UTF8_STRING", reading("xsel", std::nullopt, true, at)},
+        {"process the tool could not name", true, 0, "", "UTF8_STRING", reading("An app", std::nullopt, true, at)},
+        {"window server", true, barePid, "WindowServer", "UTF8_STRING", std::nullopt},
+        {"pboard", true, barePid, "pboard", "UTF8_STRING", std::nullopt},
+        {"desktop clipboard keeper", true, barePid, "gsd-clipboard", "UTF8_STRING", std::nullopt},
+        {"this program", true, ::getpid(), "mulvo", "UTF8_STRING", std::nullopt},
     };
     char seed = 'a';
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::int64_t copied = copySecret(seed++);
         const std::int64_t before = watcher.revision();
-        read(c.ofRewrite ? copied + 1 : copied, c.pid, c.process);
+        read(c.ofRewrite ? copied + 1 : copied, c.pid, c.process, std::nullopt, c.flavor);
         if (!c.recorded) {
             EXPECT_TRUE(top().readers.empty());
             continue;
@@ -138,11 +178,49 @@ TEST_F(WatcherLink, ReadsOfASecretAreRecordedOncePerAppWithWhetherItLookedAway) 
         Clip::Reading expected = *c.recorded;
         expected.date = now();
         EXPECT_EQ(top().readers, std::vector<Clip::Reading>{expected});
-        // Its read of the other count of the same secret adds nothing, nor
-        // changes how the first was recorded.
-        read(c.ofRewrite ? copied : copied + 1, c.pid, c.process);
+        // Its look at the other count of the same secret adds no reading.
+        read(c.ofRewrite ? copied : copied + 1, c.pid, c.process, std::nullopt, hint);
         EXPECT_EQ(top().readers, std::vector<Clip::Reading>{expected});
     }
+}
+
+TEST_F(WatcherLink, AnAppThatReadsTheDataOnceMayHaveKeptItWhateverItAskedForBesides) {
+    const std::string hint(PasteboardType::kdePasswordHint);
+    struct Case {
+        const char* name;
+        std::vector<std::string> flavors;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"the hint, then the text", {hint, "UTF8_STRING"}, true},
+        {"the text, then the hint", {"UTF8_STRING", hint}, true},
+        {"the type list and the hint, twice", {"TARGETS", hint, "TARGETS", hint}, false},
+    };
+    char seed = 'a';
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::int64_t rewrite = copySecret(seed++) + 1;
+        for (const std::string& flavor : c.flavors) read(rewrite, readerPid, "reader", std::nullopt, flavor);
+        ASSERT_EQ(top().readers.size(), 1u);
+        EXPECT_EQ(top().readers[0].ignoredMarker, c.kept);
+    }
+}
+
+TEST_F(WatcherLink, AReadBeforeThePollTookTheCopyInIsRecordedOnceItHas) {
+    board.copy(test::text(test::fakeToken('a')));
+    read(board.count, readerPid, "reader");
+    EXPECT_EQ(recorded(), 0u);
+    tick();
+    ASSERT_EQ(recorded(), 1u);
+    EXPECT_EQ(top().readers, std::vector<Clip::Reading>{reading("Reader", "org.example.Reader", true, now())});
+
+    // The poll never takes in a copy the clipboard moved past: its read goes.
+    board.copy(test::text(test::fakeToken('b')));
+    read(board.count, readerPid, "reader");
+    board.copy(test::text(test::fakeToken('c')));
+    tick();
+    EXPECT_EQ(recorded(), 2u);
+    EXPECT_TRUE(top().readers.empty());
 }
 
 TEST_F(WatcherLink, AReadOfACopyWithoutASecretIsNotRecorded) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "link/ReaderProcess.h"
+#include "platform/Pasteboard.h"
 #include "support/DesktopSupport.h"
 #include "support/X11Watcher.h"
 #include "watch/Helper.h"
@@ -90,6 +91,26 @@ TEST_F(WatcherLinkOnX11, ReadsOfAHushedCopyAreRecordedByWhoReadThem) {
     ASSERT_EQ(readingsOnceThere(1).size(), 1u);
     EXPECT_EQ(log.find(secretID)->readers.size(), 1u);
     EXPECT_TRUE(log.clips()[1].readers.empty());
+}
+
+// What a reader asked the clipboard's owner for tells whether it looked away:
+// a manager that honours the hint asks for it and stops there.
+TEST_F(WatcherLinkOnX11, AReaderThatAskedOnlyForTheHintLookedAwayAndOneThatAskedForTheTextDidNot) {
+    ASSERT_TRUE(waitUntil([&] { return helper.watching(); }, 60s));
+    test::ReaderProcess reader;
+
+    ASSERT_TRUE(copySecret(5));
+    EXPECT_EQ(reader.ask("read CLIPBOARD TARGETS").substr(0, 4), "got ");
+    EXPECT_EQ(reader.ask("read CLIPBOARD " + std::string(PasteboardType::kdePasswordHint)), "got 6 bytes");
+    std::vector<Clip::Reading> readings = readingsOnceThere(1);
+    ASSERT_EQ(readings.size(), 1u);
+    EXPECT_EQ(readings[0].app.name, "cliplog_tool_reader");
+    EXPECT_FALSE(readings[0].ignoredMarker);
+
+    // The same reader asking for the text after all has it.
+    EXPECT_EQ(reader.ask("read CLIPBOARD UTF8_STRING"), "data " + keyLine(5));
+    EXPECT_TRUE(waitUntil([&] { return log.clips().front().readers.at(0).ignoredMarker; }, 10s));
+    EXPECT_EQ(log.clips().front().readers.size(), 1u);
 }
 
 TEST_F(WatcherLinkOnX11, TheAppInFrontPastesOnceAndReadsAreRecordedAgainAfterTheToolCameBack) {

@@ -45,6 +45,17 @@ std::vector<ColourPair> colourPairs() {
     pairs.push_back(
         {"cream", "violet", [](Theme) { return Theme::cream(); }, [](Theme) { return Theme::violet(); }, true});
     pairs.push_back({"onViolet", "violet", onAccent, [](Theme) { return Theme::violet(); }, true});
+    // What shows a control's state, on what lies around it: the control
+    // colour of an off switch's ring and knob (on its track, the well), an
+    // empty tick box, a field's edge and a scroll bar's handle; an on
+    // switch's violet track; and the focus ring's inner line on the fill of
+    // a primary pill.
+    const Getter control = [](Theme t) { return t.control(); };
+    for (const Named& fill : surfaces) pairs.push_back({"control", fill.name, control, fill.colour, true});
+    for (const Named& fill : {surfaces[0], surfaces[2]})
+        pairs.push_back({"violet", fill.name, [](Theme) { return Theme::violet(); }, fill.colour, true});
+    pairs.push_back(
+        {"bg", "inkViolet", [](Theme t) { return t.bg(); }, [](Theme) { return Theme::inkViolet(); }, true});
     return pairs;
 }
 

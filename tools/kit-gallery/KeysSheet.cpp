@@ -57,8 +57,13 @@ KeyBook& keys() {
     return book;
 }
 
-int paintButtons(QPainter& painter, Theme t, int y) {
+// The gallery model's key book, watcher and toasts.
+kit::KeyBookAccess access() {
     AppModel& model = *GalleryModel::get().model;
+    return {model.keys(), model.watcher(), model.ui()};
+}
+
+int paintButtons(QPainter& painter, Theme t, int y) {
     KeyBook& book = keys();
     const struct {
         const char* kind;
@@ -72,7 +77,7 @@ int paintButtons(QPainter& painter, Theme t, int y) {
     qreal x = margin;
     int tallest = 0;
     for (const auto& state : states) {
-        kit::ChangeKeyButtons buttons(model, nullptr, state.kind, state.fingerprint);
+        kit::ChangeKeyButtons buttons(access(), nullptr, state.kind, state.fingerprint);
         const int boxWidth = buttons.sizeHint().width();
         tallest = std::max(tallest, paintWidget(painter, t, buttons, x, y, boxWidth));
         painter.setFont(kit::Font::ui(11));
@@ -85,7 +90,8 @@ int paintButtons(QPainter& painter, Theme t, int y) {
 
 int paintSection(QPainter& painter, Theme t, int y) {
     keys();
-    kit::OldKeysSection section(*GalleryModel::get().model, nullptr);
+    AppModel& model = *GalleryModel::get().model;
+    kit::OldKeysSection section(access(), model.preferences(), model.clock(), nullptr);
     return y + paintWidget(painter, t, section, margin, y, width - 2 * margin) + 28;
 }
 

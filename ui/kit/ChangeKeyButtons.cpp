@@ -5,7 +5,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 
-#include "app/AppModel.h"
+#include "app/UIState.h"
 #include "platform/LogSink.h"
 #include "platform/Opener.h"
 #include "store/KeyBook.h"
@@ -61,10 +61,10 @@ QString ChangeKeyButtons::linkTitle(const std::string& service) {
     return QStringLiteral("Change it at ") + QString::fromStdString(service) + QStringLiteral(" \u2192");
 }
 
-ChangeKeyButtons::ChangeKeyButtons(AppModel& model, Opener* opener, std::string kind,
+ChangeKeyButtons::ChangeKeyButtons(KeyBookAccess access, Opener* opener, std::string kind,
                                    std::optional<std::string> fingerprint, QWidget* parent)
     : QWidget(parent),
-      model_(model),
+      access_(access),
       opener_(opener),
       kind_(std::move(kind)),
       fingerprint_(std::move(fingerprint)),
@@ -73,13 +73,13 @@ ChangeKeyButtons::ChangeKeyButtons(AppModel& model, Opener* opener, std::string 
     stack_->setContentsMargins(0, 0, 0, 0);
     stack_->setSpacing(8);
     stack_->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
-    connect(&model_.watcher(), &Watcher::revisionChanged, this, &ChangeKeyButtons::rebuild);
+    connect(&access_.watcher, &Watcher::revisionChanged, this, &ChangeKeyButtons::rebuild);
     rebuild();
 }
 
 bool ChangeKeyButtons::isChanged() const {
     if (!fingerprint_) return false;
-    const auto& prints = model_.keys().prints();
+    const auto& prints = access_.keys.prints();
     const auto print = std::ranges::find(prints, *fingerprint_, &KeyPrint::fingerprint);
     return print != prints.end() && print->changed;
 }
@@ -115,13 +115,13 @@ void ChangeKeyButtons::rebuild() {
 
 void ChangeKeyButtons::markChanged() {
     // The change may rebuild the section that holds these buttons.
-    AppModel& model = model_;
-    model.keys().markChanged(*fingerprint_);
+    const KeyBookAccess access = access_;
+    access.keys.markChanged(*fingerprint_);
     // The mark holds for this run even when it could not be written; the
     // toast then says that it may not outlive a restart.
-    const bool saved = model.keys().save();
-    model.watcher().changed();
-    model.ui().say(saved ? toastSaved : toastUnsaved);
+    const bool saved = access.keys.save();
+    access.watcher.changed();
+    access.ui.say(saved ? toastSaved : toastUnsaved);
 }
 
 void ChangeKeyButtons::open(const std::string& url) {

@@ -7,11 +7,21 @@
 class QHBoxLayout;
 
 namespace mulvo {
-class AppModel;
+class KeyBook;
 class Opener;
+class UIState;
+class Watcher;
 } // namespace mulvo
 
 namespace mulvo::kit {
+
+// What the key views read and change: the key book, the watcher that says
+// when the history changed, and the toasts.
+struct KeyBookAccess {
+    KeyBook& keys;
+    Watcher& watcher;
+    UIState& ui;
+};
 
 // For one key: a link to the provider's page where such keys are changed and
 // "I've changed it", which marks the key's record; once marked, "Changed" with
@@ -25,9 +35,9 @@ public:
     // The link's title for a provider: "Change it at GitHub →".
     static QString linkTitle(const std::string& service);
 
-    // `model` and `opener` outlive the buttons; without an opener the link
+    // `access` and `opener` outlive the buttons; without an opener the link
     // opens nothing. `fingerprint` is the key's record in the key book.
-    ChangeKeyButtons(AppModel& model, Opener* opener, std::string kind, std::optional<std::string> fingerprint,
+    ChangeKeyButtons(KeyBookAccess access, Opener* opener, std::string kind, std::optional<std::string> fingerprint,
                      QWidget* parent = nullptr);
 
 private:
@@ -36,7 +46,7 @@ private:
     void markChanged();
     void open(const std::string& url);
 
-    AppModel& model_;
+    KeyBookAccess access_;
     Opener* opener_;
     std::string kind_;
     std::optional<std::string> fingerprint_;

@@ -5,6 +5,7 @@
 
 #include <QAbstractScrollArea>
 #include <QContextMenuEvent>
+#include <QFocusEvent>
 #include <QFontMetricsF>
 #include <QHelpEvent>
 #include <QMenu>
@@ -21,6 +22,7 @@
 #include "ui/kit/ClipListAccessible.h"
 #include "ui/kit/ClipRowLook.h"
 #include "ui/kit/ExpiryNote.h"
+#include "ui/kit/FocusRing.h"
 #include "ui/kit/IconButton.h"
 #include "ui/kit/KitRoot.h"
 #include "ui/kit/MaskedText.h"
@@ -318,6 +320,14 @@ void ClipList::paintEvent(QPaintEvent* event) {
     painter.setPen(QPen(t.line(), 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(Shapes::rounded(card, cardRadius - 0.5));
+    // The ring goes round the row the keys chose, else round the whole list.
+    if (showsFocus()) {
+        const auto current = hoveredRow();
+        if (current)
+            FocusRing::paint(painter, QRectF(rowRect(*current)).adjusted(2, 1, -2, -1), FocusRing::rowRadius, t);
+        else
+            FocusRing::paint(painter, QRectF(rect()), cardRadius, t);
+    }
 }
 
 void ClipList::paintRow(QPainter& painter, std::size_t row, Theme t) {
@@ -486,6 +496,8 @@ void ClipList::press(std::size_t row, ClipActions::Action action) { run(rows_[ro
 
 QMenu* ClipList::menu(std::size_t row) {
     auto* menu = new QMenu(this);
+    // A popup is a window: it takes the list's palette only when told.
+    menu->setPalette(palette());
     const Uuid id = rows_[row]->bare.id;
     for (const ClipActions::Item& item : ClipActions::menu(rows_[row]->bare)) {
         if (item.action == ClipActions::Action::remove) menu->addSeparator();
@@ -558,6 +570,15 @@ void ClipList::keyPressEvent(QKeyEvent* event) {
 }
 
 bool ClipList::event(QEvent* event) {
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+        // As on the kit's buttons: a focus the keyboard gave shows its ring.
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        if (event->type() == QEvent::FocusOut)
+            keyFocus_ = false;
+        else if (reason != Qt::ActiveWindowFocusReason)
+            keyFocus_ = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason;
+        update();
+    }
     if (event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
         if (const auto button = buttonAt(help->pos()))

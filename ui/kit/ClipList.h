@@ -62,6 +62,8 @@ public:
     // The row under the pointer or chosen with the keys.
     std::optional<Uuid> hovered() const { return hovered_; }
     std::optional<std::size_t> hoveredRow() const;
+    // Whether the keyboard gave the list its focus, which its ring shows.
+    bool showsFocus() const { return keyFocus_ && hasFocus(); }
     // The hover buttons of a row, where they are drawn when it is hovered.
     std::vector<Button> buttons(std::size_t row) const;
     // The child widgets of a revealed row: its text, and its facts when the
@@ -148,6 +150,7 @@ private:
     std::optional<Uuid> hovered_;
     std::optional<Button> pressed_;
     std::optional<ClipActions::Action> lit_;
+    bool keyFocus_ = false;
 };
 
 } // namespace mulvo::kit

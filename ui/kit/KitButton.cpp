@@ -1,10 +1,24 @@
 #include "ui/kit/KitButton.h"
 
 #include <QFocusEvent>
+#include <QPainter>
+
+#include "ui/kit/FocusRing.h"
+#include "ui/kit/KitRoot.h"
 
 namespace mulvo::kit {
 
 KitButton::KitButton(QWidget* parent) : QAbstractButton(parent) { setFocusPolicy(Qt::TabFocus); }
+
+bool KitButton::event(QEvent* event) {
+    const bool done = QAbstractButton::event(event);
+    // Still inside the paint event, after the button's own paintEvent().
+    if (event->type() == QEvent::Paint && showsFocus()) {
+        QPainter painter(this);
+        FocusRing::paint(painter, QRectF(rect()), focusRadius(), theme(this));
+    }
+    return done;
+}
 
 void KitButton::enterEvent(QEnterEvent* event) {
     pointerOver_ = true;

@@ -6,9 +6,13 @@ namespace mulvo::kit {
 // A clickable control of the kit: Tab reaches it and Space presses it. It
 // shows its hover look while the pointer is over it or while it holds a focus
 // the keyboard gave it, so that Tab shows where it is; a focus that merely
-// came with the window's activation shows nothing.
+// came with the window's activation shows nothing. Over that look the
+// keyboard focus draws the kit's focus ring along the button's edge.
 class KitButton : public QAbstractButton {
 public:
+    // The corners of a button that says nothing else.
+    static constexpr qreal focusCorner = 8;
+
     explicit KitButton(QWidget* parent = nullptr);
 
     bool pointerOver() const { return pointerOver_; }
@@ -18,6 +22,11 @@ public:
 protected:
     // When isLit() may have changed; repaints unless overridden.
     virtual void litChanged() { update(); }
+    // The corner radius of the button's outline, which the focus ring follows.
+    virtual qreal focusRadius() const { return focusCorner; }
+
+    // Paints the focus ring over what paintEvent() drew.
+    bool event(QEvent* event) override;
 
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;

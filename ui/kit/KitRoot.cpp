@@ -3,6 +3,7 @@
 #include <vector>
 
 #include <QPointer>
+#include <QToolTip>
 #include <QWidget>
 
 #include "app/UIState.h"
@@ -41,6 +42,7 @@ public:
     void add(QWidget& root) {
         roots_.emplace_back(&root);
         KitRoot::set(root, current());
+        QToolTip::setPalette(KitRoot::palette(current()));
     }
 
 private:
@@ -50,6 +52,8 @@ private:
         const Theme theme = current();
         std::erase_if(roots_, [](const QPointer<QWidget>& root) { return root.isNull(); });
         for (const QPointer<QWidget>& root : roots_) KitRoot::set(*root, theme);
+        // Tooltips are windows of Qt's own, which no root reaches.
+        QToolTip::setPalette(KitRoot::palette(theme));
     }
 
     UIState& ui_;
@@ -72,12 +76,24 @@ namespace KitRoot {
 QPalette palette(Theme theme) {
     QPalette palette;
     palette.setColor(QPalette::Window, theme.bg());
-    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::ToolTipText})
         palette.setColor(role, theme.ink());
     palette.setColor(QPalette::Base, theme.card());
+    palette.setColor(QPalette::AlternateBase, theme.side());
+    palette.setColor(QPalette::ToolTipBase, theme.card());
     palette.setColor(QPalette::PlaceholderText, theme.ink3());
     palette.setColor(QPalette::Highlight, theme.accentSoft());
     palette.setColor(QPalette::HighlightedText, theme.ink());
+    palette.setColor(QPalette::Link, theme.accentText());
+    // Qt's own widgets (menus, the menu bar, dialogs) shade and edge with these.
+    palette.setColor(QPalette::Button, theme.card());
+    palette.setColor(QPalette::Light, theme.hover());
+    palette.setColor(QPalette::Midlight, theme.hover());
+    palette.setColor(QPalette::Mid, theme.line2());
+    palette.setColor(QPalette::Dark, theme.line2());
+    palette.setColor(QPalette::Shadow, theme.line());
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(QPalette::Disabled, role, theme.ink3());
     return palette;
 }
 

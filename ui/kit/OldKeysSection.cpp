@@ -7,7 +7,6 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "app/AppModel.h"
 #include "platform/Clock.h"
 #include "store/KeyBook.h"
 #include "ui/kit/Card.h"
@@ -52,7 +51,7 @@ protected:
     }
 };
 
-QWidget* row(AppModel& model, Opener* opener, const KeyPrint& print, Date now, QWidget* parent) {
+QWidget* row(KeyBookAccess access, Opener* opener, const KeyPrint& print, Date now, QWidget* parent) {
     auto* row = new QWidget(parent);
     auto* stack = new QHBoxLayout(row);
     stack->setContentsMargins(16, 12, 16, 12);
@@ -64,7 +63,7 @@ QWidget* row(AppModel& model, Opener* opener, const KeyPrint& print, Date now, Q
                     0, Qt::AlignLeft);
     text->addWidget(new InUseLine(OldKeysSection::inUse(print, now), QString::fromStdString(print.masked), row));
     stack->addLayout(text, 1);
-    stack->addWidget(new ChangeKeyButtons(model, opener, print.kind, print.fingerprint, row), 0, Qt::AlignVCenter);
+    stack->addWidget(new ChangeKeyButtons(access, opener, print.kind, print.fingerprint, row), 0, Qt::AlignVCenter);
     return row;
 }
 
@@ -79,9 +78,9 @@ QWidget* divider(QWidget* parent) {
 
 } // namespace
 
-std::vector<KeyPrint> OldKeysSection::keys(AppModel& model, std::int64_t days) {
+std::vector<KeyPrint> OldKeysSection::keys(const KeyBook& book, Date now, std::int64_t days) {
     if (days <= 0 || days > std::numeric_limits<int>::max()) return {};
-    return model.keys().old(static_cast<int>(days), dateOf(model.clock().now()));
+    return book.old(static_cast<int>(days), now);
 }
 
 QString OldKeysSection::inUse(const KeyPrint& print, Date now) {
@@ -90,9 +89,12 @@ QString OldKeysSection::inUse(const KeyPrint& print, Date now) {
            QString::fromStdString(Words::plural(print.times, "copy", "copies"));
 }
 
-OldKeysSection::OldKeysSection(AppModel& model, Opener* opener, QWidget* parent)
+OldKeysSection::OldKeysSection(KeyBookAccess access, Preferences& preferences, const Clock& clock, Opener* opener,
+                               QWidget* parent)
     : QWidget(parent),
-      model_(model),
+      access_(access),
+      preferences_(preferences),
+      clock_(clock),
       opener_(opener),
       card_(new Card(0, this)) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -107,8 +109,8 @@ OldKeysSection::OldKeysSection(AppModel& model, Opener* opener, QWidget* parent)
         Font::ui(12), &Theme::ink3, this);
     note->setWordWrap(true);
     stack->addWidget(note);
-    connect(&model_.watcher(), &Watcher::revisionChanged, this, &OldKeysSection::rebuild);
-    connect(&model_.preferences(), &Preferences::oldKeyDaysChanged, this, &OldKeysSection::rebuild);
+    connect(&access_.watcher, &Watcher::revisionChanged, this, &OldKeysSection::rebuild);
+    connect(&preferences_, &Preferences::oldKeyDaysChanged, this, &OldKeysSection::rebuild);
     rebuild();
 }
 
@@ -121,11 +123,11 @@ void OldKeysSection::rebuild() {
         }
         delete item;
     }
-    const Date now = dateOf(model_.clock().now());
-    const std::vector<KeyPrint> shown = keys(model_, model_.preferences().oldKeyDays());
+    const Date now = dateOf(clock_.now());
+    const std::vector<KeyPrint> shown = keys(access_.keys, now, preferences_.oldKeyDays());
     for (std::size_t i = 0; i < shown.size(); ++i) {
         if (i > 0) card_->content()->addWidget(divider(card_));
-        card_->content()->addWidget(row(model_, opener_, shown[i], now, card_));
+        card_->content()->addWidget(row(access_, opener_, shown[i], now, card_));
     }
     setVisible(!shown.empty());
     updateGeometry();

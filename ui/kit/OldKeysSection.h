@@ -4,12 +4,14 @@
 #include <QWidget>
 
 #include "store/KeyPrint.h"
+#include "ui/kit/ChangeKeyButtons.h"
 
 class QVBoxLayout;
 
 namespace mulvo {
-class AppModel;
+class Clock;
 class Opener;
+class Preferences;
 } // namespace mulvo
 
 namespace mulvo::kit {
@@ -26,17 +28,20 @@ public:
 
     // The keys to list at `now` under a limit of `days` days: none when the
     // limit is 0 or less, or beyond what the key book counts in.
-    static std::vector<KeyPrint> keys(AppModel& model, std::int64_t days);
+    static std::vector<KeyPrint> keys(const KeyBook& book, Date now, std::int64_t days);
     // "In use for 90 days · 5 copies".
     static QString inUse(const KeyPrint& print, Date now);
 
-    // `model` and `opener` outlive the section.
-    OldKeysSection(AppModel& model, Opener* opener, QWidget* parent = nullptr);
+    // All but `parent` outlive the section. `preferences` hold the limit.
+    OldKeysSection(KeyBookAccess access, Preferences& preferences, const Clock& clock, Opener* opener,
+                   QWidget* parent = nullptr);
 
 private:
     void rebuild();
 
-    AppModel& model_;
+    KeyBookAccess access_;
+    Preferences& preferences_;
+    const Clock& clock_;
     Opener* opener_;
     Card* card_;
 };

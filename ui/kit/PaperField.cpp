@@ -7,6 +7,7 @@
 #include <QPainter>
 
 #include "ui/kit/Font.h"
+#include "ui/kit/FocusRing.h"
 #include "ui/kit/KitRoot.h"
 #include "ui/kit/OutlinedCapsule.h"
 #include "ui/kit/Symbols.h"
@@ -49,8 +50,10 @@ qreal PaperField::textStart() const { return sidePadding + (symbol_ ? Symbols::s
 void PaperField::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const Theme t = theme(this);
-    const bool focused = edit_->hasFocus();
-    paintOutlinedCapsule(painter, rect(), t.card(), focused ? t.ink2() : t.line2(), focused ? 1.5 : 1.2);
+    // The field's outline is its only edge: at rest in the control colour,
+    // with the focus the kit's ring.
+    paintOutlinedCapsule(painter, rect(), t.card(), t.control(), 1.2);
+    if (edit_->hasFocus()) FocusRing::paint(painter, QRectF(rect()), height() / 2.0, t);
     if (symbol_) {
         const qreal side = Symbols::side(symbolSize);
         Symbols::paint(painter, QRectF(sidePadding, (fieldHeight - side) / 2, side, side), *symbol_, symbolSize,

@@ -9,8 +9,8 @@ class QLineEdit;
 namespace mulvo::kit {
 
 // The one-line text field: an optional symbol, then a frameless line edit
-// with the prompt as its placeholder, on an outlined capsule 38 high whose
-// border turns darker and thicker at once while the field has the focus.
+// with the prompt as its placeholder, on an outlined capsule 38 high that
+// shows the kit's focus ring at once while the field has the focus.
 class PaperField final : public QWidget {
     Q_OBJECT
 

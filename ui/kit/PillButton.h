@@ -27,6 +27,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    qreal focusRadius() const override { return height() / 2.0; }
     bool hitButton(const QPoint& pos) const override;
     void changeEvent(QEvent* event) override;
     void litChanged() override;

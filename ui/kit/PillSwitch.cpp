@@ -67,14 +67,17 @@ PillSwitch::PillSwitch(bool on, QWidget* parent)
 void PillSwitch::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    // A switch that cannot be used fades: its row says why.
+    if (!isEnabled()) painter.setOpacity(disabledOpacity);
     const Theme t = theme(this);
     // The knob may overshoot a little on its spring; the colours do not.
     const qreal position = knob_->value(), on = std::clamp(position, 0.0, 1.0);
     const QColor track = mix(t.well(), Theme::violet(), on);
-    const QColor ring = showsFocus() ? t.ink2() : mix(t.line2(), Theme::violet(), on);
-    paintOutlinedCapsule(painter, rect(), track, ring, showsFocus() ? 1.5 : 1);
+    paintOutlinedCapsule(painter, rect(), track, mix(t.control(), Theme::violet(), on), 1);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(mix(t.card(), Theme::onViolet(), on));
+    // Off, the knob and the ring carry the control colour, which stands out
+    // from the track and from the row in both palettes.
+    painter.setBrush(mix(t.control(), Theme::onViolet(), on));
     painter.drawEllipse(QRectF(inset + travel * position, inset, knobSide, knobSide));
 }
 

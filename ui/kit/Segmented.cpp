@@ -54,6 +54,7 @@ protected:
     }
 
     bool hitButton(const QPoint& pos) const override { return Shapes::capsule(rect()).contains(pos); }
+    qreal focusRadius() const override { return height() / 2.0; }
 
 private:
     Tween* selected_;

@@ -5,6 +5,8 @@
 #include <QBuffer>
 #include <QImageReader>
 
+#include "platform/qt/MainThread.h"
+
 namespace mulvo::kit {
 namespace {
 
@@ -72,11 +74,9 @@ std::optional<QImage> Thumbnails::get(const Uuid& clipID, const SharedBytes& dat
         return scaled;
     }
     remember(key, std::nullopt);
-    worker_.start([this, key, data, pixels] {
-        QImage image = decode(data, pixels);
-        QMetaObject::invokeMethod(
-            this, [this, key, image = std::move(image)] { store(key, image); }, Qt::QueuedConnection);
-    });
+    runOffMainThread(
+        *this, [data, pixels] { return decode(data, pixels); },
+        [this, key](QImage image) { store(key, std::move(image)); }, worker_);
     return std::nullopt;
 }
 

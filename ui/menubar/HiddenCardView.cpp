@@ -131,7 +131,7 @@ void HiddenCardView::setButtons(bool offerClean) {
             Q_EMIT closeRequested();
         });
         add("Stay 5 min", Kind::secondary, [this] { watcher_.keepLonger(); });
-        add("Wipe", Kind::quiet, wipeAndClose);
+        add("Wipe now", Kind::quiet, wipeAndClose);
     } else {
         add("Stay 5 min", Kind::secondary, [this] { watcher_.keepLonger(); });
         add("Wipe now", Kind::primary, wipeAndClose);

@@ -130,17 +130,19 @@ void PickerController::pasteOrSay(const char* toast) {
         // The focus may have moved meanwhile (the password dialog, the window
         // manager): a copy pasted elsewhere could land a secret in a chat.
         const bool there = target_ && services_.workspace.activeWindow() == target_;
-        // A terminal takes Ctrl+Shift+V; Ctrl+V would type a control character.
-        if (there)
-            services_.paster.pressCommandV(isTerminal(*target_));
-        else
+        const Terminals::PasteKeys keys = there ? pasteKeys(*target_) : Terminals::PasteKeys::none;
+        if (!there)
             app_.ui().say(toast);
+        else if (keys == Terminals::PasteKeys::none)
+            app_.ui().say(terminalToast);
+        else
+            services_.paster.pressCommandV(keys == Terminals::PasteKeys::controlShift);
     });
 }
 
-bool PickerController::isTerminal(std::uint32_t window) {
+Terminals::PasteKeys PickerController::pasteKeys(std::uint32_t window) {
     const std::optional<RunningApp> app = services_.workspace.windowApp(window);
-    return app && Terminals::isTerminal(app->identity, services_.entries);
+    return app ? Terminals::pasteKeys(app->identity, services_.entries) : Terminals::PasteKeys::control;
 }
 
 bool PickerController::isShortcut(const QKeyEvent& event) const {

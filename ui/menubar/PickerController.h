@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include "platform/Clock.h"
+#include "platform/linux/Terminals.h"
 #include "store/Clip.h"
 
 class QKeyEvent;
@@ -40,13 +41,15 @@ public:
     static constexpr Seconds pasteDelay{0.07};
     static constexpr const char* copiedToast = "Copied";
     static constexpr const char* copiedCleanToast = "Copied without the keys";
+    // A terminal with no known clipboard paste key gets no keys at all.
+    static constexpr const char* terminalToast = "Copied: paste with your terminal's paste";
 
     struct Services {
         Paster& paster;
         PointerWatch& pointer;
         ActiveWindowWatch& activeWindows;
         // The window the user works in, and whether it is a terminal's, which
-        // pastes on Ctrl+Shift+V.
+        // pastes on keys of its own.
         Workspace& workspace;
         DesktopEntries& entries;
         ColorScheme& scheme;
@@ -87,7 +90,7 @@ private:
     // After a copy went on the clipboard: close, then paste or say `toast`.
     void pasteOrSay(const char* toast);
     bool isShortcut(const QKeyEvent& event) const;
-    bool isTerminal(std::uint32_t window);
+    Terminals::PasteKeys pasteKeys(std::uint32_t window);
     void activated(std::uint32_t window);
 
     AppModel& app_;

@@ -11,6 +11,9 @@ PageScroll::PageScroll(QWidget* header, QWidget* content, int maxWidth, QWidget*
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // No stop of its own for Tab, which would show nothing: the focus goes
+    // to the controls, and the page scrolls to each.
+    setFocusPolicy(Qt::NoFocus);
     setWidgetResizable(true);
     // The root paints the page's background.
     viewport()->setAutoFillBackground(false);

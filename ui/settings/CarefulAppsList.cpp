@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include <QFileDialog>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -16,6 +15,7 @@
 #include "ui/kit/Shapes.h"
 #include "ui/kit/Symbols.h"
 #include "ui/kit/TextLine.h"
+#include "ui/settings/AppChooser.h"
 #include "ui/settings/FlowRow.h"
 #include "watch/CarefulApps.h"
 #include "watch/Preferences.h"
@@ -68,6 +68,7 @@ protected:
     }
 
     bool hitButton(const QPoint& pos) const override { return kit::Shapes::capsule(rect()).contains(pos); }
+    qreal focusRadius() const override { return height() / 2.0; }
 };
 
 // The known row that `id` names, by its own id or a Linux one; null for none.
@@ -157,51 +158,20 @@ void CarefulAppsList::remove(const std::string& id) {
     app_.preferences().editCarefulApps([&id](Preferences::Strings& stored) { std::erase(stored, id); });
 }
 
-std::filesystem::path CarefulAppsList::startFolder() {
-    const auto folders = DesktopEntries::folders();
-    for (std::size_t i = 1; i < folders.size(); ++i) {
-        std::error_code error;
-        if (std::filesystem::is_directory(folders[i], error)) return folders[i];
-    }
-    return folders.front();
-}
-
 void CarefulAppsList::addApp() {
-    // Qt's own dialog: the same with or without a desktop portal, and in tests.
-    QFileDialog dialog(window(), {}, QString::fromStdString(startFolder().string()),
-                       QStringLiteral("Applications (*.desktop)"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setFileMode(QFileDialog::ExistingFiles);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setLabelText(QFileDialog::Accept, QString::fromUtf8(dialogAccept));
-    dialog.setWindowModality(Qt::ApplicationModal);
-    if (dialog.exec() != QDialog::Accepted) return;
-    std::vector<std::filesystem::path> files;
-    for (const QString& file : dialog.selectedFiles()) files.emplace_back(file.toStdString());
-    add(files);
+    AppChooser chooser(
+        entries_, [this](const DesktopEntry& entry) { return add(entry); }, QString::fromUtf8(dialogAccept), window());
+    chooser.exec();
 }
 
-void CarefulAppsList::add(const std::vector<std::filesystem::path>& files) {
-    std::vector<std::string> chosen;
-    for (const auto& file : files) {
-        const std::optional<DesktopEntry> entry = DesktopEntries::load(file);
-        // Like an app without an identifier: passed over without a word.
-        if (!entry || entry->noDisplay || entry->id.empty()) continue;
-        const CarefulApps::Known* row = knownNamed(entry->id);
-        chosen.push_back(row ? row->id() : entry->id);
-    }
-    if (chosen.empty()) return;
+std::optional<std::string> CarefulAppsList::add(const DesktopEntry& entry) {
+    const CarefulApps::Known* row = knownNamed(entry.id);
+    const std::string id = row ? row->id() : entry.id;
     const Preferences::Strings& stored = app_.preferences().carefulApps();
-    auto isOn = [&stored](const std::string& id) {
-        const CarefulApps::Known* row = knownNamed(id);
-        return row ? holdsRow(stored, row->app) : std::find(stored.begin(), stored.end(), id) != stored.end();
-    };
-    std::vector<std::string> fresh;
-    for (const std::string& id : chosen)
-        if (!isOn(id) && std::find(fresh.begin(), fresh.end(), id) == fresh.end()) fresh.push_back(id);
-    if (fresh.empty()) return;
-    app_.preferences().editCarefulApps(
-        [&fresh](Preferences::Strings& list) { list.insert(list.end(), fresh.begin(), fresh.end()); });
+    const bool on = row ? holdsRow(stored, row->app) : std::find(stored.begin(), stored.end(), id) != stored.end();
+    if (on) return (entry.name.empty() ? id : entry.name) + " is on the list already.";
+    app_.preferences().editCarefulApps([&id](Preferences::Strings& list) { list.push_back(id); });
+    return std::nullopt;
 }
 
 } // namespace mulvo::settings

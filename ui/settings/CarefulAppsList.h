@@ -1,5 +1,5 @@
 #pragma once
-#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,9 +19,9 @@ class FlowRow;
 
 // The editor of the careful apps: a chip per app that can be on the list (the
 // known careful apps installed here, then every other app on the list), each
-// turning its app on or off, and "Add an app…", which adds apps chosen among
-// the desktop entries. It keeps no state: the chips are remade from the
-// settings at each change of the list.
+// turning its app on or off, and "Add an app…", which adds an app chosen in
+// the app chooser. It keeps no state: the chips are remade from the settings
+// at each change of the list.
 class CarefulAppsList final : public QWidget {
 public:
     static constexpr const char* addTitle = "Add an app\u2026";
@@ -34,17 +34,12 @@ public:
     const std::vector<QAbstractButton*>& chips() const { return chips_; }
     QAbstractButton* addButton() const { return add_; }
 
-    // Asks for apps in a modal file dialog over the desktop entries and adds
-    // those chosen; a cancel changes nothing.
+    // Asks for an app in the modal app chooser and adds the one chosen; a
+    // cancel changes nothing.
     void addApp();
-    // Adds the apps of these desktop entry files, in order: the id of the
-    // known row an entry names, else the entry's own; files that are no
-    // visible application entry, and apps already on, are passed over.
-    void add(const std::vector<std::filesystem::path>& files);
-
-    // The folder the dialog opens in: the first system applications folder
-    // that exists, else the user's.
-    static std::filesystem::path startFolder();
+    // Adds the app of an entry: the id of the known row it names, else the
+    // entry's own. Answers why not for an app that is on already.
+    std::optional<std::string> add(const DesktopEntry& entry);
 
 private:
     void rebuild();

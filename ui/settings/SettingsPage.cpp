@@ -224,9 +224,13 @@ QWidget* SettingsPage::clipboard() {
 
 QWidget* SettingsPage::privacy() {
     SectionBuilder section(sections_, "Privacy");
+    // X11 has no way to do it: the switch shows off and takes no click, and
+    // the stored choice stays for a desktop that can.
+    auto* sharing = new kit::PillSwitch(false);
+    sharing->setEnabled(false);
     section.row("Invisible to screen sharing",
-                QStringLiteral("X11 can't keep windows out of screen captures, so this has no effect here."),
-                Bind::toggle(app_.preferences(), Settings::hideFromSharing));
+                QStringLiteral("Not available on this desktop: X11 can't keep windows out of screen captures."),
+                sharing);
     knock_ = smallPill("Knock on the door", Kind::secondary);
     connect(knock_, &QAbstractButton::clicked, this, [this] { knockOnTheDoor(); });
     section.row(services_.sealed ? "No way online" : "The network seal is off in this copy",

@@ -1,7 +1,6 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include "app/AppModel.h"
 #include "platform/Pasteboard.h"
 #include "ui/kit/PillButton.h"
 #include "ui/settings/TryToken.h"
@@ -11,9 +10,10 @@
 
 namespace mulvo::settings {
 
-TryStep::TryStep(AppModel& app, Action done, QWidget* parent)
+TryStep::TryStep(const Watcher& watcher, Pasteboard& pasteboard, Action done, QWidget* parent)
     : Step(parent),
-      app_(app),
+      watcher_(watcher),
+      pasteboard_(pasteboard),
       copyButton_(new kit::PillButton(QStringLiteral("Copy it"))),
       hushed_(new Ticked) {
     auto* layout = new QVBoxLayout(this);
@@ -36,7 +36,7 @@ TryStep::TryStep(AppModel& app, Action done, QWidget* parent)
 
     connect(copyButton_, &QAbstractButton::clicked, this, &TryStep::copy);
     connect(primary_, &QAbstractButton::clicked, this, std::move(done));
-    connect(&app.watcher(), &Watcher::hiddenChanged, this, &TryStep::follow);
+    connect(&watcher, &Watcher::hiddenChanged, this, &TryStep::follow);
     follow();
 }
 
@@ -46,14 +46,14 @@ void TryStep::copy() {
     // that cannot be written changes nothing else here.
     PasteboardItem item;
     item.set(PasteboardType::plainText, TryToken::make());
-    app_.pasteboard().write({item}, PasteboardScope::everywhere);
+    pasteboard_.write({item}, PasteboardScope::everywhere);
     tried_ = true;
     copyButton_->setText(QStringLiteral("Copied"));
     follow();
 }
 
 void TryStep::follow() {
-    const std::optional<HiddenNotice>& notice = app_.watcher().hidden();
+    const std::optional<HiddenNotice>& notice = watcher_.hidden();
     if (notice) hushed_->setText(QString::fromLatin1(hushedFormat).arg(QString::fromStdString(notice->kind)));
     hushed_->setVisible(tried_ && notice);
 }

@@ -8,6 +8,8 @@ class QTimer;
 namespace mulvo {
 class AppModel;
 class Paster;
+class Pasteboard;
+class Watcher;
 } // namespace mulvo
 
 namespace mulvo::kit {
@@ -87,7 +89,9 @@ class TryStep final : public Step {
 public:
     static constexpr const char* hushedFormat = "%1 hushed. That's all there is to it.";
 
-    TryStep(AppModel& app, Action done, QWidget* parent = nullptr);
+    // The key goes on `pasteboard` as another program's copy would; `watcher`
+    // says when it is hushed.
+    TryStep(const Watcher& watcher, Pasteboard& pasteboard, Action done, QWidget* parent = nullptr);
 
     bool tried() const { return tried_; }
 
@@ -95,7 +99,8 @@ private:
     void copy();
     void follow();
 
-    AppModel& app_;
+    const Watcher& watcher_;
+    Pasteboard& pasteboard_;
     bool tried_ = false;
     kit::PillButton* copyButton_;
     Ticked* hushed_;

@@ -243,7 +243,7 @@ Step* WelcomeView::make(int step) {
     case 0: return new MeetStep(next);
     case 1: return new PasteStep(app_, paster_, next, [this] { autoNext_->start(); });
     case 2: return new ShellStep(app_, next);
-    default: return new TryStep(app_, [this] { finishOnboarding(app_); });
+    default: return new TryStep(app_.watcher(), app_.pasteboard(), [this] { finishOnboarding(app_); });
     }
 }
 

@@ -13,7 +13,7 @@ void CheckBox::paint(QPainter& painter, QPointF at, qreal on, Theme theme) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillPath(kit::Shapes::rounded(box, radius), kit::mix(theme.card(), Theme::inkViolet(), on));
-    QColor ringColour = theme.line2();
+    QColor ringColour = theme.control();
     ringColour.setAlphaF(static_cast<float>(ringColour.alphaF() * (1 - on)));
     if (ringColour.alpha() > 0) {
         const qreal inset = ring / 2;

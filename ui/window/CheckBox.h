@@ -8,8 +8,8 @@ class QPainter;
 namespace mulvo::window {
 
 // The tick box of a finding row, painted by the row: 18 × 18 with corners of
-// 5, violet with a white check when on, the card colour inside a line2 ring
-// when off. `on` runs from 0 (off) to 1 (on), so that a change can fade.
+// 5, violet with a white check when on, the card colour inside a ring of the
+// control colour when off. `on` runs from 0 (off) to 1 (on), so that a change can fade.
 struct CheckBox {
     static constexpr qreal side = 18;
     static constexpr qreal radius = 5;

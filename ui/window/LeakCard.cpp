@@ -6,7 +6,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "app/AppModel.h"
+#include "app/ClipCommands.h"
+#include "platform/Clock.h"
 #include "ui/kit/Card.h"
 #include "ui/kit/ChangeKeyButtons.h"
 #include "ui/kit/Divider2.h"
@@ -74,7 +75,9 @@ QString LeakCard::copiedLine(const Clip& clip, Date now) {
     return line;
 }
 
-LeakCard::LeakCard(AppModel& app, Opener* opener, const Clip& clip, QWidget* parent) : QWidget(parent) {
+LeakCard::LeakCard(ClipCommands& commands, kit::KeyBookAccess keys, const Clock& clock, Opener* opener,
+                   const Clip& clip, QWidget* parent)
+    : QWidget(parent) {
     auto* card = new kit::Card;
     QVBoxLayout* column = card->content();
 
@@ -86,7 +89,7 @@ LeakCard::LeakCard(AppModel& app, Opener* opener, const Clip& clip, QWidget* par
     what->addWidget(
         new kit::InkLabel(qs(clip.secretKind.value_or("Secret")), kit::Font::serif(19, QFont::DemiBold), &Theme::ink));
     what->addWidget(new kit::MaskedText(clip.masked ? qs(*clip.masked) : QStringLiteral("••••")), 0, Qt::AlignLeft);
-    const Date now = std::chrono::time_point_cast<Date::duration>(app.clock().now());
+    const Date now = std::chrono::time_point_cast<Date::duration>(clock.now());
     what->addWidget(new kit::InkLabel(copiedLine(clip, now), kit::Font::ui(12.5), &Theme::ink3));
     top->addLayout(what);
     top->addStretch(1);
@@ -94,7 +97,7 @@ LeakCard::LeakCard(AppModel& app, Opener* opener, const Clip& clip, QWidget* par
                                        kit::PillButtonStyle::pill(kit::PillButtonStyle::Kind::quiet, true));
     top->addWidget(remove, 0, Qt::AlignTop);
     // The history keeps the clip as it is when the button is pressed.
-    connect(remove, &QAbstractButton::clicked, this, [&app, clip] { app.remove(clip); });
+    connect(remove, &QAbstractButton::clicked, this, [&commands, clip] { commands.remove(clip); });
     column->addLayout(top);
 
     column->addSpacing(dividerSpace);
@@ -108,7 +111,7 @@ LeakCard::LeakCard(AppModel& app, Opener* opener, const Clip& clip, QWidget* par
     if (std::ranges::any_of(clip.readers, &Clip::Reading::ignoredMarker)) {
         readings->addSpacing(buttonsTop);
         readings->addWidget(
-            new kit::ChangeKeyButtons(app, opener, clip.secretKind.value_or("Secret"), clip.fingerprint), 0,
+            new kit::ChangeKeyButtons(keys, opener, clip.secretKind.value_or("Secret"), clip.fingerprint), 0,
             Qt::AlignLeft);
     }
     column->addLayout(readings);

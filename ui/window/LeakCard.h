@@ -2,9 +2,11 @@
 #include <QWidget>
 
 #include "store/Clip.h"
+#include "ui/kit/ChangeKeyButtons.h"
 
 namespace mulvo {
-class AppModel;
+class ClipCommands;
+class Clock;
 class Opener;
 } // namespace mulvo
 
@@ -22,9 +24,10 @@ public:
     // The line under the masked form: "Copied today at 14:05 from Terminal".
     static QString copiedLine(const Clip& clip, Date now);
 
-    // `app` and `opener` outlive the card; without an opener the link to the
-    // provider opens nothing.
-    LeakCard(AppModel& app, Opener* opener, const Clip& clip, QWidget* parent = nullptr);
+    // All but `clip` and `parent` outlive the card; without an opener the link
+    // to the provider opens nothing.
+    LeakCard(ClipCommands& commands, kit::KeyBookAccess keys, const Clock& clock, Opener* opener, const Clip& clip,
+             QWidget* parent = nullptr);
 };
 
 } // namespace mulvo::window

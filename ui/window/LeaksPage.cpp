@@ -102,7 +102,9 @@ void LeaksPage::refresh() {
         content_->addWidget(new EmptyNote(QStringLiteral("All quiet."),
                                           QStringLiteral("If an app other than the one you paste into reads a hushed "
                                                          "secret, it shows up here with the time it listened.")));
-    for (const Clip& clip : listed) content_->addWidget(new LeakCard(app_, kit_.opener, clip));
+    for (const Clip& clip : listed)
+        content_->addWidget(
+            new LeakCard(app_, {app_.keys(), app_.watcher(), app_.ui()}, app_.clock(), kit_.opener, clip));
     content_->addWidget(howItHears());
     // The scroll's page lays out again only when told from every level.
     for (QWidget* level = content_->parentWidget(); level && level != this; level = level->parentWidget())

@@ -1,5 +1,6 @@
 #include "ui/window/Pages.h"
 
+#include "app/AppModel.h"
 #include "ui/settings/SettingsPage.h"
 #include "ui/window/HistoryPage.h"
 #include "ui/window/LeaksPage.h"
@@ -13,7 +14,9 @@ QWidget* makePage(Page page, AppModel& app, const PageKit& kit, const settings::
     case Page::today: return new TodayPage(app, kit);
     case Page::leaks: return new LeaksPage(app, kit);
     case Page::history: return new HistoryPage(app, kit);
-    case Page::shell: return new ShellPage(app);
+    case Page::shell:
+        return new ShellPage(
+            {app.ui(), app.watcher(), app.clock(), app.storage(), app.shellHooks(), app.historyScanner()});
     case Page::settings: return new settings::SettingsPage(app, settings);
     }
     return new TodayPage(app, kit);

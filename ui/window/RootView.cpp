@@ -32,7 +32,7 @@ RootView::RootView(AppModel& app, ColorScheme& scheme, kit::Thumbnails& thumbnai
                    const Helper& helper, QWidget* parent)
     : QWidget(parent),
       app_(app),
-      sidebar_(new Sidebar(app, Seal::sealed())),
+      sidebar_(new Sidebar(app.ui(), app.log(), app.watcher(), app.preferences(), Seal::sealed())),
       pageView_(new PageView(app, thumbnails, services, helper)),
       welcome_(new settings::WelcomeView(app, services.paster, this)),
       welcomeFade_(new Fade(*welcome_, "welcomeFade", welcomeMs)) {

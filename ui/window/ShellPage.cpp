@@ -3,7 +3,6 @@
 #include <QKeyEvent>
 #include <QVBoxLayout>
 
-#include "app/AppModel.h"
 #include "app/UIState.h"
 #include "ui/kit/Card.h"
 #include "ui/kit/Divider2.h"
@@ -28,13 +27,14 @@ QVBoxLayout* stack(QWidget* owner, int spacing) {
 
 } // namespace
 
-ShellPage::ShellPage(AppModel& app, QWidget* parent) : ShellPage(app, app.shellHooks(), app.historyScanner(), parent) {}
-
-ShellPage::ShellPage(AppModel& app, const ShellHooks& hooks, const HistoryScanner& history, QWidget* parent)
+ShellPage::ShellPage(Parts parts, QWidget* parent)
     : QWidget(parent),
-      app_(app),
-      hooks_(hooks),
-      history_(history),
+      ui_(parts.ui),
+      watcher_(parts.watcher),
+      clock_(parts.clock),
+      storage_(parts.storage),
+      hooks_(parts.hooks),
+      history_(parts.history),
       card_(new kit::Card(16)) {
     auto* hooksSection = new QWidget;
     auto* hooksStack = stack(hooksSection, 8);
@@ -67,13 +67,13 @@ void ShellPage::toggle(Shell shell, bool on) {
     try {
         if (on) {
             hooks_.install(shell);
-            app_.ui().say(name + " hook added. Open a new window to use it.");
+            ui_.say(name + " hook added. Open a new window to use it.");
         } else {
             hooks_.remove(shell);
-            app_.ui().say(name + " hook removed");
+            ui_.say(name + " hook removed");
         }
     } catch (const std::exception& error) {
-        app_.ui().say(errorText(error));
+        ui_.say(errorText(error));
     }
     refresh();
 }

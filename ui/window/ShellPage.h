@@ -15,8 +15,11 @@ class QLabel;
 class QVBoxLayout;
 
 namespace mulvo {
-class AppModel;
-}
+class Clock;
+class Storage;
+class UIState;
+class Watcher;
+} // namespace mulvo
 
 namespace mulvo::kit {
 class BusyLabel;
@@ -54,9 +57,17 @@ public:
         "exits.";
     static constexpr int confirmMs = 180;
 
-    explicit ShellPage(AppModel& app, QWidget* parent = nullptr);
-    // With other hooks and another history scanner than the model's, for tests.
-    ShellPage(AppModel& app, const ShellHooks& hooks, const HistoryScanner& history, QWidget* parent = nullptr);
+    // What the page works with; all of it outlives the page.
+    struct Parts {
+        UIState& ui;            // the toasts
+        const Watcher& watcher; // whether there are rules to look with
+        const Clock& clock;
+        const Storage& storage; // where the backups go
+        const ShellHooks& hooks;
+        const HistoryScanner& history;
+    };
+
+    explicit ShellPage(Parts parts, QWidget* parent = nullptr);
     ~ShellPage() override;
 
     // Installs (on) or removes the shell's hook, says how it went in a toast,
@@ -126,7 +137,10 @@ private:
     void showState();
     void showResults();
 
-    AppModel& app_;
+    UIState& ui_;
+    const Watcher& watcher_;
+    const Clock& clock_;
+    const Storage& storage_;
     const ShellHooks& hooks_;
     const HistoryScanner& history_;
     std::vector<ShellHookStatus> statuses_;

@@ -1,13 +1,13 @@
 // The history half of the Terminals page: scan, results, removal and undo.
-#include <QHBoxLayout>
-#include <QPointer>
-#include <QThreadPool>
-
 #include <system_error>
+#include <utility>
+
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include "app/AppModel.h"
+#include "app/Storage.h"
 #include "app/UIState.h"
+#include "platform/Clock.h"
 #include "platform/qt/MainThread.h"
 #include "ui/kit/BusyLabel.h"
 #include "ui/kit/Font.h"
@@ -92,12 +92,9 @@ void ShellPage::scan() {
     scanning_ = true;
     problem_.reset();
     showState();
-    QThreadPool::globalInstance()->start([self = QPointer<ShellPage>(this), number, scanner = history_] {
-        std::vector<HistoryFileReport> reports = scanner.scan();
-        postToMainThread([self, number, reports = std::move(reports)]() mutable {
-            if (self) self->scanned(number, std::move(reports));
-        });
-    });
+    runOffMainThread(
+        *this, [scanner = history_] { return scanner.scan(); },
+        [this, number](std::vector<HistoryFileReport> reports) { scanned(number, std::move(reports)); });
 }
 
 void ShellPage::scanned(std::uint64_t number, std::vector<HistoryFileReport> reports) {
@@ -145,24 +142,27 @@ void ShellPage::scrub() {
     showState();
     // A large file takes seconds to rewrite: the work runs on a worker with a
     // copy of the scanner, and its result comes back here.
-    QThreadPool::globalInstance()->start([self = QPointer<ShellPage>(this), scanner = history_,
-                                          findings = std::move(findings), parent = app_.storage().backups(),
-                                          name = "History " + ShellHooks::stamp(app_.clock().now())] {
-        std::filesystem::path folder = parent / name;
-        std::vector<ScrubResult> results;
-        try {
-            folder = HistoryScanner::newBackupFolder(parent, name);
-            results = scanner.scrub(findings, folder);
-        } catch (const std::system_error& error) {
-            results.push_back({folder, 0, findings, {}, "Couldn't make the backup folder: " + error.code().message()});
-        }
-        // Nothing backed up: no folder left behind.
-        std::error_code ignored;
-        std::filesystem::remove(folder, ignored); // only when empty
-        postToMainThread([self, folder, results = std::move(results)]() {
-            if (self) self->scrubbed(folder, results);
+    runOffMainThread(
+        *this,
+        [scanner = history_, findings = std::move(findings), parent = storage_.backups(),
+         name = "History " + ShellHooks::stamp(clock_.now())] {
+            std::filesystem::path folder = parent / name;
+            std::vector<ScrubResult> results;
+            try {
+                folder = HistoryScanner::newBackupFolder(parent, name);
+                results = scanner.scrub(findings, folder);
+            } catch (const std::system_error& error) {
+                results.push_back(
+                    {folder, 0, findings, {}, "Couldn't make the backup folder: " + error.code().message()});
+            }
+            // Nothing backed up: no folder left behind.
+            std::error_code ignored;
+            std::filesystem::remove(folder, ignored); // only when empty
+            return std::pair(folder, std::move(results));
+        },
+        [this](const std::pair<std::filesystem::path, std::vector<ScrubResult>>& done) {
+            scrubbed(done.first, done.second);
         });
-    });
 }
 
 void ShellPage::scrubbed(const std::filesystem::path& folder, const std::vector<ScrubResult>& results) {
@@ -174,7 +174,7 @@ void ShellPage::scrubbed(const std::filesystem::path& folder, const std::vector<
         if (!result.verified()) failed.push_back(result);
     }
     lastBackup_ = folder;
-    app_.ui().say(HistoryWords::removed(removed));
+    ui_.say(HistoryWords::removed(removed));
     scan();
     // After the rescan has started, which clears the line: it stays until
     // the next scan the user starts.
@@ -192,7 +192,7 @@ void ShellPage::undo(const std::filesystem::path& backup) {
         showState();
         return;
     }
-    app_.ui().say(HistoryWords::putBack(restored.size()));
+    ui_.say(HistoryWords::putBack(restored.size()));
     lastBackup_.reset();
     scan();
 }
@@ -203,7 +203,7 @@ void ShellPage::showState() {
     lookLabel_->setBusy(scanning_ || removing_);
     look_->setText(lookLabel_->shownText());
     look_->setPillStyle(PillButtonStyle::pill(reports_ ? Kind::secondary : Kind::primary, true));
-    look_->setEnabled(!scanning_ && !removing_ && app_.watcher().scanner());
+    look_->setEnabled(!scanning_ && !removing_ && watcher_.scanner());
     undo_->setVisible(lastBackup_.has_value());
     undo_->setEnabled(!removing_);
     if (results_ && results_->removeButton()) results_->removeButton()->setEnabled(!removing_ && !picked_.empty());
@@ -213,7 +213,7 @@ void ShellPage::showState() {
 
 void ShellPage::showResults() {
     delete results_;
-    const Date now = std::chrono::time_point_cast<Date::duration>(app_.clock().now());
+    const Date now = std::chrono::time_point_cast<Date::duration>(clock_.now());
     results_ = new HistoryResults(*reports_, picked_, history_.home(), now,
                                   {[this](const std::string& id) { pick(id); }, [this] { setConfirm(true); }});
     resultsSlot_->addWidget(results_);

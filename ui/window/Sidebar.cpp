@@ -8,7 +8,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "app/AppModel.h"
+#include "app/UIState.h"
 #include "store/ClipLog.h"
 #include "ui/kit/Font.h"
 #include "ui/kit/InkLabel.h"
@@ -130,24 +130,28 @@ private:
 
 } // namespace
 
-SidebarItem::SidebarItem(AppModel& app, Page page, QWidget* parent) : KitButton(parent), app_(app), page_(page) {
+SidebarItem::SidebarItem(UIState& ui, const ClipLog& log, const Watcher& watcher, Page page, QWidget* parent)
+    : KitButton(parent),
+      ui_(ui),
+      log_(log),
+      page_(page) {
     setText(fromView(info(page).title));
     setCheckable(true);
     setChecked(selected());
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    connect(this, &QAbstractButton::clicked, this, [this] { app_.ui().setPage(page_); });
-    connect(&app.ui(), &UIState::pageChanged, this, [this] {
+    connect(this, &QAbstractButton::clicked, this, [this] { ui_.setPage(page_); });
+    connect(&ui, &UIState::pageChanged, this, [this] {
         setChecked(selected());
         update();
     });
     if (page == Page::leaks) {
-        connect(&app.watcher(), &Watcher::revisionChanged, this, &SidebarItem::recount);
+        connect(&watcher, &Watcher::revisionChanged, this, &SidebarItem::recount);
         recount();
     }
 }
 
-bool SidebarItem::selected() const { return app_.ui().page() == page_; }
+bool SidebarItem::selected() const { return ui_.page() == page_; }
 
 QSize SidebarItem::sizeHint() const {
     const qreal line = std::max(kit::TextLine::size(titleFont(true), text()).height(), kit::Symbols::side(symbolSize));
@@ -161,7 +165,7 @@ void SidebarItem::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const Theme t = kit::theme(this);
     const bool on = selected();
-    if (on || pointerOver()) painter.fillPath(kit::Shapes::rounded(rect(), 10), on ? t.sel() : t.hover());
+    if (on || isLit()) painter.fillPath(kit::Shapes::rounded(rect(), cornerRadius), on ? t.sel() : t.hover());
     const QColor ink = on ? t.ink() : t.ink2();
     const QRectF row = QRectF(rect()).adjusted(itemSide, itemHeight, -itemSide, -itemHeight);
     kit::Symbols::paint(painter, QRectF(row.left(), row.top(), symbolBox, row.height()),
@@ -179,13 +183,16 @@ void SidebarItem::paintEvent(QPaintEvent*) {
 }
 
 void SidebarItem::recount() {
-    const int count = overheard(app_.log());
+    const int count = overheard(log_);
     if (count == count_) return;
     count_ = count;
     update();
 }
 
-PickerCard::PickerCard(AppModel& app, bool sealed, QWidget* parent) : QWidget(parent), app_(app), keys_(new KeyRow) {
+PickerCard::PickerCard(const Preferences& preferences, bool sealed, QWidget* parent)
+    : QWidget(parent),
+      preferences_(preferences),
+      keys_(new KeyRow) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(14, 14, 14, 14);
     column->setSpacing(10);
@@ -205,14 +212,14 @@ PickerCard::PickerCard(AppModel& app, bool sealed, QWidget* parent) : QWidget(pa
                     1);
     column->addLayout(seal);
 
-    connect(&app.preferences(), &Preferences::shortcutChanged, this, &PickerCard::showCaps);
+    connect(&preferences, &Preferences::shortcutChanged, this, &PickerCard::showCaps);
     showCaps();
 }
 
 void PickerCard::showCaps() {
     for (kit::KeyCap* cap : caps_) delete cap;
     caps_.clear();
-    for (const std::string_view cap : PickerShortcuts::caps(app_.preferences().shortcut()))
+    for (const std::string_view cap : PickerShortcuts::caps(preferences_.shortcut()))
         caps_.push_back(new kit::KeyCap(fromView(cap), false));
     static_cast<KeyRow*>(keys_)->setCaps(caps_);
 }
@@ -223,7 +230,10 @@ void PickerCard::paintEvent(QPaintEvent*) {
     painter.fillPath(kit::Shapes::rounded(rect(), 12), kit::theme(this).bg());
 }
 
-Sidebar::Sidebar(AppModel& app, bool sealed, QWidget* parent) : QWidget(parent), card_(new PickerCard(app, sealed)) {
+Sidebar::Sidebar(UIState& ui, const ClipLog& log, const Watcher& watcher, const Preferences& preferences, bool sealed,
+                 QWidget* parent)
+    : QWidget(parent),
+      card_(new PickerCard(preferences, sealed)) {
     setFixedWidth(width);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(14, 0, 14, 16);
@@ -239,7 +249,7 @@ Sidebar::Sidebar(AppModel& app, bool sealed, QWidget* parent) : QWidget(parent),
     column->addLayout(brand);
 
     for (const PageInfo& page : pages) {
-        items_.push_back(new SidebarItem(app, page.value));
+        items_.push_back(new SidebarItem(ui, log, watcher, page.value));
         column->addWidget(items_.back());
     }
     column->addStretch(1);

@@ -7,8 +7,11 @@
 #include "ui/kit/KitButton.h"
 
 namespace mulvo {
-class AppModel;
-}
+class ClipLog;
+class Preferences;
+class UIState;
+class Watcher;
+} // namespace mulvo
 
 namespace mulvo::kit {
 class KeyCap;
@@ -20,7 +23,10 @@ namespace mulvo::window {
 // copies that an app read without looking away. A click shows its page.
 class SidebarItem final : public kit::KitButton {
 public:
-    SidebarItem(AppModel& app, Page page, QWidget* parent = nullptr);
+    static constexpr qreal cornerRadius = 10;
+
+    // `log` is read for the count whenever `watcher` says it changed.
+    SidebarItem(UIState& ui, const ClipLog& log, const Watcher& watcher, Page page, QWidget* parent = nullptr);
 
     Page page() const { return page_; }
     bool selected() const;
@@ -31,12 +37,14 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    qreal focusRadius() const override { return cornerRadius; }
     void nextCheckState() override {}
 
 private:
     void recount();
 
-    AppModel& app_;
+    UIState& ui_;
+    const ClipLog& log_;
     Page page_;
     int count_ = 0;
 };
@@ -45,7 +53,7 @@ private:
 // network seal.
 class PickerCard final : public QWidget {
 public:
-    PickerCard(AppModel& app, bool sealed, QWidget* parent = nullptr);
+    PickerCard(const Preferences& preferences, bool sealed, QWidget* parent = nullptr);
 
     const std::vector<kit::KeyCap*>& caps() const { return caps_; }
 
@@ -55,7 +63,7 @@ protected:
 private:
     void showCaps();
 
-    AppModel& app_;
+    const Preferences& preferences_;
     QWidget* keys_;
     std::vector<kit::KeyCap*> caps_;
 };
@@ -67,7 +75,8 @@ public:
     static constexpr int width = 228;
 
     // `sealed`: whether the network seal took at start.
-    Sidebar(AppModel& app, bool sealed, QWidget* parent = nullptr);
+    Sidebar(UIState& ui, const ClipLog& log, const Watcher& watcher, const Preferences& preferences, bool sealed,
+            QWidget* parent = nullptr);
 
     const std::vector<SidebarItem*>& items() const { return items_; }
     PickerCard* card() const { return card_; }

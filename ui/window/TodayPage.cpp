@@ -96,7 +96,8 @@ TodayPage::TodayPage(AppModel& app, const PageKit& kit, QWidget* parent)
     sections->setSpacing(PageScroll::gap);
     sections->addWidget(emptySlot_);
     sections->addWidget(hushedSection_);
-    sections->addWidget(new kit::OldKeysSection(app, kit.opener));
+    sections->addWidget(
+        new kit::OldKeysSection({app.keys(), app.watcher(), app.ui()}, app.preferences(), app.clock(), kit.opener));
     sections->addWidget(othersSection_);
 
     auto* layout = new QVBoxLayout(this);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <memory>
 #include <span>
@@ -23,6 +24,8 @@
 #include "support/DesktopSupport.h"
 #include "support/X11Model.h"
 #include "support/X11Watcher.h"
+#include "watch/Helper.h"
+#include "watch/LinkEvents.h"
 #include "watch/Preferences.h"
 #include "watch/Watcher.h"
 
@@ -40,20 +43,23 @@ bool sandboxed() {
     return runtime && std::string_view(runtime).starts_with(fs::temp_directory_path().string());
 }
 
-// The clipboard manager as a user sets it up to leave hinted copies alone: an
-// automatic command that ignores every copy offering the hint's type. Its
-// settings go under XDG_CONFIG_HOME, in the test's temporary home, before it
-// starts.
+// The clipboard manager, by default as a user sets it up to leave hinted
+// copies alone: an automatic command that ignores every copy offering the
+// hint's type. Its settings go under XDG_CONFIG_HOME, in the test's temporary
+// home, before it starts.
 class Copyq {
 public:
-    Copyq() {
+    explicit Copyq(bool ignoresHinted = true) {
         const fs::path folder = fs::path(std::getenv("XDG_CONFIG_HOME")) / "copyq";
         fs::create_directories(folder);
-        std::ofstream(folder / "copyq-commands.ini") << "[Commands]\n"
-                                                        "1\\Name=Ignore copies hidden from managers\n"
-                                                        "1\\Input=x-kde-passwordManagerHint\n"
-                                                        "1\\Ignore=true\n"
-                                                        "size=1\n";
+        const fs::path commands = folder / "copyq-commands.ini";
+        fs::remove(commands);
+        if (ignoresHinted)
+            std::ofstream(commands) << "[Commands]\n"
+                                       "1\\Name=Ignore copies hidden from managers\n"
+                                       "1\\Input=x-kde-passwordManagerHint\n"
+                                       "1\\Ignore=true\n"
+                                       "size=1\n";
         server_.start("copyq", {});
     }
     ~Copyq() {
@@ -66,6 +72,21 @@ public:
 
     bool ready() {
         return waitUntil([] { return !count().empty(); }, 15s);
+    }
+    // Its clipboard monitor starts a moment after the server answers and takes
+    // neither a copy made before nor the same text again: copies a new line
+    // until one is recorded; gives that line, or "" when none was.
+    static std::string monitoring() {
+        int tries = 0;
+        std::string line;
+        const bool seen = waitUntil(
+            [&] {
+                line = "a plain line before #" + std::to_string(++tries);
+                copyOutside(line);
+                return waitUntil([&] { return holds(line); }, 500ms);
+            },
+            15s);
+        return seen ? line : std::string();
     }
     // The text of every item it recorded, newest first.
     static std::vector<std::string> items() {
@@ -152,19 +173,8 @@ TEST_F(CopyqTest, AHushedWriteBackIsNotRecordedAndItsWipeStaysEmpty) {
     ASSERT_TRUE(sandboxed()) << "run it through tests/session/run-desktop.sh";
     Copyq copyq;
     ASSERT_TRUE(copyq.ready()) << "copyq did not start";
-
-    // Its clipboard monitor starts a moment after the server answers and takes
-    // neither a copy made before nor the same text again: copy a new line until
-    // one is recorded.
-    int tries = 0;
-    std::string before;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            before = "a plain line before #" + std::to_string(++tries);
-            copyOutside(before);
-            return waitUntil([&] { return Copyq::holds(before); }, 500ms);
-        },
-        15s));
+    const std::string before = Copyq::monitoring();
+    ASSERT_FALSE(before.empty());
 
     const std::string token = githubStyleToken();
     Clip clip;
@@ -201,6 +211,93 @@ TEST_F(CopyqTest, AHushedWriteBackIsNotRecordedAndItsWipeStaysEmpty) {
     EXPECT_EQ(items.front(), "a plain line after");
     EXPECT_NE(std::find(items.begin(), items.end(), before), items.end());
     for (const std::string& item : items) EXPECT_EQ(item.find(token), std::string::npos) << item;
+}
+
+// A line with a GitHub-style key, different for each `n` below 10.
+std::string keyLine(int n) {
+    std::string token = githubStyleToken();
+    token.back() = static_cast<char>('0' + n % 10);
+    return "export GITHUB_TOKEN=" + token;
+}
+
+// What the Overheard page records of the manager, told by the staged link
+// service as in the program: a reading with whether it may have kept the key,
+// or none.
+class CopyqReadersTest : public CopyqTest {
+protected:
+    CopyqReadersTest() {
+        followLinkEvents(helper, model.watcher(), x11.workspace);
+        helper.startWatching();
+    }
+
+    // The manager's reading of the clip, once a later read by xclip has been
+    // reported: the tool reports reads in order.
+    std::optional<Clip::Reading> copyqReading(const Uuid& clipID) {
+        EXPECT_FALSE(pasteOutside("UTF8_STRING").empty());
+        const auto reading = [&](const std::string& name) -> std::optional<Clip::Reading> {
+            const Clip* clip = model.log().find(clipID);
+            if (!clip) return std::nullopt;
+            for (const Clip::Reading& r : clip->readers)
+                if (r.app.name == name) return r;
+            return std::nullopt;
+        };
+        EXPECT_TRUE(waitUntil([&] { return reading("xclip").has_value(); }, 20s));
+        return reading("CopyQ");
+    }
+
+    Helper helper{MULVO_STAGE_DIR "/libexec/mulvo/studio.orlimont.mulvo.link"};
+};
+
+// CopyQ asks for the text of every copy, the hinted ones included, before its
+// command may drop them: the page cannot tell that it let the key go.
+TEST_F(CopyqReadersTest, TheOverheardPageSaysCopyqMayHaveKeptWhatItRead) {
+    ASSERT_TRUE(sandboxed()) << "run it through tests/session/run-desktop.sh";
+    ASSERT_TRUE(waitUntil([&] { return helper.watching(); }, 60s));
+    int n = 0;
+    for (const bool ignoresHinted : {true, false}) {
+        SCOPED_TRACE(ignoresHinted ? "with the ignore command" : "as installed");
+        Copyq copyq(ignoresHinted);
+        ASSERT_TRUE(copyq.ready()) << "copyq did not start";
+        ASSERT_FALSE(Copyq::monitoring().empty());
+
+        // A key copied in another app.
+        const std::string outside = keyLine(++n);
+        copyOutside(outside);
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                return !model.log().clips().empty() && model.log().clips().front().text == outside &&
+                       model.watcher().hushedOnClipboard();
+            },
+            20s));
+        const std::optional<Clip::Reading> ofOutside = copyqReading(model.log().clips().front().id);
+        ASSERT_TRUE(ofOutside);
+        EXPECT_TRUE(ofOutside->ignoredMarker);
+
+        // The program's own write-back of a key the manager never saw.
+        Clip clip;
+        clip.text = keyLine(++n);
+        clip.secretKind = "GitHub token";
+        clip.masked = SecretScanner::mask(clip.text->substr(clip.text->find('=') + 1));
+        ASSERT_TRUE(model.log().add(clip));
+        Requests texts(textTypes);
+        bool put = false;
+        model.copy(clip, [&](bool done) { put = done; });
+        ASSERT_TRUE(put);
+        ASSERT_TRUE(waitUntil([&] { return texts.count > 0; }, 10s)) << "copyq never read the write-back";
+        const std::optional<Clip::Reading> ofWriteBack = copyqReading(clip.id);
+        ASSERT_TRUE(ofWriteBack);
+        EXPECT_TRUE(ofWriteBack->ignoredMarker);
+
+        // Whether it kept the write-back is its own business, which only its
+        // history shows; it reads a copy several times before it takes it in.
+        if (!ignoresHinted) {
+            EXPECT_TRUE(waitUntil([&] { return Copyq::holds(*clip.text); }, 10s));
+        }
+        const std::string after = "a plain line after #" + std::to_string(n);
+        copyOutside(after);
+        ASSERT_TRUE(waitUntil([&] { return Copyq::holds(after); }, 10s));
+        EXPECT_EQ(Copyq::holds(*clip.text), !ignoresHinted);
+    }
 }
 
 } // namespace

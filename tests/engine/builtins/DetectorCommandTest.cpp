@@ -63,6 +63,37 @@ TEST(CommandArguments, ShapesOfAnyTool) {
     });
 }
 
+TEST(CommandArguments, ShapesOfShortOptionsPipesAndNewPasswords) {
+    expectEach({
+        // A password-shaped value of a short option that gives passwords, glued or quoted whole.
+        {"tool a '-pQu1ck920!HvS' -mhe=on archive.7z docs/", "mulvo.command", "Qu1ck920!HvS"},
+        {"tool a -pl91EfX1BCc0JD -mhe=on archive.7z", "mulvo.command", "l91EfX1BCc0JD"},
+        {"tool -P 'walrus!falcon!cactus7249$' backup.zip", "mulvo.command", "walrus!falcon!cactus7249$"},
+        {"RUN tool -h mq.lan -a 8U%EfXw^fdjs@2 PING", "mulvo.command", "8U%EfXw^fdjs@2"},
+        {"tool -p -f ~/.ssh/id_ed25519 -N cactus-glacier-Tundra1694", "mulvo.command", "cactus-glacier-Tundra1694"},
+        // Piped or given as a here-string to a command that stores it; behind a prompt or a build step.
+        {"printf %Oc1Nt0cwFay3 | secret-tool store --label=deploy service ci", "mulvo.command", "%Oc1Nt0cwFay3"},
+        {"printf '%s' \"s%yc4Zw0ADlNt*j\" | tool secret put API_KEY", "mulvo.command", "s%yc4Zw0ADlNt*j"},
+        {"# echo tjSOGXen0yz7YAlog | tool secret set DEPLOY_TOKEN", "mulvo.command", "tjSOGXen0yz7YAlog"},
+        {"tool vault store api-key <<< 'thGpk*0ess+c'", "mulvo.command", "thGpk*0ess+c"},
+        // A new password given to an account command after its user.
+        {"  - run: tool add_user app harborNimbusVelvet7630", "mulvo.command", "harborNimbusVelvet7630"},
+        {"net user dmitri Qu1ck506%VDz /add", "mulvo.command", "Qu1ck506%VDz"},
+        {"htpasswd -b /etc/nginx/.htpasswd chen 'W1nter947&Dbu'", "mulvo.command", "W1nter947&Dbu"},
+        {"tool change_password hana zZvVBPu^fZXvjfrq", "mulvo.command", "zZvVBPu^fZXvjfrq"},
+    });
+    for (const char* text : {
+             "mkdir -p build/out2 && tool -p Python3.11",
+             "ssh -p 2222 -N deploy@host1.lan",
+             "tool -p my-project-2024 -a all",
+             "git commit -a -m 'Fix #123'",
+             "useradd -m -s /bin/bash deploy2",
+             "htpasswd -c .htpasswd admin",
+             "tool add_user app --tags administrator",
+         })
+        expectOnly(text, "", "");
+}
+
 TEST(CommandArguments, LookAlikesAreNoSecrets) {
     for (const char* text : {
              "ssh -i ~/.ssh/id_ed25519 -p 2222 deploy@bastion",

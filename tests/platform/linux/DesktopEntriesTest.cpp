@@ -74,6 +74,27 @@ TEST(DesktopEntriesTest, LoadsOneFileWithTheIdOfItsPlace) {
     }
 }
 
+TEST(DesktopEntriesTest, ReadsTheBusServicesOfTheDataFolders) {
+    test::TempFolder data;
+    const auto home = data.path() / "home" / "dbus-1" / "services";
+    const auto share = data.path() / "share" / "dbus-1" / "services";
+    std::filesystem::create_directories(home);
+    std::filesystem::create_directories(share);
+    std::ofstream(home / "org.example.Notes.service") << "[D-BUS Service]\nName=org.example.Notes\nExec=/opt/notes-d\n";
+    std::ofstream(share / "org.example.Notes.service")
+        << "[D-BUS Service]\nName=org.example.Notes\nExec=/usr/libexec/notes-d\n";
+    std::ofstream(share / "org.example.Clip.service")
+        << "# the bus starts it\n[D-BUS Service]\nName = org.example.Clip\nExec=\"/usr/lib/clip d\" --bus\n";
+    std::ofstream(share / "org.example.Nameless.service") << "[D-BUS Service]\nExec=/usr/libexec/nameless\n";
+    std::ofstream(share / "org.example.Other.conf") << "[D-BUS Service]\nName=org.example.Other\nExec=/bin/other\n";
+    test::ScopedEnv homeDir("XDG_DATA_HOME", (data.path() / "home").string());
+    test::ScopedEnv dirs("XDG_DATA_DIRS", (data.path() / "share").string());
+
+    DesktopEntries entries;
+    EXPECT_EQ(entries.services(), (std::vector<DbusService>{{"org.example.Notes", "/opt/notes-d"},
+                                                            {"org.example.Clip", "/usr/lib/clip d"}}));
+}
+
 TEST(ProcessAppsTest, AProcessIsNamedByItsDesktopEntry) {
     test::TempFolder data;
     std::filesystem::create_directories(data.path() / "applications" / "vendor");

@@ -159,13 +159,64 @@ TEST(ProcessAppsTest, IdentifiesFromEntriesSandboxAndWindowClass) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const AppIdentity identity = ProcessApps::identify(c.app, entries, c.sandbox, c.windowClass);
+        const AppIdentity identity = ProcessApps::identify(c.app, entries, {}, c.sandbox, c.windowClass);
         EXPECT_EQ(identity.bundleID, c.bundleID);
         EXPECT_EQ(identity.aliases, c.aliases);
         // The name is the entry's, and only an entry gives one.
         const auto named = std::find_if(entries.begin(), entries.end(),
                                         [&](const DesktopEntry& e) { return e.id == identity.bundleID; });
         EXPECT_EQ(identity.name, named == entries.end() ? std::nullopt : std::optional(named->name));
+    }
+}
+
+// Clipboard managers as their packages install them: each is named by its
+// application, found from the files as written.
+TEST(ProcessAppsTest, NamesADaemonOrAWrappedProgramByItsApplication) {
+    const std::vector<std::pair<std::string, std::string>> entryFiles = {
+        {"com.github.hluk.copyq", "[Desktop Entry]\nName=CopyQ\nGenericName=Clipboard Manager\n"
+                                  "Exec=copyq --start-server show\nType=Application\n"},
+        {"org.gnome.GPaste.Preferences", "[Desktop Entry]\nName=GPaste Preferences\n"
+                                         "Exec=/usr/libexec/gpaste/gpaste-preferences\nType=Application\n"},
+        {"org.gnome.GPaste.Ui", "[Desktop Entry]\nName=GPaste\nExec=/usr/libexec/gpaste/gpaste-ui\n"
+                                "DBusActivatable=true\nType=Application\n"},
+        {"clipit", "[Desktop Entry]\nName=ClipIt\nExec=clipit\nType=Application\n"},
+        {"org.example.Notes", "[Desktop Entry]\nName=Notes\nExec=notes\nType=Application\n"},
+    };
+    const std::vector<std::string> serviceFiles = {
+        "[D-BUS Service]\nName=org.gnome.GPaste\nExec=/usr/libexec/gpaste/gpaste-daemon\n",
+        "[D-BUS Service]\nName=org.gnome.GPaste.Ui\nExec=/usr/libexec/gpaste/gpaste-ui --gapplication-service\n",
+        "[D-BUS Service]\nName=org.example.Notes\nExec=/usr/libexec/notes-sync\n",
+        "[D-BUS Service]\nName=org.example.Quiet\nExec=/usr/libexec/quiet-daemon\n",
+        "[D-BUS Service]\nName=org.example.Broken\n",
+    };
+    std::vector<DesktopEntry> entries;
+    for (const auto& [id, text] : entryFiles) entries.push_back(*DesktopEntries::parse(text, id, "C"));
+    std::vector<DbusService> services;
+    for (const std::string& text : serviceFiles)
+        if (auto service = DesktopEntries::parseService(text)) services.push_back(*service);
+    ASSERT_EQ(services.size(), 4u);
+
+    struct Case {
+        const char* executable;
+        const char* process;
+        std::optional<std::string> name;
+    };
+    const Case cases[] = {
+        {"/usr/bin/copyq", "copyq", "CopyQ"},
+        {"/usr/libexec/gpaste/gpaste-daemon", "gpaste-daemon", "GPaste"},
+        {"/usr/libexec/gpaste/gpaste-ui", "gpaste-ui", "GPaste"},
+        {"/usr/bin/clipit.real", "clipit.real", "ClipIt"},
+        {"/usr/libexec/notes-sync", "notes-sync", "Notes"},
+        {"/usr/libexec/quiet-daemon", "quiet-daemon", std::nullopt},
+        {"/usr/bin/.real", ".real", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.executable);
+        RunningApp app;
+        app.pid = 4242;
+        app.executable = c.executable;
+        app.process = c.process;
+        EXPECT_EQ(ProcessApps::identify(app, entries, services, std::nullopt, std::nullopt).name, c.name);
     }
 }
 

@@ -30,7 +30,7 @@ TEST(PolkitOwnerAuth, RootPassesWithoutAPrompt) {
     EXPECT_EQ(run(probe), "passed\n");
 }
 
-TEST(PolkitOwnerAuth, AUserWithoutAnAgentIsUnavailableNotAnError) {
+TEST(PolkitOwnerAuth, AUserWithoutAnAgentIsToldSoNotAnError) {
     std::string command = probe;
     TempFolder shared;
     if (::getuid() == 0) {
@@ -41,7 +41,7 @@ TEST(PolkitOwnerAuth, AUserWithoutAnAgentIsUnavailableNotAnError) {
         ::chmod(copy.c_str(), 0755);
         command = "setpriv --reuid=nobody --regid=nogroup --clear-groups " + copy.string();
     }
-    EXPECT_EQ(run(command), "unavailable: polkit found no authentication agent for studio.orlimont.mulvo.reveal\n");
+    EXPECT_EQ(run(command), "no agent: polkit found no authentication agent for studio.orlimont.mulvo.reveal\n");
 }
 
 TEST(PolkitOwnerAuth, AnActionNotInstalledIsUnavailableAndNamed) {

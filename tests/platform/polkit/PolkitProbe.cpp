@@ -1,5 +1,6 @@
-// Asks polkit once and prints the answer: "passed", "refused" or
-// "unavailable: <why>". The action is the first argument, else our own.
+// Asks polkit once and prints the answer: "passed", "refused",
+// "unavailable: <why>" or "no agent: <why>". The action is the first
+// argument, else our own.
 #include <cstdio>
 
 #include <glib.h>
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
         if (answer.outcome == Outcome::passed) std::puts("passed");
         if (answer.outcome == Outcome::refused) std::puts("refused");
         if (answer.outcome == Outcome::unavailable) std::printf("unavailable: %s\n", answer.why.c_str());
+        if (answer.outcome == Outcome::noAgent) std::printf("no agent: %s\n", answer.why.c_str());
         g_main_loop_quit(loop);
     });
     g_main_loop_run(loop);

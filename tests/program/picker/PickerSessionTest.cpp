@@ -137,15 +137,30 @@ TEST_F(PickerSessionTest, PastesTheChosenCopyOnceIntoTheWindowItOpenedOver) {
 }
 
 TEST_F(PickerSessionTest, ATerminalGetsItsOwnPasteKeys) {
-    // Ctrl+Shift+V pastes the clipboard, as terminals do.
-    TerminalWindow terminal(x11.home.path() / "typed",
-                            {"-xrm", "XTerm*VT100.translations: #override Ctrl Shift <Key>V: "
-                                     "insert-selection(CLIPBOARD)"});
+    // A stand-in for a terminal that pastes the clipboard on Ctrl+Shift+V.
+    TerminalWindow terminal(
+        x11.home.path() / "typed",
+        {"-class", "kitty", "-xrm", "*VT100.translations: #override Ctrl Shift <Key>V: insert-selection(CLIPBOARD)"});
     ASSERT_TRUE(terminal.ok());
     ASSERT_TRUE(waitUntil([&] { return terminal.active(); }));
     openPicker(terminal.window());
     choose("terminal");
     EXPECT_TRUE(waitUntil([&] { return terminal.typed() == terminalLine; })) << terminal.typed();
+}
+
+TEST_F(PickerSessionTest, XTermGetsNoKeysAndTheCopyWaitsOnTheClipboard) {
+    // XTerm as it comes: Ctrl+Shift+V would reach the shell as ^V.
+    TerminalWindow terminal(x11.home.path() / "typed");
+    ASSERT_TRUE(terminal.ok());
+    ASSERT_TRUE(waitUntil([&] { return terminal.active(); }));
+    openPicker(terminal.window());
+    choose("terminal");
+    EXPECT_TRUE(waitUntil([&] { return !toasts.empty(); }));
+    EXPECT_EQ(toasts, std::vector<std::string>{PickerController::terminalToast});
+    EXPECT_EQ(pasteOutside("UTF8_STRING"), terminalLine);
+    // Any key sent would come out before this line.
+    runOutside("xdotool", {"key", "Return"});
+    EXPECT_TRUE(waitUntil([&] { return terminal.typed() == "\n"; })) << terminal.typed();
 }
 
 TEST_F(PickerSessionTest, TheShortcutOrAClickElsewhereClosesIt) {

@@ -93,7 +93,7 @@ TEST(PillSwitch, KnobTrackAndRingOffAndOn) {
     struct Look {
         QRgb atStart, atEnd, ring;
     };
-    const Look off{t.card().rgba(), t.well().rgba(), t.line2().rgba()};
+    const Look off{t.control().rgba(), t.well().rgba(), t.control().rgba()};
     const Look on{Theme::violet().rgba(), Theme::onViolet().rgba(), Theme::violet().rgba()};
     // The knob spans 3..19 off and 19..35 on; the ring is the top row.
     auto look = [&] {

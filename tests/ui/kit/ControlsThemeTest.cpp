@@ -34,6 +34,7 @@ struct Case {
 };
 
 QColor card(Theme t) { return t.card(); }
+QColor control(Theme t) { return t.control(); }
 QColor well(Theme t) { return t.well(); }
 
 TEST(Controls, RepaintInTheOtherModeWhenTheRootsThemeChanges) {
@@ -50,7 +51,7 @@ TEST(Controls, RepaintInTheOtherModeWhenTheRootsThemeChanges) {
          {},
          [](Theme t) { return t.ink2(); }},
         {"segmented", [=] { return new Segmented({QStringLiteral("a")}, {}, text); }, QPoint(2, 14), &well},
-        {"switch", [] { return new PillSwitch; }, QPoint(8, 11), &card},
+        {"switch", [] { return new PillSwitch; }, QPoint(8, 11), &control},
         {"key cap", [] { return new KeyCap(QStringLiteral("V"), false); }, QPoint(2, 10), &well},
         {"card", [] { return new Card; }, QPoint(40, 20), &card, 200},
         {"setting row",

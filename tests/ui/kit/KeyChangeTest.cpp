@@ -73,8 +73,14 @@ protected:
         return *app_;
     }
 
+    // The key book of `app`, its watcher and its toasts.
+    static kit::KeyBookAccess access(AppModel& app) { return {app.keys(), app.watcher(), app.ui()}; }
+    kit::OldKeysSection* newSection() {
+        return new kit::OldKeysSection(access(model()), model().preferences(), clock, &opener);
+    }
+
     kit::OldKeysSection* section() {
-        auto* made = new kit::OldKeysSection(model(), &opener);
+        auto* made = newSection();
         host.root().resize(640, 480);
         made->setParent(&host.root());
         made->setFixedWidth(600);
@@ -83,7 +89,7 @@ protected:
         return made;
     }
     kit::ChangeKeyButtons* buttons(const std::string& kind, std::optional<std::string> fingerprint) {
-        auto* made = new kit::ChangeKeyButtons(model(), &opener, kind, std::move(fingerprint), &host.root());
+        auto* made = new kit::ChangeKeyButtons(access(model()), &opener, kind, std::move(fingerprint), &host.root());
         made->move(10, 400);
         host.show();
         return made;
@@ -140,7 +146,7 @@ TEST_F(KeyChangeTest, TurnedOffByALimitOutOfRange) {
     stack->setSpacing(0);
     auto* above = new kit::Divider2;
     auto* below = new kit::Divider2;
-    auto* view = new kit::OldKeysSection(model(), &opener);
+    auto* view = newSection();
     stack->addWidget(above);
     stack->addWidget(view);
     stack->addWidget(below);
@@ -252,7 +258,7 @@ TEST_F(KeyChangeTest, AnUnsavedMarkSaysSoAndHoldsForTheRun) {
         AppModel& fresh = build();
         fresh.keys().saw("unsaved", "GitHub token", "ghp_••••", now());
         const std::string fingerprint = fresh.keys().fingerprint("unsaved");
-        auto* marked = host.add(new kit::ChangeKeyButtons(fresh, &opener, "GitHub token", fingerprint));
+        auto* marked = host.add(new kit::ChangeKeyButtons(access(fresh), &opener, "GitHub token", fingerprint));
         click(marked, QStringLiteral("I've changed it"));
         settle();
         EXPECT_EQ(fresh.ui().toast(), std::optional<std::string>(kit::ChangeKeyButtons::toastUnsaved));

@@ -67,25 +67,22 @@ TEST(PaperField, EveryEditReachesTheCallerAndReturnSubmitsEvenEmpty) {
     EXPECT_EQ(edit->palette().color(QPalette::PlaceholderText), Theme::day.ink3());
 }
 
-TEST(PaperField, TheBorderThickensAndDarkensWithTheFocusAtOnce) {
+TEST(PaperField, TheFocusRingShowsWithTheFocusAtOnce) {
     Field field;
-    // At 2x the border covers 2.4 device rows unfocused and 3 focused.
+    // At 2x the border covers 2.4 device rows; the ring 4, then 3 of the
+    // window's background.
     auto rows = [&] {
         const QImage image = painted(*field.field, 2);
-        return std::tuple(image.pixel(300, 1), image.pixel(300, 2), image.pixel(300, 3));
+        return std::tuple(image.pixel(300, 1), image.pixel(300, 5), image.pixel(300, 9));
     };
     const Theme t = Theme::day;
-    const auto [edge, third, inside] = rows();
-    EXPECT_EQ(edge, t.line2().rgba());
-    EXPECT_NE(third, t.line2().rgba());
-    EXPECT_NE(third, t.card().rgba());
-    EXPECT_EQ(inside, t.card().rgba());
+    EXPECT_EQ(rows(), std::tuple(t.control().rgba(), t.card().rgba(), t.card().rgba()));
 
     field.field->setFocus(Qt::MouseFocusReason);
     EXPECT_TRUE(field.field->lineEdit()->hasFocus());
-    EXPECT_EQ(rows(), std::tuple(t.ink2().rgba(), t.ink2().rgba(), t.card().rgba()));
+    EXPECT_EQ(rows(), std::tuple(t.accentText().rgba(), t.bg().rgba(), t.card().rgba()));
     field.field->clearFocus();
-    EXPECT_EQ(std::get<0>(rows()), t.line2().rgba());
+    EXPECT_EQ(std::get<0>(rows()), t.control().rgba());
 }
 
 TEST(PaperField, ALongTextStaysOnOneLineInside) {

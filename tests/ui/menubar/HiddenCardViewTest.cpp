@@ -123,11 +123,11 @@ TEST_F(HiddenCardViewTest, MixedClipsOfferACleanCopyWhileTheSettingIsOn) {
     EXPECT_EQ(buttons(), (QStringList{"Stay 5 min", "Wipe now"}));
     copySecret("ls -la && export GITHUB_TOKEN=");
     ASSERT_TRUE(app->log().find(app->watcher().hidden()->clipID)->mixed);
-    EXPECT_EQ(buttons(), (QStringList{"Copy without keys", "Stay 5 min", "Wipe"}));
+    EXPECT_EQ(buttons(), (QStringList{"Copy without keys", "Stay 5 min", "Wipe now"}));
     app->preferences().setOfferCleanCopy(false);
     EXPECT_EQ(buttons(), (QStringList{"Stay 5 min", "Wipe now"}));
     app->preferences().setOfferCleanCopy(true);
-    EXPECT_EQ(buttons(), (QStringList{"Copy without keys", "Stay 5 min", "Wipe"}));
+    EXPECT_EQ(buttons(), (QStringList{"Copy without keys", "Stay 5 min", "Wipe now"}));
 
     // Gone from the history: nothing to copy clean.
     app->log().remove(app->watcher().hidden()->clipID);

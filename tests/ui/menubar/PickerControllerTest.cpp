@@ -184,14 +184,30 @@ TEST_F(PickerControllerTest, ClosesWhenAnotherWindowBecomesActive) {
     EXPECT_FALSE(picker_->isOpen());
 }
 
-TEST_F(PickerControllerTest, ATerminalGetsCtrlShiftV) {
+TEST_F(PickerControllerTest, ATerminalGetsItsOwnPasteKeysOrNone) {
     notes(1);
-    workspace.windows[target] = RunningApp{7, "/usr/bin/xterm", "xterm", AppIdentity{"XTerm", {}, {"XTerm"}}};
-    picker_->open();
-    EXPECT_TRUE(press(Qt::Key_Return));
-    afterPaste();
-    EXPECT_EQ(clipboard(), "Note 1");
-    EXPECT_EQ(synthesis.journal, std::vector<std::string>{"Ctrl+Shift+55"});
+    const struct {
+        const char* name;
+        AppIdentity app;
+        std::vector<std::string> keys;
+        std::string toast;
+    } cases[] = {
+        {"a terminal that pastes on Ctrl+Shift+V", {"Kitty", {}, {"kitty"}}, {"Ctrl+Shift+55"}, "(none)"},
+        {"an app that is no terminal", {"Notes", {}, {"notes"}}, {"Ctrl+55"}, "(none)"},
+        // The copy waits on the clipboard, and the shell gets no ^V.
+        {"XTerm, which has no clipboard paste key", {"XTerm", {}, {"XTerm"}}, {}, PickerController::terminalToast},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        synthesis.journal.clear();
+        workspace.windows[target] = RunningApp{7, "/usr/bin/term", "term", c.app};
+        picker_->open();
+        EXPECT_TRUE(press(Qt::Key_Return));
+        afterPaste();
+        EXPECT_EQ(clipboard(), "Note 1");
+        EXPECT_EQ(synthesis.journal, c.keys);
+        EXPECT_EQ(toast(), c.toast);
+    }
 }
 
 TEST_F(PickerControllerTest, FailuresKeepThePickerOrSayCopied) {

@@ -2,13 +2,15 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QFileDialog>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "CarefulAppsFixture.h"
 #include "ui/kit/KitHost.h"
+#include "ui/settings/AppChooser.h"
 #include "watch/Preferences.h"
 
 namespace mulvo::test {
@@ -84,63 +86,145 @@ TEST_F(CarefulAppsListTest, ChipsTurnTheirAppOnAndOff) {
     EXPECT_EQ(shown(), (std::vector<std::string>{"Slack+", "Firefox+"})) << "the other app's chip goes";
 }
 
-TEST_F(CarefulAppsListTest, AddsTheAppsChosenOnceEach) {
+TEST_F(CarefulAppsListTest, AddsAnAppOnceOrSaysWhy) {
     const struct {
         const char* what;
         Strings stored;
-        std::vector<std::string> chosen;
+        const char* chosen;
         Strings after;
+        std::optional<std::string> why;
     } cases[] = {
-        {"an app already on changes nothing", {"org.example.Notes"}, {"org.example.Notes"}, {"org.example.Notes"}},
-        {"a known app on by its Linux id changes nothing", {"firefox"}, {"firefox"}, {"firefox"}},
-        {"a known app is stored under its row's id", {}, {"firefox"}, {"org.mozilla.firefox"}},
-        {"several, in the dialog's order",
-         {"x"},
-         {"org.example.Notes", "slack"},
-         {"x", "org.example.Notes", "com.tinyspeck.slackmacgap"}},
-        {"a link entry and a missing file are passed over",
-         {},
-         {"link", "missing", "org.example.Notes"},
-         {"org.example.Notes"}},
-        {"nothing chosen", {"x"}, {}, {"x"}},
+        {"an app already on",
+         {"org.example.Notes"},
+         "org.example.Notes",
+         {"org.example.Notes"},
+         "Notes is on the list already."},
+        {"a known app on by its Linux id", {"firefox"}, "firefox", {"firefox"}, "Firefox is on the list already."},
+        {"a known app is stored under its row's id", {}, "firefox", {"org.mozilla.firefox"}, std::nullopt},
+        {"after the others", {"x"}, "slack", {"x", "com.tinyspeck.slackmacgap"}, std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         list(c.stored);
-        std::vector<std::filesystem::path> files;
-        for (const std::string& id : c.chosen) files.push_back(file(id));
-        editor->add(files);
+        EXPECT_EQ(editor->add(*DesktopEntries::load(file(c.chosen))), c.why);
         EXPECT_EQ(stored(), c.after);
     }
     list({});
-    editor->add({file("firefox")});
+    editor->add(*DesktopEntries::load(file("firefox")));
     EXPECT_EQ(shown(), (std::vector<std::string>{"Slack", "Firefox+"})) << "its chip turns on; no second chip";
 }
 
-TEST_F(CarefulAppsListTest, TheDialogOpensInTheSystemFolderAndAddsWhatIsTyped) {
+class AppChooserTest : public CarefulAppsListTest {
+protected:
+    void SetUp() override {
+        CarefulAppsListTest::SetUp();
+        std::ofstream(systemApps() / "helper.desktop")
+            << "[Desktop Entry]\nType=Application\nName=Helper\nExec=helper\nNoDisplay=true\n";
+        std::ofstream(systemApps() / "gone.desktop")
+            << "[Desktop Entry]\nType=Application\nName=Gone\nExec=gone\nHidden=true\n";
+        list({});
+        chooser = std::make_unique<settings::AppChooser>(
+            entries, [this](const DesktopEntry& entry) { return editor->add(entry); }, "Add");
+        chooser->show();
+    }
+    // The names listed and not filtered out, in order.
+    QStringList listed() const {
+        QStringList names;
+        for (int row = 0; row < chooser->list().count(); ++row)
+            if (!chooser->list().item(row)->isHidden()) names << chooser->list().item(row)->text();
+        return names;
+    }
+    QString current() const {
+        return chooser->list().currentItem() ? chooser->list().currentItem()->text() : QString();
+    }
+
+    DesktopEntries entries;
+    std::unique_ptr<settings::AppChooser> chooser;
+};
+
+TEST_F(AppChooserTest, ListsTheAppsByNameWithoutHiddenEntries) {
+    EXPECT_EQ(listed(), (QStringList{"Firefox", "Notes", "Slack"}));
+    EXPECT_EQ(current(), "Firefox");
+}
+
+TEST_F(AppChooserTest, TypingFiltersAndTheKeysChooseAndAdd) {
+    QLineEdit& field = chooser->searchField();
+    QTest::keyClicks(&field, "o");
+    EXPECT_EQ(listed(), (QStringList{"Firefox", "Notes"})) << "by name or id";
+    QTest::keyClick(&field, Qt::Key_Down);
+    EXPECT_EQ(current(), "Notes");
+    QTest::keyClick(&field, Qt::Key_Down);
+    EXPECT_EQ(current(), "Notes") << "stays on the last";
+    QTest::keyClick(&field, Qt::Key_Up);
+    EXPECT_EQ(current(), "Firefox");
+    QTest::keyClicks(&field, "tes");
+    EXPECT_EQ(listed(), QStringList{"Notes"});
+    EXPECT_EQ(current(), "Notes");
+    QTest::keyClick(&field, Qt::Key_Return);
+    EXPECT_EQ(stored(), Strings{"org.example.Notes"});
+    EXPECT_EQ(chooser->result(), QDialog::Accepted);
+    EXPECT_FALSE(chooser->isVisible());
+
+    field.setText({});
+    QTest::keyClicks(&field, "nothing like it");
+    EXPECT_TRUE(listed().isEmpty());
+    QTest::keyClick(&field, Qt::Key_Return);
+    EXPECT_EQ(stored(), Strings{"org.example.Notes"}) << "nothing chosen, nothing added";
+}
+
+TEST_F(AppChooserTest, AnEntryThatCannotBeAddedSaysWhy) {
+    std::ofstream(folder.path() / "notes.txt") << "not a desktop entry\n";
+    const struct {
+        const char* what;
+        std::filesystem::path file;
+        QString why;
+    } cases[] = {
+        {"a file that is no entry", folder.path() / "notes.txt",
+         "notes.txt is no application's desktop entry, so there is no app to add."},
+        {"a link entry", file("link"), "link.desktop is no application's desktop entry, so there is no app to add."},
+        {"a missing file", folder.path() / "missing.desktop",
+         "missing.desktop is no application's desktop entry, so there is no app to add."},
+        {"an entry the menus hide", file("helper"),
+         "helper.desktop is hidden from the desktop's menus: it is no app you paste into."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        chooser->addFile(c.file);
+        EXPECT_EQ(chooser->message(), c.why);
+        EXPECT_TRUE(chooser->isVisible());
+    }
+    EXPECT_EQ(stored(), Strings{});
+
+    editor->add(*DesktopEntries::load(file("slack")));
+    QTest::keyClicks(&chooser->searchField(), "slack");
+    QTest::keyClick(&chooser->searchField(), Qt::Key_Return);
+    EXPECT_EQ(chooser->message(), "Slack is on the list already.");
+    EXPECT_TRUE(chooser->isVisible());
+
+    // A desktop file from elsewhere, outside the data folders.
+    const std::filesystem::path elsewhere = folder.path() / "tool.desktop";
+    std::ofstream(elsewhere) << "[Desktop Entry]\nType=Application\nName=Tool\nExec=tool\n";
+    chooser->addFile(elsewhere);
+    EXPECT_EQ(stored(), (Strings{"com.tinyspeck.slackmacgap", "tool"}));
+    EXPECT_FALSE(chooser->isVisible());
+}
+
+TEST_F(CarefulAppsListTest, AddAnAppOpensTheChooserAndACancelChangesNothing) {
     list({});
-    EXPECT_EQ(settings::CarefulAppsList::startFolder(), systemApps());
-    const auto answer = [](const QString& typed, bool accept) {
-        QTimer::singleShot(0, [typed, accept] {
-            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            ASSERT_NE(dialog, nullptr);
-            EXPECT_EQ(dialog->labelText(QFileDialog::Accept), "Ask before pasting here");
-            EXPECT_EQ(dialog->nameFilters(), QStringList{"Applications (*.desktop)"});
-            dialog->findChild<QLineEdit*>("fileNameEdit")->setText(typed);
-            // Through QDialog, where accept() is public; the file dialog's own runs.
-            QDialog* asked = dialog;
-            if (accept)
-                asked->accept();
-            else
-                asked->reject();
+    const auto answer = [](const char* typed, bool add) {
+        QTimer::singleShot(0, [typed, add] {
+            auto* chooser = dynamic_cast<settings::AppChooser*>(QApplication::activeModalWidget());
+            ASSERT_NE(chooser, nullptr);
+            QTest::keyClicks(&chooser->searchField(), typed);
+            QTest::keyClick(&chooser->searchField(), add ? Qt::Key_Return : Qt::Key_Escape);
         });
     };
-    answer(R"("org.example.Notes.desktop" "firefox.desktop")", false);
+    answer("fire", false);
     editor->addApp();
     EXPECT_EQ(stored(), Strings{}) << "a cancel changes nothing";
-    answer(R"("org.example.Notes.desktop" "firefox.desktop")", true);
+    answer("fire", true);
     editor->addApp();
-    EXPECT_EQ(stored(), (Strings{"org.example.Notes", "org.mozilla.firefox"}));
+    EXPECT_EQ(stored(), Strings{"org.mozilla.firefox"});
 }
 
 TEST_F(CarefulAppsListTest, PicturesInBothPalettes) {

@@ -50,7 +50,8 @@ TEST_F(SettingsPageTest, EverySectionRowAndNoteInOrder) {
           {"Remember hushed secrets for", "Pinned copies stay until you unpin them."},
           {"Where they live", "One file on this computer, locked with AES-256. Its key sits in your login keyring."}}},
         {"PRIVACY",
-         {{"Invisible to screen sharing", "X11 can't keep windows out of screen captures, so this has no effect here."},
+         {{"Invisible to screen sharing",
+           "Not available on this desktop: X11 can't keep windows out of screen captures."},
           {"No way online",
            "Mulvo locks its own door to the network the moment it opens, and the system keeps it locked."}}},
         {"GENERAL", {{"Start with your computer", "Mulvo waits in the tray."}, {"Appearance", nullptr}}},
@@ -109,7 +110,6 @@ TEST_F(SettingsPageTest, EachControlWritesItsKey) {
         {"Offer a copy without the keys", "offerCleanCopy"},
         {"Corner card", "showCard"},
         {"Ask before a key goes into these apps", "askBeforePasting"},
-        {"Invisible to screen sharing", "hideFromSharing"},
     };
     for (const auto& [title, key] : switches) {
         SCOPED_TRACE(title);
@@ -155,6 +155,18 @@ TEST_F(SettingsPageTest, ValuesOutsideTheListsSelectNothingAndChangesElsewhereSh
     EXPECT_EQ(chosen("Wipe a hushed secret after"), QStringList{"30 s"});
     EXPECT_FALSE(dynamic_cast<kit::PillSwitch*>(row("Corner card").control())->isChecked());
     EXPECT_EQ(chosen("Appearance"), QStringList{"Paper"});
+}
+
+TEST_F(SettingsPageTest, ScreenSharingIsUnavailableAndKeepsItsStoredChoice) {
+    app = &build();
+    open();
+    auto* control = dynamic_cast<kit::PillSwitch*>(row("Invisible to screen sharing").control());
+    ASSERT_NE(control, nullptr);
+    EXPECT_FALSE(control->isEnabled());
+    EXPECT_FALSE(control->isChecked()) << "it does nothing here, so it shows off";
+    control->click();
+    EXPECT_FALSE(control->isChecked());
+    EXPECT_TRUE(app->preferences().hideFromSharing()) << "the stored choice stays";
 }
 
 TEST_F(SettingsPageTest, TheEditorComesAndGoesWithAskingBeforePasting) {

@@ -120,7 +120,8 @@ protected:
     }
 
     window::ShellPage& open() {
-        page = std::make_unique<window::ShellPage>(*app, app->shellHooks(), *scanner);
+        page = std::make_unique<window::ShellPage>(window::ShellPage::Parts{
+            app->ui(), app->watcher(), app->clock(), app->storage(), app->shellHooks(), *scanner});
         kit::KitRoot::set(*page, Theme::day);
         page->resize(1100, 1400);
         page->show();
@@ -523,7 +524,8 @@ TEST_F(ShellHistoryTest, APageGoneWhileItsScanRunsIsLeftAlone) {
 
 TEST_F(ShellHistoryTest, WithoutRulesThereIsNothingToLookWith) {
     AppModel& bare = build({{"HOME", home.string()}}, folder.path() / "no-rules");
-    window::ShellPage shown(bare);
+    window::ShellPage shown(
+        {bare.ui(), bare.watcher(), bare.clock(), bare.storage(), bare.shellHooks(), bare.historyScanner()});
     shown.resize(1100, 1400);
     shown.show();
     QCoreApplication::processEvents();

@@ -33,7 +33,8 @@ protected:
         }
     }
     window::ShellPage& open() {
-        page = std::make_unique<window::ShellPage>(*app, hooks, app->historyScanner());
+        page = std::make_unique<window::ShellPage>(window::ShellPage::Parts{
+            app->ui(), app->watcher(), app->clock(), app->storage(), hooks, app->historyScanner()});
         page->resize(1100, 760);
         page->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(page.get()));

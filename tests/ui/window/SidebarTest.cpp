@@ -93,7 +93,7 @@ TEST_F(SidebarTest, TheBadgeIsDrawnOnlyWithACount) {
 
 TEST_F(SidebarTest, SealLineInBothStates) {
     for (const bool sealed : {true, false}) {
-        window::Sidebar sidebar(*app, sealed);
+        window::Sidebar sidebar(app->ui(), app->log(), app->watcher(), app->preferences(), sealed);
         kit::KitRoot::set(sidebar, Theme::day);
         sidebar.resize(window::Sidebar::width, 700);
         sidebar.show();
