@@ -100,6 +100,7 @@ void Watcher::clear(const Uuid& clipID, std::optional<std::int64_t> ifStill) {
 void Watcher::preview(const Clip& clip, std::int64_t clearsIn) { publish(noticeFor(clip, clearsIn, std::nullopt)); }
 
 void Watcher::setOnce(const Uuid& clipID, bool once) {
+    if (!log_.find(clipID)) return;
     log_.update(clipID, [once](Clip& clip) { clip.once = once; });
     changed();
 }

@@ -1,3 +1,5 @@
+#include <filesystem>
+
 #include "watch/WatcherFixture.h"
 
 namespace mulvo {
@@ -221,6 +223,20 @@ TEST_F(WatcherHush, TheOnceFlagOfADeletedClipCountsAsOff) {
     watcher.pasted();
     tick(1);
     EXPECT_FALSE(board.contents.empty());
+}
+
+TEST_F(WatcherHush, MarkingAClipThatIsGoneChangesNothing) {
+    const Clip clip = copySecret();
+    log.remove(clip.id);
+    tick(10);
+    log.flush();
+    std::filesystem::remove(log.url());
+    const std::int64_t revision = watcher.revision();
+    watcher.setOnce(clip.id, true);
+    tick(10);
+    log.flush();
+    EXPECT_EQ(watcher.revision(), revision);
+    EXPECT_FALSE(std::filesystem::exists(log.url())) << "nothing was saved";
 }
 
 TEST_F(WatcherHush, ANewCopyWithinThePasteDelayIsNotWiped) {

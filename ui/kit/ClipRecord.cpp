@@ -118,7 +118,10 @@ ClipRecord::ClipRecord(const Clip& clip, const Context& context)
     }
     if (clip.isSecret()) {
         masked = clip.masked ? utf8(*clip.masked) : QStringLiteral("••••••••");
-        if (clip.text) secretText = head(*clip.text, revealedCharacters);
+        if (clip.text) {
+            secretText = head(*clip.text, revealedCharacters);
+            secretWhole_ = *clip.text;
+        }
     } else if (clip.kind == ClipKind::file && clip.text) {
         folder = folderOf(*clip.text);
     } else if (clip.kind == ClipKind::image && clip.image) {
@@ -131,8 +134,8 @@ ClipRecord::ClipRecord(const Clip& clip, const Context& context)
 const ClipRecord::Token& ClipRecord::read() const {
     if (!token_) {
         Clip text = bare;
-        text.text = secretText.toStdString();
-        token_ = Token{TokenInfo::read(*text.text), ExpiryNote::expiry(text)};
+        text.text = secretWhole_;
+        token_ = Token{TokenInfo::read(secretWhole_), ExpiryNote::expiry(text)};
     }
     return *token_;
 }

@@ -73,8 +73,8 @@ struct ClipRecord {
     // source's name. The text of a clip never changes.
     void refresh(const Clip& clip, const Context& context);
 
-    // A secret's token facts and expiry, read from its text at the first ask
-    // (a peek, a paint of its row), not for every record made.
+    // A secret's token facts and expiry, read from its whole text at the
+    // first ask (a peek, a paint of its row), not for every record made.
     const std::optional<TokenInfo>& token() const;
     std::optional<Date> expiry() const;
 
@@ -86,6 +86,8 @@ private:
         std::optional<Date> expires;
     };
     const Token& read() const;
+    // A secret's whole text, kept for that first read.
+    std::string secretWhole_;
     mutable std::optional<Token> token_;
 };
 

@@ -24,7 +24,7 @@ constexpr int buttonSize = 28, buttonSpacing = 2;
 constexpr qreal cardRadius = 16, pictureRadius = 8;
 constexpr qreal pictureWidth = 220, pictureHeight = 110;
 constexpr int revealedLines = 4;
-constexpr int factsWidth = 440, factsTop = 6;
+constexpr int factsWidth = 440, factsTop = 4;
 constexpr qreal hoverOpacity = 0.6;
 
 QFont titleFont(ClipRecord::Style style);

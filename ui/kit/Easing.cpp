@@ -8,17 +8,8 @@
 namespace mulvo::kit::Easing {
 namespace {
 
-constexpr double response = 0.25, damping = 0.8;
-
-// The step response of an underdamped oscillator whose undamped period is
-// `response`, at `progress` of springMs.
-qreal springAt(qreal progress) {
-    if (progress >= 1) return 1;
-    const double omega = 2 * std::numbers::pi / response;
-    const double decay = damping * omega, ringing = omega * std::sqrt(1 - damping * damping);
-    const double t = progress * springMs / 1000.0;
-    return 1 - std::exp(-decay * t) * (std::cos(ringing * t) + decay / ringing * std::sin(ringing * t));
-}
+double omega(const Spring& s) { return 2 * std::numbers::pi / s.response; }
+double decay(const Spring& s) { return s.damping * omega(s); }
 
 } // namespace
 
@@ -28,10 +19,16 @@ QEasingCurve easeOut() {
     return curve;
 }
 
-QEasingCurve spring() {
-    QEasingCurve curve;
-    curve.setCustomType(&springAt);
-    return curve;
+// The envelope of the swing falls below a thousandth of the travel; rounded
+// up to whole tens of milliseconds.
+int Spring::ms() const { return static_cast<int>(std::ceil(std::log(1000.0) / decay(*this) * 100)) * 10; }
+
+// The step response of an underdamped oscillator.
+qreal Spring::at(qreal progress) const {
+    if (progress >= 1) return 1;
+    const double ringing = omega(*this) * std::sqrt(1 - damping * damping);
+    const double t = progress * ms() / 1000.0;
+    return 1 - std::exp(-decay(*this) * t) * (std::cos(ringing * t) + decay(*this) / ringing * std::sin(ringing * t));
 }
 
 } // namespace mulvo::kit::Easing

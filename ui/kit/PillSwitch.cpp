@@ -55,7 +55,7 @@ QAccessibleInterface* accessibleSwitch(const QString&, QObject* object) {
 
 PillSwitch::PillSwitch(bool on, QWidget* parent)
     : KitButton(parent),
-      knob_(new Tween(*this, "knob", Easing::springMs, Easing::spring(), on ? 1 : 0)) {
+      knob_(new Tween(*this, "knob", Easing::standard.ms(), Easing::spring(), on ? 1 : 0)) {
     static const bool installed = (QAccessible::installFactory(&accessibleSwitch), true);
     (void)installed;
     setCheckable(true);

@@ -38,8 +38,10 @@ QPainterPath onGrid(const Snap& x, const Snap& y, qreal unit) {
     // show as holes in the band.
     QPainterPath glyph = stroker.createStroke(centre).simplified();
 
-    glyph.addPath(Shapes::rounded(QRectF(QPointF(x(26), bodyTop), QPointF(x(74), y(80))), 9));
-    glyph.addPath(Shapes::rounded(QRectF(QPointF(x(36), barTop), QPointF(x(64), barBottom)), 2.25));
+    // Circular corners: a continuous one would bend away under the right
+    // leg's end, which meets the body's top edge, and leave a seam.
+    glyph.addRoundedRect(QRectF(QPointF(x(26), bodyTop), QPointF(x(74), y(80))), 9, 9);
+    glyph.addRoundedRect(QRectF(QPointF(x(36), barTop), QPointF(x(64), barBottom)), 2.25, 2.25);
     glyph.addRect(QRectF(QPointF(x(42), barBottom), QPointF(x(58), blockBottom)));
     glyph.setFillRule(Qt::OddEvenFill);
     return glyph;

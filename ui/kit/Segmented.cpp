@@ -98,9 +98,7 @@ void Segmented::paintEvent(QPaintEvent*) {
 void Segmented::resizeEvent(QResizeEvent*) { place(); }
 
 void Segmented::choose(std::size_t index) {
-    const QVariant option = options_[static_cast<qsizetype>(index)];
-    if (option == selection_) return;
-    selection_ = option;
+    selection_ = options_[static_cast<qsizetype>(index)];
     showSelection(true);
     Q_EMIT selectionChanged(selection_);
 }

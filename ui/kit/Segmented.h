@@ -30,7 +30,8 @@ public:
     QSize sizeHint() const override;
 
 Q_SIGNALS:
-    // After a click that changed the selection.
+    // After every click, the selected segment's too: a value that was changed
+    // elsewhere while this control showed it is set again.
     void selectionChanged(const QVariant& selection);
 
 protected:

@@ -22,6 +22,7 @@ namespace {
 QFont tickedFont() { return kit::Font::ui(14, QFont::DemiBold); }
 QFont keyFont() { return kit::Font::mono(13); }
 constexpr qreal keyAcross = 12, keyDown = 8;
+constexpr kit::Easing::Spring rowChange{0.35, 0.8};
 
 QFont rowTitleFont(StepRow::State state) {
     return kit::Font::ui(14, state == StepRow::State::now ? QFont::DemiBold : QFont::Normal);
@@ -63,7 +64,7 @@ StepRow::StepRow(int index, const QString& title, QWidget* parent)
     : QWidget(parent),
       index_(index),
       title_(title),
-      change_(new kit::Tween(*this, "stepRowChange", kit::Easing::springMs, kit::Easing::spring(), 1)) {
+      change_(new kit::Tween(*this, "stepRowChange", rowChange.ms(), kit::Easing::spring<rowChange>(), 1)) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setAccessibleName(title);
 }

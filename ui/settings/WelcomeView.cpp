@@ -25,6 +25,9 @@
 namespace mulvo::settings {
 namespace {
 
+// The next step comes in on a softer, slower spring than the kit's.
+constexpr kit::Easing::Spring stepChange{0.4, 0.86};
+
 // A plain area in one of the theme's colours.
 class Fill final : public QWidget {
 public:
@@ -57,7 +60,7 @@ void fadeTo(QWidget* widget, qreal opacity) {
 // trailing edge while fading in, over the old one fading out.
 class StepStage final : public QWidget {
 public:
-    StepStage() : move_(new kit::Tween(*this, "stepMove", kit::Easing::springMs, kit::Easing::spring(), 1)) {
+    StepStage() : move_(new kit::Tween(*this, "stepMove", stepChange.ms(), kit::Easing::spring<stepChange>(), 1)) {
         connect(move_, &QVariantAnimation::valueChanged, this, [this] { place(); });
         connect(move_, &QAbstractAnimation::finished, this, [this] { settle(); });
     }
@@ -225,11 +228,11 @@ void WelcomeView::open(int step, Motion motion) {
     skip_->setVisible(step == 1 || step == 2);
 
     content_ = make(step);
-    const QEasingCurve spring = kit::Easing::spring(), easeOut = kit::Easing::easeOut();
+    const QEasingCurve spring = kit::Easing::spring<stepChange>(), easeOut = kit::Easing::easeOut();
     auto* stage = static_cast<StepStage*>(stage_);
     switch (motion) {
     case Motion::none: stage->replace(content_, nullptr, 0); break;
-    case Motion::forward: stage->replace(content_, &spring, kit::Easing::springMs); break;
+    case Motion::forward: stage->replace(content_, &spring, stepChange.ms()); break;
     case Motion::back: stage->replace(content_, &easeOut, backMs); break;
     }
 }

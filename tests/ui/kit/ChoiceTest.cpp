@@ -61,7 +61,9 @@ TEST(Segmented, ASelectionOfNoOptionSelectsNoneUntilAClick) {
     EXPECT_EQ(segments.fillOf(0), Theme::day.well().rgba()); // the track shows through
 
     QTest::mouseClick(week, Qt::LeftButton, {}, week->rect().center());
-    EXPECT_EQ(changes.count(), 1); // the same option again changes nothing
+    ASSERT_EQ(changes.count(), 2) << "the selected segment sets its value again";
+    EXPECT_EQ(changes.at(1).at(0), QVariant(QStringLiteral("Week")));
+    EXPECT_EQ(segments.checked(), std::vector<bool>({false, true, false}));
 }
 
 TEST(Segmented, EqualOptionsAreSelectedTogether) {

@@ -70,15 +70,16 @@ Clip image(const QByteArray& bytes) {
 
 QByteArray png(QSize size) { return QByteArray::fromStdString(pngBytes(size, QColor(0x3366CC))); }
 
-// A JWT that runs out in an hour.
-std::string jwt(Date now) {
+// A JWT that runs out in an hour, with `padding` more characters in its claims.
+std::string jwt(Date now, std::size_t padding = 0) {
     const auto part = [](const std::string& json) {
         return QByteArray::fromStdString(json)
             .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)
             .toStdString();
     };
     const auto exp = static_cast<std::int64_t>(secondsSince1970(now)) + 3600;
-    return part(R"({"alg":"HS256","typ":"JWT"})") + "." + part(R"({"sub":"ann","exp":)" + std::to_string(exp) + "}") +
+    return part(R"({"alg":"HS256","typ":"JWT"})") + "." +
+           part(R"({"sub":"ann","pad":")" + std::string(padding, 'p') + R"(","exp":)" + std::to_string(exp) + "}") +
            ".c2lnbmF0dXJl";
 }
 
@@ -201,28 +202,37 @@ TEST_F(ClipListTest, TitlesKeepTwoLinesOfTextAndBothEndsOfALink) {
     EXPECT_EQ(list->rowRect(row).height(), list->rowRect(2).height());
 }
 
+// Facts and expiry come from the whole text, however long: a large key or a
+// token with many claims keeps them.
 TEST_F(ClipListTest, RevealingSwapsTheMaskedFormForTheTextAndItsFacts) {
     const Date now = std::chrono::time_point_cast<Date::duration>(clock.now());
-    const Clip token = show({secret("eyJ••••ZQ", jwt(now))})[0];
-    TextRecorder before(*list);
-    EXPECT_TRUE(before.has(QStringLiteral("eyJ••••ZQ")));
-    EXPECT_TRUE(before.has(QStringLiteral("Runs out in")));
-    EXPECT_FALSE(list->revealedText(token.id));
+    for (const std::size_t padding : {std::size_t(0), std::size_t(3000)}) {
+        SCOPED_TRACE(padding);
+        const Clip token = show({secret("eyJ••••ZQ", jwt(now, padding))})[0];
+        const TextRecorder before(*list);
+        EXPECT_TRUE(before.has(QStringLiteral("eyJ••••ZQ")));
+        EXPECT_TRUE(before.has(QStringLiteral("Runs out in")));
+        EXPECT_FALSE(list->revealedText(token.id));
 
-    app.ui().reveal(token.id);
-    list->resize(listWidth, list->heightForWidth(listWidth));
-    const TextRecorder after(*list);
-    EXPECT_FALSE(after.has(QStringLiteral("eyJ••••ZQ")));
-    EXPECT_FALSE(after.has(QStringLiteral("Runs out in")));
-    ASSERT_TRUE(list->revealedText(token.id));
-    EXPECT_EQ(list->revealedText(token.id)->text().toStdString(), *token.text);
-    ASSERT_TRUE(list->revealedFacts(token.id));
-    EXPECT_EQ(list->revealedText(token.id)->geometry().left(), kit::ClipRowLook::column);
-    EXPECT_GE(list->revealedFacts(token.id)->geometry().top(), list->revealedText(token.id)->geometry().bottom());
-    EXPECT_LE(list->revealedFacts(token.id)->geometry().bottom(), list->rowRect(0).bottom());
+        app.ui().reveal(token.id);
+        list->resize(listWidth, list->heightForWidth(listWidth));
+        const TextRecorder after(*list);
+        EXPECT_FALSE(after.has(QStringLiteral("eyJ••••ZQ")));
+        EXPECT_FALSE(after.has(QStringLiteral("Runs out in")));
+        ASSERT_TRUE(list->revealedText(token.id));
+        EXPECT_EQ(list->revealedText(token.id)->text().toStdString(),
+                  token.text->substr(0, kit::ClipRecord::revealedCharacters));
+        ASSERT_TRUE(list->revealedFacts(token.id));
+        EXPECT_EQ(list->revealedText(token.id)->geometry().left(), kit::ClipRowLook::column);
+        EXPECT_EQ(list->revealedFacts(token.id)->geometry().top(),
+                  list->revealedText(token.id)->geometry().bottom() + 1 + 4)
+            << "4 between the text and its facts";
+        EXPECT_LE(list->revealedFacts(token.id)->geometry().bottom(), list->rowRect(0).bottom());
 
-    app.ui().conceal(token.id);
-    EXPECT_FALSE(list->revealedText(token.id));
+        app.ui().conceal(token.id);
+        EXPECT_FALSE(list->revealedText(token.id));
+        app.log().remove(token.id);
+    }
 }
 
 TEST_F(ClipListTest, ARevealedSecretShowsAtMostFourLines) {

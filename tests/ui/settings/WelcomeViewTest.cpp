@@ -8,6 +8,7 @@
 #include "WelcomeFixture.h"
 #include "ui/kit/KitHost.h"
 #include "store/Clip.h"
+#include "ui/kit/Easing.h"
 #include "ui/kit/KeyCap.h"
 #include "ui/settings/WelcomeParts.h"
 #include "ui/settings/WelcomeSteps.h"
@@ -89,6 +90,25 @@ TEST_F(WelcomeTest, SkippingMovesOnAndOnlyTheTwoEndsFinish) {
         EXPECT_FALSE(app->ui().showWelcome());
         EXPECT_EQ(app->ui().page(), end.page);
     }
+}
+
+// Moving on, the step and the rows each swing on their own spring.
+TEST_F(WelcomeTest, TheStepAndItsRowsMoveOnTheirSprings) {
+    ASSERT_NE(pill("Let's begin"), nullptr);
+    pill("Let's begin")->click();
+    const struct {
+        const char* tween;
+        kit::Easing::Spring spring;
+    } moves[] = {{"stepMove", {0.4, 0.86}}, {"stepRowChange", {0.35, 0.8}}};
+    for (const auto& move : moves) {
+        SCOPED_TRACE(move.tween);
+        const auto* tween = view->findChild<kit::Tween*>(move.tween);
+        ASSERT_NE(tween, nullptr);
+        EXPECT_EQ(tween->duration(), move.spring.ms());
+        for (const qreal progress : {0.1, 0.3, 0.6})
+            EXPECT_DOUBLE_EQ(tween->easingCurve().valueForProgress(progress), move.spring.at(progress));
+    }
+    settle();
 }
 
 TEST_F(WelcomeTest, ItOpensAtThePresetStepElseTheFirst) {
