@@ -10,6 +10,7 @@
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
 #include "watch/Preferences.h"
+#include "support/Paths.h"
 
 namespace mulvo::test {
 
@@ -18,7 +19,7 @@ namespace mulvo::test {
 class AppModelTest : public testing::Test, protected FakeServices {
 protected:
     AppModel& build(AppModel::Environment environment = {},
-                    std::filesystem::path resources = MULVO_SOURCE_DIR "/resources") {
+                    std::filesystem::path resources = mulvo::test::sourcePath("resources")) {
         models.push_back(makeModel(folder.path(), std::move(resources), std::move(environment)));
         return *models.back();
     }

@@ -7,6 +7,7 @@
 #include "engine/RulePack.h"
 #include "engine/SecretScanner.h"
 #include "support/TempFolder.h"
+#include "support/Paths.h"
 
 using mulvo::SecretRule;
 using mulvo::SecretScanner;
@@ -27,8 +28,7 @@ void write(const std::filesystem::path& file, std::string_view bytes) {
 } // namespace
 
 TEST(RulePack, GivesBackTheRulesOfTheShippedFile) {
-    const std::string shipped =
-        mulvo::test::fileBytes(std::filesystem::path(MULVO_SOURCE_DIR) / "resources/rules.json");
+    const std::string shipped = mulvo::test::fileBytes(mulvo::test::sourcePath("resources/rules.json"));
     const std::vector<SecretRule> rules = SecretScanner::parseRules(shipped);
     EXPECT_EQ(RulePack::decode(RulePack::encode(rules, shipped), shipped), rules);
 

@@ -13,6 +13,7 @@
 #include "platform/linux/x11/X11Pasteboard.h"
 #include "support/DesktopSupport.h"
 #include "watch/CorePboardLog.h"
+#include "support/Paths.h"
 
 namespace mulvo {
 
@@ -30,7 +31,7 @@ using test::runOutside;
 using Reader = test::ReaderProcess;
 using test::waitUntil;
 
-const QString toolPath = QStringLiteral(MULVO_STAGE_DIR "/libexec/mulvo/mulvo-clipboard-log");
+const QString toolPath = QString::fromStdString(mulvo::test::stagePath("libexec/mulvo/mulvo-clipboard-log").string());
 const std::string readerName = std::filesystem::path(MULVO_CLIPLOG_READER).filename();
 
 QStringList toolArguments() {

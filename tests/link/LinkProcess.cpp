@@ -10,13 +10,14 @@
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include "support/Paths.h"
 
 namespace mulvo::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path program = fs::path(MULVO_STAGE_DIR) / "libexec/mulvo/studio.orlimont.mulvo.link";
+const fs::path program = mulvo::test::stagePath("libexec/mulvo/studio.orlimont.mulvo.link");
 
 int remaining(std::chrono::steady_clock::time_point end) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "resources/ShippedRules.h"
+#include "support/Paths.h"
 
 namespace mulvo::password_cases {
 
@@ -24,7 +25,7 @@ inline const std::vector<Case>& cases() {
     static const std::vector<Case> all = [] {
         std::vector<Case> out;
         for (const auto& entry :
-             nlohmann::json::parse(shipped::readFile(MULVO_SOURCE_DIR "/tests/resources/password_cases.json"))) {
+             nlohmann::json::parse(shipped::readFile(mulvo::test::sourcePath("tests/resources/password_cases.json")))) {
             const auto& secret = entry.at("secret");
             out.push_back({entry.at("class").get<int>(), entry.at("text").get<std::string>(),
                            secret.is_null() ? std::nullopt : std::optional(secret.get<std::string>())});

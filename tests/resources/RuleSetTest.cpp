@@ -20,6 +20,7 @@
 #include "engine/SecretScanner.h"
 #include "resources/ShippedRules.h"
 #include "support/WindowedWalks.h"
+#include "support/Paths.h"
 
 namespace mulvo {
 namespace {
@@ -38,7 +39,7 @@ struct Examples {
 const std::vector<Examples>& upstreamExamples() {
     static const std::vector<Examples> all = [] {
         std::vector<Examples> out;
-        const auto doc = nlohmann::json::parse(readFile(MULVO_SOURCE_DIR "/tests/resources/examples.json"));
+        const auto doc = nlohmann::json::parse(readFile(mulvo::test::sourcePath("tests/resources/examples.json")));
         for (const auto& entry : doc) {
             out.push_back({entry.at("id").get<std::string>(), entry.at("examples").get<std::vector<std::string>>(),
                            entry.at("negative_examples").get<std::vector<std::string>>()});

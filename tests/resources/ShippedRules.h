@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/SecretScanner.h"
+#include "support/Paths.h"
 
 namespace mulvo::shipped {
 
@@ -18,8 +19,8 @@ inline std::string readFile(const std::filesystem::path& path) {
 }
 
 inline std::filesystem::path rulesFile() {
-    const std::filesystem::path staged = MULVO_STAGE_DIR "/share/mulvo/rules.json";
-    return std::filesystem::exists(staged) ? staged : MULVO_SOURCE_DIR "/resources/rules.json";
+    const std::filesystem::path staged = mulvo::test::stagePath("share/mulvo/rules.json");
+    return std::filesystem::exists(staged) ? staged : mulvo::test::sourcePath("resources/rules.json");
 }
 
 inline const std::vector<SecretRule>& rules() {

@@ -11,6 +11,7 @@
 
 #include "engine/SecretScanner.h"
 #include "resources/ShippedRules.h"
+#include "support/Paths.h"
 
 namespace mulvo {
 namespace {
@@ -36,7 +37,7 @@ std::string spanFault(std::string_view value, bool multiLine) {
 
 TEST(RuleSpans, EveryExampleFindingIsTheSecret) {
     const std::vector<SecretRule> rules = SecretScanner::load(shipped::rulesFile())->rules();
-    const auto examples = nlohmann::json::parse(readFile(MULVO_SOURCE_DIR "/tests/resources/examples.json"));
+    const auto examples = nlohmann::json::parse(readFile(mulvo::test::sourcePath("tests/resources/examples.json")));
     for (const auto& entry : examples) {
         const std::string id = entry.at("id").get<std::string>();
         const auto rule = std::find_if(rules.begin(), rules.end(), [&](const SecretRule& r) { return r.id == id; });

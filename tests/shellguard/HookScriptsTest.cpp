@@ -4,6 +4,7 @@
 
 #include "shellguard/ShellHooks.h"
 #include "support/TempFolder.h"
+#include "support/Paths.h"
 
 namespace mulvo {
 namespace {
@@ -18,7 +19,7 @@ TEST(HookScripts, FillInTheirFiles) {
     const ShellHooks hooks("/home/u", path);
     for (Shell shell : Shells::allCases) {
         const fs::path file =
-            fs::path(MULVO_SOURCE_DIR) / "shellguard/hooks" / ("mulvo." + std::string(Shells::hookExtension(shell)));
+            mulvo::test::sourcePath("shellguard/hooks") / ("mulvo." + std::string(Shells::hookExtension(shell)));
         SCOPED_TRACE(file.string());
         std::string expected = test::fileBytes(file);
         const std::string quoted = shell == Shell::nushell ? "r#'" + path + "'#" : "'" + path + "'";

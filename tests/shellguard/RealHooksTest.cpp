@@ -10,6 +10,7 @@
 #include "shellguard/ShellHooks.h"
 #include "support/ShellSession.h"
 #include "support/TempFolder.h"
+#include "support/Paths.h"
 
 namespace mulvo {
 namespace {
@@ -134,7 +135,7 @@ class RealHooks : public testing::TestWithParam<HookCase> {
 protected:
     // The staged checker and its rules, copied under the hostile folder.
     fs::path installChecker(const std::string& name) const {
-        const fs::path stage = MULVO_STAGE_DIR;
+        const fs::path stage = mulvo::test::stagePath();
         fs::create_directories(hostile / "bin");
         fs::create_directories(hostile / "share/mulvo");
         fs::copy_file(stage / "share/mulvo/rules.json", hostile / "share/mulvo/rules.json");
@@ -255,7 +256,7 @@ protected:
 TEST_P(RealInstall, StartupFilesLoadTheHookUntilRemoved) {
     const HookShell& shell = GetParam();
     ASSERT_TRUE(fs::exists(shell.program)) << shell.program << " is missing: run scripts/setup.sh";
-    const fs::path stage = MULVO_STAGE_DIR;
+    const fs::path stage = mulvo::test::stagePath();
     fs::create_directories(check.parent_path());
     fs::create_directories(check.parent_path().parent_path() / "share/mulvo");
     fs::copy_file(stage / "share/mulvo/rules.json", check.parent_path().parent_path() / "share/mulvo/rules.json");

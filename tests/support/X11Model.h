@@ -20,6 +20,7 @@
 #include "support/FakeOwnerAuth.h"
 #include "support/MemoryDefaults.h"
 #include "support/TempFolder.h"
+#include "support/Paths.h"
 
 namespace mulvo::test {
 
@@ -34,7 +35,8 @@ struct X11Services {
     }
     // The shipped rules; the checker path and data folder inside the home.
     AppModel::Places places() const {
-        return {MULVO_SOURCE_DIR "/resources", home.path() / "bin" / "mulvo-check", home.path() / "data" / "Mulvo"};
+        return {mulvo::test::sourcePath("resources"), home.path() / "bin" / "mulvo-check",
+                home.path() / "data" / "Mulvo"};
     }
     // The home as HOME, so that nothing the model finds there is the user's.
     AppModel::Environment environment() const {

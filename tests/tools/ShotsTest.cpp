@@ -8,6 +8,7 @@
 #include <QProcessEnvironment>
 
 #include "support/TempFolder.h"
+#include "support/Paths.h"
 
 namespace mulvo::test {
 namespace {
@@ -30,7 +31,8 @@ TEST(Shots, WritesBothPalettesOfTheWindowAndOfThePicker) {
         environment.insert("MULVO_PROGRAM", MULVO_PROGRAM);
         environment.insert("MULVO_SHOTS_LIMIT", c.limit);
         shots.setProcessEnvironment(environment);
-        shots.start(MULVO_SOURCE_DIR "/tools/shots.sh", {QString::fromStdString(out.path().string()), c.what});
+        shots.start(QString::fromStdString(mulvo::test::sourcePath("tools/shots.sh").string()),
+                    {QString::fromStdString(out.path().string()), c.what});
         // A bound against a hang, far beyond the two runs' limits.
         ASSERT_TRUE(shots.waitForFinished(150'000)) << "still running";
         EXPECT_EQ(shots.exitStatus(), QProcess::NormalExit);

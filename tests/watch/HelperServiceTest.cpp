@@ -17,6 +17,7 @@
 #include "support/TempFolder.h"
 #include "watch/CorePboardLog.h"
 #include "watch/Helper.h"
+#include "support/Paths.h"
 
 namespace mulvo {
 namespace {
@@ -26,7 +27,7 @@ using namespace std::chrono_literals;
 using test::fakeTool;
 using test::toolPids;
 
-const std::string service = MULVO_STAGE_DIR "/libexec/mulvo/studio.orlimont.mulvo.link";
+const std::string service = mulvo::test::stagePath("libexec/mulvo/studio.orlimont.mulvo.link").string();
 const std::string writeLine =
     R"({"eventMessage":"general has new generation 42 with owner 0x1a00001 - process: xclip - pid: 812"})";
 // Ready, one event, then running until stopped.

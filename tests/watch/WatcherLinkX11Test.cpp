@@ -9,6 +9,7 @@
 #include "support/X11Watcher.h"
 #include "watch/Helper.h"
 #include "watch/LinkEvents.h"
+#include "support/Paths.h"
 
 namespace mulvo {
 namespace {
@@ -18,7 +19,7 @@ using test::copyOutside;
 using test::pasteOutside;
 using test::waitUntil;
 
-const std::string service = MULVO_STAGE_DIR "/libexec/mulvo/studio.orlimont.mulvo.link";
+const std::string service = mulvo::test::stagePath("libexec/mulvo/studio.orlimont.mulvo.link").string();
 
 // A line with a GitHub-style token, built at run time, different for each `n`.
 std::string keyLine(int n) {

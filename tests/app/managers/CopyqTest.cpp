@@ -28,6 +28,7 @@
 #include "watch/LinkEvents.h"
 #include "watch/Preferences.h"
 #include "watch/Watcher.h"
+#include "support/Paths.h"
 
 namespace mulvo::test {
 namespace {
@@ -245,7 +246,7 @@ protected:
         return reading("CopyQ");
     }
 
-    Helper helper{MULVO_STAGE_DIR "/libexec/mulvo/studio.orlimont.mulvo.link"};
+    Helper helper{mulvo::test::stagePath("libexec/mulvo/studio.orlimont.mulvo.link")};
 };
 
 // CopyQ asks for the text of every copy, the hinted ones included, before its

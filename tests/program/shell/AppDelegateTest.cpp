@@ -21,6 +21,7 @@
 #include "ui/menubar/StatusBar.h"
 #include "watch/Settings.h"
 #include "watch/Watcher.h"
+#include "support/Paths.h"
 
 namespace mulvo::test {
 namespace {
@@ -31,7 +32,8 @@ protected:
     AppDelegate& begin(bool autostart = true, AppModel::Environment environment = {}) {
         environment.emplace("TMPDIR", folder.path().string());
         delegates.push_back(std::make_unique<AppDelegate>(
-            desktop(), AppModel::Places{MULVO_SOURCE_DIR "/resources", folder.path() / "mulvo-check", dataFolder()},
+            desktop(),
+            AppModel::Places{mulvo::test::sourcePath("resources"), folder.path() / "mulvo-check", dataFolder()},
             std::move(environment), autostart));
         delegates.back()->launch();
         return *delegates.back();

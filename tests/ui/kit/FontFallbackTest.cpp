@@ -5,6 +5,7 @@
 
 #include "ui/kit/Font.h"
 #include "ui/kit/Typeface.h"
+#include "support/Paths.h"
 
 namespace mulvo::test {
 namespace {
@@ -26,7 +27,7 @@ TEST(FontsWithoutTheirFolder, TheSystemFacesStandIn) {
     EXPECT_NE(QFontInfo(serif).family(), "Fraunces");
 
     // Registering later changes nothing: the flags were fixed at first read.
-    kit::Typeface::registerFonts(QStringLiteral(MULVO_STAGE_DIR "/share/mulvo/Fonts"));
+    kit::Typeface::registerFonts(QString::fromStdString(mulvo::test::stagePath("share/mulvo/Fonts").string()));
     EXPECT_FALSE(kit::Typeface::available());
     EXPECT_NE(QFontInfo(kit::Font::ui(13)).family(), "DM Sans");
 }

@@ -25,6 +25,7 @@
 #include "ui/kit/Symbols.h"
 #include "watch/Preferences.h"
 #include "watch/Watcher.h"
+#include "support/Paths.h"
 
 namespace mulvo::test {
 namespace {
@@ -51,7 +52,9 @@ void click(const QWidget* widget, const QString& text) {
 // widgets sit in a themed window 640 pixels wide.
 class KeyChangeTest : public AppModelTest {
 protected:
-    static void SetUpTestSuite() { kit::Symbols::setFolder(QStringLiteral(MULVO_SOURCE_DIR "/resources/Icons")); }
+    static void SetUpTestSuite() {
+        kit::Symbols::setFolder(QString::fromStdString(mulvo::test::sourcePath("resources/Icons").string()));
+    }
 
     Date now() const { return std::chrono::time_point_cast<Date::duration>(clock.now()); }
     Date ago(double seconds) const { return now() - Date::duration(seconds); }

@@ -1,14 +1,15 @@
 #pragma once
 #include "ui/kit/Symbols.h"
 #include "ui/kit/Typeface.h"
+#include "support/Paths.h"
 
 namespace mulvo::test {
 
 // The staged fonts and icons, registered before the first font is asked for.
 inline void useStagedKitResources() {
     static const bool done = [] {
-        kit::Typeface::registerFonts(QStringLiteral(MULVO_STAGE_DIR "/share/mulvo/Fonts"));
-        kit::Symbols::setFolder(QStringLiteral(MULVO_STAGE_DIR "/share/mulvo/Icons"));
+        kit::Typeface::registerFonts(QString::fromStdString(mulvo::test::stagePath("share/mulvo/Fonts").string()));
+        kit::Symbols::setFolder(QString::fromStdString(mulvo::test::stagePath("share/mulvo/Icons").string()));
         return true;
     }();
     (void)done;

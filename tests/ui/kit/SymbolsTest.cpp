@@ -7,6 +7,7 @@
 #include "support/LogCapture.h"
 #include "ui/kit/KitResources.h"
 #include "ui/kit/Symbols.h"
+#include "support/Paths.h"
 
 namespace mulvo::test {
 namespace {
@@ -89,7 +90,7 @@ TEST_F(Symbols, AMissingIconDrawsNothingAndIsLoggedOnce) {
     kit::Symbols::setFolder(QStringLiteral("/nonexistent"));
     const int drawn =
         inked(painted("trash", 15, QFont::Normal, Qt::black)) + inked(painted("trash", 15, QFont::Normal, Qt::black));
-    kit::Symbols::setFolder(QStringLiteral(MULVO_STAGE_DIR "/share/mulvo/Icons"));
+    kit::Symbols::setFolder(QString::fromStdString(mulvo::test::stagePath("share/mulvo/Icons").string()));
     EXPECT_EQ(drawn, 0);
     EXPECT_EQ(log.lines().size(), 1u);
 }

@@ -20,6 +20,7 @@
 #include "ui/kit/KitButton.h"
 #include "ui/kit/KitHost.h"
 #include "ui/settings/CreditRow.h"
+#include "support/Paths.h"
 
 namespace mulvo::test {
 namespace {
@@ -28,7 +29,7 @@ using settings::AcknowledgementsSheet;
 using settings::Credit;
 using settings::CreditRow;
 
-const std::filesystem::path staged = MULVO_STAGE_DIR "/share/mulvo";
+const std::filesystem::path staged = mulvo::test::stagePath("share/mulvo");
 
 // The sheet centred in a window of the main window's size, as the root shows it.
 class AcknowledgementsTest : public testing::Test {

@@ -19,6 +19,7 @@
 #include "ui/kit/Typeface.h"
 #include "ui/menubar/KeyPanel.h"
 #include "ui/menubar/MenuPanel.h"
+#include "support/Paths.h"
 
 namespace mulvo {
 namespace {
@@ -35,7 +36,9 @@ void click(QPoint at, const char* button = "1") {
 // whose tray host sits on the edge MULVO_TEST_TRAY_EDGE names.
 class StatusBarSessionTest : public test::X11ModelTest {
 protected:
-    static void SetUpTestSuite() { kit::Typeface::registerFonts(QStringLiteral(MULVO_SOURCE_DIR "/resources/Fonts")); }
+    static void SetUpTestSuite() {
+        kit::Typeface::registerFonts(QString::fromStdString(mulvo::test::sourcePath("resources/Fonts").string()));
+    }
     void SetUp() override {
         model.watcher().start();
         bar.openWindow = [this] { ++windows; };

@@ -22,6 +22,7 @@
 #include "watch/Helper.h"
 #include "watch/LinkEvents.h"
 #include "watch/Watcher.h"
+#include "support/Paths.h"
 
 namespace mulvo::test {
 namespace {
@@ -48,7 +49,7 @@ protected:
         return TextRecorder(root);
     }
 
-    Helper helper{MULVO_STAGE_DIR "/libexec/mulvo/studio.orlimont.mulvo.link"};
+    Helper helper{mulvo::test::stagePath("libexec/mulvo/studio.orlimont.mulvo.link")};
     FakeColorScheme scheme;
     kit::Thumbnails thumbnails;
     SettingsFakes settingsFakes{x11.scheduler};
