@@ -27,6 +27,8 @@ class PickerView final : public QWidget {
 public:
     static constexpr QSize cardSize{580, 500};
     static constexpr int headerHeight = 60;
+    // The least a short screen leaves: the header and about three rows.
+    static constexpr int minimumHeight = 240;
     static constexpr qreal radius = 18;
     static constexpr const char* prompt = "Find a copy";
 
