@@ -1,14 +1,22 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian 12 machine, checks the formatting, builds Mulvo with
-# warnings as errors and runs every test: once in a normal build (with
-# clang-tidy over the product's sources beside it), once with AddressSanitizer
-# and UndefinedBehaviorSanitizer; the threaded parts with ThreadSanitizer; then
-# a while of fuzzing. Steps that do not need each other run side by side, each
-# with a log of its own; any step's failure fails the run and prints its log.
-# Each step's wall time is printed at the end.
+# warnings as errors and runs every test: once in a normal build, once with
+# AddressSanitizer and UndefinedBehaviorSanitizer.
+#   scripts/test.sh [--all]
+# --all (what CI runs before a change lands) adds clang-tidy over the product's
+# sources, the threaded parts under ThreadSanitizer and a while of fuzzing.
+# Steps that do not need each other run side by side, each with a log of its
+# own; any step's failure fails the run and prints its log. Each step's wall
+# time is printed at the end.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 start=$SECONDS
+all=false
+case ${1:-} in
+  --all) all=true ;;
+  "") ;;
+  *) echo "usage: scripts/test.sh [--all]" >&2; exit 2 ;;
+esac
 # The developer tools folder is the real user's; the sandbox below hides that home.
 export MULVO_DEV_TOOLS="${MULVO_DEV_TOOLS:-${XDG_DATA_HOME:-$HOME/.local/share}/mulvo-dev-tools}"
 "$root/scripts/setup.sh"
@@ -172,20 +180,27 @@ sanitizers() {
   local status=0
   timed "ASan+UBSan build" asan_build || return 1
   begin "ASan+UBSan tests" asan_tests
-  timed "TSan build" tsan_build && timed "TSan tests" tsan_tests || status=1
-  timed fuzzing fuzz || status=1
+  if $all; then
+    timed "TSan build" tsan_build && timed "TSan tests" tsan_tests || status=1
+    timed fuzzing fuzz || status=1
+  fi
   finish "ASan+UBSan tests"
   [ ${#failed[@]} -eq 0 ] && return $status
 }
 
 step format format || exit 1
 step "normal build" build "$root/build" -DMULVO_WERROR=ON || exit 1
-# Beside the normal tests: clang-tidy over the normal build's commands, and the
-# other trees one after another (their builds would fight for the cores).
-begin clang-tidy tidy
+# Beside the normal tests: the other trees one after another (their builds
+# would fight for the cores), and with --all clang-tidy over the normal build's
+# commands.
+beside=(sanitizers)
+if $all; then
+  begin clang-tidy tidy
+  beside+=(clang-tidy)
+fi
 begin sanitizers sanitizers
 step "normal tests" tests normal "$root/build" "${normal_skips[@]}" || failed+=("normal tests")
-finish clang-tidy sanitizers
+finish "${beside[@]}"
 if [ ${#failed[@]} -gt 0 ]; then
   echo "failed: ${failed[*]}" >&2
   exit 1
