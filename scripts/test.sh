@@ -42,7 +42,8 @@ mkdir -p "$logs"
 jobs=$(nproc)
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # A store test forks a second process whose history writer starts a thread.
-export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 die_after_fork=0"
+# Qt's own calls are left out of ThreadSanitizer's view (see the file).
+export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 die_after_fork=0 suppressions=$root/scripts/tsan-suppressions.txt"
 
 # Steps: `step NAME command...` runs in the foreground; `begin NAME command...`
 # in the background with its output in a log, and `finish NAME...` waits for it
@@ -153,11 +154,12 @@ asan_build() { build "$root/build-asan" -DMULVO_SANITIZE=ON -DMULVO_BENCH=OFF -D
 asan_tests() { tests asan "$root/build-asan"; }
 
 # The scanner is shared between threads, the history writer has a thread of its
-# own and the network seal probes every thread. The threads that hand over
-# through Qt (the key tap, the picture decoder, the Terminals page's scan, the
-# update driver) wait for a Qt built with the sanitizer: Qt's own locks and
-# queued calls are invisible to it here.
-tsan_chosen=(test_engine: test_store: "test_platform:^SealTest\.")
+# own and the network seal probes every thread. Threads that hand over through
+# Qt's queues and pool, whose locks the sanitizer cannot see, mark their
+# hand-offs themselves (platform/qt/HandOff.h); the hand-off's own test runs
+# here. The views' threads behind it (the key tap, the picture decoder, the
+# Terminals page's scan) join once their tests have passed under it.
+tsan_chosen=(test_engine: test_store: "test_platform:^SealTest\." "test_platform_qt:^RunOffMainThreadTest\.")
 tsan_targets=("${tsan_chosen[@]%%:*}")
 tsan_build() {
   cmake -S "$root" -B "$root/build-tsan" -G Ninja -DMULVO_TSAN=ON -DMULVO_BENCH=OFF -DMULVO_WERROR=ON >/dev/null &&
