@@ -12,6 +12,7 @@
 #include "store/ClipLog.h"
 #include "support/DesktopSupport.h"
 #include "support/PasteTarget.h"
+#include "support/ServerHandled.h"
 #include "support/TerminalWindow.h"
 #include "support/X11Model.h"
 #include "support/X11Watcher.h"
@@ -26,7 +27,6 @@
 namespace mulvo::test {
 namespace {
 
-using namespace std::chrono_literals;
 using pasteTarget::pasted;
 using pasteTarget::pastes;
 
@@ -93,9 +93,6 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return picker().model().listed().size() == 1; }))
             << picker().model().listed().size();
         runOutside("xdotool", {"key", "Return"});
-    }
-    static void settle() {
-        waitUntil([] { return false; }, 500ms);
     }
     // Another program copies a key, which the watcher hushes; the picker,
     // opened over `window`, chooses it and the password is asked for.
@@ -215,8 +212,10 @@ TEST_F(PickerSessionTest, AHushedSecretIsPastedNowhereWhenTheFocusMovedDuringThe
     EXPECT_TRUE(waitUntil([&] { return !toasts.empty(); }));
     EXPECT_EQ(toasts, std::vector<std::string>{"Copied"});
     EXPECT_FALSE(mapped());
-    settle();
-    // Anything pasted into the terminal would come out with this line.
+    // Any paste keys went in on the way to the toast; whatever the program
+    // did on the picker's closing is done once it has handled the server's events.
+    ASSERT_TRUE(handledServerEvents());
+    // Anything pasted into the terminal would come out before this line.
     runOutside("xdotool", {"key", "Return"});
     EXPECT_TRUE(waitUntil([&] { return terminal.typed() == "\n"; })) << terminal.typed();
     EXPECT_EQ(target->output().find("paste"), std::string::npos);
