@@ -57,7 +57,10 @@ protected:
             if (const auto& toast = delegate->app().ui().toast()) toasts.push_back(*toast);
         });
     }
-    void TearDown() override { runOutside("xdotool", {"keyup", "ctrl", "alt", "shift"}); }
+    void TearDown() override {
+        runOutside("xdotool", {"keyup", "ctrl", "alt", "shift"});
+        runOutside("setxkbmap", {"us"});
+    }
 
     PickerController& picker() { return *delegate->picker(); }
     // The picker is on screen, as the server sees it.
@@ -81,9 +84,10 @@ protected:
                    {"windowmove", "--sync", QString::number(pasteTarget::windowOf(target->output())), "40", "60"});
         return target;
     }
-    // The shortcut pressed; the picker up with the keyboard, over `window`.
-    void openPicker(xcb_window_t window) {
-        runOutside("xdotool", {"key", "ctrl+alt+v"});
+    // The shortcut pressed, as xdotool names its keys on the layout in use;
+    // the picker up with the keyboard, over `window`.
+    void openPicker(xcb_window_t window, const QString& shortcut = "ctrl+alt+v") {
+        runOutside("xdotool", {"key", shortcut});
         ASSERT_TRUE(waitUntil([&] { return mapped() && keysHeld(); }));
         EXPECT_EQ(active(), window);
     }
@@ -173,6 +177,20 @@ TEST_F(PickerSessionTest, TheShortcutOrAClickElsewhereClosesIt) {
     EXPECT_TRUE(waitUntil([&] { return !mapped(); }));
     EXPECT_TRUE(pasteTarget::roundTrip(*target));
     EXPECT_EQ(target->output().find("paste"), std::string::npos);
+}
+
+TEST_F(PickerSessionTest, OnDvorakTheShortcutsOwnKeyClosesItAndTheKeyOfVDoesNot) {
+    const auto target = openTarget();
+    const std::uint32_t window = pasteTarget::windowOf(target->output());
+    // Dvorak's K sits on the key the shortcut was grabbed on; its V where
+    // the US layout has the full stop.
+    runOutside("setxkbmap", {"us", "dvorak"});
+    openPicker(window, "ctrl+alt+k");
+    runOutside("xdotool", {"key", "ctrl+alt+v"});
+    ASSERT_TRUE(handledServerEvents());
+    EXPECT_TRUE(mapped());
+    runOutside("xdotool", {"key", "ctrl+alt+k"});
+    EXPECT_TRUE(waitUntil([&] { return !mapped(); }));
 }
 
 TEST_F(PickerSessionTest, GoingToAnotherWindowByTheKeyboardClosesIt) {
