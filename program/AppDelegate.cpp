@@ -108,8 +108,9 @@ void AppDelegate::finishLaunch() {
 
     // The picker first among the surfaces.
     picker_ = std::make_unique<PickerController>(
-        *app_, PickerController::Services{paster_, desktop_.pointer, desktop_.activeWindows, desktop_.workspace,
-                                          desktop_.entries, desktop_.scheme, desktop_.scheduler, *thumbnails_});
+        *app_, PickerController::Services{paster_, desktop_.shortcutGrab, desktop_.pointer, desktop_.activeWindows,
+                                          desktop_.workspace, desktop_.entries, desktop_.scheme, desktop_.scheduler,
+                                          *thumbnails_});
     surfaces_.picker = [picker = picker_.get()] { return picker->window(); };
     surfaces_.openPicker = [picker = picker_.get()] { picker->open(); };
 

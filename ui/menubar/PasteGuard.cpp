@@ -11,6 +11,7 @@
 #include "app/Paster.h"
 #include "app/UIState.h"
 #include "platform/Workspace.h"
+#include "platform/qt/MainThread.h"
 #include "ui/kit/ScreenFit.h"
 #include "ui/menubar/GuardView.h"
 #include "ui/menubar/KeyPanel.h"
@@ -209,18 +210,13 @@ bool PasteGuard::decideTapped(const TappedPaste& paste) {
     switch (decide(now, frontmost, own)) {
     case Answer::pass: return false;
     case Answer::passAndReport:
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                watcher_.pasted();
-                Q_EMIT reported();
-            },
-            Qt::QueuedConnection);
+        postTo(*this, [this] {
+            watcher_.pasted();
+            Q_EMIT reported();
+        });
         return false;
     case Answer::ask:
-        QMetaObject::invokeMethod(
-            this, [this, question = Question{now.kind, paste.app, paste.window, paste.shift}] { ask(question); },
-            Qt::QueuedConnection);
+        postTo(*this, [this, question = Question{now.kind, paste.app, paste.window, paste.shift}] { ask(question); });
         return true;
     }
     return false;

@@ -8,6 +8,7 @@
 #include "app/AppModel.h"
 #include "app/Paster.h"
 #include "platform/ActiveWindowWatch.h"
+#include "platform/ShortcutGrab.h"
 #include "platform/Workspace.h"
 #include "platform/linux/Terminals.h"
 #include "ui/kit/ScreenFit.h"
@@ -159,8 +160,9 @@ Terminals::PasteKeys PickerController::pasteKeys(std::uint32_t window) {
 }
 
 bool PickerController::isShortcut(const QKeyEvent& event) const {
-    const int vKey = services_.paster.keyCode(U'v', Paster::fallbackKeyCode);
-    if (static_cast<int>(event.nativeScanCode()) != vKey) return false;
+    // The very key the grab holds, not the one that types "v": on Dvorak
+    // those two differ.
+    if (event.nativeScanCode() != services_.shortcut.keyCode()) return false;
     const Qt::KeyboardModifiers held = event.modifiers();
     const ShortcutModifiers wanted = PickerShortcuts::modifiers(app_.preferences().shortcut());
     return ShortcutModifiers{held.testFlag(Qt::ControlModifier), held.testFlag(Qt::AltModifier),
