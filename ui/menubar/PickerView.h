@@ -25,6 +25,8 @@ class PickerView final : public QWidget {
     Q_OBJECT
 
 public:
+    // The whole card; a short screen gives it less (down to minimumHeight).
+    QSize sizeHint() const override { return cardSize; }
     static constexpr QSize cardSize{580, 500};
     static constexpr int headerHeight = 60;
     // The least a short screen leaves: the header and about three rows.
