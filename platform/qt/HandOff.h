@@ -1,4 +1,5 @@
 #pragma once
+#include <type_traits>
 #include <utility>
 
 // Qt's queues and thread pool lock with futexes of their own, which
@@ -38,7 +39,9 @@ template <class Task>
 class HandOff {
 public:
     explicit HandOff(Task task) : task_(std::move(task)) { MULVO_TSAN_RELEASE(this); }
-    HandOff(HandOff&& other) : task_(std::move(other.task_)) { MULVO_TSAN_RELEASE(this); }
+    HandOff(HandOff&& other) noexcept(std::is_nothrow_move_constructible_v<Task>) : task_(std::move(other.task_)) {
+        MULVO_TSAN_RELEASE(this);
+    }
     HandOff(const HandOff& other) : task_(other.task_) { MULVO_TSAN_RELEASE(this); }
     HandOff& operator=(const HandOff&) = delete;
     HandOff& operator=(HandOff&&) = delete;
