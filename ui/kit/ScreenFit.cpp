@@ -25,9 +25,13 @@ QRect fit(const QRect& wanted, const QRect& available, const QMargins& margins, 
     return {x, y, width, height};
 }
 
-std::optional<QRect> availableAt(QPoint point) {
+QScreen* screenAt(QPoint point) {
     QScreen* screen = QGuiApplication::screenAt(point);
-    if (!screen) screen = QGuiApplication::primaryScreen();
+    return screen ? screen : QGuiApplication::primaryScreen();
+}
+
+std::optional<QRect> availableAt(QPoint point) {
+    const QScreen* screen = screenAt(point);
     if (!screen) return std::nullopt;
     return screen->availableGeometry();
 }

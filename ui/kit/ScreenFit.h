@@ -6,6 +6,8 @@
 #include <QRect>
 #include <QSize>
 
+class QScreen;
+
 namespace mulvo::kit {
 
 // Keeps windows and panels on their screen: a saved frame from a larger
@@ -22,8 +24,9 @@ constexpr QMargins panelMargins{margin, margin, margin, margin};
 // top left corner inside: title bars and search fields are at the top.
 QRect fit(const QRect& wanted, const QRect& available, const QMargins& margins = {}, QSize minimum = {});
 
-// The available area of the screen that holds `point`, else of the primary
-// screen; nothing without a screen.
+// The screen that holds `point`, else the primary screen; null without one.
+QScreen* screenAt(QPoint point);
+// The available area of that screen; nothing without a screen.
 std::optional<QRect> availableAt(QPoint point);
 
 } // namespace ScreenFit

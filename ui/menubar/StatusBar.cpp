@@ -106,9 +106,8 @@ void StatusBar::open() {
     if (!panel_) makePanel();
     QRect icon = item_->geometry();
     if (!icon.isValid()) icon = QRect(QCursor::pos(), QSize(1, 1));
-    QScreen* screen = QGuiApplication::screenAt(icon.center());
-    if (!screen) screen = QGuiApplication::primaryScreen();
-    if (screen) panel_->move(panelFrame(icon, screen->geometry(), screen->availableGeometry()).topLeft());
+    if (const QScreen* screen = kit::ScreenFit::screenAt(icon.center()))
+        panel_->move(panelFrame(icon, screen->geometry(), screen->availableGeometry()).topLeft());
     // Window sharing has no X11 form: nothing keeps a window out of a capture.
     // Shown without the keyboard grab: none of the panel's actions has a key.
     panel_->FloatingPanel::present();
