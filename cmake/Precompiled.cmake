@@ -35,6 +35,12 @@ function(mulvo_precompile_all)
     if(NOT type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|OBJECT_LIBRARY)$")
       continue()
     endif()
+    # A batched target parses the headers once per batch already, and most
+    # have one or two batches: the header would cost more than it saves.
+    get_target_property(unity ${target} UNITY_BUILD)
+    if(unity)
+      continue()
+    endif()
     get_target_property(sources ${target} SOURCES)
     list(FILTER sources INCLUDE REGEX "\\.cpp$")
     list(LENGTH sources count)

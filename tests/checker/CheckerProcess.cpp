@@ -104,12 +104,6 @@ CheckerResult runChecker(const CheckerLaunch& launch) {
     return result;
 }
 
-fs::path writeFile(const fs::path& file, const std::string& contents) {
-    fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << contents;
-    return file;
-}
-
 fs::path installChecker(const fs::path& root) {
     fs::path target = root / "bin" / "mulvo-check";
     fs::create_directories(target.parent_path());

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "support/TempFolder.h"
+
 // Runs the built mulvo-check as a separate process, the way a shell hook does.
 namespace mulvo::test {
 
@@ -26,9 +28,6 @@ struct CheckerResult {
 };
 
 CheckerResult runChecker(const CheckerLaunch& launch);
-
-// Writes a file, making its folders first; returns its path.
-std::filesystem::path writeFile(const std::filesystem::path& file, const std::string& contents);
 
 // Copies the checker to <root>/bin/mulvo-check, as installed, and returns that path.
 std::filesystem::path installChecker(const std::filesystem::path& root);

@@ -13,12 +13,12 @@ std::vector<std::string> ids(const Found& found) {
     return out;
 }
 
-const std::string text = "0123456789abcdefghijklmnopqrstuvwxyz";
+const std::string digitsAndLetters = "0123456789abcdefghijklmnopqrstuvwxyz";
 
 } // namespace
 
 TEST(Found, LowerPriorityNumberWinsWhateverTheLength) {
-    Found found(text);
+    Found found(digitsAndLetters);
     found.add("k", "structural", {0, 20}, 1);
     found.add("k", "rule", {5, 8}, 0);
     found.add("k", "entropy", {0, 30}, 3);
@@ -26,7 +26,7 @@ TEST(Found, LowerPriorityNumberWinsWhateverTheLength) {
 }
 
 TEST(Found, SamePriorityLongerWinsAndTiesKeepTheFirst) {
-    Found found(text);
+    Found found(digitsAndLetters);
     found.add("k", "first", {0, 5}, 2);
     found.add("k", "tie", {3, 8}, 2);
     EXPECT_EQ(ids(found), (std::vector<std::string>{"first"}));
@@ -53,7 +53,7 @@ TEST(Found, LengthCountsCharactersNotBytes) {
 TEST(Found, CandidateThatLosesRemovesNothing) {
     // The candidate beats "weak" (priority 3) but loses to "strong" (priority 0):
     // both held items must survive.
-    Found found(text);
+    Found found(digitsAndLetters);
     found.add("k", "weak", {0, 4}, 3);
     found.add("k", "strong", {6, 10}, 0);
     found.add("k", "candidate", {2, 8}, 1);
@@ -64,7 +64,7 @@ TEST(Found, CandidateThatLosesRemovesNothing) {
 }
 
 TEST(Found, ResultSortsByStartAndCutsToTheLimit) {
-    Found found(text);
+    Found found(digitsAndLetters);
     found.add("Late", "b", {20, 24}, 0);
     found.add("Early", "a", {2, 6}, 3);
     found.add("Middle", "c", {10, 12}, 1);
@@ -85,7 +85,7 @@ TEST(Found, CandidateOverSeveralItemsLosesToAnyOfThemWhereverItSits) {
     // neighbour [20,24) that only touches the candidates below. The candidate
     // spans all three; it loses when the strong item sits first, in the middle or last.
     for (std::size_t strong = 0; strong < 3; ++strong) {
-        Found found(text);
+        Found found(digitsAndLetters);
         const TextRange held[] = {{2, 5}, {8, 12}, {15, 20}};
         for (std::size_t i = 0; i < 3; ++i) found.add("k", "held" + std::to_string(i), held[i], i == strong ? 0 : 1);
         found.add("k", "empty", {10, 10}, 3);
@@ -93,7 +93,7 @@ TEST(Found, CandidateOverSeveralItemsLosesToAnyOfThemWhereverItSits) {
         found.add("k", "candidate", {1, 20}, 1);
         EXPECT_EQ(found.count(), 5u) << "strong item " << strong;
     }
-    Found found(text);
+    Found found(digitsAndLetters);
     found.add("k", "neighbour", {20, 24}, 3);
     found.add("k", "a", {2, 5}, 1);
     found.add("k", "empty", {10, 10}, 3);

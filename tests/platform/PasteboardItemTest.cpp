@@ -6,10 +6,10 @@
 namespace mulvo {
 namespace {
 
-using Paths = std::vector<std::string>;
+using PathTexts = std::vector<std::string>;
 
 TEST(UriListTest, FilePathsOfAList) {
-    const std::vector<std::pair<std::string, Paths>> cases = {
+    const std::vector<std::pair<std::string, PathTexts>> cases = {
         {"file:///tmp/a%20b\r\nfile:///etc/hosts\r\n", {"/tmp/a b", "/etc/hosts"}},
         {"file:///x\n# comment\nhttps://example.com/\n\n", {"/x"}},
         {"FILE://localhost/y", {"/y"}},
@@ -20,7 +20,7 @@ TEST(UriListTest, FilePathsOfAList) {
 }
 
 TEST(UriListTest, RoundTripOfAwkwardPaths) {
-    const Paths paths = {"/tmp/space here", "/tmp/100%/ü#?", "/tmp/line\nbreak"};
+    const PathTexts paths = {"/tmp/space here", "/tmp/100%/ü#?", "/tmp/line\nbreak"};
     const PasteboardItem item = fileURLsItem(paths);
     ASSERT_TRUE(item.has(PasteboardType::fileURL));
     EXPECT_EQ(UriList::filePaths(*item.data(PasteboardType::fileURL)), paths);

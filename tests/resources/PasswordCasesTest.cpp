@@ -10,10 +10,6 @@
 namespace mulvo {
 namespace {
 
-using password_cases::Case;
-using password_cases::cases;
-using password_cases::failure;
-
 // False alarms of upstream rules, which apply none of the built-in detectors'
 // checks; the figures count them, and this list must stay true.
 const std::map<std::string, std::string>& knownAlarms() {
@@ -24,13 +20,13 @@ const std::map<std::string, std::string>& knownAlarms() {
 }
 
 TEST(PasswordCases, EveryCaseHolds) {
-    for (const Case& c : cases()) {
+    for (const password_cases::Case& c : password_cases::cases()) {
         const auto known = knownAlarms().find(c.text);
         if (known != knownAlarms().end()) {
-            EXPECT_NE(failure(c), "") << "no false alarm now: take it off the list: " << c.text;
+            EXPECT_NE(password_cases::failure(c), "") << "no false alarm now: take it off the list: " << c.text;
             continue;
         }
-        EXPECT_EQ(failure(c), "") << "class " << c.group << ": " << c.text;
+        EXPECT_EQ(password_cases::failure(c), "") << "class " << c.group << ": " << c.text;
     }
 }
 

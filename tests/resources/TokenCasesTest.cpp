@@ -17,7 +17,7 @@
 namespace mulvo {
 namespace {
 
-const SecretScanner& scanner() {
+const SecretScanner& loadedScanner() {
     static const std::unique_ptr<SecretScanner> instance = SecretScanner::load(shipped::rulesFile());
     return *instance;
 }
@@ -38,15 +38,15 @@ std::string_view alphabet(char name) {
     }
 }
 
-struct Line {
+struct TemplateLine {
     std::string text;
     std::optional<TextRange> secret;
 };
 
 // Expands «xN» and takes out the [[ ]] marks.
-Line expand(std::string_view templ, unsigned seed) {
+TemplateLine expandTemplate(std::string_view templ, unsigned seed) {
     std::mt19937 random(seed);
-    Line line;
+    TemplateLine line;
     const std::string_view open = "\u00ab", close = "\u00bb";
     for (std::size_t i = 0; i < templ.size();) {
         if (templ.substr(i).starts_with("[[")) {
@@ -68,7 +68,7 @@ Line expand(std::string_view templ, unsigned seed) {
     return line;
 }
 
-struct Case {
+struct TokenCase {
     const char* templ; // a positive case marks its secret with [[ ]]
 };
 
@@ -78,7 +78,7 @@ bool covers(const SecretMatch& match, TextRange secret) {
            match.range.size() - secret.size() <= 4;
 }
 
-const Case cases[] = {
+const TokenCase tokenCases[] = {
     // Tokens on their own, their prefix the only sign.
     {"[[sk-or-v1-«h64»]]"},
     {"[[lsv2_pt_«h32»_«h10»]]"},
@@ -163,9 +163,9 @@ const Case cases[] = {
 TEST(TokenCases, FoundWithTheirSpansAndNothingInOrdinaryLines) {
     std::size_t positives = 0, found = 0, negatives = 0, alarms = 0;
     unsigned seed = 14;
-    for (const Case& c : cases) {
-        const Line line = expand(c.templ, ++seed);
-        const std::vector<SecretMatch> matches = scanner().scan(line.text);
+    for (const TokenCase& c : tokenCases) {
+        const TemplateLine line = expandTemplate(c.templ, ++seed);
+        const std::vector<SecretMatch> matches = loadedScanner().scan(line.text);
         if (line.secret) {
             ++positives;
             const bool hit = std::any_of(matches.begin(), matches.end(),

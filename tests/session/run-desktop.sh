@@ -70,16 +70,16 @@ exec 3>"$sandbox/display"
 Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp >"$sandbox/xvfb.log" 2>&1 &
 pids="$!"
 exec 3>&-
-for _ in $(seq 100); do
-  [ -s "$sandbox/display" ] && break
-  sleep 0.05
-done
+deadline=$(($(date +%s) + 60))
+while [ ! -s "$sandbox/display" ] && [ "$(date +%s)" -lt "$deadline" ]; do sleep 0.05; done
 [ -s "$sandbox/display" ] || { echo "run-desktop: Xvfb did not start" >&2; cat "$sandbox/xvfb.log" >&2; exit 1; }
 export DISPLAY=":$(head -n1 "$sandbox/display")"
 
-# Waits until a command succeeds, for at most five seconds.
+# Waits until a command succeeds. The minute is only a guard against a hang: a
+# loaded machine can take seconds to start a window manager.
 await() {
-  for _ in $(seq 100); do
+  deadline=$(($(date +%s) + 60))
+  while [ "$(date +%s)" -lt "$deadline" ]; do
     "$@" >/dev/null 2>&1 && return 0
     sleep 0.05
   done
@@ -89,19 +89,19 @@ await() {
 openbox --sm-disable >"$sandbox/openbox.log" 2>&1 &
 pids="$! $pids"
 await sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
-  echo "run-desktop: openbox did not start" >&2
+  { echo "run-desktop: openbox did not start" >&2; cat "$sandbox/openbox.log" "$sandbox/xvfb.log" >&2; exit 1; }
 trayer --edge "$edge" --align right --widthtype pixel --width 200 --height 32 --transparent false \
   >"$sandbox/trayer.log" 2>&1 &
 pids="$! $pids"
 await xdotool search --class trayer ||
-  echo "run-desktop: trayer did not start" >&2
+  { echo "run-desktop: trayer did not start" >&2; cat "$sandbox/trayer.log" >&2; exit 1; }
 
 if [ "$compositor" = 1 ]; then
   xcompmgr >"$sandbox/xcompmgr.log" 2>&1 &
   pids="$! $pids"
   # The window of its _NET_WM_CM_S0 selection.
   await xdotool search --name '^xcompmgr$' ||
-    echo "run-desktop: xcompmgr did not start" >&2
+    { echo "run-desktop: xcompmgr did not start" >&2; cat "$sandbox/xcompmgr.log" >&2; exit 1; }
 fi
 export MULVO_TEST_COMPOSITOR="$compositor"
 

@@ -20,17 +20,6 @@ namespace fs = std::filesystem;
 
 using Item = HistoryBackupManifest::Item;
 
-mode_t modeOf(const fs::path& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
-}
-
-void write(const fs::path& file, const std::string& bytes, mode_t mode = 0600) {
-    fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << bytes;
-    ::chmod(file.c_str(), mode);
-}
-
 HistoryBackupManifest manifestIn(const fs::path& folder) {
     return HistoryBackupManifest::parse(test::fileBytes(folder / "manifest.json")).value_or(HistoryBackupManifest{});
 }
@@ -85,7 +74,7 @@ TEST_F(HistoryBackupTest, CopiesLandWhereTheManifestSays) {
         std::vector<Item> expected;
         for (std::size_t k = 0; k < c.files.size(); ++k) {
             const fs::path file = folder.path() / c.files[k];
-            write(file, "echo " + std::to_string(k) + "\n");
+            test::writePrivate(file, "echo " + std::to_string(k) + "\n");
             HistoryScanner::backUp(file, false, into, givenHome);
             if (k < c.copies.size()) expected.push_back({file.string(), c.copies[k], 0600, false});
         }
@@ -93,31 +82,32 @@ TEST_F(HistoryBackupTest, CopiesLandWhereTheManifestSays) {
         EXPECT_EQ(manifest.items, expected);
         for (std::size_t k = 0; k < c.copies.size(); ++k) {
             EXPECT_EQ(test::fileBytes(into / c.copies[k]), "echo " + std::to_string(k) + "\n");
-            EXPECT_EQ(modeOf(into / c.copies[k]), 0600U);
+            EXPECT_EQ(test::modeOf(into / c.copies[k]), 0600U);
         }
     }
 }
 
 TEST_F(HistoryBackupTest, PrivateWhileKeptAndTheModeComesBack) {
     const fs::path file = home / ".bash_history";
-    write(file, "ls\necho key\n", 0644);
+    test::writePrivate(file, "ls\necho key\n", 0644);
     HistoryScanner::backUp(file, false, backup, home);
     const std::vector<Item> items = manifestIn(backup).items;
     ASSERT_EQ(items.size(), 1U);
     EXPECT_EQ(items[0].mode, 420);
-    for (const fs::path& folder : {backup.parent_path(), backup, backup / "files"}) EXPECT_EQ(modeOf(folder), 0700U);
-    EXPECT_EQ(modeOf(backup / "manifest.json"), 0600U);
-    EXPECT_EQ(modeOf(backup / "files/.bash_history"), 0600U);
+    for (const fs::path& folder : {backup.parent_path(), backup, backup / "files"})
+        EXPECT_EQ(test::modeOf(folder), 0700U);
+    EXPECT_EQ(test::modeOf(backup / "manifest.json"), 0600U);
+    EXPECT_EQ(test::modeOf(backup / "files/.bash_history"), 0600U);
 
-    write(file, "ls\n", 0640);
+    test::writePrivate(file, "ls\n", 0640);
     EXPECT_EQ(HistoryScanner(home).restore(backup), std::vector<fs::path>{file});
     EXPECT_EQ(test::fileBytes(file), "ls\necho key\n");
-    EXPECT_EQ(modeOf(file), 0640U) << "a file that is there keeps its mode";
+    EXPECT_EQ(test::modeOf(file), 0640U) << "a file that is there keeps its mode";
     // Restoring changes nothing in the folder: it can be restored again. A
     // file made anew is the user's alone.
     fs::remove(file);
     EXPECT_EQ(HistoryScanner(home).restore(backup), std::vector<fs::path>{file});
-    EXPECT_EQ(modeOf(file), 0600U);
+    EXPECT_EQ(test::modeOf(file), 0600U);
 }
 
 TEST_F(HistoryBackupTest, ManifestText) {
@@ -182,7 +172,7 @@ TEST_F(HistoryBackupTest, DatabaseCopyHoldsTheLogAndComesBackWhole) {
     sqlite3_close(open);
     const fs::path copy = backup / "files/.config/nushell/history.sqlite3";
     EXPECT_EQ(manifestIn(backup).items, (std::vector<Item>{{db.string(), "files/.config/nushell/history.sqlite3",
-                                                            static_cast<int>(modeOf(db)), true}}));
+                                                            static_cast<int>(test::modeOf(db)), true}}));
     EXPECT_FALSE(fs::exists(copy.string() + "-wal"));
     const std::vector<std::string> rows = {"ls", "echo only-in-the-log"};
     EXPECT_EQ(test::textsOf(SQLiteFile::entries(copy, HistoryScanner::nushellDB)), rows);
@@ -196,9 +186,9 @@ TEST_F(HistoryBackupTest, DatabaseCopyHoldsTheLogAndComesBackWhole) {
 TEST_F(HistoryBackupTest, DamagedListsWriteNothing) {
     const std::string damaged = "The backup's list of files is damaged, so nothing was put back.";
     const fs::path first = home / ".bash_history";
-    write(backup / "files/.bash_history", "from the backup\n");
-    write(backup / "files/x", "x\n");
-    write(root.path() / "outside", "outside\n");
+    test::writePrivate(backup / "files/.bash_history", "from the backup\n");
+    test::writePrivate(backup / "files/x", "x\n");
+    test::writePrivate(root.path() / "outside", "outside\n");
     fs::create_directory_symlink(root.path(), backup / "files/away");
     const auto item = [](const std::string& original, const std::string& copy, const std::string& mode = "384") {
         return R"({"copy":")" + copy + R"(","mode":)" + mode + R"(,"original":")" + original + R"(","sqlite":false})";
@@ -225,13 +215,13 @@ TEST_F(HistoryBackupTest, DamagedListsWriteNothing) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        write(first, "now\n");
+        test::writePrivate(first, "now\n");
         fs::remove(backup / "manifest.json");
         if (c.manifest)
-            write(backup / "manifest.json",
-                  c.manifest->starts_with("{\"copy")
-                      ? R"({"created":"2026-12-13T19:23:06Z","items":[)" + sound + "," + *c.manifest + "]}"
-                      : *c.manifest);
+            test::writePrivate(backup / "manifest.json",
+                               c.manifest->starts_with("{\"copy")
+                                   ? R"({"created":"2026-12-13T19:23:06Z","items":[)" + sound + "," + *c.manifest + "]}"
+                                   : *c.manifest);
         EXPECT_EQ(thrown([&] { HistoryScanner(home).restore(backup); }), c.error);
         EXPECT_EQ(test::fileBytes(first), "now\n");
         EXPECT_FALSE(fs::exists(target));
@@ -242,9 +232,9 @@ TEST_F(HistoryBackupTest, DamagedListsWriteNothing) {
 // history files, and a regular file or nothing there, takes a restore.
 TEST_F(HistoryBackupTest, RestoresOnlyWhereHistoryFilesLive) {
     const fs::path first = home / ".bash_history";
-    write(first, "now\n");
-    write(backup / "files/x", "planted\n");
-    write(home / ".ssh/authorized_keys", "ssh-ed25519 AAAA mine\n");
+    test::writePrivate(first, "now\n");
+    test::writePrivate(backup / "files/x", "planted\n");
+    test::writePrivate(home / ".ssh/authorized_keys", "ssh-ed25519 AAAA mine\n");
     fs::create_directories(home / ".local/share/fish");
     const std::string outside = (root.path() / "target").string();
     const std::string rest = ", so nothing was put back.";
@@ -288,22 +278,23 @@ TEST_F(HistoryBackupTest, RestoresOnlyWhereHistoryFilesLive) {
         fs::remove(home / ".zsh_history");
         fs::remove(home / "via");
         if (c.plant) c.plant();
-        write(
+        test::writePrivate(
             backup / "manifest.json",
             HistoryBackupManifest{{}, {{first.string(), "files/x", 0600, false}, {c.original, "files/x", 0777, false}}}
                 .text());
         EXPECT_EQ(thrown([&] { HistoryScanner(home).restore(backup); }), c.error);
         EXPECT_EQ(test::fileBytes(first), "now\n");
         EXPECT_EQ(test::fileBytes(home / ".ssh/authorized_keys"), "ssh-ed25519 AAAA mine\n");
-        EXPECT_EQ(modeOf(home / ".ssh/authorized_keys"), 0600U);
+        EXPECT_EQ(test::modeOf(home / ".ssh/authorized_keys"), 0600U);
         EXPECT_FALSE(fs::exists(outside));
     }
     // Where XDG_DATA_HOME points, outside the home, history files live too.
     const fs::path data = root.path() / "data";
-    write(data / "fish/fish_history", "- cmd: ls\n");
-    write(backup / "files/fish", "- cmd: ls\n");
-    write(backup / "manifest.json",
-          HistoryBackupManifest{{}, {{(data / "fish/fish_history").string(), "files/fish", 0600, false}}}.text());
+    test::writePrivate(data / "fish/fish_history", "- cmd: ls\n");
+    test::writePrivate(backup / "files/fish", "- cmd: ls\n");
+    test::writePrivate(
+        backup / "manifest.json",
+        HistoryBackupManifest{{}, {{(data / "fish/fish_history").string(), "files/fish", 0600, false}}}.text());
     EXPECT_EQ(HistoryScanner(home, {{"XDG_DATA_HOME", data.string()}}).restore(backup),
               std::vector<fs::path>{data / "fish/fish_history"});
 }
@@ -377,12 +368,12 @@ TEST_F(HistoryBackupTest, DatabaseRowsGoBackUnderTheirKeys) {
 TEST_F(HistoryBackupTest, AMissingCopyWritesNothing) {
     const fs::path first = home / ".bash_history";
     const fs::path second = home / ".zsh_history";
-    write(first, "first\n");
-    write(second, "second\n");
+    test::writePrivate(first, "first\n");
+    test::writePrivate(second, "second\n");
     HistoryScanner::backUp(first, false, backup, home);
     HistoryScanner::backUp(second, false, backup, home);
-    write(first, "changed\n");
-    write(second, "changed\n");
+    test::writePrivate(first, "changed\n");
+    test::writePrivate(second, "changed\n");
     fs::remove(backup / "files/.zsh_history");
 
     EXPECT_EQ(thrown([&] { HistoryScanner(home).restore(backup); }),

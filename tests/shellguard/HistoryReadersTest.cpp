@@ -10,7 +10,7 @@
 namespace mulvo {
 namespace {
 
-struct Expected {
+struct ReadExpected {
     std::string text;
     TextRange bytes;
     std::optional<double> date = std::nullopt;
@@ -19,7 +19,7 @@ struct Expected {
 struct ReaderCase {
     const char* name;
     std::string file;
-    std::vector<Expected> entries;
+    std::vector<ReadExpected> entries;
 };
 
 std::vector<HistoryEntry> read(HistoryFormat format, std::string_view file) {

@@ -29,13 +29,8 @@ std::optional<DetectedSecret> twoKeys(const std::string& text) {
     return first;
 }
 
-void write(const fs::path& file, const std::string& bytes) {
-    fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << bytes;
-}
-
-const HistorySource bashSource{"bash", HistoryFormat::bash, "", "", {}, 1.0};
-const HistorySource fishSource{"fish", HistoryFormat::fish, "", "", {}, 1.0};
+using test::bashSource;
+using test::fishSource;
 
 struct ScanCase {
     const char* name;
@@ -49,7 +44,9 @@ struct ScanCase {
 };
 
 TEST(HistoryScan, OneFile) {
-    const auto text = [](const std::string& bytes) { return [bytes](const fs::path& file) { write(file, bytes); }; };
+    const auto text = [](const std::string& bytes) {
+        return [bytes](const fs::path& file) { test::writeFile(file, bytes); };
+    };
     const std::vector<ScanCase> cases = {
         {"key in the second of three",
          text("ls\necho " + github + "\npwd\n"),
@@ -121,10 +118,10 @@ TEST(HistoryScan, OneFile) {
 
 TEST(HistoryScan, EveryFileInDiscoveryOrder) {
     test::TempFolder home;
-    write(home.path() / ".zsh_history", ": 1700000000:0;echo " + aws + "\n");
-    write(home.path() / ".bash_history", "ls\n");
-    write(home.path() / ".local/share/fish/fish_history", "stray\n- cmd: ls\n");
-    write(home.path() / ".python_history", "print(1)\nkey = '" + github + "'\n");
+    test::writeFile(home.path() / ".zsh_history", ": 1700000000:0;echo " + aws + "\n");
+    test::writeFile(home.path() / ".bash_history", "ls\n");
+    test::writeFile(home.path() / ".local/share/fish/fish_history", "stray\n- cmd: ls\n");
+    test::writeFile(home.path() / ".python_history", "print(1)\nkey = '" + github + "'\n");
     const std::vector<HistoryFileReport> reports = HistoryScanner(home.path(), {}, twoKeys).scan();
 
     std::vector<std::string> summary;

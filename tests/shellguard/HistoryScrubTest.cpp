@@ -31,22 +31,11 @@ std::optional<DetectedSecret> madeUpKeys(const std::string& text) {
     return DetectedSecret{"Made-up key", text.substr(at, end - at)};
 }
 
-void write(const fs::path& file, const std::string& bytes, mode_t mode = 0600) {
-    fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << bytes;
-    ::chmod(file.c_str(), mode);
-}
-
 void append(const fs::path& file, const std::string& bytes) { std::ofstream(file, std::ios::app) << bytes; }
-
-mode_t modeOf(const fs::path& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
-}
 
 // Sets a file's modification time `seconds` from now.
 void touch(const fs::path& file, double seconds) {
-    write(file, "");
+    test::writePrivate(file, "");
     const auto when = std::chrono::system_clock::now() + std::chrono::duration<double>(seconds);
     const auto since = std::chrono::duration_cast<std::chrono::microseconds>(when.time_since_epoch()).count();
     const timeval times[2] = {{since / 1000000, since % 1000000}, {since / 1000000, since % 1000000}};
@@ -56,9 +45,6 @@ void touch(const fs::path& file, double seconds) {
 void sql(const fs::path& db, const std::string& statement) {
     SQLiteFile::open(db, false, [&statement](SQLiteFile& file) { file.exec(statement); });
 }
-
-const std::string nushellTable =
-    "CREATE TABLE history (id INTEGER PRIMARY KEY, command_line TEXT, start_timestamp INTEGER);";
 
 class Home {
 public:
@@ -90,9 +76,7 @@ std::vector<std::string> secretsOf(const std::vector<HistoryFinding>& findings) 
     return secrets;
 }
 
-const HistorySource bashSource{"bash", HistoryFormat::bash, "", "", {}, 1.0};
-
-struct Expected {
+struct ScrubExpected {
     std::string file; // below the home folder
     std::int64_t removed;
     std::vector<std::string> missing;  // their secrets
@@ -106,7 +90,7 @@ struct ScrubCase {
     // Writes the files and gives the picked findings, changing the files after
     // the scan where the case needs it.
     std::function<std::vector<HistoryFinding>(const Home& home)> prepare;
-    std::vector<Expected> results;
+    std::vector<ScrubExpected> results;
     std::vector<std::pair<std::string, std::string>> after; // file below home, its bytes afterwards
     bool backedUp;
 };
@@ -120,8 +104,8 @@ std::vector<ScrubCase> scrubCases() {
     return {
         {"two files, in path order",
          [](const Home& home) {
-             write(home / ".zsh_history", ": 1:0;ls\n: 2:0;echo key_z\n");
-             write(home / ".bash_history", "echo key_b\npwd\n");
+             test::writePrivate(home / ".zsh_history", ": 1:0;ls\n: 2:0;echo key_z\n");
+             test::writePrivate(home / ".bash_history", "echo key_b\npwd\n");
              std::vector<HistoryFinding> picked = home.findings(".zsh_history");
              joinInto(picked, home.findings(".bash_history"));
              return picked;
@@ -131,11 +115,11 @@ std::vector<ScrubCase> scrubCases() {
          true},
         {"edited and vanished: missing, nothing backed up",
          [](const Home& home) {
-             write(home / ".bash_history", "ls\necho key_a\n");
-             write(home / ".python_history", "x = 'key_p'\n");
+             test::writePrivate(home / ".bash_history", "ls\necho key_a\n");
+             test::writePrivate(home / ".python_history", "x = 'key_p'\n");
              std::vector<HistoryFinding> picked = home.findings(".bash_history");
              joinInto(picked, home.findings(".python_history"));
-             write(home / ".bash_history", "ls\necho key_a # edited\n");
+             test::writePrivate(home / ".bash_history", "ls\necho key_a # edited\n");
              fs::remove(home / ".python_history");
              return picked;
          },
@@ -145,9 +129,10 @@ std::vector<ScrubCase> scrubCases() {
          false},
         {"three commands added in front",
          [](const Home& home) {
-             write(home / ".bash_history", "#1700000000\necho key_a\n#1700000001\nls\n");
+             test::writePrivate(home / ".bash_history", "#1700000000\necho key_a\n#1700000001\nls\n");
              std::vector<HistoryFinding> picked = home.findings(".bash_history");
-             write(home / ".bash_history", "#1\none\n#2\ntwo\n#3\nthree\n#1700000000\necho key_a\n#1700000001\nls\n");
+             test::writePrivate(home / ".bash_history",
+                                "#1\none\n#2\ntwo\n#3\nthree\n#1700000000\necho key_a\n#1700000001\nls\n");
              return picked;
          },
          {{".bash_history", 1, {}, {}, std::nullopt, true}},
@@ -155,7 +140,7 @@ std::vector<ScrubCase> scrubCases() {
          true},
         {"zsh lock 3 s old: refused",
          [zshLine](const Home& home) {
-             write(home / ".zsh_history", zshLine);
+             test::writePrivate(home / ".zsh_history", zshLine);
              touch(home / ".zsh_history.LOCK", -3);
              return home.findings(".zsh_history");
          },
@@ -164,7 +149,7 @@ std::vector<ScrubCase> scrubCases() {
          false},
         {"zsh lock dated in the future: refused",
          [zshLine](const Home& home) {
-             write(home / ".zsh_history", zshLine);
+             test::writePrivate(home / ".zsh_history", zshLine);
              touch(home / ".zsh_history.LOCK", 60);
              return home.findings(".zsh_history");
          },
@@ -173,7 +158,7 @@ std::vector<ScrubCase> scrubCases() {
          false},
         {"zsh lock 15 s old: ignored",
          [zshLine](const Home& home) {
-             write(home / ".zsh_history", zshLine);
+             test::writePrivate(home / ".zsh_history", zshLine);
              touch(home / ".zsh_history.LOCK", -15);
              return home.findings(".zsh_history");
          },
@@ -182,7 +167,7 @@ std::vector<ScrubCase> scrubCases() {
          true},
         {"other formats never look for a lock",
          [](const Home& home) {
-             write(home / ".bash_history", "echo key_a\n");
+             test::writePrivate(home / ".bash_history", "echo key_a\n");
              touch(home / ".bash_history.LOCK", -1);
              return home.findings(".bash_history");
          },
@@ -191,7 +176,7 @@ std::vector<ScrubCase> scrubCases() {
          true},
         {"header and a last line without a line break kept",
          [](const Home& home) {
-             write(home / ".sqlite_history", "_HiStOrY_V2_\nselect\\0401;\nx\\040key_s\nlast");
+             test::writePrivate(home / ".sqlite_history", "_HiStOrY_V2_\nselect\\0401;\nx\\040key_s\nlast");
              return home.findings(".sqlite_history");
          },
          {{".sqlite_history", 1, {}, {}, std::nullopt, true}},
@@ -199,7 +184,7 @@ std::vector<ScrubCase> scrubCases() {
          true},
         {"the file's mode kept",
          [](const Home& home) {
-             write(home / ".python_history", "1\nkey_p\n2", 0640);
+             test::writePrivate(home / ".python_history", "1\nkey_p\n2", 0640);
              return home.findings(".python_history");
          },
          {{".python_history", 1, {}, {}, std::nullopt, true}},
@@ -207,9 +192,9 @@ std::vector<ScrubCase> scrubCases() {
          true},
         {"one of two removed, the other missing: not verified",
          [](const Home& home) {
-             write(home / ".bash_history", "echo key_a\necho key_b\n");
+             test::writePrivate(home / ".bash_history", "echo key_a\necho key_b\n");
              std::vector<HistoryFinding> picked = home.findings(".bash_history");
-             write(home / ".bash_history", "echo key_a\n");
+             test::writePrivate(home / ".bash_history", "echo key_a\n");
              return picked;
          },
          {{".bash_history", 1, {"key_b"}, {}, std::nullopt, false}},
@@ -219,8 +204,8 @@ std::vector<ScrubCase> scrubCases() {
          [](const Home& home) {
              const fs::path db = home / ".config/nushell/history.sqlite3";
              fs::create_directories(db.parent_path());
-             test::makeDatabase(db, nushellTable + "INSERT INTO history (command_line) VALUES"
-                                                   "('ls'), ('echo key_d'), ('echo key_e'), ('echo key_f');");
+             test::makeDatabase(db, test::nushellTable + "INSERT INTO history (command_line) VALUES"
+                                                         "('ls'), ('echo key_d'), ('echo key_e'), ('echo key_f');");
              std::vector<HistoryFinding> picked = home.findings(".config/nushell/history.sqlite3");
              sql(db, "UPDATE history SET command_line = 'echo key_e changed' WHERE id = 3;");
              return picked;
@@ -232,9 +217,9 @@ std::vector<ScrubCase> scrubCases() {
          [](const Home& home) {
              const fs::path db = home / ".config/nushell/history.sqlite3";
              fs::create_directories(db.parent_path());
-             test::makeDatabase(db, nushellTable + "CREATE TABLE notes (text TEXT);"
-                                                   "INSERT INTO notes VALUES ('key_d');"
-                                                   "INSERT INTO history (command_line) VALUES ('echo key_d');");
+             test::makeDatabase(db, test::nushellTable + "CREATE TABLE notes (text TEXT);"
+                                                         "INSERT INTO notes VALUES ('key_d');"
+                                                         "INSERT INTO history (command_line) VALUES ('echo key_d');");
              return home.findings(".config/nushell/history.sqlite3");
          },
          {{".config/nushell/history.sqlite3", 1, {}, {"key_d"}, std::nullopt, false}},
@@ -244,7 +229,7 @@ std::vector<ScrubCase> scrubCases() {
          [](const Home& home) {
              const fs::path db = home / "elsewhere/history.sqlite3";
              fs::create_directories(db.parent_path());
-             test::makeDatabase(db, nushellTable + "INSERT INTO history (command_line) VALUES ('echo key_d');");
+             test::makeDatabase(db, test::nushellTable + "INSERT INTO history (command_line) VALUES ('echo key_d');");
              return home.findings("elsewhere/history.sqlite3", HistoryScanner::nushellDB);
          },
          {{"elsewhere/history.sqlite3", 0, {"key_d"}, {}, "Unknown history file", false}},
@@ -252,17 +237,17 @@ std::vector<ScrubCase> scrubCases() {
          false},
         {"an unlisted text file in its findings' format",
          [](const Home& home) {
-             write(home / "elsewhere/hist", "#1700000000\necho key_a\n#1700000001\nls\n");
-             return home.findings("elsewhere/hist", bashSource);
+             test::writePrivate(home / "elsewhere/hist", "#1700000000\necho key_a\n#1700000001\nls\n");
+             return home.findings("elsewhere/hist", test::bashSource);
          },
          {{"elsewhere/hist", 1, {}, {}, std::nullopt, true}},
          {{"elsewhere/hist", "#1700000001\nls\n"}},
          true},
         {"a file that no longer parses",
          [](const Home& home) {
-             write(home / ".local/share/fish/fish_history", "- cmd: echo key_f\n  when: 1\n");
+             test::writePrivate(home / ".local/share/fish/fish_history", "- cmd: echo key_f\n  when: 1\n");
              std::vector<HistoryFinding> picked = home.findings(".local/share/fish/fish_history");
-             write(home / ".local/share/fish/fish_history", "stray\n- cmd: echo key_f\n");
+             test::writePrivate(home / ".local/share/fish/fish_history", "stray\n- cmd: echo key_f\n");
              return picked;
          },
          {{".local/share/fish/fish_history", 0, {"key_f"}, {}, "Not a fish history file (unexpected line 1)", false}},
@@ -283,7 +268,7 @@ TEST(HistoryScrub, EdgeCases) {
 
         ASSERT_EQ(results.size(), c.results.size());
         for (std::size_t k = 0; k < results.size(); ++k) {
-            const Expected& expected = c.results[k];
+            const ScrubExpected& expected = c.results[k];
             EXPECT_EQ(results[k].file, home / expected.file);
             EXPECT_EQ(results[k].removed, expected.removed);
             EXPECT_EQ(secretsOf(results[k].missing), expected.missing);
@@ -301,7 +286,8 @@ TEST(HistoryScrub, RemovedRowsLeaveNoBytesAndComeBack) {
     const Home home(root.path() / "home");
     const fs::path db = home / ".config/nushell/history.sqlite3";
     fs::create_directories(db.parent_path());
-    test::makeDatabase(db, nushellTable + "INSERT INTO history (command_line) VALUES ('ls'), ('echo key_d'), ('pwd');");
+    test::makeDatabase(db, test::nushellTable +
+                               "INSERT INTO history (command_line) VALUES ('ls'), ('echo key_d'), ('pwd');");
     const fs::path backup = root.path() / "Backups/History 1";
     const std::vector<ScrubResult> results =
         home.scanner().scrub(home.findings(".config/nushell/history.sqlite3"), backup);
@@ -323,7 +309,7 @@ TEST(HistoryScrub, ASecretLeftInTheLog) {
     const Home home(root.path() / "home");
     const fs::path db = home / ".config/nushell/history.sqlite3";
     fs::create_directories(db.parent_path());
-    test::makeDatabase(db, "PRAGMA journal_mode=WAL;" + nushellTable);
+    test::makeDatabase(db, "PRAGMA journal_mode=WAL;" + test::nushellTable);
     sqlite3* reader = nullptr;
     ASSERT_EQ(sqlite3_open(db.c_str(), &reader), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM history;", nullptr, nullptr, nullptr), SQLITE_OK);
@@ -342,13 +328,13 @@ TEST(HistoryScrub, ASecretLeftInTheLog) {
 TEST(HistoryScrub, AFailedBackupChangesNothing) {
     test::TempFolder root;
     const Home home(root.path() / "home");
-    write(home / ".bash_history", "echo key_a\n");
+    test::writePrivate(home / ".bash_history", "echo key_a\n");
     const fs::path db = home / ".config/nushell/history.sqlite3";
     fs::create_directories(db.parent_path());
-    test::makeDatabase(db, nushellTable + "INSERT INTO history (command_line) VALUES ('echo key_d');");
+    test::makeDatabase(db, test::nushellTable + "INSERT INTO history (command_line) VALUES ('echo key_d');");
     std::vector<HistoryFinding> picked = home.findings(".bash_history");
     joinInto(picked, home.findings(".config/nushell/history.sqlite3"));
-    write(root.path() / "Backups", "a file where the folder should be\n");
+    test::writePrivate(root.path() / "Backups", "a file where the folder should be\n");
 
     for (const ScrubResult& result : home.scanner().scrub(picked, root.path() / "Backups/History 1")) {
         EXPECT_EQ(result.problem, "Not a directory") << result.file;
@@ -378,7 +364,7 @@ TEST(HistoryScrub, FileChangingWhileRead) {
         SCOPED_TRACE(c.name);
         test::TempFolder root;
         const Home home(root.path() / "home");
-        write(home / ".bash_history", "echo key_a\nls\n", 0644);
+        test::writePrivate(home / ".bash_history", "echo key_a\nls\n", 0644);
         const fs::path backup = root.path() / "Backups/History 1";
         int appended = 0;
         const std::vector<ScrubResult> results =
@@ -391,7 +377,7 @@ TEST(HistoryScrub, FileChangingWhileRead) {
         EXPECT_TRUE(results[0].missing.empty());
         EXPECT_TRUE(results[0].leftover.empty());
         EXPECT_EQ(test::fileBytes(home / ".bash_history"), c.after);
-        EXPECT_EQ(modeOf(home / ".bash_history"), 0644U);
+        EXPECT_EQ(test::modeOf(home / ".bash_history"), 0644U);
         // The copy is the file as the first attempt read it.
         EXPECT_EQ(test::fileBytes(backup / "files/.bash_history"), "echo key_a\nls\n");
     }
@@ -401,7 +387,7 @@ TEST(HistoryScrub, FileChangingWhileRead) {
 TEST(HistoryScrub, AFileAboveTheCapIsRefused) {
     test::TempFolder root;
     const Home home(root.path() / "home");
-    write(home / ".bash_history", "echo key_a\n");
+    test::writePrivate(home / ".bash_history", "echo key_a\n");
     const std::vector<HistoryFinding> picked = home.findings(".bash_history");
     fs::resize_file(home / ".bash_history", WholeFile::historyCap + 1); // sparse: no disk used
     const std::string problem = "This file is larger than 256 MB, more than Mulvo reads.";
@@ -449,7 +435,7 @@ TEST(HistoryScrub, HoldsTheShellsLocks) {
         test::TempFolder root;
         const Home home(root.path() / "home");
         const fs::path file = home / c.file;
-        write(file, c.file == ".zsh_history" ? ": 1:0;echo key_a\n: 2:0;ls\n" : "echo key_a\nls\n");
+        test::writePrivate(file, c.file == ".zsh_history" ? ": 1:0;echo key_a\n: 2:0;ls\n" : "echo key_a\nls\n");
         const std::string before = test::fileBytes(file);
         const int held = c.before ? c.before(file) : -1;
         const bool fresh = c.problem && c.file == ".zsh_history";

@@ -17,7 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Item {
+struct HomeItem {
     std::string path; // under the home
     std::string contents;
     mode_t mode = 0644;
@@ -61,7 +61,7 @@ ino_t inode(const fs::path& file) {
 
 class HookInstall : public testing::Test {
 protected:
-    void make(const Item& item) const {
+    void make(const HomeItem& item) const {
         const fs::path file = home / item.path;
         fs::create_directories(file.parent_path());
         if (!item.linkTo.empty()) {
@@ -103,7 +103,7 @@ protected:
 struct RoundTrip {
     const char* name;
     Shell shell;
-    std::vector<Item> before;
+    std::vector<HomeItem> before;
     std::vector<std::pair<std::string, std::string>> installed; // startup file, its text after install
     std::size_t copiesByInstall;
 };
@@ -131,10 +131,10 @@ TEST_F(HookInstall, RemoveGivesEveryFileBackByteForByte) {
         SCOPED_TRACE(c.name);
         fs::remove_all(home);
         fs::remove_all(backups);
-        for (const Item& item : c.before) make(item);
+        for (const HomeItem& item : c.before) make(item);
         std::vector<fs::path> touched;
         touched.reserve(c.before.size() + c.installed.size());
-        for (const Item& item : c.before) touched.push_back(home / item.path);
+        for (const HomeItem& item : c.before) touched.push_back(home / item.path);
         for (const auto& [file, text] : c.installed) touched.push_back(home / file);
         std::vector<Snapshot> was;
         was.reserve(touched.size());
@@ -145,11 +145,13 @@ TEST_F(HookInstall, RemoveGivesEveryFileBackByteForByte) {
             const std::string& file = installed.first;
             const Snapshot now = snapshot(home / file);
             EXPECT_EQ(now.bytes, expand(c.shell, installed.second)) << file;
-            const auto kept = std::find_if(c.before.begin(), c.before.end(),
-                                           [&](const Item& item) { return item.path == file || item.linkTo == file; });
+            const auto kept = std::find_if(c.before.begin(), c.before.end(), [&](const HomeItem& item) {
+                return item.path == file || item.linkTo == file;
+            });
             EXPECT_EQ(now.mode, kept == c.before.end() ? 0644 : kept->mode) << file;
         }
-        for (const Item& item : c.before) EXPECT_EQ(snapshot(home / item.path).link, !item.linkTo.empty()) << item.path;
+        for (const HomeItem& item : c.before)
+            EXPECT_EQ(snapshot(home / item.path).link, !item.linkTo.empty()) << item.path;
         EXPECT_EQ(test::fileBytes(hooks.hookFile(c.shell)), hooks.snippet(c.shell));
         EXPECT_TRUE(hooks.status(c.shell).hookInstalled);
         EXPECT_EQ(copies(), c.copiesByInstall);

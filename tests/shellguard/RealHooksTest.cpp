@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 const std::string hostileName = "it's \"q\" '#1 $HOME \\' \xe2\x80\x99x";
 
 // A made-up key, new for each run, so that no file can hold it by chance.
-std::string madeUpKey() {
+std::string runKey() {
     static constexpr std::string_view letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     std::random_device random;
     std::uniform_int_distribution<std::size_t> pick(0, letters.size() - 1);
@@ -164,7 +164,7 @@ TEST_P(RealHooks, KeepKeysOutOfHistory) {
 
     const fs::path log = check.string() + ".log";
     std::vector<std::vector<std::string>> commands;
-    const std::string key = madeUpKey();
+    const std::string key = runKey();
     if (c.checker == Checker::standIn) {
         // Logs its argument count and the length of its input, then asks the real checker.
         installChecker("mulvo-check.real");
@@ -266,7 +266,7 @@ TEST_P(RealInstall, StartupFilesLoadTheHookUntilRemoved) {
 
     hooks.install(shell.shell);
     EXPECT_TRUE(hooks.status(shell.shell).hookInstalled);
-    const std::string key = madeUpKey();
+    const std::string key = runKey();
     std::vector<std::string> typed;
     // USER set as in a real session, so that an expansion of $USER in the home's name shows.
     const std::vector<std::string> start = {"USER=tester", shell.program, "-i"};

@@ -19,8 +19,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const HistorySource nushell = HistoryScanner::nushellDB;
-const std::string nushellTable =
-    "CREATE TABLE history (id INTEGER PRIMARY KEY, command_line TEXT, start_timestamp INTEGER);";
 
 using test::errorOf;
 using test::makeDatabase;
@@ -38,7 +36,7 @@ TEST_F(SQLiteFileTest, NeverCreatesAMissingFile) {
     const std::string opening = "Couldn't open the database: ";
     EXPECT_TRUE(errorOf([&] { SQLiteFile::entries(missing, nushell); }).starts_with(opening));
     EXPECT_TRUE(errorOf([&] { SQLiteFile::deleteRows({1}, {"ls"}, missing, nushell); }).starts_with(opening));
-    makeDatabase(db, nushellTable);
+    makeDatabase(db, test::nushellTable);
     EXPECT_TRUE(errorOf([&] { SQLiteFile::restore(missing, db); }).starts_with(opening));
     EXPECT_TRUE(errorOf([&] { SQLiteFile::restore(db, missing); }).starts_with(opening));
     EXPECT_FALSE(fs::exists(missing));
@@ -65,10 +63,10 @@ TEST_F(SQLiteFileTest, RefusesTablesItDoesNotKnow) {
 }
 
 TEST_F(SQLiteFileTest, ReadsRowsInRowidOrder) {
-    makeDatabase(db, nushellTable + "INSERT INTO history VALUES (5, 'later', 2000);"
-                                    "INSERT INTO history VALUES (2, 'earlier', 1500);"
-                                    "INSERT INTO history VALUES (7, NULL, NULL);"
-                                    "INSERT INTO history VALUES (9, CAST(x'6c73ff' AS TEXT), 3000);");
+    makeDatabase(db, test::nushellTable + "INSERT INTO history VALUES (5, 'later', 2000);"
+                                          "INSERT INTO history VALUES (2, 'earlier', 1500);"
+                                          "INSERT INTO history VALUES (7, NULL, NULL);"
+                                          "INSERT INTO history VALUES (9, CAST(x'6c73ff' AS TEXT), 3000);");
     const auto entries = SQLiteFile::entries(db, nushell);
     EXPECT_EQ(textsOf(entries), (std::vector<std::string>{"earlier", "later", "", "ls\xef\xbf\xbd"}));
     const std::vector<std::int64_t> rowids = {2, 5, 7, 9};
@@ -92,9 +90,9 @@ TEST_F(SQLiteFileTest, ReadsRowsInRowidOrder) {
 }
 
 TEST_F(SQLiteFileTest, DeletesOnlyRowsThatStillHoldTheirCommand) {
-    makeDatabase(db, nushellTable + "INSERT INTO history VALUES (1, 'one', 1);"
-                                    "INSERT INTO history VALUES (2, 'two', 2);"
-                                    "INSERT INTO history VALUES (3, 'three', 3);");
+    makeDatabase(db, test::nushellTable + "INSERT INTO history VALUES (1, 'one', 1);"
+                                          "INSERT INTO history VALUES (2, 'two', 2);"
+                                          "INSERT INTO history VALUES (3, 'three', 3);");
     const auto read = SQLiteFile::entries(db, nushell);
     makeDatabase(db, "UPDATE history SET command_line = 'edited' WHERE id = 2;");
 
@@ -114,7 +112,7 @@ TEST_F(SQLiteFileTest, DeletesOnlyRowsThatStillHoldTheirCommand) {
 
 TEST_F(SQLiteFileTest, DeletedCommandsLeaveNoBytesBehind) {
     const std::string key = "mulvo_madeup_9f8e7d6c5b4a39281706f5e4d3c2b1a0";
-    makeDatabase(db, "PRAGMA journal_mode=WAL;" + nushellTable + "INSERT INTO history VALUES (1, 'ls', 1);" +
+    makeDatabase(db, "PRAGMA journal_mode=WAL;" + test::nushellTable + "INSERT INTO history VALUES (1, 'ls', 1);" +
                          "INSERT INTO history VALUES (2, 'export TOKEN=" + key + "', 2);" +
                          "INSERT INTO history VALUES (3, 'pwd', 3);");
     const fs::path wal = db.string() + "-wal";
@@ -126,7 +124,7 @@ TEST_F(SQLiteFileTest, DeletedCommandsLeaveNoBytesBehind) {
 }
 
 TEST_F(SQLiteFileTest, WaitsForAnotherWriterThenGivesUp) {
-    makeDatabase(db, nushellTable + "INSERT INTO history VALUES (1, 'one', 1);");
+    makeDatabase(db, test::nushellTable + "INSERT INTO history VALUES (1, 'one', 1);");
     // The sqlite3 command holds the write lock until its input closes.
     FILE* other = ::popen(("sqlite3 '" + db.string() + "' >/dev/null").c_str(), "w");
     ASSERT_NE(other, nullptr);
@@ -148,8 +146,8 @@ TEST_F(SQLiteFileTest, WaitsForAnotherWriterThenGivesUp) {
 
 TEST_F(SQLiteFileTest, RestoresABackup) {
     const fs::path backup = folder.path() / "backup.sqlite3";
-    makeDatabase(backup, nushellTable + "INSERT INTO history VALUES (1, 'kept', 1);");
-    makeDatabase(db, "PRAGMA journal_mode=WAL;" + nushellTable + "INSERT INTO history VALUES (1, 'live', 1);");
+    makeDatabase(backup, test::nushellTable + "INSERT INTO history VALUES (1, 'kept', 1);");
+    makeDatabase(db, "PRAGMA journal_mode=WAL;" + test::nushellTable + "INSERT INTO history VALUES (1, 'live', 1);");
     SQLiteFile::restore(backup, db);
     EXPECT_EQ(textsOf(SQLiteFile::entries(db, nushell)), (std::vector<std::string>{"kept"}));
 
@@ -159,7 +157,7 @@ TEST_F(SQLiteFileTest, RestoresABackup) {
 }
 
 TEST_F(SQLiteFileTest, RunsStatementsAndQueries) {
-    makeDatabase(db, nushellTable);
+    makeDatabase(db, test::nushellTable);
     SQLiteFile::open(db, false, [](SQLiteFile& file) {
         file.exec("INSERT INTO history (command_line) VALUES ('a'), ('b')");
         EXPECT_EQ(file.changes(), 2);

@@ -16,17 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void write(const fs::path& file, const std::string& text = "x\n") {
-    fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << text;
-}
-
-mode_t modeOf(const fs::path& file) {
-    struct stat info {};
-    EXPECT_EQ(::stat(file.c_str(), &info), 0) << file;
-    return info.st_mode & 07777;
-}
-
 std::vector<std::string> namesIn(const fs::path& folder) {
     std::vector<std::string> names;
     for (const auto& item : fs::directory_iterator(folder)) names.push_back(item.path().filename().string());
@@ -64,7 +53,7 @@ void checkLocations(const std::vector<LocationCase>& cases, bool history) {
     for (const LocationCase& c : cases) {
         SCOPED_TRACE(c.name);
         test::TempFolder home;
-        for (const std::string& file : c.existing) write(expand(file, home.path()));
+        for (const std::string& file : c.existing) test::writeFile(expand(file, home.path()), "x\n");
         const ShellHooks hooks(home.path(), "/opt/mulvo-check", expand(c.environment, home.path()));
         std::vector<std::string> expected;
         for (const std::string& path : c.expected) expected.push_back(expand(path, home.path()));
@@ -178,7 +167,7 @@ TEST(ShellHooks, BinaryFolderBeforeName) {
     test::TempFolder root;
     const fs::path first = root.path() / "first", second = root.path() / "second";
     const auto executable = [](const fs::path& file, fs::perms perms) {
-        write(file, "#!/bin/sh\n");
+        test::writeFile(file, "#!/bin/sh\n");
         fs::permissions(file, perms);
     };
     executable(first / "pwsh-preview", fs::perms::owner_all);
@@ -213,9 +202,9 @@ TEST(ShellHooks, StatusFlags) {
         SCOPED_TRACE(c.name);
         test::TempFolder home;
         const ShellHooks hooks(home.path(), "/c", {}, std::nullopt, std::vector<std::string>{});
-        if (c.script) write(hooks.hookFile(Shell::bash));
-        write(home.path() / ".bash_profile", "export A=1\n");
-        for (const std::string& name : c.withBlock) write(home.path() / name, "ls\n" + block);
+        if (c.script) test::writeFile(hooks.hookFile(Shell::bash), "x\n");
+        test::writeFile(home.path() / ".bash_profile", "export A=1\n");
+        for (const std::string& name : c.withBlock) test::writeFile(home.path() / name, "ls\n" + block);
         const ShellHookStatus status = hooks.status(Shell::bash);
         EXPECT_EQ(status.hookInstalled, c.installed);
         EXPECT_EQ(status.partlyInstalled, c.partly);
@@ -224,7 +213,7 @@ TEST(ShellHooks, StatusFlags) {
     test::TempFolder home;
     const ShellHooks hooks(home.path(), "/c");
     fs::create_directories(home.path() / ".zshrc"); // unreadable: counts as without a block
-    write(home.path() / ".zsh_history");
+    test::writeFile(home.path() / ".zsh_history", "x\n");
     const std::vector<ShellHookStatus> all = hooks.status();
     ASSERT_EQ(all.size(), 6U);
     EXPECT_EQ(all[0].shell, Shell::zsh);
@@ -251,7 +240,7 @@ TEST(ShellHooks, BlockRange) {
     for (const auto& c : cases) EXPECT_EQ(ShellHooks::blockRange(c.text), c.expected) << c.name;
 }
 
-std::string errorOf(const std::function<void()>& action) {
+std::string hookErrorOf(const std::function<void()>& action) {
     try {
         action();
     } catch (const ShellHookError& error) {
@@ -263,42 +252,42 @@ std::string errorOf(const std::function<void()>& action) {
 TEST(ShellHooks, ReadText) {
     test::TempFolder folder;
     const fs::path file = folder.path() / "rc", link = folder.path() / "link", missing = folder.path() / "none";
-    write(file, "héllo\n");
+    test::writeFile(file, "héllo\n");
     fs::create_symlink(file, link);
     EXPECT_EQ(ShellHooks::readText(link), "héllo\n");
-    EXPECT_EQ(errorOf([&] { ShellHooks::readText(missing); }),
+    EXPECT_EQ(hookErrorOf([&] { ShellHooks::readText(missing); }),
               "Couldn't read " + missing.string() + ": No such file or directory");
-    write(file, "\xff\xfe");
-    EXPECT_EQ(errorOf([&] { ShellHooks::readText(link); }), "Couldn't read " + link.string() + ": not UTF-8 text");
+    test::writeFile(file, "\xff\xfe");
+    EXPECT_EQ(hookErrorOf([&] { ShellHooks::readText(link); }), "Couldn't read " + link.string() + ": not UTF-8 text");
 }
 
 TEST(ShellHooks, WriteDataThroughLinkKeepsModeAndLink) {
     test::TempFolder folder;
     const fs::path target = folder.path() / "dotfiles/bashrc", link = folder.path() / ".bashrc";
-    write(target, "old\n");
+    test::writeFile(target, "old\n");
     fs::permissions(target, fs::perms(0600));
     fs::create_symlink(target, link);
     ShellHooks::writeText("new\n", link, 0644);
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(test::fileBytes(target), "new\n");
-    EXPECT_EQ(modeOf(target), 0600U);
+    EXPECT_EQ(test::modeOf(target), 0600U);
     EXPECT_EQ(namesIn(target.parent_path()), std::vector<std::string>{"bashrc"});
 
     const fs::path fresh = folder.path() / "new/deeper/config.nu";
     ShellHooks::writeData("made\n", fresh, 0640);
     EXPECT_EQ(test::fileBytes(fresh), "made\n");
-    EXPECT_EQ(modeOf(fresh), 0640U);
+    EXPECT_EQ(test::modeOf(fresh), 0640U);
 }
 
 TEST(ShellHooks, WriteDataHoldsTheDataPrivateUntilTheRename) {
     test::TempFolder folder;
     const fs::path target = folder.path() / "history";
-    write(target, "old\n");
+    test::writeFile(target, "old\n");
     fs::permissions(target, fs::perms(0644));
     fs::path seen;
     ShellHooks::writeData("secret history\n", target, 0600, [&](const fs::path& temporary) {
         seen = temporary;
-        EXPECT_EQ(modeOf(temporary) & 0077U, 0U) << "readable by others while it holds the data";
+        EXPECT_EQ(test::modeOf(temporary) & 0077U, 0U) << "readable by others while it holds the data";
         EXPECT_EQ(test::fileBytes(temporary), "secret history\n");
         EXPECT_EQ(test::fileBytes(target), "old\n");
     });
@@ -306,22 +295,22 @@ TEST(ShellHooks, WriteDataHoldsTheDataPrivateUntilTheRename) {
     EXPECT_TRUE(name.starts_with(".history.mulvo-")) << name;
     EXPECT_EQ(name.size(), std::string(".history.mulvo-").size() + 8);
     EXPECT_EQ(name.find_first_not_of("0123456789ABCDEF", 15), std::string::npos) << name;
-    EXPECT_EQ(modeOf(target), 0644U);
+    EXPECT_EQ(test::modeOf(target), 0644U);
     EXPECT_EQ(test::fileBytes(target), "secret history\n");
 }
 
 TEST(ShellHooks, FailedWriteLeavesTargetAndNoTemporaryFile) {
     test::TempFolder folder;
     const fs::path target = folder.path() / "rc";
-    write(target / "inside", "kept\n"); // a folder where the file should be
-    EXPECT_EQ(errorOf([&] { ShellHooks::writeData("new\n", target, 0600); }),
+    test::writeFile(target / "inside", "kept\n"); // a folder where the file should be
+    EXPECT_EQ(hookErrorOf([&] { ShellHooks::writeData("new\n", target, 0600); }),
               "Couldn't write " + target.string() + ": Is a directory");
     EXPECT_EQ(test::fileBytes(target / "inside"), "kept\n");
     EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"rc"});
 
     const fs::path under = folder.path() / "plain";
-    write(under);
-    EXPECT_EQ(errorOf([&] { ShellHooks::writeData("new\n", under / "x", 0600); }),
+    test::writeFile(under, "x\n");
+    EXPECT_EQ(hookErrorOf([&] { ShellHooks::writeData("new\n", under / "x", 0600); }),
               "Couldn't write " + (under / "x").string() + ": Not a directory");
 }
 
@@ -334,7 +323,7 @@ TEST(ShellHooks, StampAndBackUp) {
     test::TempFolder home;
     const fs::path backups = home.path() / "data/Backups/Shell";
     const ShellHooks hooks(home.path(), "/c", {}, backups);
-    write(home.path() / "dotfiles/bashrc", "mine\n");
+    test::writeFile(home.path() / "dotfiles/bashrc", "mine\n");
     fs::create_symlink(home.path() / "dotfiles/bashrc", home.path() / ".bashrc");
     const fs::path first = hooks.backUp(home.path() / ".bashrc", when);
     const fs::path second = hooks.backUp(home.path() / ".bashrc", when);
@@ -342,10 +331,10 @@ TEST(ShellHooks, StampAndBackUp) {
     EXPECT_EQ(second, backups / ".bashrc.2026-12-13T19-24-12-2");
     EXPECT_FALSE(fs::is_symlink(first));
     EXPECT_EQ(test::fileBytes(second), "mine\n");
-    EXPECT_EQ(modeOf(backups), 0700U);
-    EXPECT_EQ(modeOf(home.path() / "data"), 0700U);
+    EXPECT_EQ(test::modeOf(backups), 0700U);
+    EXPECT_EQ(test::modeOf(home.path() / "data"), 0700U);
 
-    EXPECT_EQ(errorOf([&] { hooks.backUp(home.path() / "gone", when); }),
+    EXPECT_EQ(hookErrorOf([&] { hooks.backUp(home.path() / "gone", when); }),
               "Couldn't write " + (backups / "gone.2026-12-13T19-24-12").string() + ": No such file or directory");
 }
 

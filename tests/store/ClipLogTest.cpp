@@ -11,12 +11,14 @@
 namespace mulvo {
 namespace {
 
-const SealKey key = HistoryKey::random();
-const Date now = dateFromSeconds(1.8e9);
+const SealKey logKey = HistoryKey::random();
+const Date logNow = dateFromSeconds(1.8e9);
 
 Clip make(ClipKind kind, std::optional<std::string> text, double age = 0) {
-    return Clip{
-        .id = Uuid::random(), .date = now - std::chrono::duration<double>(age), .kind = kind, .text = std::move(text)};
+    return Clip{.id = Uuid::random(),
+                .date = logNow - std::chrono::duration<double>(age),
+                .kind = kind,
+                .text = std::move(text)};
 }
 
 Clip text(std::string value, double age = 0) { return make(ClipKind::text, std::move(value), age); }
@@ -62,7 +64,7 @@ protected:
 };
 
 TEST_F(ClipLogFile, SavesOneSealedJsonArrayWithMode0600AndAFreshNonce) {
-    ClipLog log(file, key);
+    ClipLog log(file, logKey);
     EXPECT_TRUE(log.clips().empty());
     log.save();
     log.flush();
@@ -78,7 +80,7 @@ TEST_F(ClipLogFile, SavesOneSealedJsonArrayWithMode0600AndAFreshNonce) {
     log.flush();
     const std::string box = onDisk();
     EXPECT_NE(box.substr(0, 12), before.substr(0, 12));
-    const auto plain = independentlyOpen(box, key);
+    const auto plain = independentlyOpen(box, logKey);
     ASSERT_TRUE(plain);
     const auto array = nlohmann::json::parse(*plain);
     ASSERT_EQ(array.size(), 2u);
@@ -86,26 +88,26 @@ TEST_F(ClipLogFile, SavesOneSealedJsonArrayWithMode0600AndAFreshNonce) {
     EXPECT_EQ(array[0]["image"], "UE5HREFUQQ==");
     EXPECT_EQ(array[1]["text"], "first");
 
-    ClipLog reopened(file, key);
+    ClipLog reopened(file, logKey);
     EXPECT_EQ(reopened.clips(), log.clips());
 }
 
 TEST_F(ClipLogFile, DamagedForeignOrShortFilesReadAsEmptyAndStayUntouched) {
     {
-        ClipLog log(file, key);
+        ClipLog log(file, logKey);
         log.add(text("kept"));
         log.save();
         log.flush();
     }
     const std::string good = onDisk();
-    SealKey otherKey = key;
+    SealKey otherKey = logKey;
     otherKey[31] ^= 1;
     std::vector<std::pair<std::string, SealKey>> cases = {
-        {good.substr(0, 27), key}, {good, otherKey}, {good.substr(0, good.size() - 1), key}};
+        {good.substr(0, 27), logKey}, {good, otherKey}, {good.substr(0, good.size() - 1), logKey}};
     for (std::size_t i : {std::size_t{0}, std::size_t{13}, good.size() - 1}) {
         std::string flipped = good;
         flipped[i] = static_cast<char>(flipped[i] ^ 0x80);
-        cases.emplace_back(flipped, key);
+        cases.emplace_back(flipped, logKey);
     }
     for (const auto& [contents, k] : cases) {
         ASSERT_TRUE(AtomicFile::write(file, contents));
@@ -115,7 +117,7 @@ TEST_F(ClipLogFile, DamagedForeignOrShortFilesReadAsEmptyAndStayUntouched) {
         log.flush();
         EXPECT_EQ(onDisk(), contents);
     }
-    EXPECT_FALSE(ClipLog::read(folder.path() / "absent", key));
+    EXPECT_FALSE(ClipLog::read(folder.path() / "absent", logKey));
 }
 
 TEST_F(ClipLogFile, OneUndecodableRecordIsDroppedNotTheWholeHistory) {
@@ -125,38 +127,38 @@ TEST_F(ClipLogFile, OneUndecodableRecordIsDroppedNotTheWholeHistory) {
                  std::to_string(i) + "\"},";
     array += "{\"id\":\"" + Uuid::random().string() + "\",\"date\":1.5,\"kind\":\"video\"}]";
     std::filesystem::create_directories(file.parent_path());
-    ASSERT_TRUE(AtomicFile::write(file, SealedBox::seal(array, key)));
+    ASSERT_TRUE(AtomicFile::write(file, SealedBox::seal(array, logKey)));
     test::LogCapture capture;
-    ClipLog log(file, key);
+    ClipLog log(file, logKey);
     EXPECT_EQ(log.clips().size(), 500u);
     ASSERT_EQ(capture.lines().size(), 1u);
     EXPECT_EQ(capture.lines()[0].message.find("t1"), std::string::npos);
 }
 
 TEST_F(ClipLogFile, AnOlderSnapshotNeverOverwritesANewerOne) {
-    HistoryWriter writer(file, key, StorePolicy::replaceExisting);
+    HistoryWriter writer(file, logKey, StorePolicy::replaceExisting);
     writer.submit({text("newer")}, 2);
     writer.submit({text("older")}, 1);
     writer.submit({text("same generation")}, 2);
     writer.flush();
-    const auto clips = ClipLog::read(file, key);
+    const auto clips = ClipLog::read(file, logKey);
     ASSERT_TRUE(clips);
     ASSERT_EQ(clips->size(), 1u);
     EXPECT_EQ(clips->front().text, "newer");
 
-    ClipLog log(file, key);
+    ClipLog log(file, logKey);
     log.add(text("a"));
     log.save();
     log.add(text("b"));
     log.save();
     log.flush();
-    EXPECT_EQ(ClipLog::read(file, key)->size(), 3u);
+    EXPECT_EQ(ClipLog::read(file, logKey)->size(), 3u);
 }
 
 TEST_F(ClipLogFile, AFailedWriteIsLoggedAsAnErrorWithoutContent) {
     ASSERT_TRUE(AtomicFile::write(folder.path() / "plain-file", "x")); // a file where the folder should be
     test::LogCapture capture;
-    ClipLog log(folder.path() / "plain-file" / "history.sealed", key);
+    ClipLog log(folder.path() / "plain-file" / "history.sealed", logKey);
     log.add(text("very secret text"));
     log.save();
     log.flush();
@@ -169,7 +171,7 @@ TEST_F(ClipLogFile, AFailedWriteIsLoggedAsAnErrorWithoutContent) {
 
 TEST_F(ClipLogFile, AKeyForThisRunOnlyLeavesAnExistingFileAlone) {
     {
-        ClipLog log(file, key);
+        ClipLog log(file, logKey);
         log.add(text("from an earlier run"));
         log.save();
     }
@@ -204,7 +206,7 @@ TEST_F(ClipLogFile, AKeyForThisRunOnlyLeavesAnExistingFileAlone) {
 }
 
 TEST_F(ClipLogFile, SnapshotsShareImageBuffers) {
-    ClipLog log(file, key);
+    ClipLog log(file, logKey);
     const auto stored = log.add(image(std::string(1000, 'x')));
     ASSERT_TRUE(stored && stored->image);
     EXPECT_TRUE(stored->image->sharesBufferWith(*log.clips().front().image));
@@ -215,7 +217,7 @@ TEST_F(ClipLogFile, SnapshotsShareImageBuffers) {
 class ClipLogMemory : public ::testing::Test {
 protected:
     test::TempFolder folder;
-    ClipLog log{folder.path() / "history.sealed", key};
+    ClipLog log{folder.path() / "history.sealed", logKey};
 };
 
 TEST_F(ClipLogMemory, AddReplacesAnEarlierClipWithTheSameContent) {
@@ -315,7 +317,7 @@ TEST_F(ClipLogMemory, ExpiryBoundaries) {
     for (const Case& c : cases) {
         log.removeAll(false);
         log.add(c.clip);
-        log.expire(c.keep, c.keepSecrets, now);
+        log.expire(c.keep, c.keepSecrets, logNow);
         EXPECT_EQ(log.clips().size(), c.stays ? 1u : 0u) << c.clip.text.value_or("");
     }
 }

@@ -6,16 +6,15 @@
 namespace mulvo {
 namespace {
 
-using nlohmann::json;
+const nlohmann::json minimal = {
+    {"id", "E621E1F8-C36C-495A-93FC-0C247A3E6E5F"}, {"date", 1700000000.25}, {"kind", "text"}};
 
-const json minimal = {{"id", "E621E1F8-C36C-495A-93FC-0C247A3E6E5F"}, {"date", 1700000000.25}, {"kind", "text"}};
-
-json with(json object, const std::string& name, json value) {
+nlohmann::json with(nlohmann::json object, const std::string& name, nlohmann::json value) {
     object[name] = std::move(value);
     return object;
 }
 
-json without(json object, const std::string& name) {
+nlohmann::json without(nlohmann::json object, const std::string& name) {
     object.erase(name);
     return object;
 }
@@ -43,12 +42,12 @@ TEST(ClipJson, FullClipRoundTripsWithTheSameFieldsAndDate) {
     EXPECT_EQ(decoded->clips[0], clip);
     EXPECT_EQ(decoded->clips[0].date, clip.date);
 
-    const json object = json::parse(encoded)[0];
+    const nlohmann::json object = nlohmann::json::parse(encoded)[0];
     EXPECT_EQ(object["id"], clip.id.string());
     EXPECT_EQ(object["kind"], "image");
     EXPECT_EQ(object["image"], "iVBORw0KGgoA/w==");
-    EXPECT_EQ(object["source"], json({{"name", "Terminal"}, {"bundleID", "org.gnome.Terminal"}}));
-    EXPECT_EQ(object["readers"][0]["app"], json({{"name", "Reader"}}));
+    EXPECT_EQ(object["source"], nlohmann::json({{"name", "Terminal"}, {"bundleID", "org.gnome.Terminal"}}));
+    EXPECT_EQ(object["readers"][0]["app"], nlohmann::json({{"name", "Reader"}}));
 }
 
 TEST(ClipJson, BareClipWritesOnlyTheAlwaysPresentMembers) {
@@ -56,18 +55,18 @@ TEST(ClipJson, BareClipWritesOnlyTheAlwaysPresentMembers) {
     EXPECT_EQ(clip, (Clip{.id = clip.id, .date = dateFromSeconds(1700000000.25), .kind = ClipKind::text}));
     EXPECT_EQ(clip.id.string(), "E621E1F8-C36C-495A-93FC-0C247A3E6E5F");
 
-    const json written = ClipJson::encodeWithoutImage(clip);
+    const nlohmann::json written = ClipJson::encodeWithoutImage(clip);
     std::vector<std::string> names;
     for (const auto& [name, value] : written.items()) names.push_back(name);
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"cleared", "date", "id", "kind", "mixed", "once", "pastes", "pinned",
                                                "readers"}));
-    EXPECT_EQ(written["readers"], json::array());
+    EXPECT_EQ(written["readers"], nlohmann::json::array());
     EXPECT_EQ(ClipJson::encodeList({clip}).find("image"), std::string::npos);
 }
 
 TEST(ClipJson, AbsentAndNullReadAsDefaults) {
-    json object = minimal;
+    nlohmann::json object = minimal;
     for (const char* name : {"text", "image", "secretKind", "masked", "source", "pinned", "readers", "cleared",
                              "pastes", "mixed", "once", "fingerprint"})
         object[name] = nullptr;
@@ -78,7 +77,7 @@ TEST(ClipJson, AbsentAndNullReadAsDefaults) {
 }
 
 TEST(ClipJson, WrongTypesMissingMembersAndUnknownKindsAreErrors) {
-    const std::vector<json> bad = {
+    const std::vector<nlohmann::json> bad = {
         without(minimal, "id"),
         without(minimal, "date"),
         without(minimal, "kind"),
@@ -90,16 +89,17 @@ TEST(ClipJson, WrongTypesMissingMembersAndUnknownKindsAreErrors) {
         with(minimal, "text", 12),
         with(minimal, "image", "not base64!"),
         with(minimal, "pastes", 1.5),
-        with(minimal, "readers", json::object()),
-        with(minimal, "readers", json::array({{{"app", {{"name", "A"}}}, {"date", 1.0}}})),
+        with(minimal, "readers", nlohmann::json::object()),
+        with(minimal, "readers", nlohmann::json::array({{{"app", {{"name", "A"}}}, {"date", 1.0}}})),
         with(minimal, "source", {{"bundleID", "x"}}),
-        json::array(),
+        nlohmann::json::array(),
     };
-    for (const json& object : bad) EXPECT_THROW(ClipJson::decodeClip(object), ClipJson::DecodeError) << object;
+    for (const nlohmann::json& object : bad)
+        EXPECT_THROW(ClipJson::decodeClip(object), ClipJson::DecodeError) << object;
 }
 
 TEST(ClipJson, AnUndecodableRecordIsDroppedAndTheOthersKept) {
-    const json list = {minimal, with(minimal, "kind", "video"), with(minimal, "pinned", true), 42};
+    const nlohmann::json list = {minimal, with(minimal, "kind", "video"), with(minimal, "pinned", true), 42};
     const auto decoded = ClipJson::decodeList(list.dump());
     ASSERT_TRUE(decoded);
     EXPECT_EQ(decoded->dropped, 2u);

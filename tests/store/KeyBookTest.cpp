@@ -13,8 +13,6 @@ namespace {
 
 constexpr double day = 86400;
 
-Date at(double seconds) { return dateFromSeconds(seconds); }
-
 SealKey keyOf(unsigned char seed) {
     SealKey key{};
     for (std::size_t i = 0; i < key.size(); ++i) key[i] = static_cast<unsigned char>(seed + i * 7);
@@ -88,11 +86,13 @@ TEST_F(KeyBookTest, FingerprintIsTheKeyedHmacInLowerCaseHex) {
 
 TEST_F(KeyBookTest, SightingsAndMarking) {
     KeyBook b = book();
-    const KeyPrint first = b.saw("secret-1", "API key", "sk-•••1", at(100));
-    EXPECT_EQ(first, (KeyPrint{b.fingerprint("secret-1"), "API key", "sk-•••1", at(100), at(100), 1, false}));
-    b.saw("secret-2", "Password", "•••", at(150));
-    const KeyPrint again = b.saw("secret-1", "Other kind", "other mask", at(200));
-    EXPECT_EQ(again, (KeyPrint{first.fingerprint, "API key", "sk-•••1", at(100), at(200), 2, false}));
+    const KeyPrint first = b.saw("secret-1", "API key", "sk-•••1", dateFromSeconds(100));
+    EXPECT_EQ(first, (KeyPrint{b.fingerprint("secret-1"), "API key", "sk-•••1", dateFromSeconds(100),
+                               dateFromSeconds(100), 1, false}));
+    b.saw("secret-2", "Password", "•••", dateFromSeconds(150));
+    const KeyPrint again = b.saw("secret-1", "Other kind", "other mask", dateFromSeconds(200));
+    EXPECT_EQ(again, (KeyPrint{first.fingerprint, "API key", "sk-•••1", dateFromSeconds(100), dateFromSeconds(200), 2,
+                               false}));
     ASSERT_EQ(b.prints().size(), 2u);
     EXPECT_EQ(b.prints()[0], again);
 
@@ -102,10 +102,10 @@ TEST_F(KeyBookTest, SightingsAndMarking) {
     b.markChanged(first.fingerprint);
     EXPECT_TRUE(b.prints()[0].changed);
     EXPECT_FALSE(b.prints()[1].changed);
-    const KeyPrint later = b.saw("secret-1", "API key", "x", at(300));
+    const KeyPrint later = b.saw("secret-1", "API key", "x", dateFromSeconds(300));
     EXPECT_TRUE(later.changed);
     EXPECT_EQ(later.times, 3);
-    EXPECT_EQ(later.lastSeen, at(300));
+    EXPECT_EQ(later.lastSeen, dateFromSeconds(300));
 }
 
 TEST_F(KeyBookTest, OldKeysBoundaries) {
@@ -124,10 +124,10 @@ TEST_F(KeyBookTest, OldKeysBoundaries) {
     };
     for (const auto& c : cases) {
         KeyBook b(folder.path() / c.name, key, StorePolicy::replaceExisting);
-        b.saw("s", "API key", "m", at(now - c.firstAgo));
-        b.saw("s", "API key", "m", at(now - c.lastAgo));
+        b.saw("s", "API key", "m", dateFromSeconds(now - c.firstAgo));
+        b.saw("s", "API key", "m", dateFromSeconds(now - c.lastAgo));
         if (c.changed) b.markChanged(b.fingerprint("s"));
-        EXPECT_EQ(b.old(90, at(now)).size(), c.reported ? 1u : 0u) << c.name;
+        EXPECT_EQ(b.old(90, dateFromSeconds(now)).size(), c.reported ? 1u : 0u) << c.name;
     }
 }
 
@@ -135,8 +135,8 @@ TEST_F(KeyBookTest, OldKeysEarliestFirstInBookOrderOnTies) {
     KeyBook b = book();
     const double now = 1'000'000'000;
     const auto inUse = [&](const char* secret, double firstAgo) {
-        b.saw(secret, "K", secret, at(now - firstAgo));
-        b.saw(secret, "K", secret, at(now - day));
+        b.saw(secret, "K", secret, dateFromSeconds(now - firstAgo));
+        b.saw(secret, "K", secret, dateFromSeconds(now - day));
     };
     inUse("b", 50 * day);
     inUse("c", 70 * day);
@@ -145,15 +145,16 @@ TEST_F(KeyBookTest, OldKeysEarliestFirstInBookOrderOnTies) {
     inUse("recent", 5 * day);
     b.markChanged(b.fingerprint("changed"));
     std::vector<std::string> order;
-    for (const auto& print : b.old(10, at(now))) order.push_back(print.masked);
+    for (const auto& print : b.old(10, dateFromSeconds(now))) order.push_back(print.masked);
     EXPECT_EQ(order, (std::vector<std::string>{"c", "b", "d"}));
-    EXPECT_EQ(b.old(0, at(now)).size(), 4u);
-    EXPECT_TRUE(KeyBook(folder.path() / "empty", key, StorePolicy::replaceExisting).old(1, at(now)).empty());
+    EXPECT_EQ(b.old(0, dateFromSeconds(now)).size(), 4u);
+    EXPECT_TRUE(
+        KeyBook(folder.path() / "empty", key, StorePolicy::replaceExisting).old(1, dateFromSeconds(now)).empty());
 }
 
 TEST_F(KeyBookTest, SavesSealedCompactJsonAndLoadsItBack) {
     KeyBook b = book();
-    b.saw("secret-1", "API key", "sk-•", at(1700000000.25));
+    b.saw("secret-1", "API key", "sk-•", dateFromSeconds(1700000000.25));
     b.markChanged(b.fingerprint("secret-1"));
     ASSERT_TRUE(b.save());
     EXPECT_EQ(plaintext(), "[{\"fingerprint\":\"" + b.fingerprint("secret-1") +
@@ -173,20 +174,20 @@ TEST_F(KeyBookTest, BackgroundSavesLandInOrderAndBeforeTheBookGoes) {
     {
         KeyBook b = book();
         for (const char* secret : {"secret-1", "secret-2", "secret-3"}) {
-            b.saw(secret, "API key", "m", at(1));
+            b.saw(secret, "API key", "m", dateFromSeconds(1));
             b.saveInBackground();
         }
     }
     KeyBook b = book();
     ASSERT_EQ(b.prints().size(), 3u) << "the last background save is on disk once the book is gone";
 
-    b.saw("secret-4", "API key", "m", at(2));
+    b.saw("secret-4", "API key", "m", dateFromSeconds(2));
     b.saveInBackground();
     b.markChanged(b.fingerprint("secret-4"));
     ASSERT_TRUE(b.save());
     EXPECT_EQ(book().prints(), b.prints()) << "a save waits for the background ones handed over before it";
 
-    b.saw("secret-5", "API key", "m", at(3));
+    b.saw("secret-5", "API key", "m", dateFromSeconds(3));
     b.saveInBackground();
     b.waitForSaves();
     EXPECT_EQ(book().prints(), b.prints());
@@ -194,7 +195,7 @@ TEST_F(KeyBookTest, BackgroundSavesLandInOrderAndBeforeTheBookGoes) {
 
 TEST_F(KeyBookTest, UnreadableFilesGiveAnEmptyBookAndAreReplacedOnSave) {
     KeyBook b = book();
-    b.saw("secret", "API key", "m", at(1));
+    b.saw("secret", "API key", "m", dateFromSeconds(1));
     ASSERT_TRUE(b.save());
     const std::string box = *AtomicFile::read(file);
 
@@ -230,8 +231,8 @@ TEST_F(KeyBookTest, OneBadRecordIsDroppedNotTheBook) {
     ASSERT_EQ(b.prints().size(), 2u);
     ASSERT_EQ(log.lines().size(), 1u);
     EXPECT_EQ(log.lines()[0].message, "The key book held 4 unreadable record(s); they were left out");
-    EXPECT_EQ(b.prints()[0], (KeyPrint{"aa", "K", "m", at(1), at(2), 3, false}));
-    EXPECT_EQ(b.prints()[1], (KeyPrint{"bb", "J", "n", at(4), at(5.5), 1, true}));
+    EXPECT_EQ(b.prints()[0], (KeyPrint{"aa", "K", "m", dateFromSeconds(1), dateFromSeconds(2), 3, false}));
+    EXPECT_EQ(b.prints()[1], (KeyPrint{"bb", "J", "n", dateFromSeconds(4), dateFromSeconds(5.5), 1, true}));
     ASSERT_TRUE(b.save());
     EXPECT_EQ(plaintext().find("extra"), std::string::npos);
 }
@@ -241,7 +242,7 @@ TEST_F(KeyBookTest, KeyForThisRunOnlyNeverReplacesAFileOnDisk) {
     const std::string earlier = *AtomicFile::read(file);
     test::LogCapture log;
     KeyBook b = book(StorePolicy::keepExisting);
-    b.saw("secret", "API key", "m", at(1));
+    b.saw("secret", "API key", "m", dateFromSeconds(1));
     EXPECT_FALSE(b.save());
     EXPECT_FALSE(b.save());
     EXPECT_EQ(*AtomicFile::read(file), earlier);
@@ -252,9 +253,9 @@ TEST_F(KeyBookTest, KeyForThisRunOnlyNeverReplacesAFileOnDisk) {
 
 TEST_F(KeyBookTest, KeyForThisRunOnlyKeepsItsOwnNewFile) {
     KeyBook b = book(StorePolicy::keepExisting);
-    b.saw("secret", "API key", "m", at(1));
+    b.saw("secret", "API key", "m", dateFromSeconds(1));
     ASSERT_TRUE(b.save());
-    b.saw("other", "API key", "m", at(2));
+    b.saw("other", "API key", "m", dateFromSeconds(2));
     ASSERT_TRUE(b.save());
     EXPECT_EQ(book().prints().size(), 2u);
 }
@@ -264,7 +265,7 @@ TEST_F(KeyBookTest, FailedWriteIsLoggedWithoutKeyMaterial) {
     ASSERT_TRUE(AtomicFile::write(blocker, "x"));
     test::LogCapture log;
     KeyBook b(blocker / KeyBook::fileName, key, StorePolicy::replaceExisting);
-    b.saw("the-secret-value", "API key", "the-•••", at(1));
+    b.saw("the-secret-value", "API key", "the-•••", dateFromSeconds(1));
     EXPECT_FALSE(b.save());
     const auto lines = log.lines();
     ASSERT_EQ(lines.size(), 1u);

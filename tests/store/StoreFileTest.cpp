@@ -16,13 +16,13 @@
 namespace mulvo {
 namespace {
 
-const SealKey key = HistoryKey::random();
+const SealKey storeKey = HistoryKey::random();
 
-Clip text(std::string value) {
+Clip textClip(std::string value) {
     return Clip{.id = Uuid::random(), .date = dateFromSeconds(1.8e9), .kind = ClipKind::text, .text = std::move(value)};
 }
 
-mode_t modeOf(const std::filesystem::path& path) {
+mode_t lstatMode(const std::filesystem::path& path) {
     struct stat info {};
     EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
     return info.st_mode;
@@ -31,7 +31,7 @@ mode_t modeOf(const std::filesystem::path& path) {
 // What a file holds, or its type when it is no regular file.
 std::string contentsOf(const std::filesystem::path& path) {
     if (!std::filesystem::exists(std::filesystem::symlink_status(path))) return "<none>";
-    if (!S_ISREG(modeOf(path))) return "type " + std::to_string(modeOf(path) & S_IFMT);
+    if (!S_ISREG(lstatMode(path))) return "type " + std::to_string(lstatMode(path) & S_IFMT);
     return AtomicFile::read(path).value_or("<unreadable>");
 }
 
@@ -54,12 +54,12 @@ protected:
     // Saves one record through a fresh store over `file`; true when it was written.
     bool saveThroughStore(const std::filesystem::path& file, const std::string& record) {
         if (file == book) {
-            KeyBook keys(file, key, StorePolicy::replaceExisting);
+            KeyBook keys(file, storeKey, StorePolicy::replaceExisting);
             keys.saw(record, "API key", "m", dateFromSeconds(1));
             return keys.save();
         }
-        ClipLog log(file, key);
-        log.add(text(record));
+        ClipLog log(file, storeKey);
+        log.add(textClip(record));
         const std::string before = contentsOf(file);
         log.save();
         log.flush();
@@ -67,15 +67,15 @@ protected:
     }
 
     std::size_t recordsIn(const std::filesystem::path& file) const {
-        if (file == book) return KeyBook(file, key, StorePolicy::replaceExisting).prints().size();
-        return ClipLog::read(file, key).value_or(std::vector<Clip>{}).size();
+        if (file == book) return KeyBook(file, storeKey, StorePolicy::replaceExisting).prints().size();
+        return ClipLog::read(file, storeKey).value_or(std::vector<Clip>{}).size();
     }
 };
 
 TEST_F(StoreFileTest, AnUnreadableFileIsMovedAsideBeforeTheFirstSaveReplacesIt) {
-    SealKey otherKey = key;
+    SealKey otherKey = storeKey;
     otherKey[0] ^= 1;
-    const std::string good = SealedBox::seal("[]", key);
+    const std::string good = SealedBox::seal("[]", storeKey);
     std::string flipped = good;
     flipped[20] = static_cast<char>(flipped[20] ^ 1);
     const struct {
@@ -84,7 +84,7 @@ TEST_F(StoreFileTest, AnUnreadableFileIsMovedAsideBeforeTheFirstSaveReplacesIt) 
     } cases[] = {
         {"flipped bit", [&](const auto& file) { AtomicFile::write(file, flipped); }},
         {"another key", [&](const auto& file) { AtomicFile::write(file, SealedBox::seal("[]", otherKey)); }},
-        {"no JSON array", [&](const auto& file) { AtomicFile::write(file, SealedBox::seal("{\"a\":[]}", key)); }},
+        {"no JSON array", [&](const auto& file) { AtomicFile::write(file, SealedBox::seal("{\"a\":[]}", storeKey)); }},
         {"FIFO", [&](const auto& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0); }},
     };
     for (const auto& file : {history, book}) {
@@ -100,7 +100,7 @@ TEST_F(StoreFileTest, AnUnreadableFileIsMovedAsideBeforeTheFirstSaveReplacesIt) 
             const auto aside = asideOf(file);
             ASSERT_EQ(aside.size(), 1u);
             EXPECT_EQ(contentsOf(aside[0]), original);
-            EXPECT_EQ(modeOf(aside[0]) & 07777, 0600u);
+            EXPECT_EQ(lstatMode(aside[0]) & 07777, 0600u);
             const auto lines = capture.lines();
             ASSERT_EQ(lines.size(), 1u);
             EXPECT_EQ(lines[0].message,
@@ -123,8 +123,8 @@ TEST_F(StoreFileTest, EveryUnreadableFileIsKeptNoneOverwritesAnother) {
 TEST_F(StoreFileTest, AFileLeftAloneWhenItCannotBeMovedAside) {
     std::filesystem::create_directory(history); // a folder is never moved
     test::LogCapture capture;
-    ClipLog log(history, key);
-    log.add(text("kept in memory"));
+    ClipLog log(history, storeKey);
+    log.add(textClip("kept in memory"));
     log.save();
     log.save();
     log.flush();
@@ -140,16 +140,16 @@ TEST_F(StoreFileTest, AFileLeftAloneWhenItCannotBeMovedAside) {
 TEST_F(StoreFileTest, TheStorageFolderIsPrivateWhenCreatedAndKeepsAnEarlierMode) {
     const mode_t umask = ::umask(022);
     const auto created = folder.path() / "share" / "Mulvo";
-    ClipLog log(created / "history.sealed", key);
-    KeyBook keys(created / KeyBook::fileName, key, StorePolicy::replaceExisting);
-    EXPECT_EQ(modeOf(created) & 07777, 0700u);
-    EXPECT_EQ(modeOf(created.parent_path()) & 07777, 0700u);
+    ClipLog log(created / "history.sealed", storeKey);
+    KeyBook keys(created / KeyBook::fileName, storeKey, StorePolicy::replaceExisting);
+    EXPECT_EQ(lstatMode(created) & 07777, 0700u);
+    EXPECT_EQ(lstatMode(created.parent_path()) & 07777, 0700u);
 
     const auto existing = folder.path() / "existing";
     ASSERT_EQ(::mkdir(existing.c_str(), 0755), 0);
-    KeyBook other(existing / KeyBook::fileName, key, StorePolicy::replaceExisting);
+    KeyBook other(existing / KeyBook::fileName, storeKey, StorePolicy::replaceExisting);
     EXPECT_TRUE(other.save());
-    EXPECT_EQ(modeOf(existing) & 07777, 0755u);
+    EXPECT_EQ(lstatMode(existing) & 07777, 0755u);
     ::umask(umask);
 }
 
@@ -161,11 +161,11 @@ TEST_F(StoreFileTest, WhileAnotherHoldsTheFolderLockBothStoresKeepToMemory) {
         const StoreLock other(folder.path()); // its own open file, as another process's
         ASSERT_EQ(other.state(), StoreLock::State::held);
         test::LogCapture capture;
-        ClipLog log(history, key);
-        KeyBook keys(book, key, StorePolicy::replaceExisting);
+        ClipLog log(history, storeKey);
+        KeyBook keys(book, storeKey, StorePolicy::replaceExisting);
         EXPECT_EQ(log.clips().size(), 1u) << "reading is harmless";
         EXPECT_EQ(keys.prints().size(), 1u);
-        log.add(text("this run"));
+        log.add(textClip("this run"));
         log.save();
         log.flush();
         keys.saw("another", "API key", "m", dateFromSeconds(2));
@@ -184,8 +184,8 @@ TEST_F(StoreFileTest, WhileAnotherHoldsTheFolderLockBothStoresKeepToMemory) {
 }
 
 TEST_F(StoreFileTest, ASecondProcessNeverReplacesTheFirstOnesHistory) {
-    ClipLog first(history, key);
-    for (int i = 0; i < 900; ++i) first.add(text("first " + std::to_string(i)));
+    ClipLog first(history, storeKey);
+    for (int i = 0; i < 900; ++i) first.add(textClip("first " + std::to_string(i)));
     first.save();
     first.flush();
     const std::string saved = contentsOf(history);
@@ -193,8 +193,8 @@ TEST_F(StoreFileTest, ASecondProcessNeverReplacesTheFirstOnesHistory) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        ClipLog second(history, key);
-        for (int i = 0; i < 900; ++i) second.add(text("second " + std::to_string(i)));
+        ClipLog second(history, storeKey);
+        for (int i = 0; i < 900; ++i) second.add(textClip("second " + std::to_string(i)));
         second.save();
         second.flush();
         ::_exit(second.clips().size() == 1800 ? 0 : 1);
@@ -205,10 +205,10 @@ TEST_F(StoreFileTest, ASecondProcessNeverReplacesTheFirstOnesHistory) {
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the second process read the history and went on in memory";
     EXPECT_EQ(contentsOf(history), saved);
 
-    first.add(text("first, once more"));
+    first.add(textClip("first, once more"));
     first.save();
     first.flush();
-    EXPECT_EQ(ClipLog::read(history, key)->size(), 901u);
+    EXPECT_EQ(ClipLog::read(history, storeKey)->size(), 901u);
 }
 
 } // namespace

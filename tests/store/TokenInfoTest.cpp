@@ -13,8 +13,6 @@ namespace {
 
 using Facts = std::vector<TokenInfo::Fact>;
 
-Date at(double seconds) { return dateFromSeconds(seconds); }
-
 // ---------------------------------------------------------------- base64
 
 TEST(Base64Test, DecodesOnlyStrictStandardBase64) {
@@ -211,7 +209,7 @@ TEST_F(JwtTest, ClaimsTable) {
                                   {"Made", "Nov 14, 2023, 10:13\u202fPM"},
                                   {"Runs out", "Nov 14, 2023, 11:13\u202fPM"},
                                   {"Signed with", "HS256"}}));
-    EXPECT_EQ(info->expires, at(1700003600.5));
+    EXPECT_EQ(info->expires, dateFromSeconds(1700003600.5));
 }
 
 TEST_F(JwtTest, ClaimsReadAsText) {
@@ -269,14 +267,14 @@ TEST(TokenInfoEqualityTest, FactsCompareAsJoinedText) {
     const TokenInfo a{"JWT", {{"a=b", "c"}}, std::nullopt};
     const TokenInfo b{"JWT", {{"a", "b=c"}}, std::nullopt};
     EXPECT_EQ(a, b);
-    EXPECT_NE(a, (TokenInfo{"JWT", {{"a=b", "c"}}, at(0)}));
+    EXPECT_NE(a, (TokenInfo{"JWT", {{"a=b", "c"}}, dateFromSeconds(0)}));
     EXPECT_NE(a, (TokenInfo{"JWT", {{"a=b", "c"}, {"d", "e"}}, std::nullopt}));
 }
 
 // ---------------------------------------------------------------- time left
 
 TEST(TimeLeftTest, Boundaries) {
-    const Date now = at(1'700'000'000);
+    const Date now = dateFromSeconds(1'700'000'000);
     const std::vector<std::pair<double, std::string>> cases{
         {0, "1 min left"},
         {30, "1 min left"},
@@ -298,7 +296,7 @@ TEST(TimeLeftTest, Boundaries) {
     for (const auto& [ahead, wording] : cases)
         EXPECT_EQ(TokenInfo::timeLeft(now + std::chrono::duration<double>(ahead), now), wording) << ahead;
     // An expiry far beyond any integer's range still reads as a number of days.
-    const std::string farAhead = TokenInfo::timeLeft(at(1.5e29), now);
+    const std::string farAhead = TokenInfo::timeLeft(dateFromSeconds(1.5e29), now);
     EXPECT_TRUE(farAhead.starts_with("17361111111111") && farAhead.ends_with(" days left")) << farAhead;
     EXPECT_EQ(farAhead.size(), std::string("1736111111111111111111111 days left").size());
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "shellguard/HistoryScanner.h"
+#include "support/TempFolder.h"
 
 namespace mulvo::test {
 
@@ -28,6 +29,19 @@ inline std::string errorOf(const std::function<void()>& action) {
     }
     return "(no error)";
 }
+
+// Writes a history file as a shell leaves it: private unless told otherwise.
+inline void writePrivate(const std::filesystem::path& file, const std::string& bytes, mode_t mode = 0600) {
+    writeFile(file, bytes, mode);
+}
+
+// The history files of the plain line formats, as the scanner finds them.
+inline const HistorySource bashSource{"bash", HistoryFormat::bash, "", "", {}, 1.0};
+inline const HistorySource fishSource{"fish", HistoryFormat::fish, "", "", {}, 1.0};
+
+// Nushell's history table, the columns the reader needs.
+inline const std::string nushellTable =
+    "CREATE TABLE history (id INTEGER PRIMARY KEY, command_line TEXT, start_timestamp INTEGER);";
 
 // A made-up key, and a detector that finds just it.
 inline const std::string madeUpKey = "key_Q7mZ3xVb9Lp2Wd4T";

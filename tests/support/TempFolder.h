@@ -1,10 +1,14 @@
 #pragma once
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace mulvo::test {
 
@@ -31,6 +35,22 @@ private:
 inline std::string fileBytes(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Writes a whole file, making its folders first; with a mode, sets it after.
+// Returns the file's path.
+inline std::filesystem::path writeFile(const std::filesystem::path& file, std::string_view bytes,
+                                       std::optional<mode_t> mode = std::nullopt) {
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (mode) ::chmod(file.c_str(), *mode);
+    return file;
+}
+
+// A file's permission bits; 0 when it is not there.
+inline mode_t modeOf(const std::filesystem::path& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
 }
 
 // A file of `size` bytes that holds nothing: sparse, so it costs no disk.

@@ -6,14 +6,14 @@ using namespace detectors;
 
 namespace {
 
-struct Case {
+struct CommandCase {
     std::string text;
     std::string id; // empty: nothing found
     std::string value;
 };
 
-void expectEach(std::initializer_list<Case> cases) {
-    for (const Case& c : cases) expectOnly(c.text, c.id, c.value);
+void expectEach(std::initializer_list<CommandCase> cases) {
+    for (const CommandCase& c : cases) expectOnly(c.text, c.id, c.value);
 }
 
 } // namespace

@@ -6,14 +6,14 @@ using namespace detectors;
 
 namespace {
 
-struct Case {
+struct UrlCase {
     std::string text;
     std::string id; // empty: nothing
     std::string value;
 };
 
-void expectAll(const std::vector<Case>& cases) {
-    for (const Case& c : cases) expectOnly(c.text, c.id, c.value);
+void expectAll(const std::vector<UrlCase>& cases) {
+    for (const UrlCase& c : cases) expectOnly(c.text, c.id, c.value);
 }
 
 } // namespace

@@ -37,7 +37,7 @@ TEST(SourceIconGeometry, BadgeInPlaceOfTheIconAndSecretBadgeOverTheCorner) {
     EXPECT_DOUBLE_EQ(icon.corner.bottom() - icon.icon.bottom(), 3);
 }
 
-QImage painted(void (*paint)(QPainter&), int side, int ratio = 1) {
+QImage paintedBadge(void (*paint)(QPainter&), int side, int ratio = 1) {
     QImage image(side * ratio, side * ratio, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(ratio);
     image.fill(Qt::transparent);
@@ -49,7 +49,7 @@ QImage painted(void (*paint)(QPainter&), int side, int ratio = 1) {
 TEST(SourceIconPaint, SecretWithoutAppIconShowsItsKindNotThePadlock) {
     useStagedKitResources();
     const Theme t = Theme::day;
-    const QImage image = painted(
+    const QImage image = paintedBadge(
         [](QPainter& p) { kit::SourceIcon::paint(p, QRectF(0, 0, 34, 34), ClipKind::text, true, QIcon(), Theme::day); },
         40);
     // The badge's fill is the well; the only violet is the corner disc's.
@@ -57,7 +57,7 @@ TEST(SourceIconPaint, SecretWithoutAppIconShowsItsKindNotThePadlock) {
     EXPECT_EQ(image.pixelColor(4, 17), t.well());
     EXPECT_EQ(image.pixelColor(28, 22), Theme::violet());
     EXPECT_EQ(image.pixelColor(34, 28), Theme::violet()) << "past the icon's right edge";
-    EXPECT_EQ(painted(
+    EXPECT_EQ(paintedBadge(
                   [](QPainter& p) {
                       kit::SourceIcon::paint(p, QRectF(0, 0, 34, 34), ClipKind::text, true, QIcon(), Theme::day);
                   },
@@ -67,7 +67,7 @@ TEST(SourceIconPaint, SecretWithoutAppIconShowsItsKindNotThePadlock) {
         << "the ring below the icon, 1.5 px wide";
     EXPECT_EQ(image.pixelColor(1, 1).alpha(), 0);
 
-    const QImage badge = painted(
+    const QImage badge = paintedBadge(
         [](QPainter& p) { kit::KindBadge::paint(p, QRectF(0, 0, 24, 24), ClipKind::text, true, Theme::day); }, 24);
     EXPECT_EQ(badge.pixelColor(3, 12), Theme::violet());
     EXPECT_EQ(badge.pixelColor(12, 16), Theme::cream()) << "the padlock's body";

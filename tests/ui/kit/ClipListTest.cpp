@@ -71,7 +71,7 @@ Clip image(const QByteArray& bytes) {
 QByteArray png(QSize size) { return QByteArray::fromStdString(pngBytes(size, QColor(0x3366CC))); }
 
 // A JWT that runs out in an hour, with `padding` more characters in its claims.
-std::string jwt(Date now, std::size_t padding = 0) {
+std::string jwtAt(Date now, std::size_t padding = 0) {
     const auto part = [](const std::string& json) {
         return QByteArray::fromStdString(json)
             .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)
@@ -208,7 +208,7 @@ TEST_F(ClipListTest, RevealingSwapsTheMaskedFormForTheTextAndItsFacts) {
     const Date now = std::chrono::time_point_cast<Date::duration>(clock.now());
     for (const std::size_t padding : {std::size_t(0), std::size_t(3000)}) {
         SCOPED_TRACE(padding);
-        const Clip token = show({secret("eyJ••••ZQ", jwt(now, padding))})[0];
+        const Clip token = show({secret("eyJ••••ZQ", jwtAt(now, padding))})[0];
         const TextRecorder before(*list);
         EXPECT_TRUE(before.has(QStringLiteral("eyJ••••ZQ")));
         EXPECT_TRUE(before.has(QStringLiteral("Runs out in")));

@@ -17,7 +17,9 @@
 #include "ui/kit/SettingRow.h"
 #include "ui/kit/Spinner.h"
 
-namespace mulvo::test {
+// The kit's names are taken whole here: a namespace of its own keeps them
+// from the test files compiled in the same batch.
+namespace mulvo::test::controls_theme {
 namespace {
 
 using namespace kit;
@@ -91,4 +93,4 @@ TEST(Controls, RepaintInTheOtherModeWhenTheRootsThemeChanges) {
 }
 
 } // namespace
-} // namespace mulvo::test
+} // namespace mulvo::test::controls_theme

@@ -30,7 +30,7 @@
 namespace mulvo::test {
 namespace {
 
-constexpr double day = 86400;
+constexpr double daySeconds = 86400;
 
 // The visible widgets of type T under `widget`, in creation order. By type, not
 // by meta-object: the kit's widgets declare none of their own.
@@ -130,18 +130,18 @@ QStringList inUseLines(const QWidget* section) {
 
 TEST_F(KeyChangeTest, ListsKeysPastTheLimitAndStillInUse) {
     model({
-        print("just past the limit", 90 * day + 1, day),
-        print("exactly at the limit", 90 * day, day),
-        print("out of use for 30 days", 200 * day, 30 * day, 2),
-        print("out of use for 29 days", 60 * day, 29 * day, 2),
-        print("copied five times", 120 * day, day, 5),
+        print("just past the limit", 90 * daySeconds + 1, daySeconds),
+        print("exactly at the limit", 90 * daySeconds, daySeconds),
+        print("out of use for 30 days", 200 * daySeconds, 30 * daySeconds, 2),
+        print("out of use for 29 days", 60 * daySeconds, 29 * daySeconds, 2),
+        print("copied five times", 120 * daySeconds, daySeconds, 5),
     });
     EXPECT_EQ(inUseLines(section()), QStringList({QStringLiteral("In use for 120 days \u00B7 5 copies"),
                                                   QStringLiteral("In use for 90 days \u00B7 1 copy")}));
 }
 
 TEST_F(KeyChangeTest, TurnedOffByALimitOutOfRange) {
-    model({print("old", 400 * day, day)});
+    model({print("old", 400 * daySeconds, daySeconds)});
     // In a column between two rules: off, it takes no height at all.
     auto* column = new QWidget;
     auto* stack = new QVBoxLayout(column);
@@ -172,7 +172,8 @@ TEST_F(KeyChangeTest, TurnedOffByALimitOutOfRange) {
 }
 
 TEST_F(KeyChangeTest, RowsRunOldestFirstWithOneIndentedDivider) {
-    model({print("newer", 100 * day, day, 1, "OpenAI key"), print("older", 300 * day, day, 1, "Stripe key")});
+    model({print("newer", 100 * daySeconds, daySeconds, 1, "OpenAI key"),
+           print("older", 300 * daySeconds, daySeconds, 1, "Stripe key")});
     kit::OldKeysSection* view = section();
     EXPECT_EQ(inUseLines(view), QStringList({QStringLiteral("In use for 300 days \u00B7 1 copy"),
                                              QStringLiteral("In use for 100 days \u00B7 1 copy")}));
@@ -191,7 +192,7 @@ TEST_F(KeyChangeTest, RowsRunOldestFirstWithOneIndentedDivider) {
 
 TEST_F(KeyChangeTest, LongMaskedFormGivesWayInTheMiddle) {
     const QString masked = QStringLiteral("ghp_") + QString(292, QLatin1Char('x')) + QStringLiteral("3zAQ");
-    model({print("long", 100 * day, day, 3, "GitHub token", masked.toStdString())});
+    model({print("long", 100 * daySeconds, daySeconds, 3, "GitHub token", masked.toStdString())});
     kit::OldKeysSection* view = section();
     const auto lines = shown<kit::InUseLine>(view);
     ASSERT_EQ(lines.size(), 1U);
@@ -213,7 +214,7 @@ TEST_F(KeyChangeTest, LongMaskedFormGivesWayInTheMiddle) {
 
 TEST_F(KeyChangeTest, MarkingTheOnlyOldKeyEndsTheSectionAndShowsChangedElsewhere) {
     const std::string only = "only";
-    model({print(only, 100 * day, day)});
+    model({print(only, 100 * daySeconds, daySeconds)});
     kit::OldKeysSection* view = section();
     kit::ChangeKeyButtons* elsewhere = buttons("GitHub token", only);
     ASSERT_TRUE(view->isVisibleTo(&host.root()));
@@ -297,7 +298,7 @@ TEST_F(KeyChangeTest, ButtonsFollowTheKindAndTheFingerprint) {
 }
 
 TEST_F(KeyChangeTest, AnUnknownFingerprintKeepsItsButtons) {
-    model({print("kept", 100 * day, day)});
+    model({print("kept", 100 * daySeconds, daySeconds)});
     kit::ChangeKeyButtons* view = buttons("GitHub token", "nobody's");
     const std::int64_t revision = model().watcher().revision();
     click(view, QStringLiteral("I've changed it"));

@@ -58,7 +58,7 @@ TEST(Theme, ModeColoursMatchTheTableInBothModes) {
 }
 
 // Stands for a kit widget: paints its theme's card colour and counts paints.
-class Probe final : public QWidget {
+class PaletteProbe final : public QWidget {
 public:
     using QWidget::QWidget;
     int paints = 0;
@@ -74,7 +74,7 @@ protected:
 struct Window {
     QWidget root;
     QWidget* middle = new QWidget(&root);
-    Probe* probe = new Probe(middle);
+    PaletteProbe* probe = new PaletteProbe(middle);
     QLineEdit* edit = new QLineEdit(middle);
 
     Window() {
@@ -93,7 +93,7 @@ struct Window {
 
 TEST(KitRoot, WithoutARootViewsPaintDay) {
     QWidget loose;
-    Probe probe(&loose);
+    PaletteProbe probe(&loose);
     EXPECT_EQ(kit::theme(&probe), Theme::day);
     EXPECT_EQ(kit::theme(nullptr), Theme::day);
 }

@@ -15,7 +15,7 @@ namespace {
 using Role = kit::ExpiryNote::Role;
 using Tone = kit::Chip::Tone;
 
-const Date now = dateFromSeconds(1'700'000'000);
+const Date factsNow = dateFromSeconds(1'700'000'000);
 
 std::string token(std::optional<double> expiresIn) {
     std::string payload = R"({"sub":"me")";
@@ -23,7 +23,7 @@ std::string token(std::optional<double> expiresIn) {
     return jwt(R"({"alg":"HS256","typ":"JWT"})", payload + "}");
 }
 
-Clip secret(std::string text) {
+Clip secretClip(std::string text) {
     Clip clip;
     clip.secretKind = "JSON Web Token";
     clip.text = std::move(text);
@@ -47,23 +47,24 @@ TEST(TokenTime, ChipAndNoteAtFixedNow) {
         const auto info = TokenInfo::jwt(token(c.expiresIn));
         ASSERT_TRUE(info);
         const double in = c.expiresIn.value_or(0);
-        EXPECT_EQ(kit::TokenFacts::chip(*info, now), c.chip) << in;
-        EXPECT_EQ(kit::ExpiryNote::note(secret(token(c.expiresIn)), now), c.note) << in;
+        EXPECT_EQ(kit::TokenFacts::chip(*info, factsNow), c.chip) << in;
+        EXPECT_EQ(kit::ExpiryNote::note(secretClip(token(c.expiresIn)), factsNow), c.note) << in;
     }
 }
 
 TEST(TokenTime, NoteOnlyForASecretsToken) {
     const std::string valid = token(3 * 3600);
     const kit::ExpiryNote::Note inThree{"Runs out in 3 h", Role::note};
-    EXPECT_EQ(kit::ExpiryNote::note(secret("Bearer " + valid), now), inThree);
-    EXPECT_EQ(kit::ExpiryNote::note(secret(" \n\t" + valid + "\n \n"), now), inThree);
-    Clip plain = secret(valid);
+    EXPECT_EQ(kit::ExpiryNote::note(secretClip("Bearer " + valid), factsNow), inThree);
+    EXPECT_EQ(kit::ExpiryNote::note(secretClip(" \n\t" + valid + "\n \n"), factsNow), inThree);
+    Clip plain = secretClip(valid);
     plain.secretKind.reset();
-    EXPECT_EQ(kit::ExpiryNote::note(plain, now), std::nullopt);
-    Clip textless = secret(valid);
+    EXPECT_EQ(kit::ExpiryNote::note(plain, factsNow), std::nullopt);
+    Clip textless = secretClip(valid);
     textless.text.reset();
-    EXPECT_EQ(kit::ExpiryNote::note(textless, now), std::nullopt);
-    EXPECT_EQ(kit::ExpiryNote::note(secret("-----BEGIN OPENSSH PRIVATE KEY-----\nb3Blbg==\n"), now), std::nullopt);
+    EXPECT_EQ(kit::ExpiryNote::note(textless, factsNow), std::nullopt);
+    EXPECT_EQ(kit::ExpiryNote::note(secretClip("-----BEGIN OPENSSH PRIVATE KEY-----\nb3Blbg==\n"), factsNow),
+              std::nullopt);
 }
 
 class TokenFactsWidget : public testing::Test {
@@ -111,10 +112,10 @@ TEST_F(TokenFactsWidget, EmptyFactsKeepThePaddingAndALongValueWrapsBesideTheLabe
 
 TEST_F(TokenFactsWidget, NoteHidesForAnythingButAToken) {
     kit::ExpiryNote note(clock);
-    note.setClip(secret(token(-60)));
+    note.setClip(secretClip(token(-60)));
     EXPECT_FALSE(note.isHidden());
     EXPECT_GT(note.sizeHint().width(), 0);
-    note.setClip(secret("hunter2"));
+    note.setClip(secretClip("hunter2"));
     EXPECT_TRUE(note.isHidden());
 }
 
