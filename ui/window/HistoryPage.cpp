@@ -260,7 +260,7 @@ HistoryPage::Block& HistoryPage::block(std::size_t index) {
     while (blocks_.size() <= index) {
         auto made = std::make_unique<Block>();
         made->box = new QWidget;
-        made->list = new kit::ClipList(app_, kit_.icons, kit_.thumbnails);
+        made->list = new kit::ClipList(app_.clipParts(), kit_.icons, kit_.thumbnails);
         column(made->box, blockSpacing)->addWidget(made->list);
         groups_->addWidget(made->box);
         blocks_.push_back(std::move(made));

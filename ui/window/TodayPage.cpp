@@ -69,9 +69,9 @@ TodayPage::TodayPage(AppModel& app, const PageKit& kit, QWidget* parent)
       headline_(new QLabel),
       emptySlot_(new QWidget),
       hushedSection_(nullptr),
-      hushed_(new kit::ClipList(app, kit.icons, kit.thumbnails)),
+      hushed_(new kit::ClipList(app.clipParts(), kit.icons, kit.thumbnails)),
       othersSection_(nullptr),
-      others_(new kit::ClipList(app, kit.icons, kit.thumbnails)),
+      others_(new kit::ClipList(app.clipParts(), kit.icons, kit.thumbnails)),
       all_(new kit::PillButton(QString(), kit::PillButtonStyle::pill(kit::PillButtonStyle::Kind::quiet, true))) {
     setObjectName(QStringLiteral("today"));
     headline_->setFont(kit::Font::serif(36));
