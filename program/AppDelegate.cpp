@@ -154,7 +154,9 @@ void AppDelegate::makeWindow() {
     window_ = std::make_unique<QMainWindow>();
     window_->setWindowTitle(name);
     window_->setCentralWidget(
-        new window::RootView(*app_, desktop_.scheme, *thumbnails_,
+        new window::RootView(window::Parts{app_->clipParts(), app_->keys(), app_->pasteboard(), app_->storage(),
+                                           app_->shellHooks(), app_->historyScanner(), app_->demo()},
+                             desktop_.scheme, *thumbnails_,
                              settings::Services{paster_, hotkey_, desktop_.loginItem, updates_, desktop_.fileViewer,
                                                 desktop_.opener, desktop_.scheduler, &postToMainThread, Seal::sealed()},
                              *helper_));
