@@ -177,4 +177,9 @@ void AppModel::remove(const Clip& clip) {
     watcher_->changed();
 }
 
+void AppModel::forgetAll() {
+    log_->removeAll(true);
+    watcher_->changed();
+}
+
 } // namespace mulvo

@@ -11,6 +11,7 @@
 #include <QObject>
 
 #include "app/ClipCommands.h"
+#include "app/ClipParts.h"
 #include "app/Storage.h"
 #include "app/System.h"
 #include "app/UIState.h"
@@ -87,11 +88,14 @@ public:
     // Both made once, for the user's home and the environment the model was given.
     const HistoryScanner& historyScanner() const { return *historyScanner_; }
     const ShellHooks& shellHooks() const { return *shellHooks_; }
+    // The parts a view of clips works with, for the composition root to hand out.
+    ClipParts clipParts() { return {*this, *log_, *watcher_, *preferences_, *ui_, clock_}; }
 
     void copy(const Clip& clip, std::function<void(bool)> done = {}) override;
     void reveal(const Clip& clip, std::function<void(bool)> done = {}) override;
     void togglePin(const Clip& clip) override;
     void remove(const Clip& clip) override;
+    void forgetAll() override;
 
 private:
     void loadRules();

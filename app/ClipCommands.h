@@ -5,8 +5,8 @@ namespace mulvo {
 
 struct Clip;
 
-// What a view may do to one clip of the history. Answers come on the main
-// thread, possibly after the password dialog.
+// What a view may do to one clip of the history, or to all of it. Answers
+// come on the main thread, possibly after the password dialog.
 class ClipCommands {
 public:
     virtual ~ClipCommands() = default;
@@ -19,6 +19,8 @@ public:
     virtual void reveal(const Clip& clip, std::function<void(bool)> done = {}) = 0;
     virtual void togglePin(const Clip& clip) = 0;
     virtual void remove(const Clip& clip) = 0;
+    // Removes every clip but the pinned ones.
+    virtual void forgetAll() = 0;
 
 protected:
     ClipCommands() = default;

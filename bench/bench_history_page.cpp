@@ -29,7 +29,7 @@ const char* const steps[] = {"t", "te", "tes", "test", "tes", "te", "t", ""};
 
 // The page shown in a themed window over the history.
 struct Page {
-    explicit Page(bench::MixedHistory& history) : page(*history.app, kit) {
+    explicit Page(bench::MixedHistory& history) : page(history.app->clipParts(), kit) {
         kit::KitRoot::set(page, Theme::day);
         page.resize(1100, 760);
         page.show();

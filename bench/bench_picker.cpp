@@ -48,7 +48,7 @@ Host& host(Host::Mix mix) {
 // The picker shown and opened over the host, and a picture of its card at
 // device pixel ratio 2 to paint into.
 struct OpenCard {
-    explicit OpenCard(Host& h) : root(*h.app, *h.picker, h.paster, thumbnails, scheme) {
+    explicit OpenCard(Host& h) : root(h.app->clipParts(), *h.picker, h.paster, thumbnails, scheme) {
         root.show();
         h.picker->open();
         image.setDevicePixelRatio(2);

@@ -117,7 +117,7 @@ struct Fixture : test::FakeModel {
 
 // A fresh cache for each list, so that the pictures decode again.
 struct Viewed {
-    Viewed() : list(new kit::ClipList(*Fixture::get().app, Fixture::get().icons, thumbnails)) {
+    Viewed() : list(new kit::ClipList(Fixture::get().app->clipParts(), Fixture::get().icons, thumbnails)) {
         kit::KitRoot::set(scroll, Theme::day);
         scroll.setWidgetResizable(false);
         scroll.setWidget(list);

@@ -82,9 +82,11 @@ void AppDelegate::launch() {
     // Then the tray icon and the clipboard watch, on this turn: the user sees
     // the program is there and the first copy is hushed, while the window and
     // the rest are made on the turns after.
-    card_ = std::make_unique<HiddenCard>(*app_, desktop_.clock, desktop_.scheduler, desktop_.scheme);
+    card_ = std::make_unique<HiddenCard>(HiddenCardView::Services{app_->log(), app_->watcher(), app_->preferences(),
+                                                                  app_->ui(), desktop_.clock, desktop_.scheduler},
+                                         desktop_.scheme);
     surfaces_.card = [card = card_.get()]() -> QWidget* { return card->window(); };
-    statusBar_ = new StatusBar(*app_, desktop_.clock, desktop_.scheme, desktop_.pointer, this);
+    statusBar_ = new StatusBar(app_->clipParts(), desktop_.scheme, desktop_.pointer, this);
     QPointer<AppDelegate> self(this);
     statusBar_->openWindow = [self] {
         if (self) self->showWindow();
@@ -108,9 +110,9 @@ void AppDelegate::finishLaunch() {
 
     // The picker first among the surfaces.
     picker_ = std::make_unique<PickerController>(
-        *app_, PickerController::Services{paster_, desktop_.shortcutGrab, desktop_.pointer, desktop_.activeWindows,
-                                          desktop_.workspace, desktop_.entries, desktop_.scheme, desktop_.scheduler,
-                                          *thumbnails_});
+        app_->clipParts(), PickerController::Services{paster_, desktop_.shortcutGrab, desktop_.pointer,
+                                                      desktop_.activeWindows, desktop_.workspace, desktop_.entries,
+                                                      desktop_.scheme, desktop_.scheduler, *thumbnails_});
     surfaces_.picker = [picker = picker_.get()] { return picker->window(); };
     surfaces_.openPicker = [picker = picker_.get()] { picker->open(); };
 
@@ -152,7 +154,9 @@ void AppDelegate::makeWindow() {
     window_ = std::make_unique<QMainWindow>();
     window_->setWindowTitle(name);
     window_->setCentralWidget(
-        new window::RootView(*app_, desktop_.scheme, *thumbnails_,
+        new window::RootView(window::Parts{app_->clipParts(), app_->keys(), app_->pasteboard(), app_->storage(),
+                                           app_->shellHooks(), app_->historyScanner(), app_->demo()},
+                             desktop_.scheme, *thumbnails_,
                              settings::Services{paster_, hotkey_, desktop_.loginItem, updates_, desktop_.fileViewer,
                                                 desktop_.opener, desktop_.scheduler, &postToMainThread, Seal::sealed()},
                              *helper_));

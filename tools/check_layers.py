@@ -7,7 +7,8 @@
 
 A file belongs to the deepest layer in LAYERS whose folder holds it; a quoted
 project include ("folder/File.h") belongs to a layer the same way. A file may
-include its own layer and the layers its rule lists. Layers marked Qt-free
+include its own layer and the layers its rule lists, but no header that
+FORBIDDEN keeps from its folder. Layers marked Qt-free
 include no Qt header, neither directly (<Q...>) nor through a project header.
 An include must also be reachable through the links its library declares: the
 library that lists the included file is the file's own or one it links
@@ -77,6 +78,14 @@ EXTRA = {
     "link": ["platform/linux/x11/OwnerChangeStamp.h"],
 }
 
+# Single headers a folder's files may not include although their layer's rule
+# reaches the header's layer, and why.
+FORBIDDEN = [
+    ("ui", "app/AppModel.h",
+     "a view takes the parts of the model it uses (app/ClipParts.h, Preferences, UIState, ...) by reference; "
+     "the composition root in program/ hands them out of its AppModel"),
+]
+
 # Includes of constants alone, which need no link.
 HEADER_ONLY = {
     # The tool's command line, shared with the parser of its lines.
@@ -119,6 +128,14 @@ def rule_of(name):
     return next((allowed, qt) for layer, _, allowed, qt in LAYERS if layer == name)
 
 
+def forbidden(rel, target):
+    """Why rel may not include target, or None."""
+    for folder, header, why in FORBIDDEN:
+        if target == header and (rel == folder or rel.startswith(folder + "/")):
+            return why
+    return None
+
+
 def read_includes(file):
     """(line number, bracket, target) for each #include in file."""
     found = []
@@ -144,6 +161,9 @@ def markdown():
     for name, what, allowed, qt in LAYERS:
         below = ", ".join([f"`{a}`" if not a.startswith("`") else a for a in shown(allowed)]
                           + [f"`{a}`" for a in EXTRA.get(name, [])]) or "nothing"
+        kept = [header for folder, header, _ in FORBIDDEN if name == folder or name.startswith(folder + "/")]
+        if kept:
+            below += "; not " + ", ".join(f"`{h}`" for h in kept)
         rows.append(f"| `{name}/` | {what}{'' if qt else '; no Qt'} | {below} |")
     for name, what in UNLAYERED.items():
         rows.append(f"| `{name}/` | {what} | anything |")
@@ -263,6 +283,10 @@ def main(argv):
                     target_layer is None or not (target_layer == layer or target_layer in allowed)):
                 errors.append(f'{rel}:{number}: layer {layer} may not include "{target}"'
                               f" (allowed: {', '.join([layer] + allowed)})")
+                continue
+            why = forbidden(rel, target)
+            if why:
+                errors.append(f'{rel}:{number}: {rel.split("/")[0]}/ may not include "{target}": {why}')
                 continue
             theirs = owner.get(target) or (owner.get(target[:-2] + ".cpp") if target.endswith(".h") else None)
             if (mine and theirs and theirs != mine and (mine, target) not in HEADER_ONLY

@@ -172,7 +172,7 @@ void decodeAhead(kit::ClipList& list) {
 
 int paintList(QPainter& painter, Theme t, int y, int listWidth) {
     GalleryModel& gallery = GalleryModel::get();
-    kit::ClipList list(*gallery.model, *gallery.icons, thumbnails());
+    kit::ClipList list(gallery.model->clipParts(), *gallery.icons, thumbnails());
     list.setClips(shown().clips);
     decodeAhead(list);
     kit::KitRoot::set(list, t);

@@ -1,6 +1,7 @@
 #include "ui/kit/ClipActions.h"
 
-#include "app/AppModel.h"
+#include "app/ClipCommands.h"
+#include "app/UIState.h"
 #include "watch/Preferences.h"
 #include "watch/Watcher.h"
 
@@ -9,12 +10,12 @@ namespace {
 
 QString pinLabel(const Clip& clip) { return clip.pinned ? QStringLiteral("Unpin") : QStringLiteral("Pin"); }
 
-void copyWithToast(const Clip& clip, AppModel& app) {
-    app.copy(clip, [&app, secret = clip.isSecret()](bool copied) {
+void copyWithToast(const Clip& clip, ClipParts parts) {
+    parts.commands.copy(clip, [parts, secret = clip.isSecret()](bool copied) {
         if (!copied) return;
-        if (!secret) return app.ui().say(toastCopied);
-        const std::int64_t clearAfter = app.preferences().clearAfter();
-        app.ui().say(clearAfter == 0 ? std::string(toastCopiedForever) : toastCopiedSecret(clearAfter));
+        if (!secret) return parts.ui.say(toastCopied);
+        const std::int64_t clearAfter = parts.preferences.clearAfter();
+        parts.ui.say(clearAfter == 0 ? std::string(toastCopiedForever) : toastCopiedSecret(clearAfter));
     });
 }
 
@@ -47,21 +48,21 @@ std::vector<Item> menu(const Clip& clip) {
     return items;
 }
 
-void run(Action action, const Clip& clip, AppModel& app, bool fromMenu) {
+void run(Action action, const Clip& clip, ClipParts parts, bool fromMenu) {
     switch (action) {
     case Action::copy:
         if (fromMenu)
-            app.copy(clip);
+            parts.commands.copy(clip);
         else
-            copyWithToast(clip, app);
+            copyWithToast(clip, parts);
         return;
-    case Action::peek: return app.reveal(clip);
+    case Action::peek: return parts.commands.reveal(clip);
     case Action::copyClean:
-        if (app.watcher().copyClean(clip)) app.ui().say(toastCopiedClean);
+        if (parts.watcher.copyClean(clip)) parts.ui.say(toastCopiedClean);
         return;
-    case Action::once: return app.watcher().setOnce(clip.id, !clip.once);
-    case Action::pin: return app.togglePin(clip);
-    case Action::remove: return app.remove(clip);
+    case Action::once: return parts.watcher.setOnce(clip.id, !clip.once);
+    case Action::pin: return parts.commands.togglePin(clip);
+    case Action::remove: return parts.commands.remove(clip);
     }
 }
 

@@ -4,16 +4,13 @@
 
 #include <QString>
 
+#include "app/ClipParts.h"
 #include "store/Clip.h"
-
-namespace mulvo {
-class AppModel;
-}
 
 // What can be done with one copy in a clip row: the round buttons shown
 // under the pointer and the items of the row's menu, and doing them. Every
-// action goes through the model; work that answers later holds the model and
-// the clip, never a view, so it finishes when the row is gone.
+// action goes through the model's parts; work that answers later holds those
+// and the clip, never a view, so it finishes when the row is gone.
 namespace mulvo::kit::ClipActions {
 
 enum class Action { copy, peek, copyClean, once, pin, remove };
@@ -39,6 +36,6 @@ std::vector<Item> menu(const Clip& clip);
 
 // Does `action` with `clip` as it is now. A copy from a button says so in a
 // toast; the menu's copy does not.
-void run(Action action, const Clip& clip, AppModel& app, bool fromMenu);
+void run(Action action, const Clip& clip, ClipParts parts, bool fromMenu);
 
 } // namespace mulvo::kit::ClipActions

@@ -15,7 +15,7 @@
 #include <QTextLayout>
 #include <QToolTip>
 
-#include "app/AppModel.h"
+#include "app/UIState.h"
 #include "store/ClipLog.h"
 #include "ui/kit/AppIcons.h"
 #include "ui/kit/Chip.h"
@@ -60,9 +60,9 @@ void drawLine(QPainter& painter, const QRectF& box, const QString& text, const Q
 
 } // namespace
 
-ClipList::ClipList(AppModel& app, AppIcons& icons, Thumbnails& thumbnails, QWidget* parent)
+ClipList::ClipList(ClipParts parts, AppIcons& icons, Thumbnails& thumbnails, QWidget* parent)
     : QWidget(parent),
-      app_(app),
+      parts_(parts),
       icons_(icons),
       thumbnails_(thumbnails),
       titleLine_(lineOf(titleFont(ClipRecord::Style::text))),
@@ -76,8 +76,8 @@ ClipList::ClipList(AppModel& app, AppIcons& icons, Thumbnails& thumbnails, QWidg
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     // The chips read the notice; a chip's width may change the layout.
-    connect(&app_.watcher(), &Watcher::hiddenChanged, this, [this] { relayout(); });
-    connect(&app_.ui(), &UIState::revealedChanged, this, [this] { syncRevealed(); });
+    connect(&parts_.watcher, &Watcher::hiddenChanged, this, [this] { relayout(); });
+    connect(&parts_.ui, &UIState::revealedChanged, this, [this] { syncRevealed(); });
     connect(&thumbnails_, &Thumbnails::arrived, this, [this] { update(); });
 }
 
@@ -122,7 +122,7 @@ void ClipList::settle() {
 
 int ClipList::statusWidth(const ClipRecord& row) const {
     int width = ClipRowLook::statusWidth;
-    if (const auto chip = SecretChip::chip(row.bare, app_.watcher())) {
+    if (const auto chip = SecretChip::chip(row.bare, parts_.watcher)) {
         const QString text = QString::fromStdString(chip->text);
         auto found = chipWidths_.find(text);
         if (found == chipWidths_.end())
@@ -146,7 +146,7 @@ int ClipList::titleHeight(const ClipRecord& row, int textWidth) const {
 }
 
 bool ClipList::isRevealed(const ClipRecord& row) const {
-    return row.bare.isSecret() && app_.ui().revealed().contains(row.bare.id);
+    return row.bare.isSecret() && parts_.ui.revealed().contains(row.bare.id);
 }
 
 int ClipList::extraHeight(const ClipRecord& row, int textWidth) const {
@@ -265,7 +265,7 @@ void ClipList::syncRevealed() {
         shown.text = new FactValue(row->secretText, this);
         shown.text->setFace(revealedFont());
         shown.text->setColour(theme(this).ink());
-        if (row->token()) shown.facts = new TokenFacts(*row->token(), app_.clock(), this);
+        if (row->token()) shown.facts = new TokenFacts(*row->token(), parts_.clock, this);
         for (QWidget* widget : {static_cast<QWidget*>(shown.text), static_cast<QWidget*>(shown.facts)}) {
             if (!widget) continue;
             widget->installEventFilter(this);
@@ -356,7 +356,7 @@ void ClipList::paintRow(QPainter& painter, std::size_t row, Theme t) {
     if (hover) {
         for (const Button& button : buttons(row))
             IconButton::paint(painter, button.rect, button.item.symbol, lit_ == button.item.action, t);
-    } else if (const auto chip = SecretChip::chip(record.bare, app_.watcher())) {
+    } else if (const auto chip = SecretChip::chip(record.bare, parts_.watcher)) {
         const QString label = QString::fromStdString(chip->text);
         const qreal right = box.right() + 1 - padX;
         Chip::paint(painter, QRectF(right - Chip::size(label).width(), box.top(), 0, box.height()), label, chip->tone,
@@ -412,7 +412,7 @@ void ClipList::paintSubline(QPainter& painter, const ClipRecord& row, const QRec
     const qreal right = box.right();
     if (row.bare.isSecret() && !isRevealed(row)) {
         std::optional<ExpiryNote::Note> note;
-        if (const auto expires = row.expiry()) note = ExpiryNote::note(*expires, nowOf(app_.clock()));
+        if (const auto expires = row.expiry()) note = ExpiryNote::note(*expires, nowOf(parts_.clock));
         const QString noteText = note ? QString::fromStdString(note->text) : QString();
         const qreal noteWidth = note ? QFontMetricsF(ExpiryNote::font()).horizontalAdvance(noteText) : 0;
         const qreal maskedRoom = right - x - (note ? noteWidth + sublineSpacing : 0);
@@ -486,10 +486,10 @@ std::optional<ClipList::Button> ClipList::buttonAt(QPoint point) const {
 void ClipList::run(const Uuid& id, ClipActions::Action action, bool fromMenu) {
     // As the history holds it now; nothing when it is gone. A copy, since
     // the action may change the history under it.
-    const Clip* found = app_.log().find(id);
+    const Clip* found = parts_.log.find(id);
     if (!found) return;
     const Clip clip = *found;
-    ClipActions::run(action, clip, app_, fromMenu);
+    ClipActions::run(action, clip, parts_, fromMenu);
 }
 
 void ClipList::press(std::size_t row, ClipActions::Action action) { run(rows_[row]->bare.id, action, false); }

@@ -7,16 +7,13 @@
 
 #include <QWidget>
 
+#include "app/ClipParts.h"
 #include "app/Theme.h"
 #include "store/Clip.h"
 #include "ui/kit/ClipActions.h"
 #include "ui/kit/ClipRecord.h"
 
 class QMenu;
-
-namespace mulvo {
-class AppModel;
-}
 
 // A run of copies as one bordered card of rows. The rows are painted, not
 // widgets, so that the Clipboard page shows its 2000 copies at once: each
@@ -45,8 +42,8 @@ public:
     // Records kept for clips no longer shown, at most.
     static constexpr std::size_t knownLimit = 4000;
 
-    // `app`, `icons` and `thumbnails` outlive the list.
-    ClipList(AppModel& app, AppIcons& icons, Thumbnails& thumbnails, QWidget* parent = nullptr);
+    // `parts`, `icons` and `thumbnails` outlive the list.
+    ClipList(ClipParts parts, AppIcons& icons, Thumbnails& thumbnails, QWidget* parent = nullptr);
     ~ClipList() override;
 
     // The clips to show, in order; the page calls it after each change of
@@ -135,7 +132,7 @@ private:
     void moveCurrent(int by);
     void openMenu(std::size_t row, QPoint global);
 
-    AppModel& app_;
+    ClipParts parts_;
     AppIcons& icons_;
     Thumbnails& thumbnails_;
     std::vector<std::shared_ptr<ClipRecord>> rows_;

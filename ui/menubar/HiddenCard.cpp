@@ -3,18 +3,15 @@
 #include <QCursor>
 #include <QPointer>
 
-#include "app/AppModel.h"
 #include "ui/kit/ScreenFit.h"
 #include "ui/menubar/FloatingPanel.h"
 #include "watch/Preferences.h"
 
 namespace mulvo {
 
-HiddenCard::HiddenCard(AppModel& app, Clock& clock, Scheduler& scheduler, ColorScheme& scheme, QObject* parent)
+HiddenCard::HiddenCard(HiddenCardView::Services services, ColorScheme& scheme, QObject* parent)
     : QObject(parent),
-      app_(app),
-      clock_(clock),
-      scheduler_(scheduler),
+      services_(services),
       scheme_(scheme) {}
 
 HiddenCard::~HiddenCard() { hideTask_.cancel(); }
@@ -28,7 +25,7 @@ QPoint HiddenCard::corner(const QRect& available) {
 }
 
 void HiddenCard::show(const HiddenNotice&) {
-    if (!app_.preferences().showCard()) return;
+    if (!services_.preferences.showCard()) return;
     if (!panel_) make();
     // Window sharing has no X11 form: nothing keeps a window out of a capture.
     place();
@@ -38,7 +35,7 @@ void HiddenCard::show(const HiddenNotice&) {
 
 void HiddenCard::make() {
     panel_ = std::make_unique<FloatingPanel>(title, FloatingPanel::Role::notification, size);
-    auto* root = new HiddenCardRoot(app_, clock_, scheduler_, scheme_);
+    auto* root = new HiddenCardRoot(services_, scheme_);
     panel_->setContent(root);
     connect(&root->view(), &HiddenCardView::hoverChanged, this, &HiddenCard::hovered);
     connect(&root->view(), &HiddenCardView::closeRequested, this, &HiddenCard::hide);
@@ -51,7 +48,7 @@ void HiddenCard::place() {
 
 void HiddenCard::scheduleHide(Seconds after) {
     hideTask_.cancel();
-    hideTask_ = scheduler_.after(after, [self = QPointer<HiddenCard>(this)] {
+    hideTask_ = services_.scheduler.after(after, [self = QPointer<HiddenCard>(this)] {
         if (self) self->hide();
     });
 }

@@ -10,7 +10,6 @@
 
 namespace mulvo {
 
-class AppModel;
 class ColorScheme;
 class FloatingPanel;
 struct HiddenNotice;
@@ -33,7 +32,7 @@ public:
     static constexpr const char* title = "Mulvo corner card";
 
     // Everything given outlives the card.
-    HiddenCard(AppModel& app, Clock& clock, Scheduler& scheduler, ColorScheme& scheme, QObject* parent = nullptr);
+    HiddenCard(HiddenCardView::Services services, ColorScheme& scheme, QObject* parent = nullptr);
     ~HiddenCard() override;
 
     // The card's window once made at the first show, else null.
@@ -55,9 +54,7 @@ private:
     void place();
     void hovered(bool inside);
 
-    AppModel& app_;
-    Clock& clock_;
-    Scheduler& scheduler_;
+    HiddenCardView::Services services_;
     ColorScheme& scheme_;
     std::unique_ptr<FloatingPanel> panel_;
     TimerHandle hideTask_;

@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <QPointer>
 
-#include "app/AppModel.h"
+#include "app/UIState.h"
 #include "store/ClipLog.h"
 #include "ui/kit/Font.h"
 #include "ui/kit/IconButton.h"
@@ -31,13 +31,13 @@ CutLabel* cut(QWidget* label) { return static_cast<CutLabel*>(label); }
 
 } // namespace
 
-HiddenCardView::HiddenCardView(AppModel& app, Clock& clock, Scheduler& scheduler, QWidget* parent)
+HiddenCardView::HiddenCardView(Services services, QWidget* parent)
     : QWidget(parent),
-      app_(app),
-      watcher_(app.watcher()),
-      preferences_(app.preferences()),
-      clock_(clock),
-      scheduler_(scheduler),
+      log_(services.log),
+      watcher_(services.watcher),
+      preferences_(services.preferences),
+      clock_(services.clock),
+      scheduler_(services.scheduler),
       title_(new CutLabel(kit::Font::serif(17, QFont::DemiBold), &Theme::ink)),
       source_(new CutLabel(kit::Font::ui(12), &Theme::ink3)),
       countdown_(new kit::InkLabel({}, kit::Font::ui(12.5), &Theme::ink2)),
@@ -91,7 +91,7 @@ void HiddenCardView::refresh() {
     source_->setVisible(texts.source.has_value());
 
     const std::optional<HiddenNotice>& notice = watcher_.hidden();
-    const Clip* clip = notice ? app_.log().find(notice->clipID) : nullptr;
+    const Clip* clip = notice ? log_.find(notice->clipID) : nullptr;
     setButtons(clip && clip->mixed && preferences_.offerCleanCopy());
     tick();
 }
@@ -124,7 +124,7 @@ void HiddenCardView::setButtons(bool offerClean) {
     if (offerClean) {
         add("Copy without keys", Kind::primary, [this] {
             const std::optional<HiddenNotice>& notice = watcher_.hidden();
-            if (const Clip* clip = notice ? app_.log().find(notice->clipID) : nullptr) {
+            if (const Clip* clip = notice ? log_.find(notice->clipID) : nullptr) {
                 const Clip copy = *clip;
                 (void)watcher_.copyClean(copy);
             }
@@ -174,13 +174,13 @@ void HiddenCardView::hideEvent(QHideEvent* event) {
     ticks_.cancel();
 }
 
-HiddenCardRoot::HiddenCardRoot(AppModel& app, Clock& clock, Scheduler& scheduler, ColorScheme& scheme, QWidget* parent)
+HiddenCardRoot::HiddenCardRoot(HiddenCardView::Services services, ColorScheme& scheme, QWidget* parent)
     : QWidget(parent),
-      view_(new HiddenCardView(app, clock, scheduler, this)) {
+      view_(new HiddenCardView(services, this)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view_);
-    kit::KitRoot::follow(*this, app.ui(), scheme);
+    kit::KitRoot::follow(*this, services.ui, scheme);
 }
 
 } // namespace mulvo

@@ -10,9 +10,10 @@ class QHBoxLayout;
 
 namespace mulvo {
 
-class AppModel;
+class ClipLog;
 class ColorScheme;
 class Preferences;
+class UIState;
 class Watcher;
 namespace kit {
 class InkLabel;
@@ -31,8 +32,17 @@ public:
     static constexpr QSize cardSize{350, 168};
     static constexpr Seconds tickInterval{1};
 
-    // The model, clock and scheduler outlive the view.
-    HiddenCardView(AppModel& app, Clock& clock, Scheduler& scheduler, QWidget* parent = nullptr);
+    // What the card reads and drives; all outlive it.
+    struct Services {
+        const ClipLog& log; // the notice's clip
+        Watcher& watcher;
+        Preferences& preferences;
+        UIState& ui; // the root's palette
+        Clock& clock;
+        Scheduler& scheduler;
+    };
+
+    explicit HiddenCardView(Services services, QWidget* parent = nullptr);
     ~HiddenCardView() override;
 
 Q_SIGNALS:
@@ -55,7 +65,7 @@ private:
     void tick();
     void setButtons(bool offerClean);
 
-    AppModel& app_;
+    const ClipLog& log_;
     Watcher& watcher_;
     Preferences& preferences_;
     Clock& clock_;
@@ -74,7 +84,7 @@ private:
 class HiddenCardRoot final : public QWidget {
 public:
     // `scheme` outlives the root.
-    HiddenCardRoot(AppModel& app, Clock& clock, Scheduler& scheduler, ColorScheme& scheme, QWidget* parent = nullptr);
+    HiddenCardRoot(HiddenCardView::Services services, ColorScheme& scheme, QWidget* parent = nullptr);
 
     HiddenCardView& view() const { return *view_; }
 

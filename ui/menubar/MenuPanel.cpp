@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <QPointer>
 
-#include "app/AppModel.h"
+#include "app/ClipCommands.h"
 #include "store/ClipLog.h"
 #include "ui/kit/Font.h"
 #include "ui/kit/GroupLabel.h"
@@ -87,10 +87,9 @@ void MenuRow::leaveEvent(QEvent* event) {
     update();
 }
 
-MenuPanel::MenuPanel(AppModel& app, Clock& clock, Actions actions, QWidget* parent)
+MenuPanel::MenuPanel(ClipParts parts, Actions actions, QWidget* parent)
     : QWidget(parent),
-      app_(app),
-      clock_(clock),
+      parts_(parts),
       actions_(std::move(actions)),
       status_(new CutLabel(kit::Font::ui(12), &Theme::ink3)),
       notice_(new NoticeBlock),
@@ -113,7 +112,7 @@ MenuPanel::MenuPanel(AppModel& app, Clock& clock, Actions actions, QWidget* pare
     header->addLayout(names, 1);
 
     auto* wipe = new kit::PillButton("Wipe now", PillButtonStyle::pill(Kind::secondary, true));
-    connect(wipe, &QAbstractButton::clicked, this, [this] { app_.watcher().clearNow(); });
+    connect(wipe, &QAbstractButton::clicked, this, [this] { parts_.watcher.clearNow(); });
     auto* block = new QHBoxLayout(notice_);
     block->setContentsMargins(10, 10, 10, 10);
     block->setSpacing(8);
@@ -147,10 +146,10 @@ MenuPanel::MenuPanel(AppModel& app, Clock& clock, Actions actions, QWidget* pare
     column->addStretch(1);
     column->addLayout(buttons);
 
-    Watcher& watcher = app_.watcher();
+    Watcher& watcher = parts_.watcher;
     connect(&watcher, &Watcher::revisionChanged, this, &MenuPanel::refresh);
     connect(&watcher, &Watcher::hiddenChanged, this, &MenuPanel::refresh);
-    connect(&app_.preferences(), &Preferences::shortcutChanged, this, &MenuPanel::refresh);
+    connect(&parts_.preferences, &Preferences::shortcutChanged, this, &MenuPanel::refresh);
     refresh();
 }
 
@@ -165,11 +164,11 @@ QString MenuPanel::status(const std::vector<Clip>& clips, WallTime now) {
 }
 
 void MenuPanel::refresh() {
-    status_->setText(status(app_.log().clips(), clock_.now()));
-    const std::optional<HiddenNotice>& notice = app_.watcher().hidden();
+    status_->setText(status(parts_.log.clips(), parts_.clock.now()));
+    const std::optional<HiddenNotice>& notice = parts_.watcher.hidden();
     notice_->setVisible(notice.has_value());
     if (notice) noticeText_->setText(qs(notice->kind + " is on the clipboard now"));
-    find_->setText(qs("Find " + PickerShortcuts::text(app_.preferences().shortcut())));
+    find_->setText(qs("Find " + PickerShortcuts::text(parts_.preferences.shortcut())));
     find_->updateGeometry();
     fillRecent();
 }
@@ -182,8 +181,8 @@ void MenuPanel::fillRecent() {
     auto* caption = new kit::GroupLabel("Last few copies");
     caption->setContentsMargins(0, 0, 0, 4);
     recent_->addWidget(caption);
-    const std::vector<Clip>& clips = app_.log().clips();
-    const WallTime now = clock_.now();
+    const std::vector<Clip>& clips = parts_.log.clips();
+    const WallTime now = parts_.clock.now();
     for (std::size_t i = 0; i < clips.size() && i < recentRows; ++i) {
         auto* row = new MenuRow(clips[i], now);
         connect(row, &QAbstractButton::clicked, this, [this, clip = clips[i]] { copy(clip); });
@@ -201,7 +200,7 @@ void MenuPanel::fillRecent() {
 
 void MenuPanel::copy(const Clip& clip) {
     ++copying_;
-    app_.copy(clip, [self = QPointer<MenuPanel>(this)](bool copied) {
+    parts_.commands.copy(clip, [self = QPointer<MenuPanel>(this)](bool copied) {
         if (!self) return;
         --self->copying_;
         if (copied && self->actions_.close) self->actions_.close();
@@ -213,14 +212,13 @@ void MenuPanel::paintEvent(QPaintEvent*) {
     drawCard(*this, 18, t.card(), t.line());
 }
 
-MenuPanelRoot::MenuPanelRoot(AppModel& app, Clock& clock, ColorScheme& scheme, MenuPanel::Actions actions,
-                             QWidget* parent)
+MenuPanelRoot::MenuPanelRoot(ClipParts parts, ColorScheme& scheme, MenuPanel::Actions actions, QWidget* parent)
     : QWidget(parent),
-      panel_(new MenuPanel(app, clock, std::move(actions), this)) {
+      panel_(new MenuPanel(parts, std::move(actions), this)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(panel_);
-    kit::KitRoot::follow(*this, app.ui(), scheme);
+    kit::KitRoot::follow(*this, parts.ui, scheme);
 }
 
 } // namespace mulvo

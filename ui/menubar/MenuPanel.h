@@ -5,6 +5,7 @@
 #include <QSize>
 #include <QWidget>
 
+#include "app/ClipParts.h"
 #include "platform/Clock.h"
 #include "store/Clip.h"
 
@@ -12,7 +13,6 @@ class QVBoxLayout;
 
 namespace mulvo {
 
-class AppModel;
 class ColorScheme;
 class CutLabel;
 namespace kit {
@@ -54,8 +54,8 @@ public:
         std::function<void()> close;
     };
 
-    // The model and clock outlive the panel.
-    MenuPanel(AppModel& app, Clock& clock, Actions actions, QWidget* parent = nullptr);
+    // The parts outlive the panel.
+    MenuPanel(ClipParts parts, Actions actions, QWidget* parent = nullptr);
 
     // The status line for the history as it stands at `now`.
     static QString status(const std::vector<Clip>& clips, WallTime now);
@@ -70,8 +70,7 @@ private:
     void fillRecent();
     void copy(const Clip& clip);
 
-    AppModel& app_;
-    Clock& clock_;
+    ClipParts parts_;
     Actions actions_;
     CutLabel* status_;
     QWidget* notice_;
@@ -86,8 +85,7 @@ private:
 class MenuPanelRoot final : public QWidget {
 public:
     // `scheme` outlives the root.
-    MenuPanelRoot(AppModel& app, Clock& clock, ColorScheme& scheme, MenuPanel::Actions actions,
-                  QWidget* parent = nullptr);
+    MenuPanelRoot(ClipParts parts, ColorScheme& scheme, MenuPanel::Actions actions, QWidget* parent = nullptr);
 
     MenuPanel& panel() const { return *panel_; }
 

@@ -5,7 +5,8 @@
 #include <QPainterPath>
 #include <QTextLayout>
 
-#include "app/AppModel.h"
+#include "app/ClipCommands.h"
+#include "app/UIState.h"
 #include "app/Paster.h"
 #include "base/Unicode.h"
 #include "store/TokenInfo.h"
@@ -160,15 +161,15 @@ QString OpenRow::pasteLabel(bool asksPassword, bool pastes) {
     return pastes ? QStringLiteral("Paste") : QStringLiteral("Copy");
 }
 
-OpenRow::OpenRow(AppModel& app, Paster& paster, kit::Thumbnails& thumbnails, Clip clip, QWidget* parent)
+OpenRow::OpenRow(ClipParts parts, Paster& paster, kit::Thumbnails& thumbnails, Clip clip, QWidget* parent)
     : QWidget(parent),
-      app_(app),
+      parts_(parts),
       paster_(paster),
       thumbnails_(thumbnails),
       clip_(std::move(clip)),
       column_(new QVBoxLayout(this)),
       buttons_(new QHBoxLayout) {
-    const Date now = std::chrono::time_point_cast<Date::duration>(app.clock().now());
+    const Date now = std::chrono::time_point_cast<Date::duration>(parts.clock.now());
     QString subline = qs(kit::Words::day(clip_.date, now)) + QStringLiteral(", ") + qs(kit::Words::time(clip_.date));
     if (clip_.source) subline = qs(clip_.source->name) + QStringLiteral(" · ") + subline;
     auto* title = new ClampedText(qs(clip_.title()), kit::Font::serif(16, QFont::DemiBold), &Theme::ink, 1);
@@ -191,13 +192,13 @@ OpenRow::OpenRow(AppModel& app, Paster& paster, kit::Thumbnails& thumbnails, Cli
     column_->addLayout(buttons_);
     setAccessibleName(qs(clip_.title()));
 
-    connect(&app.ui(), &UIState::revealedChanged, this, &OpenRow::refresh);
-    connect(&app.preferences(), &Preferences::askToShowChanged, this, &OpenRow::refresh);
-    connect(&app.preferences(), &Preferences::pasteDirectlyChanged, this, &OpenRow::refresh);
+    connect(&parts.ui, &UIState::revealedChanged, this, &OpenRow::refresh);
+    connect(&parts.preferences, &Preferences::askToShowChanged, this, &OpenRow::refresh);
+    connect(&parts.preferences, &Preferences::pasteDirectlyChanged, this, &OpenRow::refresh);
     refresh();
 }
 
-bool OpenRow::peeked() const { return app_.ui().revealed().contains(clip_.id); }
+bool OpenRow::peeked() const { return parts_.ui.revealed().contains(clip_.id); }
 
 void OpenRow::refresh() {
     const bool shown = peeked();
@@ -221,12 +222,12 @@ QWidget* OpenRow::contents(bool shown) {
         text->setObjectName("peekedText");
         text->setTextInteractionFlags(Qt::TextSelectableByMouse);
         const std::optional<TokenInfo> info = TokenInfo::read(clip_.text.value_or(""));
-        QWidget* facts = info ? new kit::TokenFacts(*info, app_.clock()) : nullptr;
+        QWidget* facts = info ? new kit::TokenFacts(*info, parts_.clock) : nullptr;
         if (facts) facts->setObjectName("facts");
         return stack(10, {text, facts});
     }
     if (clip_.isSecret()) {
-        auto* note = new kit::ExpiryNote(app_.clock());
+        auto* note = new kit::ExpiryNote(parts_.clock);
         note->setClip(clip_);
         auto* rest = new RestLine(clip_.masked ? qs(*clip_.masked) : QStringLiteral("••••"));
         rest->setObjectName("rest");
@@ -253,19 +254,21 @@ void OpenRow::setButtons(bool shown) {
         buttons_->addWidget(button);
         return button;
     };
-    const bool asks = clip_.isSecret() && app_.preferences().askToShow();
-    const bool pastes = app_.preferences().pasteDirectly() && paster_.allowed();
+    const bool asks = clip_.isSecret() && parts_.preferences.askToShow();
+    const bool pastes = parts_.preferences.pasteDirectly() && paster_.allowed();
     add(pasteLabel(asks, pastes), Kind::primary, [this] { Q_EMIT chosen(clip_); });
     if (clip_.mixed) add(QStringLiteral("Without keys"), Kind::secondary, [this] { Q_EMIT chosenClean(clip_); });
     if (clip_.isSecret()) {
         add(QStringLiteral("Once"), Kind::secondary, [this] {
             const Clip clip = clip_;
-            app_.watcher().setOnce(clip.id, true);
+            parts_.watcher.setOnce(clip.id, true);
             Q_EMIT chosen(clip);
         })->setToolTip(onceHelp);
     }
-    if (clip_.isSecret() && !shown) add(QStringLiteral("Peek"), Kind::secondary, [this] { app_.reveal(clip_); });
-    add(clip_.pinned ? QStringLiteral("Unpin") : QStringLiteral("Pin"), Kind::quiet, [this] { app_.togglePin(clip_); });
+    if (clip_.isSecret() && !shown)
+        add(QStringLiteral("Peek"), Kind::secondary, [this] { parts_.commands.reveal(clip_); });
+    add(clip_.pinned ? QStringLiteral("Unpin") : QStringLiteral("Pin"), Kind::quiet,
+        [this] { parts_.commands.togglePin(clip_); });
     buttons_->addStretch(1);
     buttons_->addWidget(new kit::InkLabel(QStringLiteral("enter"), kit::Font::ui(11), &Theme::ink3));
     for (int i = 0; i < buttons_->count(); ++i)

@@ -1,13 +1,13 @@
 #pragma once
 #include <QWidget>
 
+#include "app/ClipParts.h"
 #include "store/Clip.h"
 
 class QBoxLayout;
 
 namespace mulvo {
 
-class AppModel;
 class Paster;
 namespace kit {
 class Thumbnails;
@@ -33,8 +33,8 @@ public:
     // secret is copied back, and whether the copy is pasted as well.
     static QString pasteLabel(bool asksPassword, bool pastes);
 
-    // The model, paster and picture cache outlive the row.
-    OpenRow(AppModel& app, Paster& paster, kit::Thumbnails& thumbnails, Clip clip, QWidget* parent = nullptr);
+    // The parts, paster and picture cache outlive the row.
+    OpenRow(ClipParts parts, Paster& paster, kit::Thumbnails& thumbnails, Clip clip, QWidget* parent = nullptr);
 
     const Clip& clip() const { return clip_; }
     // Whether its secret is shown unmasked.
@@ -60,7 +60,7 @@ private:
     QWidget* contents(bool peeked);
     void setButtons(bool peeked);
 
-    AppModel& app_;
+    ClipParts parts_;
     Paster& paster_;
     kit::Thumbnails& thumbnails_;
     Clip clip_;

@@ -5,7 +5,8 @@
 #include <QLineEdit>
 #include <QPixmap>
 
-#include "app/AppModel.h"
+#include "app/ClipCommands.h"
+#include "app/UIState.h"
 #include "app/Paster.h"
 #include "platform/ActiveWindowWatch.h"
 #include "platform/ShortcutGrab.h"
@@ -21,11 +22,11 @@
 
 namespace mulvo {
 
-PickerController::PickerController(AppModel& app, Services services, QObject* parent)
+PickerController::PickerController(ClipParts parts, Services services, QObject* parent)
     : QObject(parent),
-      app_(app),
+      parts_(parts),
       services_(services),
-      model_(std::make_unique<PickerModel>(app.log(), app.watcher())) {}
+      model_(std::make_unique<PickerModel>(parts.log, parts.watcher)) {}
 
 PickerController::~PickerController() {
     paste_.cancel();
@@ -54,7 +55,7 @@ void PickerController::toggle() {
 
 void PickerController::make() {
     panel_ = std::make_unique<KeyPanel>(services_.pointer, KeyPanel::pickerTitle, PickerView::cardSize);
-    root_ = new PickerRoot(app_, *model_, services_.paster, services_.thumbnails, services_.scheme);
+    root_ = new PickerRoot(parts_, *model_, services_.paster, services_.thumbnails, services_.scheme);
     panel_->setContent(root_);
     QLineEdit& field = root_->view().searchField();
     panel_->setKeyWidget(&field);
@@ -109,14 +110,14 @@ void PickerController::activated(std::uint32_t window) {
 
 void PickerController::choose(const Clip& clip) {
     if (asking_) return;
-    const bool asks = clip.isSecret() && app_.preferences().askToShow() && !app_.ui().revealed().contains(clip.id);
+    const bool asks = clip.isSecret() && parts_.preferences.askToShow() && !parts_.ui.revealed().contains(clip.id);
     if (asks) {
         // The desktop's password dialog needs the keyboard; a second Return
         // cannot start a second copy meanwhile.
         asking_ = true;
         if (panel_) panel_->releaseKeys();
     }
-    app_.copy(clip, [this, alive = std::weak_ptr<const bool>(alive_)](bool copied) {
+    parts_.commands.copy(clip, [this, alive = std::weak_ptr<const bool>(alive_)](bool copied) {
         if (alive.expired()) return;
         asking_ = false;
         if (!copied) {
@@ -128,14 +129,14 @@ void PickerController::choose(const Clip& clip) {
 }
 
 void PickerController::chooseClean(const Clip& clip) {
-    if (asking_ || !app_.watcher().copyClean(clip)) return;
+    if (asking_ || !parts_.watcher.copyClean(clip)) return;
     pasteOrSay(copiedCleanToast);
 }
 
 void PickerController::pasteOrSay(const char* toast) {
     close();
-    if (!app_.preferences().pasteDirectly() || !services_.paster.allowed()) {
-        app_.ui().say(toast);
+    if (!parts_.preferences.pasteDirectly() || !services_.paster.allowed()) {
+        parts_.ui.say(toast);
         return;
     }
     paste_.cancel();
@@ -146,9 +147,9 @@ void PickerController::pasteOrSay(const char* toast) {
         const bool there = target_ && services_.workspace.activeWindow() == target_;
         const Terminals::PasteKeys keys = there ? pasteKeys(*target_) : Terminals::PasteKeys::none;
         if (!there)
-            app_.ui().say(toast);
+            parts_.ui.say(toast);
         else if (keys == Terminals::PasteKeys::none)
-            app_.ui().say(terminalToast);
+            parts_.ui.say(terminalToast);
         else
             services_.paster.pressCommandV(keys == Terminals::PasteKeys::controlShift);
     });
@@ -164,7 +165,7 @@ bool PickerController::isShortcut(const QKeyEvent& event) const {
     // those two differ.
     if (event.nativeScanCode() != services_.shortcut.keyCode()) return false;
     const Qt::KeyboardModifiers held = event.modifiers();
-    const ShortcutModifiers wanted = PickerShortcuts::modifiers(app_.preferences().shortcut());
+    const ShortcutModifiers wanted = PickerShortcuts::modifiers(parts_.preferences.shortcut());
     return ShortcutModifiers{held.testFlag(Qt::ControlModifier), held.testFlag(Qt::AltModifier),
                              held.testFlag(Qt::ShiftModifier), held.testFlag(Qt::MetaModifier)} == wanted;
 }
@@ -188,13 +189,13 @@ bool PickerController::key(const QKeyEvent& event) {
     case Qt::Key_Up: model_->moveUp(); return true;
     case Qt::Key_Backspace:
         if (!control) return false;
-        if (selected) app_.remove(Clip(*selected));
+        if (selected) parts_.commands.remove(Clip(*selected));
         return true;
     default: break;
     }
     if (!control) return false;
     if (event.key() == Qt::Key_P && selected) {
-        app_.togglePin(Clip(*selected));
+        parts_.commands.togglePin(Clip(*selected));
         return true;
     }
     if (event.key() >= Qt::Key_1 && event.key() <= Qt::Key_9) {

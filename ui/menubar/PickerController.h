@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include "app/ClipParts.h"
 #include "platform/Clock.h"
 #include "platform/linux/Terminals.h"
 #include "store/Clip.h"
@@ -16,7 +17,6 @@ class QWidget;
 namespace mulvo {
 
 class ActiveWindowWatch;
-class AppModel;
 class ColorScheme;
 class DesktopEntries;
 class KeyPanel;
@@ -63,7 +63,7 @@ public:
     };
 
     // Everything given outlives the controller.
-    PickerController(AppModel& app, Services services, QObject* parent = nullptr);
+    PickerController(ClipParts parts, Services services, QObject* parent = nullptr);
     ~PickerController() override;
 
     bool isOpen() const;
@@ -100,7 +100,7 @@ private:
     Terminals::PasteKeys pasteKeys(std::uint32_t window);
     void activated(std::uint32_t window);
 
-    AppModel& app_;
+    ClipParts parts_;
     Services services_;
     std::unique_ptr<PickerModel> model_;
     std::unique_ptr<KeyPanel> panel_;

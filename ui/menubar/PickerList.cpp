@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <QScrollBar>
 
-#include "app/AppModel.h"
+#include "platform/Clock.h"
 #include "ui/kit/Easing.h"
 #include "ui/kit/Font.h"
 #include "ui/kit/KitRoot.h"
@@ -17,9 +17,10 @@
 
 namespace mulvo {
 
-PickerList::PickerList(AppModel& app, PickerModel& model, Paster& paster, kit::Thumbnails& thumbnails, QWidget* parent)
+PickerList::PickerList(ClipParts parts, PickerModel& model, Paster& paster, kit::Thumbnails& thumbnails,
+                       QWidget* parent)
     : QAbstractScrollArea(parent),
-      app_(app),
+      parts_(parts),
       model_(model),
       paster_(paster),
       thumbnails_(thumbnails),
@@ -108,7 +109,7 @@ void PickerList::refresh() {
         // The old row may be the sender of what led here: it goes once its
         // handler is done.
         if (open_) open_->deleteLater();
-        open_ = new OpenRow(app_, paster_, thumbnails_, *selected, openBox_);
+        open_ = new OpenRow(parts_, paster_, thumbnails_, *selected, openBox_);
         connect(open_, &OpenRow::chosen, this, &PickerList::chosen);
         connect(open_, &OpenRow::chosenClean, this, &PickerList::chosenClean);
         connect(open_, &OpenRow::reshaped, this, &PickerList::place);
@@ -174,7 +175,7 @@ void PickerList::paintEvent(QPaintEvent*) {
                          Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, emptyText());
         return;
     }
-    const Date now = std::chrono::time_point_cast<Date::duration>(app_.clock().now());
+    const Date now = std::chrono::time_point_cast<Date::duration>(parts_.clock.now());
     const std::optional<std::size_t> selected = model_.selectedIndex();
     std::optional<std::size_t> first = rowAt(QPoint(padding, 0));
     std::size_t index = first.value_or(0);

@@ -5,11 +5,11 @@
 #include <QAbstractScrollArea>
 #include <QPointer>
 
+#include "app/ClipParts.h"
 #include "store/Clip.h"
 
 namespace mulvo {
 
-class AppModel;
 class OpenRow;
 class Paster;
 class PickerModel;
@@ -33,8 +33,8 @@ public:
     static constexpr int openMs = 150;
     static constexpr int scrollMs = 120;
 
-    // The models, paster and picture cache outlive the list.
-    PickerList(AppModel& app, PickerModel& model, Paster& paster, kit::Thumbnails& thumbnails,
+    // The parts, model, paster and picture cache outlive the list.
+    PickerList(ClipParts parts, PickerModel& model, Paster& paster, kit::Thumbnails& thumbnails,
                QWidget* parent = nullptr);
 
     // The text shown in place of rows: none while there are results.
@@ -68,7 +68,7 @@ private:
     int contentHeight();
     void keepInView();
 
-    AppModel& app_;
+    ClipParts parts_;
     PickerModel& model_;
     Paster& paster_;
     kit::Thumbnails& thumbnails_;

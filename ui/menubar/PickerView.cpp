@@ -5,7 +5,6 @@
 #include <QLineEdit>
 #include <QPainter>
 
-#include "app/AppModel.h"
 #include "ui/kit/Divider2.h"
 #include "ui/kit/Font.h"
 #include "ui/kit/InkLabel.h"
@@ -18,12 +17,13 @@
 
 namespace mulvo {
 
-PickerView::PickerView(AppModel& app, PickerModel& model, Paster& paster, kit::Thumbnails& thumbnails, QWidget* parent)
+PickerView::PickerView(ClipParts parts, PickerModel& model, Paster& paster, kit::Thumbnails& thumbnails,
+                       QWidget* parent)
     : QWidget(parent),
       model_(model),
       field_(new QLineEdit),
       count_(new kit::InkLabel({}, kit::Font::ui(12), &Theme::ink3)),
-      list_(new PickerList(app, model, paster, thumbnails)) {
+      list_(new PickerList(parts, model, paster, thumbnails)) {
     // The panel sets the height: a short screen takes it from the list.
     setFixedWidth(cardSize.width());
     setMinimumHeight(minimumHeight);
@@ -97,14 +97,14 @@ void PickerView::paintEvent(QPaintEvent*) {
                        QPen(t.line2(), 1));
 }
 
-PickerRoot::PickerRoot(AppModel& app, PickerModel& model, Paster& paster, kit::Thumbnails& thumbnails,
+PickerRoot::PickerRoot(ClipParts parts, PickerModel& model, Paster& paster, kit::Thumbnails& thumbnails,
                        ColorScheme& scheme, QWidget* parent)
     : QWidget(parent),
-      view_(new PickerView(app, model, paster, thumbnails, this)) {
+      view_(new PickerView(parts, model, paster, thumbnails, this)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view_);
-    kit::KitRoot::follow(*this, app.ui(), scheme);
+    kit::KitRoot::follow(*this, parts.ui, scheme);
 }
 
 } // namespace mulvo

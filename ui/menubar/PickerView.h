@@ -2,13 +2,13 @@
 #include <QSize>
 #include <QWidget>
 
+#include "app/ClipParts.h"
 #include "store/Clip.h"
 
 class QLineEdit;
 
 namespace mulvo {
 
-class AppModel;
 class ColorScheme;
 class Paster;
 class PickerList;
@@ -34,8 +34,8 @@ public:
     static constexpr qreal radius = 18;
     static constexpr const char* prompt = "Find a copy";
 
-    // The models, paster and picture cache outlive the view.
-    PickerView(AppModel& app, PickerModel& model, Paster& paster, kit::Thumbnails& thumbnails,
+    // The parts, model, paster and picture cache outlive the view.
+    PickerView(ClipParts parts, PickerModel& model, Paster& paster, kit::Thumbnails& thumbnails,
                QWidget* parent = nullptr);
 
     QLineEdit& searchField() const { return *field_; }
@@ -65,7 +65,7 @@ private:
 class PickerRoot final : public QWidget {
 public:
     // `scheme` outlives the root.
-    PickerRoot(AppModel& app, PickerModel& model, Paster& paster, kit::Thumbnails& thumbnails, ColorScheme& scheme,
+    PickerRoot(ClipParts parts, PickerModel& model, Paster& paster, kit::Thumbnails& thumbnails, ColorScheme& scheme,
                QWidget* parent = nullptr);
 
     PickerView& view() const { return *view_; }

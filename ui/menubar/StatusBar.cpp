@@ -9,7 +9,6 @@
 #include <QSystemTrayIcon>
 #include <QWidget>
 
-#include "app/AppModel.h"
 #include "platform/FloatingWindow.h"
 #include "ui/kit/ScreenFit.h"
 #include "ui/menubar/KeyPanel.h"
@@ -35,10 +34,9 @@ void nameTrayWindow() {
 
 } // namespace
 
-StatusBar::StatusBar(AppModel& app, Clock& clock, ColorScheme& scheme, PointerWatch& pointer, QObject* parent)
+StatusBar::StatusBar(ClipParts parts, ColorScheme& scheme, PointerWatch& pointer, QObject* parent)
     : QObject(parent),
-      app_(app),
-      clock_(clock),
+      parts_(parts),
       scheme_(scheme),
       pointer_(pointer) {}
 
@@ -63,8 +61,8 @@ void StatusBar::install() {
 }
 
 void StatusBar::watch() {
-    connect(&app_.watcher(), &Watcher::hiddenChanged, this, [this] {
-        if (filled_ == app_.watcher().hidden().has_value()) return;
+    connect(&parts_.watcher, &Watcher::hiddenChanged, this, [this] {
+        if (filled_ == parts_.watcher.hidden().has_value()) return;
         draw();
     });
 }
@@ -75,7 +73,7 @@ QColor StatusBar::color() {
 }
 
 void StatusBar::draw() {
-    filled_ = app_.watcher().hidden().has_value();
+    filled_ = parts_.watcher.hidden().has_value();
     item_->setIcon(Padlock::icon(filled_, color()));
     nameTrayWindow();
 }
@@ -159,7 +157,7 @@ void StatusBar::makePanel() {
             if (self) self->close();
         },
     };
-    auto* root = new MenuPanelRoot(app_, clock_, scheme_, std::move(actions));
+    auto* root = new MenuPanelRoot(parts_, scheme_, std::move(actions));
     menu_ = &root->panel();
     panel_->setContent(root);
 }

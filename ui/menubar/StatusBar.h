@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QRect>
 
+#include "app/ClipParts.h"
 #include "platform/Clock.h"
 #include "platform/FloatingWindow.h"
 #include "platform/PointerWatch.h"
@@ -15,7 +16,6 @@ class QSystemTrayIcon;
 
 namespace mulvo {
 
-class AppModel;
 class ColorScheme;
 class KeyPanel;
 class MenuPanel;
@@ -38,7 +38,7 @@ public:
     static constexpr std::chrono::milliseconds reopenGuard{300};
 
     // Everything given outlives the status bar.
-    StatusBar(AppModel& app, Clock& clock, ColorScheme& scheme, PointerWatch& pointer, QObject* parent = nullptr);
+    StatusBar(ClipParts parts, ColorScheme& scheme, PointerWatch& pointer, QObject* parent = nullptr);
     ~StatusBar() override;
 
     // Set before install(); both do nothing until set.
@@ -78,8 +78,7 @@ private:
     void makePanel();
     void pressed(const PointerWatch::Press& press);
 
-    AppModel& app_;
-    Clock& clock_;
+    ClipParts parts_;
     ColorScheme& scheme_;
     PointerWatch& pointer_;
     QSystemTrayIcon* item_ = nullptr; // a child

@@ -6,7 +6,6 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "app/AppModel.h"
 #include "ui/kit/Font.h"
 #include "ui/kit/KitButton.h"
 #include "ui/kit/KitRoot.h"
@@ -84,9 +83,9 @@ bool holdsRow(const Preferences::Strings& stored, const KnownApp& row) {
 
 } // namespace
 
-CarefulAppsList::CarefulAppsList(AppModel& app, QWidget* parent)
+CarefulAppsList::CarefulAppsList(Preferences& preferences, QWidget* parent)
     : QWidget(parent),
-      app_(app),
+      preferences_(preferences),
       add_(new kit::PillButton(QString::fromUtf8(addTitle),
                                kit::PillButtonStyle::pill(kit::PillButtonStyle::Kind::quiet, true))) {
     auto* column = new QVBoxLayout(this);
@@ -97,7 +96,7 @@ CarefulAppsList::CarefulAppsList(AppModel& app, QWidget* parent)
     column->addWidget(chips);
     column->addWidget(add_, 0, Qt::AlignLeft);
     connect(add_, &QAbstractButton::clicked, this, [this] { addApp(); });
-    connect(&app.preferences(), &Preferences::carefulAppsChanged, this, [this] { rebuild(); });
+    connect(&preferences, &Preferences::carefulAppsChanged, this, [this] { rebuild(); });
     rebuild();
 }
 
@@ -119,7 +118,7 @@ void CarefulAppsList::rebuild() {
         chip->deleteLater();
     }
     chips_.clear();
-    const Preferences::Strings& stored = app_.preferences().carefulApps();
+    const Preferences::Strings& stored = preferences_.carefulApps();
     auto place = [this](const std::string& name, bool on, auto action) {
         auto* chip = new AppToggle(text(name), on, flow_->parentWidget());
         connect(chip, &QAbstractButton::clicked, this, action);
@@ -146,7 +145,7 @@ void CarefulAppsList::rebuild() {
 
 void CarefulAppsList::toggleKnown(std::size_t row) {
     const KnownApp& app = CarefulApps::known()[row].app;
-    app_.preferences().editCarefulApps([&app](Preferences::Strings& stored) {
+    preferences_.editCarefulApps([&app](Preferences::Strings& stored) {
         if (holdsRow(stored, app))
             std::erase_if(stored, [&app](const std::string& id) { return app.named(id); });
         else
@@ -155,7 +154,7 @@ void CarefulAppsList::toggleKnown(std::size_t row) {
 }
 
 void CarefulAppsList::remove(const std::string& id) {
-    app_.preferences().editCarefulApps([&id](Preferences::Strings& stored) { std::erase(stored, id); });
+    preferences_.editCarefulApps([&id](Preferences::Strings& stored) { std::erase(stored, id); });
 }
 
 void CarefulAppsList::addApp() {
@@ -167,10 +166,10 @@ void CarefulAppsList::addApp() {
 std::optional<std::string> CarefulAppsList::add(const DesktopEntry& entry) {
     const CarefulApps::Known* row = knownNamed(entry.id);
     const std::string id = row ? row->id() : entry.id;
-    const Preferences::Strings& stored = app_.preferences().carefulApps();
+    const Preferences::Strings& stored = preferences_.carefulApps();
     const bool on = row ? holdsRow(stored, row->app) : std::find(stored.begin(), stored.end(), id) != stored.end();
     if (on) return (entry.name.empty() ? id : entry.name) + " is on the list already.";
-    app_.preferences().editCarefulApps([&id](Preferences::Strings& list) { list.push_back(id); });
+    preferences_.editCarefulApps([&id](Preferences::Strings& list) { list.push_back(id); });
     return std::nullopt;
 }
 

@@ -10,7 +10,7 @@
 class QAbstractButton;
 
 namespace mulvo {
-class AppModel;
+class Preferences;
 }
 
 namespace mulvo::settings {
@@ -27,8 +27,8 @@ public:
     static constexpr const char* addTitle = "Add an app\u2026";
     static constexpr const char* dialogAccept = "Ask before pasting here";
 
-    // `app` outlives the editor.
-    explicit CarefulAppsList(AppModel& app, QWidget* parent = nullptr);
+    // `preferences` outlive the editor.
+    explicit CarefulAppsList(Preferences& preferences, QWidget* parent = nullptr);
 
     // The chips shown, in order: each checked while its app is on the list.
     const std::vector<QAbstractButton*>& chips() const { return chips_; }
@@ -49,7 +49,7 @@ private:
     std::string name(const std::string& id);
     bool installed(std::size_t row);
 
-    AppModel& app_;
+    Preferences& preferences_;
     DesktopEntries entries_;
     FlowRow* flow_;
     QAbstractButton* add_;

@@ -5,7 +5,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-#include "app/AppModel.h"
+#include "app/UIState.h"
 #include "app/Hotkey.h"
 #include "app/Paster.h"
 #include "app/Updates.h"
@@ -116,9 +116,13 @@ const char* shortcutNote(bool taken) {
 
 } // namespace
 
-SettingsPage::SettingsPage(AppModel& app, Services services, QWidget* parent)
+SettingsPage::SettingsPage(Preferences& preferences, UIState& ui, Watcher& watcher, const ClipLog& log,
+                           Services services, QWidget* parent)
     : QWidget(parent),
-      app_(app),
+      preferences_(preferences),
+      ui_(ui),
+      watcher_(watcher),
+      log_(log),
       services_(std::move(services)),
       axAllowed_(services_.paster.allowed()),
       loginOn_(services_.loginItem.isOn()) {
@@ -143,7 +147,7 @@ SettingsPage::~SettingsPage() {
 }
 
 QWidget* SettingsPage::findingCopies() {
-    Preferences& preferences = app_.preferences();
+    Preferences& preferences = preferences_;
     SectionBuilder section(sections_, "Finding copies");
     // Only a choice made here is checked with the desktop; showing the page is none.
     auto* shortcut = Bind::choice<PickerShortcut>(preferences, Settings::shortcut, PickerShortcuts::allCases,
@@ -155,7 +159,7 @@ QWidget* SettingsPage::findingCopies() {
 }
 
 QWidget* SettingsPage::hushing() {
-    Preferences& preferences = app_.preferences();
+    Preferences& preferences = preferences_;
     SectionBuilder section(sections_, "Hushing");
     section.row(
         "Wipe a hushed secret after",
@@ -184,7 +188,7 @@ QWidget* SettingsPage::hushing() {
 }
 
 QWidget* SettingsPage::beforePasting() {
-    Preferences& preferences = app_.preferences();
+    Preferences& preferences = preferences_;
     SectionBuilder section(sections_, "Before pasting");
     pasteRows_.push_back(section.row("Ask before a key goes into these apps", QString::fromUtf8(askNote(axAllowed_)),
                                      Bind::toggle(preferences, Settings::askBeforePasting)));
@@ -194,7 +198,7 @@ QWidget* SettingsPage::beforePasting() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     carefulDivider_ = new kit::Divider2;
-    carefulApps_ = new CarefulAppsList(app_);
+    carefulApps_ = new CarefulAppsList(preferences_);
     column->addWidget(carefulDivider_);
     column->addWidget(padded(carefulApps_, editorPadding, editorPadding));
     section.add(carefulBox_);
@@ -204,10 +208,10 @@ QWidget* SettingsPage::beforePasting() {
 }
 
 QWidget* SettingsPage::clipboard() {
-    Preferences& preferences = app_.preferences();
+    Preferences& preferences = preferences_;
     SectionBuilder section(sections_, "Clipboard");
     // Copies now past their time leave at once, not at the next hourly pass.
-    Watcher& watcher = app_.watcher();
+    Watcher& watcher = watcher_;
     const auto expire = [&watcher] { watcher.expire(); };
     section.row("Remember copies for", std::nullopt,
                 Bind::choice<Keep>(preferences, Settings::keep, Choices::keepCopies, &Choices::keepLabel, expire));
@@ -215,7 +219,7 @@ QWidget* SettingsPage::clipboard() {
         "Remember hushed secrets for", QStringLiteral("Pinned copies stay until you unpin them."),
         Bind::choice<Keep>(preferences, Settings::keepSecrets, Choices::keepSecrets, &Choices::keepLabel, expire));
     showInFiles_ = smallPill("Show in Files", Kind::secondary);
-    connect(showInFiles_, &QAbstractButton::clicked, this, [this] { services_.files.showItem(app_.log().url()); });
+    connect(showInFiles_, &QAbstractButton::clicked, this, [this] { services_.files.showItem(log_.url()); });
     section.row("Where they live",
                 QStringLiteral("One file on this computer, locked with AES-256. Its key sits in your login keyring."),
                 showInFiles_);
@@ -255,7 +259,7 @@ QWidget* SettingsPage::general() {
         setLoginOn(services_.loginItem.isOn());
     });
     section.row("Start with your computer", QStringLiteral("Mulvo waits in the tray."), loginSwitch_);
-    UIState& ui = app_.ui();
+    UIState& ui = ui_;
     QVariantList options;
     for (const AppearanceInfo& appearance : appearances) options.push_back(Bind::option(appearance.value));
     auto* appearance = new kit::Segmented(options, Bind::option(ui.appearance()), [](const QVariant& option) {
@@ -285,7 +289,7 @@ QWidget* SettingsPage::about() {
     SectionBuilder section(sections_, "About");
     madeWith_ = smallPill("Made with", Kind::secondary);
     help_ = smallPill("Help", Kind::quiet);
-    connect(madeWith_, &QAbstractButton::clicked, this, [this] { app_.ui().setShowCredits(true); });
+    connect(madeWith_, &QAbstractButton::clicked, this, [this] { ui_.setShowCredits(true); });
     // Nothing is reported when no browser opens.
     connect(help_, &QAbstractButton::clicked, this, [this] {
         if (services_.opener) services_.opener->openUrl(helpAddress());
@@ -315,9 +319,7 @@ void SettingsPage::setLoginOn(bool on) {
     loginSwitch_->setChecked(on);
 }
 
-void SettingsPage::checkShortcut() {
-    setShortcutTaken(!services_.hotkey.registerShortcut(app_.preferences().shortcut()));
-}
+void SettingsPage::checkShortcut() { setShortcutTaken(!services_.hotkey.registerShortcut(preferences_.shortcut())); }
 
 void SettingsPage::knockOnTheDoor() {
     knocking_.cancel(); // a later press replaces the sentence
@@ -350,7 +352,7 @@ void SettingsPage::setProof(std::optional<std::string> proof) {
     proofLine_ = line;
 }
 
-void SettingsPage::followAskBeforePasting() { carefulBox_->setVisible(app_.preferences().askBeforePasting()); }
+void SettingsPage::followAskBeforePasting() { carefulBox_->setVisible(preferences_.askBeforePasting()); }
 
 void SettingsPage::followUpdates() {
     const Updates& updates = services_.updates;

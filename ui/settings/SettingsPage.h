@@ -11,8 +11,11 @@
 class QLabel;
 
 namespace mulvo {
-class AppModel;
-}
+class ClipLog;
+class Preferences;
+class UIState;
+class Watcher;
+} // namespace mulvo
 
 namespace mulvo::kit {
 class Card;
@@ -43,8 +46,10 @@ public:
         std::vector<kit::SettingRow*> rows;
     };
 
-    // `app` and the services outlive the page.
-    SettingsPage(AppModel& app, Services services, QWidget* parent = nullptr);
+    // `watcher` expires copies at once when a keep gets shorter; `log` says
+    // where the history lives. They and the services outlive the page.
+    SettingsPage(Preferences& preferences, UIState& ui, Watcher& watcher, const ClipLog& log, Services services,
+                 QWidget* parent = nullptr);
     ~SettingsPage() override;
 
     // The page's own state.
@@ -95,7 +100,10 @@ private:
     void followUpdates();
     void dressSpinner();
 
-    AppModel& app_;
+    Preferences& preferences_;
+    UIState& ui_;
+    Watcher& watcher_;
+    const ClipLog& log_;
     Services services_;
     bool axAllowed_;
     bool loginOn_;

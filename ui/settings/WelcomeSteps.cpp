@@ -4,8 +4,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app/AppModel.h"
 #include "app/Paster.h"
+#include "app/UIState.h"
 #include "ui/kit/Font.h"
 #include "ui/kit/InkLabel.h"
 #include "ui/kit/KeyCap.h"
@@ -47,9 +47,9 @@ QString pressTitle(PickerShortcut shortcut) {
 
 } // namespace
 
-void finishOnboarding(AppModel& app) {
-    app.preferences().setWelcomed(true);
-    app.ui().setShowWelcome(false);
+void finishOnboarding(Preferences& preferences, UIState& ui) {
+    preferences.setWelcomed(true);
+    ui.setShowWelcome(false);
 }
 
 MeetStep::MeetStep(Action next, QWidget* parent) : Step(parent) {
@@ -73,9 +73,9 @@ MeetStep::MeetStep(Action next, QWidget* parent) : Step(parent) {
     layout->addLayout(row(0, {primary_}));
 }
 
-PasteStep::PasteStep(AppModel& app, Paster& paster, Action next, Action granted, QWidget* parent)
+PasteStep::PasteStep(Preferences& preferences, Paster& paster, Action next, Action granted, QWidget* parent)
     : Step(parent),
-      app_(app),
+      preferences_(preferences),
       paster_(paster),
       granted_(std::move(granted)),
       allowed_(paster.allowed()),
@@ -99,7 +99,7 @@ PasteStep::PasteStep(AppModel& app, Paster& paster, Action next, Action granted,
     watch_->setObjectName(QStringLiteral("permissionWatch"));
     watch_->setInterval(watchMs);
     connect(watch_, &QTimer::timeout, this, &PasteStep::check);
-    connect(&app.preferences(), &Preferences::shortcutChanged, this, &PasteStep::showShortcut);
+    connect(&preferences, &Preferences::shortcutChanged, this, &PasteStep::showShortcut);
 }
 
 void PasteStep::showEvent(QShowEvent* event) {
@@ -127,7 +127,7 @@ void PasteStep::follow() {
 }
 
 void PasteStep::showShortcut() {
-    const PickerShortcut shortcut = app_.preferences().shortcut();
+    const PickerShortcut shortcut = preferences_.shortcut();
     title_->setTitle(pressTitle(shortcut));
     auto* capsRow = static_cast<QHBoxLayout*>(caps_->layout());
     while (QLayoutItem* item = capsRow->takeAt(0)) {
@@ -141,15 +141,15 @@ void PasteStep::showShortcut() {
     capsRow->addStretch(1);
 }
 
-ShellStep::ShellStep(AppModel& app, Action next, QWidget* parent) : Step(parent) {
+ShellStep::ShellStep(Preferences& preferences, UIState& ui, Action next, QWidget* parent) : Step(parent) {
     QVBoxLayout* layout = column(this, 24);
     layout->addWidget(new StepTitle(QStringLiteral("Your terminal remembers too much."),
                                     QStringLiteral("Every command you run goes into a plain text file, tokens and "
                                                    "all. Mulvo can stop new ones going in and sweep out the old "
                                                    "ones. You pick the shells, and every change can be undone.")));
-    primary_ = button(QStringLiteral("Show me my terminals"), kit::PillButtonStyle::primary, this, [&app] {
-        finishOnboarding(app);
-        app.ui().setPage(Page::shell);
+    primary_ = button(QStringLiteral("Show me my terminals"), kit::PillButtonStyle::primary, this, [&preferences, &ui] {
+        finishOnboarding(preferences, ui);
+        ui.setPage(Page::shell);
     });
     layout->addLayout(row(10, {primary_, button(QStringLiteral("Later"), {}, this, std::move(next))}));
 }

@@ -6,7 +6,8 @@
 class QTimer;
 
 namespace mulvo {
-class AppModel;
+class Preferences;
+class UIState;
 class Paster;
 class Pasteboard;
 class Watcher;
@@ -27,7 +28,7 @@ class Ticked;
 using Action = std::function<void()>;
 
 // Both ways out of the onboarding: the user is marked welcomed, then it goes.
-void finishOnboarding(AppModel& app);
+void finishOnboarding(Preferences& preferences, UIState& ui);
 
 // What the onboarding's steps answer to Return: the button of their main action.
 class Step : public QWidget {
@@ -54,7 +55,7 @@ public:
     static constexpr const char* noPasting =
         "This display takes no synthesised keys, so picking a copy just copies it.";
 
-    PasteStep(AppModel& app, Paster& paster, Action next, Action granted, QWidget* parent = nullptr);
+    PasteStep(Preferences& preferences, Paster& paster, Action next, Action granted, QWidget* parent = nullptr);
 
     bool allowed() const { return allowed_; }
 
@@ -67,7 +68,7 @@ private:
     void follow();
     void showShortcut();
 
-    AppModel& app_;
+    Preferences& preferences_;
     Paster& paster_;
     Action granted_;
     bool allowed_;
@@ -81,7 +82,7 @@ private:
 // Step 2: the shell history; it may end the onboarding on the Terminals page.
 class ShellStep final : public Step {
 public:
-    ShellStep(AppModel& app, Action next, QWidget* parent = nullptr);
+    ShellStep(Preferences& preferences, UIState& ui, Action next, QWidget* parent = nullptr);
 };
 
 // Step 3: a made-up key to copy and watch being hushed.

@@ -11,7 +11,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app/AppModel.h"
+#include "app/UIState.h"
 #include "ui/kit/Easing.h"
 #include "ui/kit/Font.h"
 #include "ui/kit/InkLabel.h"
@@ -133,9 +133,13 @@ private:
 
 } // namespace
 
-WelcomeView::WelcomeView(AppModel& app, Paster& paster, QWidget* parent)
+WelcomeView::WelcomeView(Preferences& preferences, UIState& ui, Watcher& watcher, Pasteboard& pasteboard,
+                         Paster& paster, QWidget* parent)
     : QWidget(parent),
-      app_(app),
+      preferences_(preferences),
+      ui_(ui),
+      watcher_(watcher),
+      pasteboard_(pasteboard),
       paster_(paster),
       label_(new kit::InkLabel({}, stepLabelFont(), &Theme::ink3)),
       stage_(new StepStage),
@@ -194,12 +198,11 @@ WelcomeView::WelcomeView(AppModel& app, Paster& paster, QWidget* parent)
     autoNext_->setInterval(autoNextMs);
     connect(autoNext_, &QTimer::timeout, this, &WelcomeView::next);
 
-    UIState& ui = app.ui();
     connect(&ui, &UIState::showWelcomeChanged, this, [this] {
-        if (app_.ui().showWelcome()) restart();
+        if (ui_.showWelcome()) restart();
     });
     connect(&ui, &UIState::welcomeStepChanged, this, [this] {
-        if (app_.ui().showWelcome() && app_.ui().welcomeStep()) restart();
+        if (ui_.showWelcome() && ui_.welcomeStep()) restart();
     });
     restart();
 }
@@ -210,7 +213,7 @@ void WelcomeView::back() { open(std::max(step_ - 1, 0), Motion::back); }
 
 void WelcomeView::restart() {
     autoNext_->stop();
-    const std::int64_t preset = app_.ui().welcomeStep().value_or(0);
+    const std::int64_t preset = ui_.welcomeStep().value_or(0);
     step_ = -1;
     open(int(std::clamp<std::int64_t>(preset, 0, stepCount - 1)), Motion::none);
 }
@@ -241,9 +244,9 @@ Step* WelcomeView::make(int step) {
     const Action next = [this] { this->next(); };
     switch (step) {
     case 0: return new MeetStep(next);
-    case 1: return new PasteStep(app_, paster_, next, [this] { autoNext_->start(); });
-    case 2: return new ShellStep(app_, next);
-    default: return new TryStep(app_.watcher(), app_.pasteboard(), [this] { finishOnboarding(app_); });
+    case 1: return new PasteStep(preferences_, paster_, next, [this] { autoNext_->start(); });
+    case 2: return new ShellStep(preferences_, ui_, next);
+    default: return new TryStep(watcher_, pasteboard_, [this] { finishOnboarding(preferences_, ui_); });
     }
 }
 

@@ -6,8 +6,11 @@
 class QTimer;
 
 namespace mulvo {
-class AppModel;
+class Pasteboard;
 class Paster;
+class Preferences;
+class UIState;
+class Watcher;
 } // namespace mulvo
 
 namespace mulvo::kit {
@@ -36,8 +39,11 @@ public:
     static constexpr std::array<const char*, stepCount> titles{"Meet Mulvo", "Paste where you were", "Terminals",
                                                                "Try a fake key"};
 
-    // `paster` says whether this display takes synthesised keys; it outlives the view.
-    WelcomeView(AppModel& app, Paster& paster, QWidget* parent = nullptr);
+    // The last step puts its key on `pasteboard` as another program would and
+    // waits for `watcher` to hush it. `paster` says whether this display takes
+    // synthesised keys. All outlive the view.
+    WelcomeView(Preferences& preferences, UIState& ui, Watcher& watcher, Pasteboard& pasteboard, Paster& paster,
+                QWidget* parent = nullptr);
 
     int step() const { return step_; }
     StepRow* row(int index) const { return rows_.at(static_cast<std::size_t>(index)); }
@@ -58,7 +64,10 @@ private:
     void open(int step, Motion motion);
     Step* make(int step);
 
-    AppModel& app_;
+    Preferences& preferences_;
+    UIState& ui_;
+    Watcher& watcher_;
+    Pasteboard& pasteboard_;
     Paster& paster_;
     int step_ = -1;
     std::array<StepRow*, stepCount> rows_{};

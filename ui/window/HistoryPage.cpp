@@ -4,7 +4,8 @@
 #include <QKeyEvent>
 #include <QVBoxLayout>
 
-#include "app/AppModel.h"
+#include "app/ClipCommands.h"
+#include "app/UIState.h"
 #include "base/Unicode.h"
 #include "store/ClipLog.h"
 #include "ui/kit/ClipList.h"
@@ -53,11 +54,11 @@ struct HistoryPage::Block {
     std::string heading;
 };
 
-HistoryPage::HistoryPage(AppModel& app, const PageKit& kit, QWidget* parent)
+HistoryPage::HistoryPage(ClipParts parts, const PageKit& kit, QWidget* parent)
     : QWidget(parent),
-      app_(app),
+      parts_(parts),
       kit_(kit),
-      cache_(std::make_unique<kit::SearchCache>(app.watcher())),
+      cache_(std::make_unique<kit::SearchCache>(parts.watcher)),
       titleSlot_(new QWidget),
       forget_(new kit::PillButton(QStringLiteral("Forget all…"), PillButtonStyle::pill(Kind::quiet, true))),
       field_(new kit::PaperField(QStringLiteral("Find a copy"), "magnifyingglass")),
@@ -124,7 +125,7 @@ HistoryPage::HistoryPage(AppModel& app, const PageKit& kit, QWidget* parent)
     connect(filters_, &kit::Segmented::selectionChanged, this,
             [this](const QVariant& selection) { setFilter(static_cast<HistoryFilter::Case>(selection.toInt())); });
     // The cache drops its entries at the same signal, before this page reads it.
-    connect(&app.watcher(), &Watcher::revisionChanged, this, &HistoryPage::refresh);
+    connect(&parts.watcher, &Watcher::revisionChanged, this, &HistoryPage::refresh);
     refresh();
 }
 
@@ -170,10 +171,9 @@ void HistoryPage::setConfirmClear(bool shown) {
 }
 
 void HistoryPage::forgetAll() {
-    app_.log().removeAll(true);
-    app_.watcher().changed();
+    parts_.commands.forgetAll();
     setConfirmClear(false);
-    app_.ui().say("Forgotten");
+    parts_.ui.say("Forgotten");
 }
 
 void HistoryPage::keyPressEvent(QKeyEvent* event) {
@@ -193,7 +193,7 @@ kit::ClipList* HistoryPage::groupList(std::size_t group) const { return blocks_.
 void HistoryPage::select() {
     const std::vector<std::string> wanted = words(search_);
     results_.clear();
-    for (const Clip& clip : app_.log().clips()) {
+    for (const Clip& clip : parts_.log.clips()) {
         if (!filter_.matches(clip)) continue;
         if (!wanted.empty()) {
             const std::string_view text = cache_->lower(clip);
@@ -209,7 +209,7 @@ void HistoryPage::refresh() {
     select();
 
     const QString kicker =
-        qs(kit::Words::plural(static_cast<std::int64_t>(app_.log().clips().size()), "copy", "copies")) +
+        qs(kit::Words::plural(static_cast<std::int64_t>(parts_.log.clips().size()), "copy", "copies")) +
         QStringLiteral(", locked in one file on this computer");
     if (kicker != kicker_ || !title_) {
         kicker_ = kicker;
@@ -236,7 +236,7 @@ void HistoryPage::refresh() {
 
 void HistoryPage::showGroups() {
     const std::span<const Clip* const> shown(results_.data(), std::min(shown_, results_.size()));
-    const Date now = std::chrono::time_point_cast<Date::duration>(app_.clock().now());
+    const Date now = std::chrono::time_point_cast<Date::duration>(parts_.clock.now());
     const auto days = kit::groupedByDay(shown, now);
     for (std::size_t i = 0; i < days.size(); ++i) {
         Block& into = block(i);
@@ -260,7 +260,7 @@ HistoryPage::Block& HistoryPage::block(std::size_t index) {
     while (blocks_.size() <= index) {
         auto made = std::make_unique<Block>();
         made->box = new QWidget;
-        made->list = new kit::ClipList(app_, kit_.icons, kit_.thumbnails);
+        made->list = new kit::ClipList(parts_, kit_.icons, kit_.thumbnails);
         column(made->box, blockSpacing)->addWidget(made->list);
         groups_->addWidget(made->box);
         blocks_.push_back(std::move(made));

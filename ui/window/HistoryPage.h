@@ -5,15 +5,12 @@
 
 #include <QWidget>
 
+#include "app/ClipParts.h"
 #include "store/Clip.h"
 #include "ui/window/HistoryFilter.h"
 #include "ui/window/PageKit.h"
 
 class QVBoxLayout;
-
-namespace mulvo {
-class AppModel;
-}
 
 namespace mulvo::kit {
 class ClipList;
@@ -41,7 +38,7 @@ public:
     static constexpr int searchWidth = 320;
     static constexpr int confirmMs = 180;
 
-    HistoryPage(AppModel& app, const PageKit& kit, QWidget* parent = nullptr);
+    HistoryPage(ClipParts parts, const PageKit& kit, QWidget* parent = nullptr);
     ~HistoryPage() override;
 
     // The search's words: lower-cased, split at spaces only, none empty.
@@ -86,7 +83,7 @@ private:
     void showGroups();
     Block& block(std::size_t index);
 
-    AppModel& app_;
+    ClipParts parts_;
     PageKit kit_;
     std::unique_ptr<kit::SearchCache> cache_;
     QString search_;

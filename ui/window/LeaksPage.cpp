@@ -4,7 +4,6 @@
 
 #include <QVBoxLayout>
 
-#include "app/AppModel.h"
 #include "store/ClipLog.h"
 #include "ui/kit/Font.h"
 #include "ui/kit/GroupLabel.h"
@@ -68,7 +67,12 @@ std::vector<Clip> LeaksPage::overheard(const std::vector<Clip>& clips) {
     return found;
 }
 
-LeaksPage::LeaksPage(AppModel& app, const PageKit& kit, QWidget* parent) : QWidget(parent), app_(app), kit_(kit) {
+LeaksPage::LeaksPage(ClipParts parts, KeyBook& keys, bool demo, const PageKit& kit, QWidget* parent)
+    : QWidget(parent),
+      parts_(parts),
+      keys_(keys),
+      demo_(demo),
+      kit_(kit) {
     setObjectName(QStringLiteral("leaks"));
     auto* header = new QWidget;
     header_ = column(header, 0);
@@ -78,11 +82,11 @@ LeaksPage::LeaksPage(AppModel& app, const PageKit& kit, QWidget* parent) : QWidg
     // hidden column gains only once shown.
     refresh();
     column(this, 0)->addWidget(new PageScroll(header, content));
-    connect(&app.watcher(), &Watcher::revisionChanged, this, &LeaksPage::refresh);
+    connect(&parts.watcher, &Watcher::revisionChanged, this, &LeaksPage::refresh);
 }
 
 void LeaksPage::refresh() {
-    const std::vector<Clip> listed = overheard(app_.log().clips());
+    const std::vector<Clip> listed = overheard(parts_.log.clips());
     const auto flagged = static_cast<std::size_t>(std::ranges::count_if(
         listed, [](const Clip& clip) { return std::ranges::any_of(clip.readers, &Clip::Reading::ignoredMarker); }));
     clear(*header_);
@@ -93,7 +97,7 @@ void LeaksPage::refresh() {
                        "keys.")));
 
     clear(*content_);
-    if (!kit_.helper.watching() && !app_.demo())
+    if (!kit_.helper.watching() && !demo_)
         content_->addWidget(new EmptyNote(QStringLiteral("Mulvo isn't listening for listeners right now."),
                                           QStringLiteral("That comes from the system's clipboard log, followed by "
                                                          "Mulvo's helper. It comes back on its own; if it doesn't, "
@@ -104,7 +108,7 @@ void LeaksPage::refresh() {
                                                          "secret, it shows up here with the time it listened.")));
     for (const Clip& clip : listed)
         content_->addWidget(
-            new LeakCard(app_, {app_.keys(), app_.watcher(), app_.ui()}, app_.clock(), kit_.opener, clip));
+            new LeakCard(parts_.commands, {keys_, parts_.watcher, parts_.ui}, parts_.clock, kit_.opener, clip));
     content_->addWidget(howItHears());
     // The scroll's page lays out again only when told from every level.
     for (QWidget* level = content_->parentWidget(); level && level != this; level = level->parentWidget())

@@ -3,13 +3,14 @@
 
 #include <QWidget>
 
+#include "app/ClipParts.h"
 #include "store/Clip.h"
 #include "ui/window/PageKit.h"
 
 class QVBoxLayout;
 
 namespace mulvo {
-class AppModel;
+class KeyBook;
 }
 
 namespace mulvo::window {
@@ -31,12 +32,15 @@ public:
     // The secrets with readings, newest first.
     static std::vector<Clip> overheard(const std::vector<Clip>& clips);
 
-    LeaksPage(AppModel& app, const PageKit& kit, QWidget* parent = nullptr);
+    // `demo`: the link service is not expected to run.
+    LeaksPage(ClipParts parts, KeyBook& keys, bool demo, const PageKit& kit, QWidget* parent = nullptr);
 
     void refresh();
 
 private:
-    AppModel& app_;
+    ClipParts parts_;
+    KeyBook& keys_;
+    bool demo_;
     PageKit kit_;
     QVBoxLayout* header_;
     QVBoxLayout* content_;

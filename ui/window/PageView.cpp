@@ -2,16 +2,16 @@
 
 #include <QVBoxLayout>
 
-#include "app/AppModel.h"
+#include "app/UIState.h"
 #include "ui/kit/AppIcons.h"
 #include "ui/window/Pages.h"
 
 namespace mulvo::window {
 
-PageView::PageView(AppModel& app, kit::Thumbnails& thumbnails, settings::Services settings, const Helper& helper,
+PageView::PageView(Parts parts, kit::Thumbnails& thumbnails, settings::Services settings, const Helper& helper,
                    QWidget* parent)
     : QWidget(parent),
-      app_(app),
+      parts_(parts),
       settings_(std::move(settings)),
       helper_(helper),
       icons_(std::make_unique<kit::AppIcons>()),
@@ -19,13 +19,13 @@ PageView::PageView(AppModel& app, kit::Thumbnails& thumbnails, settings::Service
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     // The state signals only a real change, so the page shown is never remade.
-    connect(&app.ui(), &UIState::pageChanged, this, &PageView::showPage);
+    connect(&parts.clips.ui, &UIState::pageChanged, this, &PageView::showPage);
     showPage();
 }
 
 void PageView::showPage() {
     QWidget* next =
-        makePage(app_.ui().page(), app_, PageKit{*icons_, thumbnails_, settings_.opener, helper_}, settings_);
+        makePage(parts_.clips.ui.page(), parts_, PageKit{*icons_, thumbnails_, settings_.opener, helper_}, settings_);
     if (page_) {
         delete layout()->replaceWidget(page_, next); // the old page's item
         delete page_;

@@ -4,9 +4,9 @@
 #include <QWidget>
 
 #include "ui/settings/SettingsServices.h"
+#include "ui/window/WindowParts.h"
 
 namespace mulvo {
-class AppModel;
 class Helper;
 } // namespace mulvo
 
@@ -23,7 +23,7 @@ namespace mulvo::window {
 class PageView final : public QWidget {
 public:
     // `thumbnails` and `helper` (the link client) outlive the view.
-    PageView(AppModel& app, kit::Thumbnails& thumbnails, settings::Services settings, const Helper& helper,
+    PageView(Parts parts, kit::Thumbnails& thumbnails, settings::Services settings, const Helper& helper,
              QWidget* parent = nullptr);
     ~PageView() override;
 
@@ -32,7 +32,7 @@ public:
 private:
     void showPage();
 
-    AppModel& app_;
+    Parts parts_;
     settings::Services settings_;
     const Helper& helper_;
     std::unique_ptr<kit::AppIcons> icons_;

@@ -1,6 +1,5 @@
 #include "ui/window/Pages.h"
 
-#include "app/AppModel.h"
 #include "ui/settings/SettingsPage.h"
 #include "ui/window/HistoryPage.h"
 #include "ui/window/LeaksPage.h"
@@ -9,17 +8,19 @@
 
 namespace mulvo::window {
 
-QWidget* makePage(Page page, AppModel& app, const PageKit& kit, const settings::Services& settings) {
+QWidget* makePage(Page page, const Parts& parts, const PageKit& kit, const settings::Services& settings) {
+    const ClipParts& clips = parts.clips;
     switch (page) {
-    case Page::today: return new TodayPage(app, kit);
-    case Page::leaks: return new LeaksPage(app, kit);
-    case Page::history: return new HistoryPage(app, kit);
+    case Page::today: return new TodayPage(clips, parts.keys, kit);
+    case Page::leaks: return new LeaksPage(clips, parts.keys, parts.demo, kit);
+    case Page::history: return new HistoryPage(clips, kit);
     case Page::shell:
         return new ShellPage(
-            {app.ui(), app.watcher(), app.clock(), app.storage(), app.shellHooks(), app.historyScanner()});
-    case Page::settings: return new settings::SettingsPage(app, settings);
+            {clips.ui, clips.watcher, clips.clock, parts.storage, parts.shellHooks, parts.historyScanner});
+    case Page::settings:
+        return new settings::SettingsPage(clips.preferences, clips.ui, clips.watcher, clips.log, settings);
     }
-    return new TodayPage(app, kit);
+    return new TodayPage(clips, parts.keys, kit);
 }
 
 } // namespace mulvo::window

@@ -4,14 +4,11 @@
 #include "app/Page.h"
 #include "ui/settings/SettingsServices.h"
 #include "ui/window/PageKit.h"
-
-namespace mulvo {
-class AppModel;
-}
+#include "ui/window/WindowParts.h"
 
 namespace mulvo::window {
 
 // The view of `page`, made new on each call; the Settings page drives `settings`.
-QWidget* makePage(Page page, AppModel& app, const PageKit& kit, const settings::Services& settings);
+QWidget* makePage(Page page, const Parts& parts, const PageKit& kit, const settings::Services& settings);
 
 } // namespace mulvo::window

@@ -3,7 +3,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 
-#include "app/AppModel.h"
+#include "app/UIState.h"
 #include "platform/Seal.h"
 #include "ui/kit/KitRoot.h"
 #include "ui/scaffold/Fade.h"
@@ -28,15 +28,16 @@ protected:
 
 } // namespace
 
-RootView::RootView(AppModel& app, ColorScheme& scheme, kit::Thumbnails& thumbnails, settings::Services services,
+RootView::RootView(Parts parts, ColorScheme& scheme, kit::Thumbnails& thumbnails, settings::Services services,
                    const Helper& helper, QWidget* parent)
     : QWidget(parent),
-      app_(app),
-      sidebar_(new Sidebar(app.ui(), app.log(), app.watcher(), app.preferences(), Seal::sealed())),
-      pageView_(new PageView(app, thumbnails, services, helper)),
-      welcome_(new settings::WelcomeView(app, services.paster, this)),
+      ui_(parts.clips.ui),
+      sidebar_(new Sidebar(ui_, parts.clips.log, parts.clips.watcher, parts.clips.preferences, Seal::sealed())),
+      pageView_(new PageView(parts, thumbnails, services, helper)),
+      welcome_(new settings::WelcomeView(parts.clips.preferences, ui_, parts.clips.watcher, parts.pasteboard,
+                                         services.paster, this)),
       welcomeFade_(new Fade(*welcome_, "welcomeFade", welcomeMs)) {
-    kit::KitRoot::follow(*this, app.ui(), scheme);
+    kit::KitRoot::follow(*this, ui_, scheme);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
@@ -44,7 +45,7 @@ RootView::RootView(AppModel& app, ColorScheme& scheme, kit::Thumbnails& thumbnai
     row->addWidget(new Hairline);
     row->addWidget(pageView_, 1);
 
-    UIState& ui = app.ui();
+    UIState& ui = ui_;
     const auto close = [&ui] { ui.setShowCredits(false); };
     sheet_ = new settings::AcknowledgementsSheet(close);
     credits_ = new ModalLayer(sheet_, close, creditsMs, this);
@@ -56,7 +57,7 @@ RootView::RootView(AppModel& app, ColorScheme& scheme, kit::Thumbnails& thumbnai
 }
 
 void RootView::followWelcome(bool animate) {
-    const bool shown = app_.ui().showWelcome();
+    const bool shown = ui_.showWelcome();
     welcomeFade_->setShown(shown, animate);
     // Tab stays within the onboarding while it covers the window.
     sidebar_->setEnabled(!shown);
@@ -67,7 +68,7 @@ void RootView::followWelcome(bool animate) {
 }
 
 void RootView::followCredits(bool animate) {
-    const bool shown = app_.ui().showCredits();
+    const bool shown = ui_.showCredits();
     // The sheet is made once but opens as if new, before the layer takes the
     // picture it fades in from.
     if (shown) sheet_->reset();

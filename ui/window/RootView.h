@@ -2,9 +2,9 @@
 #include <QWidget>
 
 #include "ui/settings/SettingsServices.h"
+#include "ui/window/WindowParts.h"
 
 namespace mulvo {
-class AppModel;
 class ColorScheme;
 class Helper;
 } // namespace mulvo
@@ -38,7 +38,7 @@ public:
     // client) outlive the view. `services` serve the Settings page and the
     // onboarding; their opener opens the pages' links to web pages (none opens
     // nothing).
-    RootView(AppModel& app, ColorScheme& scheme, kit::Thumbnails& thumbnails, settings::Services services,
+    RootView(Parts parts, ColorScheme& scheme, kit::Thumbnails& thumbnails, settings::Services services,
              const Helper& helper, QWidget* parent = nullptr);
 
     Sidebar* sidebar() const { return sidebar_; }
@@ -55,7 +55,7 @@ private:
     void followWelcome(bool animate);
     void followCredits(bool animate);
 
-    AppModel& app_;
+    UIState& ui_;
     Sidebar* sidebar_;
     PageView* pageView_;
     settings::WelcomeView* welcome_;

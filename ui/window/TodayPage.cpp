@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "app/AppModel.h"
+#include "app/UIState.h"
 #include "store/ClipLog.h"
 #include "ui/kit/ClipList.h"
 #include "ui/kit/Font.h"
@@ -62,16 +62,16 @@ std::vector<TodayPage::Piece> TodayPage::headline(std::int64_t hushed, std::int6
             {QStringLiteral(" today.")}};
 }
 
-TodayPage::TodayPage(AppModel& app, const PageKit& kit, QWidget* parent)
+TodayPage::TodayPage(ClipParts parts, KeyBook& keys, const PageKit& kit, QWidget* parent)
     : QWidget(parent),
-      app_(app),
+      parts_(parts),
       date_(new kit::InkLabel({}, kit::Font::ui(13), &Theme::ink3)),
       headline_(new QLabel),
       emptySlot_(new QWidget),
       hushedSection_(nullptr),
-      hushed_(new kit::ClipList(app, kit.icons, kit.thumbnails)),
+      hushed_(new kit::ClipList(parts, kit.icons, kit.thumbnails)),
       othersSection_(nullptr),
-      others_(new kit::ClipList(app, kit.icons, kit.thumbnails)),
+      others_(new kit::ClipList(parts, kit.icons, kit.thumbnails)),
       all_(new kit::PillButton(QString(), kit::PillButtonStyle::pill(kit::PillButtonStyle::Kind::quiet, true))) {
     setObjectName(QStringLiteral("today"));
     headline_->setFont(kit::Font::serif(36));
@@ -88,7 +88,7 @@ TodayPage::TodayPage(AppModel& app, const PageKit& kit, QWidget* parent)
     emptyLayout->setContentsMargins(0, 0, 0, 0);
     hushedSection_ = section(labelRow(new kit::GroupLabel(QStringLiteral("Hushed today"))), hushed_);
     othersSection_ = section(labelRow(new kit::GroupLabel(QStringLiteral("Everything else")), all_), others_);
-    connect(all_, &QAbstractButton::clicked, this, [this] { app_.ui().setPage(Page::history); });
+    connect(all_, &QAbstractButton::clicked, this, [this] { parts_.ui.setPage(Page::history); });
 
     auto* content = new QWidget;
     auto* sections = new QVBoxLayout(content);
@@ -97,23 +97,23 @@ TodayPage::TodayPage(AppModel& app, const PageKit& kit, QWidget* parent)
     sections->addWidget(emptySlot_);
     sections->addWidget(hushedSection_);
     sections->addWidget(
-        new kit::OldKeysSection({app.keys(), app.watcher(), app.ui()}, app.preferences(), app.clock(), kit.opener));
+        new kit::OldKeysSection({keys, parts.watcher, parts.ui}, parts.preferences, parts.clock, kit.opener));
     sections->addWidget(othersSection_);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new PageScroll(header, content));
 
-    connect(&app.watcher(), &Watcher::revisionChanged, this, &TodayPage::refresh);
-    connect(&app.preferences(), &Preferences::shortcutChanged, this, &TodayPage::refresh);
+    connect(&parts.watcher, &Watcher::revisionChanged, this, &TodayPage::refresh);
+    connect(&parts.preferences, &Preferences::shortcutChanged, this, &TodayPage::refresh);
     refresh();
 }
 
 void TodayPage::refresh() {
-    const Date now = std::chrono::time_point_cast<Date::duration>(app_.clock().now());
+    const Date now = std::chrono::time_point_cast<Date::duration>(parts_.clock.now());
     const auto [start, end] = kit::Words::dayAround(now);
     std::vector<Clip> hushed, others;
-    for (const Clip& clip : app_.log().clips())
+    for (const Clip& clip : parts_.log.clips())
         if (start <= clip.date && clip.date < end) (clip.isSecret() ? hushed : others).push_back(clip);
 
     date_->setText(qs(kit::Words::fullDate(now)));
@@ -124,7 +124,7 @@ void TodayPage::refresh() {
     delete empty_;
     empty_ = nullptr;
     if (hushed.empty() && others.empty()) {
-        const QString keys = qs(PickerShortcuts::text(app_.preferences().shortcut()));
+        const QString keys = qs(PickerShortcuts::text(parts_.preferences.shortcut()));
         empty_ = new EmptyNote(QStringLiteral("A quiet page."),
                                QStringLiteral("Copy anything and it lands here. Press ") + keys +
                                    QStringLiteral(" in any app to find an older copy and paste it."));

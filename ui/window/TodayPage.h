@@ -4,12 +4,13 @@
 
 #include <QWidget>
 
+#include "app/ClipParts.h"
 #include "ui/window/PageKit.h"
 
 class QLabel;
 
 namespace mulvo {
-class AppModel;
+class KeyBook;
 }
 
 namespace mulvo::kit {
@@ -41,7 +42,7 @@ public:
     // among `copies` copies today.
     static std::vector<Piece> headline(std::int64_t hushed, std::int64_t copies, int hour);
 
-    TodayPage(AppModel& app, const PageKit& kit, QWidget* parent = nullptr);
+    TodayPage(ClipParts parts, KeyBook& keys, const PageKit& kit, QWidget* parent = nullptr);
 
     // Reads the history and the clock again.
     void refresh();
@@ -56,7 +57,7 @@ protected:
 private:
     void showHeadline();
 
-    AppModel& app_;
+    ClipParts parts_;
     QLabel* date_;
     QLabel* headline_;
     std::vector<Piece> pieces_;

@@ -90,7 +90,7 @@ protected:
     ClipListTest() : app(build()) {
         useStagedKitResources();
         kit::KitRoot::set(root, Theme::day);
-        list = new kit::ClipList(app, icons, thumbnails, &root);
+        list = new kit::ClipList(app.clipParts(), icons, thumbnails, &root);
         root.resize(listWidth, 600);
     }
 

@@ -4,6 +4,7 @@
 #include "app/AppModelFixture.h"
 #include "support/FakeColorScheme.h"
 #include "ui/kit/KitResources.h"
+#include "ui/menubar/HiddenCardView.h"
 #include "watch/Watcher.h"
 
 namespace mulvo::test {
@@ -23,6 +24,11 @@ protected:
         board.copy({{std::string(PasteboardType::plainText),
                      around + "ghp_aB3dE5fG7hJ9kL1mN3pQ5rS7tU9vW1xY3" + std::to_string(copies++) + "zA"}});
         clock.advance(Seconds(0.1));
+    }
+
+    // What the corner card takes of the model, on the test's clock.
+    HiddenCardView::Services cardServices() {
+        return {app->log(), app->watcher(), app->preferences(), app->ui(), clock, clock};
     }
 
     AppModel* app = nullptr;

@@ -16,7 +16,7 @@ class HiddenCardTest : public CardTest {
 protected:
     void SetUp() override {
         CardTest::SetUp();
-        card_ = std::make_unique<HiddenCard>(*app, clock, clock, scheme);
+        card_ = std::make_unique<HiddenCard>(cardServices(), scheme);
         QObject::connect(&app->watcher(), &Watcher::noticePublished, card_.get(),
                          [this](const HiddenNotice& notice) { card_->show(notice); });
     }
@@ -97,7 +97,7 @@ TEST_F(HiddenCardTest, SitsInTheTopRightCornerOfTheScreenAndHidesOnClose) {
 }
 
 TEST_F(HiddenCardTest, AHidePendingWhenTheCardGoesDoesNothing) {
-    auto doomed = std::make_unique<HiddenCard>(*app, clock, clock, scheme);
+    auto doomed = std::make_unique<HiddenCard>(cardServices(), scheme);
     doomed->show(HiddenNotice{});
     ASSERT_TRUE(doomed->window()->isVisible());
     doomed.reset();

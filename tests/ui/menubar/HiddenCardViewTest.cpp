@@ -89,7 +89,7 @@ class HiddenCardViewTest : public CardTest {
 protected:
     void SetUp() override {
         CardTest::SetUp();
-        root = std::make_unique<HiddenCardRoot>(*app, clock, clock, scheme);
+        root = std::make_unique<HiddenCardRoot>(cardServices(), scheme);
         root->show();
     }
     HiddenCardView& view() const { return root->view(); }

@@ -26,7 +26,8 @@ protected:
     }
     void makeRoot() {
         root = std::make_unique<MenuPanelRoot>(
-            *app, clock, scheme, MenuPanel::Actions{[this] { ++opened; }, [this] { ++picked; }, [this] { ++closed; }});
+            app->clipParts(), scheme,
+            MenuPanel::Actions{[this] { ++opened; }, [this] { ++picked; }, [this] { ++closed; }});
         root->show();
     }
     MenuPanel& panel() const { return root->panel(); }

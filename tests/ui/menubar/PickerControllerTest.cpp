@@ -25,7 +25,7 @@ protected:
         workspace.active = target;
         const PickerController::Services services{paster,  shortcutGrab, pointer, windows,   workspace,
                                                   entries, scheme,       clock,   thumbnails};
-        picker_ = std::make_unique<PickerController>(*app, services);
+        picker_ = std::make_unique<PickerController>(app->clipParts(), services);
         app->preferences().setAskToShow(false);
     }
     void TearDown() override { picker_.reset(); }

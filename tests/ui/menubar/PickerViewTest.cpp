@@ -30,7 +30,7 @@ class PickerViewTest : public PickerTest {
 protected:
     void SetUp() override {
         PickerTest::SetUp();
-        root = std::make_unique<PickerRoot>(*app, *picker, paster, thumbnails, scheme);
+        root = std::make_unique<PickerRoot>(app->clipParts(), *picker, paster, thumbnails, scheme);
         root->show();
     }
     void TearDown() override { root.reset(); }

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "CarefulAppsFixture.h"
+#include "support/MemoryDefaults.h"
 #include "ui/kit/KitHost.h"
 #include "ui/settings/AppChooser.h"
 #include "watch/Preferences.h"
@@ -21,9 +22,9 @@ using Strings = Preferences::Strings;
 class CarefulAppsListTest : public CarefulAppsTest {
 protected:
     settings::CarefulAppsList& list(const Strings& stored) {
-        app = &build();
-        app->preferences().setCarefulApps(stored);
-        editor = std::make_unique<settings::CarefulAppsList>(*app);
+        preferences = std::make_unique<Preferences>(defaults);
+        preferences->setCarefulApps(stored);
+        editor = std::make_unique<settings::CarefulAppsList>(*preferences);
         return *editor;
     }
     // Each chip as its name, with "+" when on.
@@ -40,9 +41,10 @@ protected:
         ADD_FAILURE() << "no chip " << name;
         return nullptr;
     }
-    const Strings& stored() { return app->preferences().carefulApps(); }
+    const Strings& stored() { return preferences->carefulApps(); }
 
-    AppModel* app = nullptr;
+    MemoryDefaults defaults;
+    std::unique_ptr<Preferences> preferences;
     std::unique_ptr<settings::CarefulAppsList> editor;
 };
 
@@ -237,7 +239,7 @@ TEST_F(CarefulAppsListTest, PicturesInBothPalettes) {
         frame->setAutoFillBackground(true); // the window's background, as on the page
         auto* layout = new QVBoxLayout(frame);
         layout->setContentsMargins(16, 16, 16, 16);
-        editor = std::make_unique<settings::CarefulAppsList>(*app);
+        editor = std::make_unique<settings::CarefulAppsList>(*preferences);
         layout->addWidget(editor.get());
         frame->resize(360, frame->heightForWidth(360));
         host.show();

@@ -23,7 +23,8 @@ protected:
     settings::SettingsPage& open() {
         if (!app) app = &build();
         page.reset(); // the page left goes first
-        page = std::make_unique<settings::SettingsPage>(*app, fakes.services(), &host.root());
+        page = std::make_unique<settings::SettingsPage>(app->preferences(), app->ui(), app->watcher(), app->log(),
+                                                        fakes.services(), &host.root());
         host.root().resize(900, 3000);
         page->setGeometry(host.root().rect());
         page->show();

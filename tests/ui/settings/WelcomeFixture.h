@@ -25,7 +25,8 @@ protected:
         app->ui().setShowWelcome(true);
         kit::KitRoot::set(host, Theme::day);
         host.resize(1100, 760);
-        view = new settings::WelcomeView(*app, paster, &host);
+        view =
+            new settings::WelcomeView(app->preferences(), app->ui(), app->watcher(), app->pasteboard(), paster, &host);
         view->setGeometry(host.rect());
         host.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));

@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <type_traits>
 
 #include <QApplication>
 
@@ -7,12 +8,15 @@
 #include "store/ClipLog.h"
 #include "support/IcuLocale.h"
 #include "support/TextRecorder.h"
+#include "support/WindowParts.h"
 #include "ui/kit/AppIcons.h"
 #include "ui/kit/KitResources.h"
 #include "ui/kit/KitRoot.h"
 #include "ui/kit/PillButton.h"
 #include "ui/kit/Thumbnails.h"
+#include "ui/window/LeaksPage.h"
 #include "ui/window/PageKit.h"
+#include "ui/window/TodayPage.h"
 #include "watch/Helper.h"
 #include "watch/Watcher.h"
 
@@ -37,7 +41,7 @@ protected:
     // The page, made at the first call, as the page switch makes it.
     Page& page() {
         if (!page_) {
-            page_ = new Page(app, kit, &root);
+            page_ = make();
             page_->resize(root.size());
             root.show();
         }
@@ -76,6 +80,17 @@ protected:
     QWidget root;
 
 private:
+    // Each page with the parts it takes.
+    Page* make() {
+        const window::Parts parts = windowParts(app);
+        if constexpr (std::is_same_v<Page, window::LeaksPage>)
+            return new Page(parts.clips, parts.keys, parts.demo, kit, &root);
+        else if constexpr (std::is_same_v<Page, window::TodayPage>)
+            return new Page(parts.clips, parts.keys, kit, &root);
+        else
+            return new Page(parts.clips, kit, &root);
+    }
+
     Page* page_ = nullptr;
 };
 

@@ -152,7 +152,7 @@ TEST_F(ShellPageTest, ADividerStandsAboveEveryRowButTheFirst) {
 // files as they are then.
 TEST_F(ShellPageTest, ComingBackReadsTheFilesAgain) {
     AppModel& model = build({{"HOME", home.string()}});
-    window::PageView view(model, thumbnails, settingsFakes.services(), helper);
+    window::PageView view(windowParts(model), thumbnails, settingsFakes.services(), helper);
     view.resize(900, 700);
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));

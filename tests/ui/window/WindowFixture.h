@@ -9,6 +9,7 @@
 #include "support/FakeColorScheme.h"
 #include "support/FindWidget.h"
 #include "support/SettingsFakes.h"
+#include "support/WindowParts.h"
 #include "ui/kit/KitResources.h"
 #include "ui/kit/Thumbnails.h"
 #include "ui/kit/Tween.h"
@@ -25,7 +26,8 @@ protected:
     void SetUp() override {
         // A home of its own: pages read the shells' files there.
         app = &build({{"HOME", (folder.path() / "home").string()}});
-        root = std::make_unique<window::RootView>(*app, scheme, thumbnails, settingsFakes.services(), helper);
+        root =
+            std::make_unique<window::RootView>(windowParts(*app), scheme, thumbnails, settingsFakes.services(), helper);
         root->resize(1100, 760);
         root->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(root.get()));

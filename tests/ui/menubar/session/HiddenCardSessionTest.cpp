@@ -30,7 +30,7 @@ TEST_F(HiddenCardSessionTest, ShowsOverTheTerminalWithoutTakingItsFocusAndWipesO
     ASSERT_TRUE(waitUntil([&] { return terminal.active() && terminal.focused(); }));
 
     test::FakeColorScheme scheme;
-    HiddenCard card(model, x11.clock, x11.scheduler, scheme);
+    HiddenCard card({model.log(), model.watcher(), model.preferences(), model.ui(), x11.clock, x11.scheduler}, scheme);
     QObject::connect(&model.watcher(), &Watcher::noticePublished, &card, &HiddenCard::show);
     model.watcher().start();
 

@@ -73,7 +73,7 @@ protected:
     }
     test::FakeColorScheme scheme;
     X11PointerWatch pointer;
-    StatusBar bar{model, x11.clock, scheme, pointer};
+    StatusBar bar{model.clipParts(), scheme, pointer};
     XcbConnection x;
     int windows = 0;
     int pickers = 0;

@@ -53,7 +53,7 @@ protected:
     FakePasteSynthesis synthesis;
     Paster paster{synthesis};
     QWidget host;
-    settings::WelcomeView view{model, paster, &host};
+    settings::WelcomeView view{model.preferences(), model.ui(), model.watcher(), model.pasteboard(), paster, &host};
 };
 
 TEST_F(TryStepX11Test, TheCopiedKeyIsHushedLikeAnyOtherAndWiped) {

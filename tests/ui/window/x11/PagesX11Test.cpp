@@ -10,6 +10,7 @@
 #include "support/FakeColorScheme.h"
 #include "support/SettingsFakes.h"
 #include "support/TextRecorder.h"
+#include "support/WindowParts.h"
 #include "support/X11Model.h"
 #include "support/X11Watcher.h"
 #include "ui/kit/KitResources.h"
@@ -53,7 +54,7 @@ protected:
     FakeColorScheme scheme;
     kit::Thumbnails thumbnails;
     SettingsFakes settingsFakes{x11.scheduler};
-    window::RootView root{model, scheme, thumbnails, settingsFakes.services(), helper};
+    window::RootView root{windowParts(model), scheme, thumbnails, settingsFakes.services(), helper};
 };
 
 TEST_F(PagesOnX11, ACopiedKeyIsCountedTodayAndItsReaderOverheard) {
