@@ -44,7 +44,8 @@ std::optional<Name> nameAround(const Lower& lower, std::size_t k, std::size_t wo
     while (e < n && e < s + maxNameBytes && isNameByte(static_cast<unsigned char>(bytes[e]))) ++e;
     if (examined[s]) return std::nullopt;
     examined[s] = true;
-    const bool variable = s > 0 && bytes[s - 1] == '$';
+    // $NAME, ${NAME...}: a reference to a variable.
+    const bool variable = s > 0 && (bytes[s - 1] == '$' || (s > 1 && bytes[s - 1] == '{' && bytes[s - 2] == '$'));
     std::size_t hyphens = 0;
     while (s + hyphens < e && bytes[s + hyphens] == '-') ++hyphens;
     if (s + hyphens == e || hyphens > 2) return std::nullopt;
@@ -59,6 +60,7 @@ struct Operator {
     std::size_t valueFrom;
     bool colon = false;      // YAML and JSON: the value may stand on the next line
     bool quotedOnly = false; // a call's argument: only a string literal is a value
+    bool element = false;    // <name>value</name>: the value runs to the closing tag
 };
 
 bool isQuote(char c) { return c == '"' || c == '\''; }
@@ -87,12 +89,114 @@ bool isDefine(std::string_view bytes, const Name& name) {
     return b < name.start && b >= 7 && bytes.substr(b - 7, 7) == "#define";
 }
 
+bool isTypeByte(unsigned char c) {
+    return isAsciiLower(c) || isAsciiDigit(c) ||
+           std::string_view("_.<>[]?&*|'").find(static_cast<char>(c)) != std::string_view::npos;
+}
+
+// A declared type between a name and its "=": `KEY: string = `, `key: &'static str = `,
+// `apiKey string = ` (Go), `apiKey As String = ` (Basic). Up to three words; the
+// operator stands apart, so that a value holding "=" is never taken for one.
+std::optional<std::size_t> afterDeclaredType(std::string_view bytes, std::size_t from) {
+    const std::size_t n = bytes.size();
+    std::size_t i = from;
+    for (int words = 0; words < 3; ++words) {
+        while (i < n && isBlank(static_cast<unsigned char>(bytes[i]))) ++i;
+        const std::size_t start = i;
+        while (i < n && i - start < 40 && isTypeByte(static_cast<unsigned char>(bytes[i]))) ++i;
+        if (i == start || i >= n || !isBlank(static_cast<unsigned char>(bytes[i]))) return std::nullopt;
+        std::size_t q = i;
+        while (q < n && isBlank(static_cast<unsigned char>(bytes[q]))) ++q;
+        if (q + 1 < n && bytes[q] == '=' && bytes[q + 1] != '=' && bytes[q + 1] != '>') return q + 1;
+    }
+    return std::nullopt;
+}
+
+// <name>value</name>: the element's closing tag must follow its text.
+bool isElement(std::string_view bytes, const Name& name) {
+    return name.start > 0 && bytes[name.start - 1] == '<' && name.end < bytes.size() && bytes[name.end] == '>';
+}
+
+bool isAttributeValue(std::string_view bytes, const Name& name) {
+    return name.start >= 2 && isQuote(bytes[name.start - 1]) && bytes[name.start - 2] == '=' &&
+           name.end < bytes.size() && bytes[name.end] == bytes[name.start - 1];
+}
+
+// <entry key="apiKey">value</entry>: the last attribute names the element's text.
+bool isNamedElement(std::string_view bytes, const Name& name) {
+    return isAttributeValue(bytes, name) && name.end + 1 < bytes.size() && bytes[name.end + 1] == '>';
+}
+
+// name="apiKey" value="...": an attribute names the setting, the next one holds it.
+std::optional<std::size_t> valueAttribute(std::string_view bytes, const Name& name) {
+    const std::size_t n = bytes.size();
+    if (!isAttributeValue(bytes, name)) return std::nullopt;
+    std::size_t i = name.end + 1;
+    if (i >= n || !isBlank(static_cast<unsigned char>(bytes[i]))) return std::nullopt;
+    while (i < n && isBlank(static_cast<unsigned char>(bytes[i]))) ++i;
+    if (bytes.substr(i, 6) != "value=") return std::nullopt;
+    return i + 6;
+}
+
+// The field a name is the value of, as in `name: API_TOKEN` or "key": "secret".
+bool isNameField(std::string_view bytes, const Name& name) {
+    std::size_t b = name.start;
+    if (b > 0 && isQuote(bytes[b - 1])) --b;
+    while (b > 0 && isBlank(static_cast<unsigned char>(bytes[b - 1]))) --b;
+    if (b == 0 || (bytes[b - 1] != ':' && bytes[b - 1] != '=')) return false;
+    --b;
+    if (b > 0 && isQuote(bytes[b - 1])) --b;
+    for (std::string_view field : {std::string_view("name"), std::string_view("key")}) {
+        if (b < field.size() || bytes.substr(b - field.size(), field.size()) != field) continue;
+        const std::size_t start = b - field.size();
+        if (start == 0 || !isNameByte(static_cast<unsigned char>(bytes[start - 1]))) return true;
+    }
+    return false;
+}
+
+// A list of named settings (`- name: API_TOKEN` then `value: ...`, and the same
+// in JSON): the value field after the one naming a secret, on its line or the next.
+std::optional<std::size_t> valueField(std::string_view bytes, const Name& name) {
+    if (!isNameField(bytes, name)) return std::nullopt;
+    const std::size_t n = bytes.size();
+    std::size_t i = name.end;
+    if (i < n && isQuote(bytes[i])) ++i;
+    while (i < n && (isBlank(static_cast<unsigned char>(bytes[i])) || bytes[i] == ',' || bytes[i] == '\r')) ++i;
+    if (i < n && bytes[i] == '\n') ++i;
+    while (i < n && isBlank(static_cast<unsigned char>(bytes[i]))) ++i;
+    if (i < n && isQuote(bytes[i])) ++i;
+    if (bytes.substr(i, 5) != "value") return std::nullopt;
+    i += 5;
+    if (i < n && isQuote(bytes[i])) ++i;
+    while (i < n && isBlank(static_cast<unsigned char>(bytes[i]))) ++i;
+    if (i >= n || (bytes[i] != ':' && bytes[i] != '=')) return std::nullopt;
+    return i + 1;
+}
+
+// A Lisp definition: (def api-key "..."), (setq api-key "...").
+bool isDefinitionForm(std::string_view bytes, const Name& name) {
+    std::size_t b = name.start;
+    if (b == 0 || !isBlank(static_cast<unsigned char>(bytes[b - 1]))) return false;
+    while (b > 0 && isBlank(static_cast<unsigned char>(bytes[b - 1]))) --b;
+    const std::size_t end = b;
+    while (b > 0 && isAsciiLower(static_cast<unsigned char>(bytes[b - 1]))) --b;
+    const std::string_view head = bytes.substr(b, end - b);
+    return b > 0 && bytes[b - 1] == '(' &&
+           (head.starts_with("def") || head == "setq" || head == "setf" || head == "set!" || head == "let");
+}
+
 // Where the value starts after the operator (=, :, :=, =>, ?=, a call's comma).
 std::optional<Operator> valueStart(std::string_view bytes, const Name& name) {
     const std::size_t n = bytes.size();
     std::size_t p = name.end;
     if (p >= n) return std::nullopt;
     if (isSetter(bytes, name)) return Operator{p + 1, false, true};
+    if (isElement(bytes, name)) return Operator{p + 1, false, false, true};
+    if (isNamedElement(bytes, name)) return Operator{p + 2, false, false, true};
+    if (const std::optional<std::size_t> attribute = valueAttribute(bytes, name))
+        return Operator{*attribute, false, true};
+    if (const std::optional<std::size_t> field = valueField(bytes, name)) return Operator{*field};
+    if (isDefinitionForm(bytes, name)) return Operator{p, false, true};
     const bool firstArgument = isFirstArgument(bytes, name);
     if (isQuote(bytes[p])) ++p;        // quoted keys (JSON)
     if (p < n && bytes[p] == ']') ++p; // subscripts: ENV["API_KEY"] = ...
@@ -107,6 +211,8 @@ std::optional<Operator> valueStart(std::string_view bytes, const Name& name) {
     case ':':
         if (next(1) == '=') return Operator{q + 2};
         if (next(1) == '/' && next(2) == '/') return std::nullopt; // an address, not an assignment
+        if (const std::optional<std::size_t> typed = afterDeclaredType(bytes, q + 1))
+            return Operator{*typed, false, true};
         return Operator{q + 1, true};
     case '?':
         if (next(1) == '=') return Operator{q + 2};
@@ -114,8 +220,25 @@ std::optional<Operator> valueStart(std::string_view bytes, const Name& name) {
     case ',':
         if (firstArgument) return Operator{q + 1, false, true};
         return std::nullopt;
-    default: return std::nullopt;
+    default:
+        if (q > p && isAsciiLetter(static_cast<unsigned char>(bytes[q])))
+            if (const std::optional<std::size_t> typed = afterDeclaredType(bytes, q))
+                return Operator{*typed, false, true};
+        return std::nullopt;
     }
+}
+
+// The text of <name>value</name> up to its closing tag, on one line; the tag
+// is the name's own unless an attribute gave the name.
+std::optional<Value> elementText(std::string_view text, std::string_view lower, const Name& name, std::size_t from) {
+    const std::size_t limit = std::min(text.size(), from + maxValueBytes);
+    std::size_t end = from;
+    while (end < limit && text[end] != '<' && text[end] != '\n' && text[end] != '\r') ++end;
+    if (end == from || end >= text.size() || text[end] != '<' || lower.substr(end + 1, 1) != "/") return std::nullopt;
+    if (isAttributeValue(lower, name)) return Value{from, end, true};
+    const std::string_view tag = lower.substr(name.start, name.end - name.start);
+    if (lower.substr(end + 2, tag.size()) != tag || lower.substr(end + 2 + tag.size(), 1) != ">") return std::nullopt;
+    return Value{from, end, true};
 }
 
 // Bytes that end an unquoted value, for options and for assignments.
@@ -176,10 +299,17 @@ bool startsParameter(std::string_view text, std::size_t at) {
     return i > at + 1 && i < text.size() && text[i] == '=';
 }
 
+// A string literal's prefix: @"..." (C#, Objective-C), r"..." b"..." f"..." (Python), L"..." (C++).
+bool isStringPrefix(std::string_view text, std::size_t at) {
+    return at + 1 < text.size() && isQuote(text[at + 1]) &&
+           std::string_view("@rRbBuUfFL").find(text[at]) != std::string_view::npos;
+}
+
 std::optional<Value> valueAt(std::string_view text, std::size_t from, bool flag, ValueEnds& valueEnd) {
     const std::size_t n = text.size();
     while (from < n && isBlank(static_cast<unsigned char>(text[from]))) ++from;
     if (from >= n) return std::nullopt;
+    if (!flag && isStringPrefix(text, from)) ++from;
     const char c = text[from];
     if (isQuote(c) || (!flag && c == '`')) return quotedAt(text, from, !flag);
     std::size_t end = valueEnd.end(text, from, std::min(n, from + maxValueBytes), flag);
@@ -240,6 +370,19 @@ std::optional<Value> nextLineValue(std::string_view text, std::size_t keyLineSta
     return Value{start, end, false};
 }
 
+// NAME=value at the start of a line (after `export`), as shells and .env files
+// write it: the value is literal text however it reads, never a reference.
+bool isShellAssignment(std::string_view bytes, std::size_t lineStart, const Name& name) {
+    if (name.end + 1 >= bytes.size() || bytes[name.end] != '=' ||
+        isBlank(static_cast<unsigned char>(bytes[name.end + 1])))
+        return false;
+    std::string_view before = bytes.substr(lineStart, name.start - lineStart);
+    while (!before.empty() && isBlank(static_cast<unsigned char>(before.front()))) before.remove_prefix(1);
+    if (before.starts_with("export")) before.remove_prefix(6);
+    while (!before.empty() && isBlank(static_cast<unsigned char>(before.front()))) before.remove_prefix(1);
+    return before.empty();
+}
+
 // The last answer of a pure function and what it was asked: a text that repeats
 // itself asks the same question again and again.
 template <typename Result, typename... Keys>
@@ -280,7 +423,8 @@ void assignments(std::string_view text, const Lower& lower, Found& found) {
             // of a name that has a value ($PWD in a path has none).
             const std::optional<Operator> op = valueStart(lower.bytes(), *name);
             if (!op) continue;
-            std::optional<Value> value = valueAt(text, op->valueFrom, false, valueEnd);
+            std::optional<Value> value = op->element ? elementText(text, lower.bytes(), *name, op->valueFrom)
+                                                     : valueAt(text, op->valueFrom, false, valueEnd);
             if (op->colon && (!value || isBlockIndicator(slice(text, {value->start, value->end}))))
                 value = nextLineValue(text, lower.line(name->start).start, op->valueFrom);
             if (!value || (op->quotedOnly && !value->quoted)) continue;
@@ -294,9 +438,11 @@ void assignments(std::string_view text, const Lower& lower, Found& found) {
                 kinds.get(std::tuple{nameText}, [&] { return secretWord(nameText); });
             if (!kind) continue;
             const std::string_view valueText = slice(text, *range);
+            const bool literal =
+                value->quoted || isShellAssignment(lower.bytes(), lower.line(name->start).start, *name);
             const bool accepted =
-                verdicts.get(std::tuple{valueText, nameText, value->quoted, name->flag, std::string_view(*kind)},
-                             [&] { return isValue(valueText, nameText, value->quoted, name->flag, *kind); });
+                verdicts.get(std::tuple{valueText, nameText, literal, name->flag, std::string_view(*kind)},
+                             [&] { return isValue(valueText, nameText, literal, name->flag, *kind); });
             if (!accepted) continue;
             found.add(*kind, name->flag ? "mulvo.flag" : "mulvo.assignment", *range, 2);
         }
