@@ -229,7 +229,7 @@ class Commands:
     def user_password(self):
         c = self.c
         u, p = c.user(), c.password().replace("@", "#").replace(":", "!")
-        form = c.r.randrange(8)
+        form = c.r.randrange(9)
         if form == 0:
             return self.wrap(f"curl -u {self.q(p, u + ':')} https://{c.host()}/api/v2/items")
         if form == 1:
@@ -244,12 +244,14 @@ class Commands:
             return self.wrap(f"git clone https://{u}:{S(p.translate(URL_SAFE))}@{c.host()}/team/repo.git")
         if form == 6:
             return self.wrap(f"lftp -u {self.q(p, u + ',')} sftp://{c.host()}")
-        return self.wrap(f"xfreerdp /u:{u} {self.q(p, '/p:')} /v:{c.host()}")
+        if form == 7:
+            return self.wrap(f"xfreerdp /u:{u} {self.q(p, '/p:')} /v:{c.host()}")
+        return self.wrap(f"{c.pick(TOOLS)} /user:{u} {self.q(p, c.pick(['/password:', '/pass:', '/pwd:']))} /server:{c.host()}")
 
     def scheme_inline(self):
         c = self.c
         p = c.password()
-        form = c.r.randrange(6)
+        form = c.r.randrange(7)
         if form == 0:
             return self.wrap(f"openssl pkcs12 -export -in cert.pem -inkey key.pem -out bundle.p12 -passout {self.q(p, 'pass:')}")
         if form == 1:
@@ -260,7 +262,9 @@ class Commands:
             return self.wrap(f"{c.pick(TOOLS)} --password-source {self.q(p, 'plain:')} --user {c.user()}")
         if form == 4:
             return self.wrap(f"openssl enc -aes-256-cbc -pbkdf2 -in notes.txt -out notes.enc -k {self.q(p)}")
-        return self.wrap(f"{c.pick(TOOLS)} --secret {self.q(p, 'literal:')}")
+        if form == 5:
+            return self.wrap(f"{c.pick(TOOLS)} --secret {self.q(p, 'literal:')}")
+        return self.wrap(f"{c.pick(TOOLS)} --{c.pick(['api-key', 'token', 'passphrase'])} {self.q(p, c.pick(['text:', 'value:', 'plain:']))}")
 
     def store(self):
         c = self.c
@@ -443,6 +447,18 @@ def command_lookalikes(c):
         f"{c.pick(TOOLS)} --token-ttl 3600 --key-size 4096",
         f"{c.pick(TOOLS)} --secret-name {c.dbname()}-db --namespace prod",
         f"xfreerdp /u:{u} /v:{h} /cert:ignore",
+        f"xfreerdp /u:{u} /p:$RDP_PASSWORD /v:{h}",
+        f"{c.pick(TOOLS)} /user:{u} /password:%RDP_PASSWORD% /server:{h}",
+        f"robocopy C:\\src D:\\dst /mir /log:C:\\logs\\copy{c.r.randint(1, 99)}.log",
+        f"{c.pick(TOOLS)} /key:C:\\keys\\{c.dbname()}.pem /server:{h}",
+        f"{c.pick(TOOLS)} --secret file:/run/secrets/{c.dbname()}",
+        f"{c.pick(TOOLS)} --password-source prompt --user {u}",
+        f"{c.pick(TOOLS)} --format 'text:Build{c.r.randint(10, 99)}Done!'",
+        f"conda env create -f environment.yml",
+        f"{c.pick(TOOLS)} env add NODE_ENV production",
+        f"{c.pick(TOOLS)} env ls production",
+        f"gradle build -Pversion=1.{c.r.randint(0, 30)}.{c.r.randint(0, 9)}",
+        f"curl https://{h}:8443/health?next=/login#top",
         f"echo $API_TOKEN | {c.pick(TOOLS)} login --with-token",
         f"cat ~/.config/{c.dbname()}/token | docker login --password-stdin -u {u} ghcr.io",
     ]
@@ -472,7 +488,7 @@ def case_name(c, name):
 def config_secret(c):
     name = case_name(c, c.pick(SECRET_NAMES))
     v = c.secret()
-    form = c.r.randrange(12)
+    form = c.r.randrange(13)
     if form == 0:
         return f"{name} = {S(v)}"
     if form == 1:
@@ -495,6 +511,8 @@ def config_secret(c):
         return f"export {name.upper().replace('-', '_')}={S(v)}"
     if form == 10:
         return f"{name.upper().replace('-', '_')}='{S(v)}'"
+    if form == 11:
+        return f"<entry key=\"{name}\">{S(v)}</entry>"
     return f"{name}: '{S(v)}'"
 
 
@@ -514,6 +532,9 @@ CODE_FORMS = [
     ('nim', 'let {c} = "{v}"'), ('zig', 'const {n} = "{v}";'), ('vb', 'Dim {c} As String = "{v}"'),
     ('sql', "CREATE USER app IDENTIFIED BY '{v}';"), ('hcl', '{n} = "{v}"'), ('nix', '{c} = "{v}";'),
     ('julia', '{n} = "{v}"'), ('groovy', 'def {c} = \'{v}\''), ('objc', 'NSString *{c} = @"{v}";'),
+    ('go', 'var {c} string = "{v}"'), ('python', '{N}: str = r"{v}"'), ('elisp', '(setq {k} "{v}")'),
+    ('swift', 'let {c}: String = "{v}"'), ('cpp', 'const std::wstring {c} = L"{v}";'),
+    ('python', '{n} = b"{v}"'), ('fsharp', 'let {c} : string = "{v}"'),
 ]
 
 
@@ -660,6 +681,17 @@ def config_lookalike(c):
         f"authentication_method: \"password\"", f"key_length: 4096", f"secret_backend: vault",
         f"keyboard_layout = \"de\"", f"passthrough: true", f"token_url: https://{c.host()}/oauth/token",
         f"max_tokens: {c.r.randint(256, 8192)}", f"api_version = \"2024-0{c.r.randint(1, 9)}-01\"",
+        # the widened shapes' own look-alikes: typed declarations, attributes, elements, lists of named values
+        f"key: Ctrl+Shift+F{c.r.randint(1, 12)}", f"{name}_header: X-Api-Key", f"<add key=\"{name}\" value=\"\" />",
+        f"<add key=\"{name}Header\" value=\"X-Api-Key\" />", f"<entry key=\"{name}\">${{{name}}}</entry>",
+        f"const {name.upper().replace('-', '_')}: string = process.env.{name.upper().replace('-', '_')};",
+        f"val {name.replace('-', '_')}: String = BuildConfig.{name.upper().replace('-', '_')}",
+        f"var {name.replace('-', '_')} string = os.Getenv(\"{name.upper().replace('-', '_')}\")",
+        f"- name: {name.upper().replace('-', '_')}\n  value: \"\"", f"{{\"name\": \"{name}\", \"value\": null}}",
+        f"- name: {name.upper().replace('-', '_')}\n  value: \"{{{{ .Values.{name.replace('-', '_')} }}}}\"",
+        f"(defvar {name.lower().replace('_', '-')} nil)", f"{c.pick(['api_key', 'signingKey', 'AUTH_TOKEN', 'client-secret'])}: MyService{c.r.randint(2, 9)}",
+        f"export {name.upper().replace('-', '_')}=settings.{name.lower().replace('-', '_')}",
+        f"{c.pick(['api_key', 'signingKey', 'AUTH_TOKEN', 'client-secret'])} = keySpec{c.r.randint(2, 9)}", f"{name}: ${{{name.upper().replace('-', '_')}:?missing}}",
     ]
     return c.pick(forms)
 

@@ -48,9 +48,10 @@ enum class TextMarker : std::uint8_t {
     dashP,
     user,
     dashA,
+    slashP,
 };
 
-inline constexpr std::array<std::string_view, 37> markerTexts = {"/api/webhooks/",
+inline constexpr std::array<std::string_view, 38> markerTexts = {"/api/webhooks/",
                                                                  ".",
                                                                  "sentry",
                                                                  "sbp_",
@@ -86,7 +87,8 @@ inline constexpr std::array<std::string_view, 37> markerTexts = {"/api/webhooks/
                                                                  ":",
                                                                  "-p",
                                                                  "user",
-                                                                 " -a "};
+                                                                 " -a ",
+                                                                 "/p:"};
 
 constexpr std::string_view textOf(TextMarker marker) { return markerTexts[static_cast<std::size_t>(marker)]; }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <set>
 #include <string>
 #include <unordered_set>
@@ -107,7 +108,11 @@ bool isConstantName(const std::vector<std::string_view>& characters) {
 // the same byte ("%Oc1Nt0cwFay3"): mixed letters and digits, no brackets, no path.
 bool randomAfterMark(std::string_view value) {
     const std::string_view rest = value.substr(1);
-    if (rest.size() < 8 || rest.back() == value.front() || rest.find_first_of("(){}[]<>/$ ") != std::string_view::npos)
+    if (rest.size() < 8 || rest.find_first_of("(){}[]<>/$ ") != std::string_view::npos) return false;
+    // %NAME%, @db.password@: a name between two marks; a password may start and end with one.
+    if (rest.back() == value.front() && std::all_of(rest.begin(), rest.end() - 1, [](char c) {
+            return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_' || c == '.' || c == '-';
+        }))
         return false;
     bool lower = false, upper = false, digit = false, symbol = false;
     for (char c : rest) {

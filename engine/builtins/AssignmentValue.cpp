@@ -34,6 +34,24 @@ bool passesIdentifierTest(std::string_view value, const std::vector<std::string_
     return count >= 20 && SecretScanner::entropy(v) >= 3.8 && !contains(v, ".") && wordFraction(v) < 0.65;
 }
 
+// Letters with digits and a symbol, or with digits in both cases: a value put
+// together as passwords are, however many words it holds (Dr4gon750#phb,
+// SuperSecret2024). Identifiers, key names and versions (MyService2, Ctrl+F5)
+// have no such symbol and one digit at most, or join key names with "+".
+bool composedLikePassword(std::string_view value) {
+    bool lower = false, upper = false, symbol = false;
+    std::size_t digits = 0;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        const auto c = static_cast<unsigned char>(value[i]);
+        lower = lower || isAsciiLower(c);
+        upper = upper || isAsciiUpper(c);
+        digits += isAsciiDigit(c) ? 1 : 0;
+        symbol = symbol || (i > 0 && std::string_view("!#$%&*?^~").find(value[i]) != std::string_view::npos);
+    }
+    const bool keys = value.find('+') != std::string_view::npos; // Ctrl+Shift+F11
+    return digits > 0 && (lower || upper) && (symbol || (lower && upper && digits >= 2 && !keys));
+}
+
 } // namespace
 
 // The tests form one conjunction; the cheap byte tests run first.
@@ -58,9 +76,11 @@ bool isValue(std::string_view value, std::string_view name, bool quoted, bool fl
     if (!letterOrNumber || (allNumeric && count < 8)) return false;
     if (!passesIdentifierTest(value, characters)) return false;
     const Pattern* dotted = dottedName.get();
-    if (dotted && dotted->firstMatch(value, 0, value.size()) && !(flag || (quoted && password))) return false;
+    const bool composed = composedLikePassword(value);
+    if (dotted && dotted->firstMatch(value, 0, value.size()) && !(flag || (quoted && (password || composed))))
+        return false;
     if (Placeholder::matches(value)) return false;
-    return password || wordFraction(value) < 0.65;
+    return password || composed || wordFraction(value) < 0.65;
 }
 
 } // namespace mulvo::Builtins

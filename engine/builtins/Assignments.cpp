@@ -4,10 +4,17 @@
 #include <vector>
 
 #include "engine/Builtins.h"
+#include "engine/builtins/AssignmentSyntax.h"
 #include "engine/builtins/Detect.h"
 
 namespace mulvo::Builtins {
 namespace {
+
+using Setting::isBlank;
+using Setting::isNameByte;
+using Setting::isQuote;
+using Setting::Name;
+using Setting::Operator;
 
 constexpr std::array<TextMarker, 7> assignmentWords = {TextMarker::key,  TextMarker::secret, TextMarker::token,
                                                        TextMarker::pass, TextMarker::pw,     TextMarker::cred,
@@ -16,17 +23,6 @@ constexpr std::size_t maxNameBytesBefore = 64;
 constexpr std::size_t maxNameBytes = 80;
 constexpr std::size_t maxValueBytes = 256;
 constexpr std::size_t maxQuoteDistance = 258;
-
-bool isNameByte(unsigned char c) { return isAsciiLower(c) || isAsciiDigit(c) || c == '-' || c == '.' || c == '_'; }
-bool isBlank(unsigned char c) { return c == ' ' || c == '\t'; }
-
-struct Name {
-    std::size_t start; // after any leading hyphens
-    std::size_t end;
-    bool flag;       // a command-line option: one or two hyphens
-    bool variable;   // written with "$": $dbpass = '...' in PHP or Perl
-    bool reachesEnd; // the name runs to the end of the text
-};
 
 struct Value {
     std::size_t start;
@@ -44,7 +40,8 @@ std::optional<Name> nameAround(const Lower& lower, std::size_t k, std::size_t wo
     while (e < n && e < s + maxNameBytes && isNameByte(static_cast<unsigned char>(bytes[e]))) ++e;
     if (examined[s]) return std::nullopt;
     examined[s] = true;
-    const bool variable = s > 0 && bytes[s - 1] == '$';
+    // $NAME, ${NAME...}: a reference to a variable.
+    const bool variable = s > 0 && (bytes[s - 1] == '$' || (s > 1 && bytes[s - 1] == '{' && bytes[s - 2] == '$'));
     std::size_t hyphens = 0;
     while (s + hyphens < e && bytes[s + hyphens] == '-') ++hyphens;
     if (s + hyphens == e || hyphens > 2) return std::nullopt;
@@ -55,67 +52,17 @@ std::optional<Name> nameAround(const Lower& lower, std::size_t k, std::size_t wo
     return Name{s + hyphens, e, flag, variable, e >= n};
 }
 
-struct Operator {
-    std::size_t valueFrom;
-    bool colon = false;      // YAML and JSON: the value may stand on the next line
-    bool quotedOnly = false; // a call's argument: only a string literal is a value
-};
-
-bool isQuote(char c) { return c == '"' || c == '\''; }
-
-// A quoted name as a call's first argument: define('DB_PASSWORD', ...),
-// setdefault("TOKEN", ...), put("password", ...).
-bool isFirstArgument(std::string_view bytes, const Name& name) {
-    if (name.start < 2 || name.end >= bytes.size() || !isQuote(bytes[name.start - 1])) return false;
-    if (bytes[name.end] != bytes[name.start - 1]) return false;
-    std::size_t b = name.start - 1;
-    while (b > 0 && isBlank(static_cast<unsigned char>(bytes[b - 1]))) --b;
-    return b > 0 && bytes[b - 1] == '(';
-}
-
-// A setter named for its secret: set_secret("..."), setPassword("..."), withToken("...").
-bool isSetter(std::string_view bytes, const Name& name) {
-    const std::string_view n = bytes.substr(name.start, name.end - name.start);
-    return (n.starts_with("set") || n.starts_with("with") || n.starts_with("use")) && name.end < bytes.size() &&
-           bytes[name.end] == '(';
-}
-
-// #define API_KEY "..."
-bool isDefine(std::string_view bytes, const Name& name) {
-    std::size_t b = name.start;
-    while (b > 0 && isBlank(static_cast<unsigned char>(bytes[b - 1]))) --b;
-    return b < name.start && b >= 7 && bytes.substr(b - 7, 7) == "#define";
-}
-
-// Where the value starts after the operator (=, :, :=, =>, ?=, a call's comma).
-std::optional<Operator> valueStart(std::string_view bytes, const Name& name) {
-    const std::size_t n = bytes.size();
-    std::size_t p = name.end;
-    if (p >= n) return std::nullopt;
-    if (isSetter(bytes, name)) return Operator{p + 1, false, true};
-    const bool firstArgument = isFirstArgument(bytes, name);
-    if (isQuote(bytes[p])) ++p;        // quoted keys (JSON)
-    if (p < n && bytes[p] == ']') ++p; // subscripts: ENV["API_KEY"] = ...
-    if (p >= n) return std::nullopt;
-    std::size_t q = p;
-    while (q < n && isBlank(static_cast<unsigned char>(bytes[q]))) ++q;
-    if (q >= n) return std::nullopt;
-    if (q > p && isDefine(bytes, name)) return Operator{q};
-    const auto next = [&](std::size_t offset) { return q + offset < n ? bytes[q + offset] : '\0'; };
-    switch (bytes[q]) {
-    case '=': return Operator{next(1) == '>' ? q + 2 : q + 1};
-    case ':':
-        if (next(1) == '=') return Operator{q + 2};
-        if (next(1) == '/' && next(2) == '/') return std::nullopt; // an address, not an assignment
-        return Operator{q + 1, true};
-    case '?':
-        if (next(1) == '=') return Operator{q + 2};
-        return std::nullopt;
-    case ',':
-        if (firstArgument) return Operator{q + 1, false, true};
-        return std::nullopt;
-    default: return std::nullopt;
-    }
+// The text of <name>value</name> up to its closing tag, on one line; the tag
+// is the name's own unless an attribute gave the name.
+std::optional<Value> elementText(std::string_view text, std::string_view lower, const Name& name, std::size_t from) {
+    const std::size_t limit = std::min(text.size(), from + maxValueBytes);
+    std::size_t end = from;
+    while (end < limit && text[end] != '<' && text[end] != '\n' && text[end] != '\r') ++end;
+    if (end == from || end >= text.size() || text[end] != '<' || lower.substr(end + 1, 1) != "/") return std::nullopt;
+    if (isAttributeValue(lower, name)) return Value{from, end, true};
+    const std::string_view tag = lower.substr(name.start, name.end - name.start);
+    if (lower.substr(end + 2, tag.size()) != tag || lower.substr(end + 2 + tag.size(), 1) != ">") return std::nullopt;
+    return Value{from, end, true};
 }
 
 // Bytes that end an unquoted value, for options and for assignments.
@@ -176,10 +123,17 @@ bool startsParameter(std::string_view text, std::size_t at) {
     return i > at + 1 && i < text.size() && text[i] == '=';
 }
 
+// A string literal's prefix: @"..." (C#, Objective-C), r"..." b"..." f"..." (Python), L"..." (C++).
+bool isStringPrefix(std::string_view text, std::size_t at) {
+    return at + 1 < text.size() && isQuote(text[at + 1]) &&
+           std::string_view("@rRbBuUfFL").find(text[at]) != std::string_view::npos;
+}
+
 std::optional<Value> valueAt(std::string_view text, std::size_t from, bool flag, ValueEnds& valueEnd) {
     const std::size_t n = text.size();
     while (from < n && isBlank(static_cast<unsigned char>(text[from]))) ++from;
     if (from >= n) return std::nullopt;
+    if (!flag && isStringPrefix(text, from)) ++from;
     const char c = text[from];
     if (isQuote(c) || (!flag && c == '`')) return quotedAt(text, from, !flag);
     std::size_t end = valueEnd.end(text, from, std::min(n, from + maxValueBytes), flag);
@@ -240,6 +194,19 @@ std::optional<Value> nextLineValue(std::string_view text, std::size_t keyLineSta
     return Value{start, end, false};
 }
 
+// NAME=value at the start of a line (after `export`), as shells and .env files
+// write it: the value is literal text however it reads, never a reference.
+bool isShellAssignment(std::string_view bytes, std::size_t lineStart, const Name& name) {
+    if (name.end + 1 >= bytes.size() || bytes[name.end] != '=' ||
+        isBlank(static_cast<unsigned char>(bytes[name.end + 1])))
+        return false;
+    std::string_view before = bytes.substr(lineStart, name.start - lineStart);
+    while (!before.empty() && isBlank(static_cast<unsigned char>(before.front()))) before.remove_prefix(1);
+    if (before.starts_with("export")) before.remove_prefix(6);
+    while (!before.empty() && isBlank(static_cast<unsigned char>(before.front()))) before.remove_prefix(1);
+    return before.empty();
+}
+
 // The last answer of a pure function and what it was asked: a text that repeats
 // itself asks the same question again and again.
 template <typename Result, typename... Keys>
@@ -280,7 +247,8 @@ void assignments(std::string_view text, const Lower& lower, Found& found) {
             // of a name that has a value ($PWD in a path has none).
             const std::optional<Operator> op = valueStart(lower.bytes(), *name);
             if (!op) continue;
-            std::optional<Value> value = valueAt(text, op->valueFrom, false, valueEnd);
+            std::optional<Value> value = op->element ? elementText(text, lower.bytes(), *name, op->valueFrom)
+                                                     : valueAt(text, op->valueFrom, false, valueEnd);
             if (op->colon && (!value || isBlockIndicator(slice(text, {value->start, value->end}))))
                 value = nextLineValue(text, lower.line(name->start).start, op->valueFrom);
             if (!value || (op->quotedOnly && !value->quoted)) continue;
@@ -294,9 +262,11 @@ void assignments(std::string_view text, const Lower& lower, Found& found) {
                 kinds.get(std::tuple{nameText}, [&] { return secretWord(nameText); });
             if (!kind) continue;
             const std::string_view valueText = slice(text, *range);
+            const bool literal =
+                value->quoted || isShellAssignment(lower.bytes(), lower.line(name->start).start, *name);
             const bool accepted =
-                verdicts.get(std::tuple{valueText, nameText, value->quoted, name->flag, std::string_view(*kind)},
-                             [&] { return isValue(valueText, nameText, value->quoted, name->flag, *kind); });
+                verdicts.get(std::tuple{valueText, nameText, literal, name->flag, std::string_view(*kind)},
+                             [&] { return isValue(valueText, nameText, literal, name->flag, *kind); });
             if (!accepted) continue;
             found.add(*kind, name->flag ? "mulvo.flag" : "mulvo.assignment", *range, 2);
         }

@@ -14,11 +14,11 @@ namespace {
 using ShellWords::Command;
 using ShellWords::Word;
 
-// "pw" only after a hyphen: it is in every $PWD. -p and -a give passwords by
+// "pw" only after a hyphen: it is in every $PWD. -p, /p: and -a give passwords by
 // letter; "user" names an account command.
-constexpr std::array<TextMarker, 10> commandMarkers = {
-    TextMarker::key,  TextMarker::secret,   TextMarker::token, TextMarker::pass, TextMarker::cred,
-    TextMarker::auth, TextMarker::variable, TextMarker::dashP, TextMarker::user, TextMarker::dashA};
+constexpr std::array<TextMarker, 11> commandMarkers = {
+    TextMarker::key,      TextMarker::secret, TextMarker::token, TextMarker::pass,  TextMarker::cred,  TextMarker::auth,
+    TextMarker::variable, TextMarker::dashP,  TextMarker::user,  TextMarker::dashA, TextMarker::slashP};
 
 template <std::size_t N>
 bool among(const std::array<std::string_view, N>& words, std::string_view word) {
@@ -29,9 +29,9 @@ bool among(const std::array<std::string_view, N>& words, std::string_view word) 
 constexpr std::array<std::string_view, 12> wrappers = {"sudo", "doas",  "env",  "exec", "nohup", "time",
                                                        "nice", "xargs", "then", "do",   "!",     "command"};
 // Parts of a subcommand that stores what it is given: `secret set`, `create-secret`.
-constexpr std::array<std::string_view, 16> storedNouns = {
-    "secret", "secrets", "variable", "variables", "var",    "vars",  "credential", "credentials",
-    "cred",   "creds",   "password", "passwords", "passwd", "token", "key",        "apikey"};
+constexpr std::array<std::string_view, 17> storedNouns = {
+    "secret", "secrets",  "variable",  "variables", "var",   "vars", "credential", "credentials", "cred",
+    "creds",  "password", "passwords", "passwd",    "token", "key",  "apikey",     "env"};
 constexpr std::array<std::string_view, 8> storingVerbs = {"set",    "put",   "add",   "create",
                                                           "update", "store", "write", "insert"};
 // Parts of a command that sets an account's password: `add_user`, `change_password`, `user ... /add`.
@@ -46,6 +46,12 @@ constexpr std::array<std::string_view, 6> pairOptions = {"auth",  "basic-auth", 
                                                          "creds", "user-pass",  "userpass"};
 // Inline passwords written with their scheme: `-passin pass:...`.
 constexpr std::array<std::string_view, 4> passwordSchemes = {"pass:", "password:", "pwd:", "pw:"};
+// Schemes that say the text after them is the value itself, as options that
+// take a secret from several sources write it (`--secret literal:...`).
+constexpr std::array<std::string_view, 8> literalSchemes = {
+    "plain:", "plaintext:", "literal:", "text:", "value:", "raw:", "inline:", "string:"};
+// Windows-style options that name a user, so that /p: beside them is a password.
+constexpr std::array<std::string_view, 3> slashUserOptions = {"u", "user", "username"};
 // Names a storing subcommand is given beside its secret: their values are no secret.
 constexpr std::array<std::string_view, 16> plainNames = {"user",    "username", "login", "host",    "hostname", "port",
                                                          "url",     "uri",      "name",  "id",      "region",   "email",
@@ -192,9 +198,9 @@ bool mayNameSecret(std::string_view name) {
 
 // Whether a word may hold a storing subcommand's noun or verb.
 bool mayNameStored(std::string_view word) {
-    static constexpr std::array<std::string_view, 14> parts = {"secret", "var",   "cred",  "pass",  "token",
-                                                               "key",    "set",   "put",   "add",   "create",
-                                                               "update", "store", "write", "insert"};
+    static constexpr std::array<std::string_view, 15> parts = {"secret", "var",   "cred",  "pass",   "token",
+                                                               "key",    "set",   "put",   "add",    "create",
+                                                               "update", "store", "write", "insert", "env"};
     return holdsAnyOf(word, parts);
 }
 
@@ -432,7 +438,7 @@ private:
                 continue;
             }
             const std::string_view value = word(w);
-            if (readSchemeValue(w.value)) continue;
+            if (readSchemeValue(w.value, false) || readSlashOption(words, w)) continue;
             if (storing && i > storing) {
                 ++positionals;
                 if (readStoredPair(w.value)) continue;
@@ -459,7 +465,9 @@ private:
     bool readGluedPassword(const Word& word, bool user) {
         const TextRange range = optionRange(word);
         const std::string_view w = at(text_, range);
-        if (w.size() < 3 || w[0] != '-' || (w[1] != 'p' && w[1] != 'P') || w.find('=') != std::string_view::npos ||
+        // -Pname=value sets a property; "=" further into a password is part of it.
+        if (w.size() < 3 || w[0] != '-' || (w[1] != 'p' && w[1] != 'P') ||
+            (w.find('=') != std::string_view::npos && isAsciiLetter(static_cast<unsigned char>(w[2]))) ||
             (word.mixed && !word.quoted))
             return false;
         const TextRange glued{range.start + 2, range.end};
@@ -493,7 +501,7 @@ private:
         }
         if (!o->hasValue) return o->consumed;
         const std::string_view value = at(text_, o->value);
-        if (readSchemeValue(o->value)) return o->consumed;
+        if (readSchemeValue(o->value, mayNameSecret(o->name))) return o->consumed;
         if (among(userOptions, name) || among(pairOptions, name)) {
             if (readPair(o->value)) return o->consumed;
         }
@@ -525,16 +533,46 @@ private:
         return true;
     }
 
-    bool readSchemeValue(TextRange range) {
+    // pass:..., and literal:... given to an option named for a secret.
+    bool readSchemeValue(TextRange range, bool secretOption) {
         const std::string_view value = at(text_, range);
         if (value.find(':') == std::string_view::npos) return false;
-        for (std::string_view scheme : passwordSchemes) {
-            if (value.size() <= scheme.size() || !startsWithCaseless(value, scheme)) continue;
+        const auto read = [&](std::string_view scheme) {
+            if (value.size() <= scheme.size() || !startsWithCaseless(value, scheme)) return false;
             const TextRange password{range.start + scheme.size(), range.end};
             if (isSecretValue(at(text_, password), "", false, "Password")) add("Password", "mulvo.command", password);
             return true;
-        }
-        return false;
+        };
+        return std::any_of(passwordSchemes.begin(), passwordSchemes.end(), read) ||
+               (secretOption && std::any_of(literalSchemes.begin(), literalSchemes.end(), read));
+    }
+
+    // The name of a Windows-style option (/password:value), lower-cased, and where its value starts.
+    std::optional<std::pair<std::string, std::size_t>> slashOption(std::string_view value) const {
+        if (value.size() < 4 || value[0] != '/') return std::nullopt;
+        const std::size_t colon = value.find(':');
+        if (colon == std::string_view::npos || colon < 2 || colon > 24 || colon + 1 >= value.size())
+            return std::nullopt;
+        for (std::size_t i = 1; i < colon; ++i)
+            if (!isAsciiLetter(static_cast<unsigned char>(value[i])) && value[i] != '-' && value[i] != '_')
+                return std::nullopt;
+        return std::pair{lowered(value.substr(1, colon - 1)), colon + 1};
+    }
+
+    // /password:value, /p:value beside /u:user.
+    bool readSlashOption(const std::vector<Word>& words, const Word& w) {
+        const std::optional<std::pair<std::string, std::size_t>> o = slashOption(word(w));
+        if (!o) return false;
+        const auto& [name, offset] = *o;
+        const bool beside = name == "p" && std::any_of(words.begin(), words.end(), [&](const Word& other) {
+                                const auto user = slashOption(word(other));
+                                return user && among(slashUserOptions, std::string_view(user->first));
+                            });
+        const std::optional<std::string> kind = beside ? std::optional<std::string>("Password") : secretName(name);
+        if (!kind) return false;
+        const TextRange range{w.value.start + offset, w.value.end};
+        if (isSecretValue(at(text_, range), name, w.quoted, *kind)) add(*kind, "mulvo.flag", range);
+        return true;
     }
 
     // NAME=VALUE given to a storing subcommand: stored as a secret whatever its name.

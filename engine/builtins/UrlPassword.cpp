@@ -60,14 +60,31 @@ struct Credentials {
     std::size_t at;    // the "@" after the password
 };
 
+// Whether an "@" follows before the authority could end: then a "#" or "?"
+// after the user's colon is part of a password written without escapes.
+bool atFollows(std::string_view bytes, std::size_t from) {
+    for (std::size_t i = from; i < bytes.size(); ++i) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        if (c == '@') return true;
+        if ((endsAuthority(c) && c != '#' && c != '?') || c == '=' || c == '&') return false;
+    }
+    return false;
+}
+
 // The user and password of the authority starting at `from`, when it has a
 // password; the user may be empty (redis://:password@host).
 std::optional<Credentials> credentials(const Lower& lower, std::size_t from) {
     const std::string_view bytes = lower.bytes();
     std::optional<std::size_t> colon;
+    bool atAhead = false;
     for (std::size_t i = from; i < bytes.size(); ++i) {
         const auto c = static_cast<unsigned char>(bytes[i]);
-        if (endsAuthority(c)) return std::nullopt;
+        if (endsAuthority(c)) {
+            // One look ahead serves every "#" and "?" before the "@" it finds.
+            if (!colon || (c != '#' && c != '?')) return std::nullopt;
+            if (!atAhead && !atFollows(bytes, i + 1)) return std::nullopt;
+            atAhead = true;
+        }
         if (c == ':' && !colon) colon = i;
         if (c != '@') continue;
         if (!colon || i - *colon < 2) return std::nullopt;

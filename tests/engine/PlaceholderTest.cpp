@@ -40,6 +40,10 @@ TEST(Placeholder, Table) {
         {"!secret", true}, // a YAML tag
         {"!vault", true},
         {"!k7Vq2x9", false},
+        // A name between two marks is a reference; a password may start and end with one.
+        {"%APPDATA_KEY2%", true},
+        {"@db.password.v2@", true},
+        {"%U4a*B#-LgF%", false},
         // Vendors' published sample keys, with or without their padding.
         {"sk_test_4eC39HqLyjWDarjtT1zdp7dc", true},
         {"Eby8vdM02xNOcqFlqUwJPLlmEtlCDXJ1OUzFT50uSRZ6IFsuFq2UVErCz4I6tq/K1SZFPTOtr/KBHBeksoGMGw==", true},

@@ -138,6 +138,30 @@ TEST(Assignments, FindValuesInEveryConfigSyntax) {
         // Registry credentials keyed by "auth".
         {"{\"auths\":{\"r.example\":{\"auth\":\"dXNlcjpIcTd2TjJ4S3A5dw==\"}}}", "dXNlcjpIcTd2TjJ4S3A5dw=="},
         {"Server=db;User Id=sa;Password=Hq7vN2xKp9w;", "Hq7vN2xKp9w"},
+        // XML: an element named for its secret, or named by an attribute; a name attribute with a value one.
+        {"<jwtSecret>7Nj+9rQ?JU7_Lv#PAM</jwtSecret>", "7Nj+9rQ?JU7_Lv#PAM"},
+        {"<CREDENTIALS>W1nter457!hxG</CREDENTIALS>", "W1nter457!hxG"},
+        {"<entry key=\"redis-pass\">Dr4gon329!Pte</entry>", "Dr4gon329!Pte"},
+        {"<property name=\"db.password\" value=\"Spr1ngPw9\"/>", "Spr1ngPw9"},
+        {"<add key=\"MASTERKEY\" value=\"pixel!orbit!Maple9110!\" />", "pixel!orbit!Maple9110!"},
+        // Lists of named values, across lines or on one.
+        {"env:\n  - name: DB_PASSWORD\n    value: \"K8sEnvPw77\"", "K8sEnvPw77"},
+        {"- name: API_TOKEN\n  value: k8sT0kenValue9", "k8sT0kenValue9"},
+        {"{\"name\": \"SMTP_PASSWORD\", \"value\": \"Ecs7TaskPw\"}", "Ecs7TaskPw"},
+        {"{\n  \"name\": \"API_TOKEN\",\n  \"value\": \"W1nter934!AQL\"\n}", "W1nter934!AQL"},
+        // Declared types, string prefixes, Lisp definitions.
+        {"export const SECRET_KEY: string = \"Indigo-Tundra-Nimbus2312\";", "Indigo-Tundra-Nimbus2312"},
+        {"const KEY: &'static str = \"Hq7vN2xKp9w\";", "Hq7vN2xKp9w"},
+        {"var apiKey string = \"Hq7vN2xKp9w\"", "Hq7vN2xKp9w"},
+        {"Dim apiKey As String = \"Hq7vN2xKp9w\"", "Hq7vN2xKp9w"},
+        {"NSString *encryptionKey = @\"lantern.Cobalt.Velvet628#\";", "lantern.Cobalt.Velvet628#"},
+        {"API_KEY = r'Hq7vN2xKp9w'", "Hq7vN2xKp9w"},
+        {"(def secret-key \"IeYmZDQ3Lqm_sS9w09yyGy\")", "IeYmZDQ3Lqm_sS9w09yyGy"},
+        // Values put together as passwords are, under any secret name; literal in a shell line.
+        {"CLIENT_SECRET = Dr4gon750#phb", "Dr4gon750#phb"},
+        {"config.client_secret = \"Tundra-Indigo-pixel3844!\"", "Tundra-Indigo-pixel3844!"},
+        {"SECRET_KEY=SuperSecret2024", "SuperSecret2024"},
+        {"export MASTERKEY=orbit.harbor.Quartz4089!", "orbit.harbor.Quartz4089!"},
     };
     for (const auto& [text, value] : cases) expectOnly(text, "mulvo.assignment", value);
     for (const char* text : {
@@ -148,6 +172,27 @@ TEST(Assignments, FindValuesInEveryConfigSyntax) {
              "get_password(\"Hq7vN2xKp9wZ4\")", // a getter's argument is a name
              "define('DB_PASSWORD', $pw);",
              "auth: basic",
+             "<password></password>",
+             "<password>\nHq7vN2xKp9w</password>", // never across a line end
+             "- name: API_TOKEN\n  value:\n  next: Hq7vN2xKp9w",
+             "<jwtSecret>${JWT_SECRET}</jwtSecret>",
+             "<secret>Hq7vN2xKp9w</token>", // not its own closing tag
+             "<property name=\"db.password\" value=\"${db.password}\"/>",
+             "<add key=\"ApiKeyHeader\" value=\"X-Api-Key2\" />",
+             "env:\n  - name: DB_PASSWORD\n    valueFrom:\n      secretKeyRef: {name: db, key: password}",
+             "- name: PASSWORD_FILE\n  value: /run/secrets/db",
+             "- name: API_TOKEN\n  value: \"\"",
+             "const API_KEY: string = process.env.API_KEY;",
+             "apiKey string = os.Getenv(\"API_KEY\")",
+             "export const TOKEN_TTL: number = 3600;",
+             "NSString *apiKey = @\"<your api key>\";",
+             "(defvar api-key nil)",
+             "key: Ctrl+Shift+F11",
+             "api_key: MyService2",
+             "secretKey = secretKeySpec2",
+             "api_key = config.api.key2", // a dotted name in code
+             "token: ${API_TOKEN:?missing}",
+             "redisPass=${REDISPASS:?missing}",
          })
         expectOnly(text, "", "");
 }

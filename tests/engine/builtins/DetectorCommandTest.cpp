@@ -46,8 +46,19 @@ TEST(CommandArguments, ShapesOfAnyTool) {
         // user:password after an option that names a user.
         {"tool --auth alice:S3cretPw9 https://x", "mulvo.command", "S3cretPw9"},
         {"tool -U 'CORP\\admin%Rpc5lientPw' dc01", "mulvo.command", "Rpc5lientPw"},
-        // A password written with its scheme.
+        {"tool //nas/share -U backup%Smb4Share", "mulvo.command", "Smb4Share"},
+        {"tool -U 'ci-bot%%U4a*B#-LgF%'", "mulvo.command", "%U4a*B#-LgF%"},
+        // Windows-style options: named for a password, or /p: beside /u:.
+        {"tool /u:farah '/p:harbor!Velvet!pixel7188' /v:10.1.1.4", "mulvo.flag", "harbor!Velvet!pixel7188"},
+        {"tool /add:server01 /user:CORP\\svc /pass:Cmdk3yPw", "mulvo.flag", "Cmdk3yPw"},
+        {"tool /password:Hq7v&N2xKp9 /server:db", "mulvo.assignment", "Hq7v&N2xKp9"}, // read as a setting too
+        // A password written with its scheme; literal text given to an option named for a secret.
         {"tool sign -passin pass:Pkcs12Exp0rt", "mulvo.command", "Pkcs12Exp0rt"},
+        {"tool --secret 'literal:M0nkey741&CWh'", "mulvo.command", "M0nkey741&CWh"},
+        {"tool --password-source plain:orbit.Cobalt.Maple1315# --user priya", "mulvo.command",
+         "orbit.Cobalt.Maple1315#"},
+        {"tool --api-key value:Kx8Lq2Vn9Wz4Rt", "mulvo.command", "Kx8Lq2Vn9Wz4Rt"},
+        {"tool env add deploy-key 'S3cure656&sIi' production", "mulvo.command", "S3cure656&sIi"},
         // Subcommands that store a secret.
         {"tool secret set DEPLOY_KEY --body \"Qm9vbGVhbjEy\"", "mulvo.command", "Qm9vbGVhbjEy"},
         {"tool variable set API_SECRET Kx8Lq2Vn9Wz4", "mulvo.command", "Kx8Lq2Vn9Wz4"},
@@ -68,6 +79,7 @@ TEST(CommandArguments, ShapesOfShortOptionsPipesAndNewPasswords) {
         // A password-shaped value of a short option that gives passwords, glued or quoted whole.
         {"tool a '-pQu1ck920!HvS' -mhe=on archive.7z docs/", "mulvo.command", "Qu1ck920!HvS"},
         {"tool a -pl91EfX1BCc0JD -mhe=on archive.7z", "mulvo.command", "l91EfX1BCc0JD"},
+        {"tool -u chen '-p#4hvfykeeH=BzG*Q*' -h db", "mulvo.command", "#4hvfykeeH=BzG*Q*"}, // "=" inside
         {"tool -P 'walrus!falcon!cactus7249$' backup.zip", "mulvo.command", "walrus!falcon!cactus7249$"},
         {"RUN tool -h mq.lan -a 8U%EfXw^fdjs@2 PING", "mulvo.command", "8U%EfXw^fdjs@2"},
         {"tool -p -f ~/.ssh/id_ed25519 -N cactus-glacier-Tundra1694", "mulvo.command", "cactus-glacier-Tundra1694"},
@@ -121,6 +133,18 @@ TEST(CommandArguments, LookAlikesAreNoSecrets) {
              "cat token.txt | tool login -u ci --password-stdin",
              "git push -u origin feature/token-refresh",
              "tool -u admin -P 8443 run",
+             "tool -u admin -Pversion=1.2.3 build", // a property
+             "tool /u:farah /p:$RDP_PASS /v:host",
+             "tool /u:farah /v:host /size:1920x1080 /cert:ignore",
+             "tool C:\\src D:\\dst /mir /log:C:\\logs\\copy2.log",
+             "tool /key:C:\\keys\\license.key",
+             "tool /p:Hq7vN2xKp9 /v:host", // /p: without a user is any option
+             "tool --secret file:/run/secrets/api --token env:API_TOKEN",
+             "tool --format 'text:Build42Done!'", // literal text for an option that names no secret
+             "echo text:Hello2World!",
+             "tool env create -f environment.yml",
+             "tool env add NODE_ENV production",
+             "tool -U 'backup%d' -c ls",
          })
         expectOnly(text, "", "");
 }

@@ -44,6 +44,12 @@ TEST(UrlPasswords, ReportOnlyThePasswordOfAnyScheme) {
         {"https://admin:password@example.com", "", ""},          // placeholder
         {"xxxxxxxxxxxxxpostgresql://admin:Fak3Pa55@db", "", ""}, // scheme run longer than 21
         {"https://example.com/a:b@c", "", ""},                   // "@" only after the path starts
+        // "#" and "?" in a password written without escapes, when its "@" follows.
+        {"https://eva:Qu1ck154#fvP@localhost/pypi/simple", "mulvo.url-password", "Qu1ck154#fvP"},
+        {"https://app:UmGvp7ia?Lxj@10.0.3.17/simple", "mulvo.url-password", "UmGvp7ia?Lxj"},
+        {"https://host.example:8443/health?next=a@b", "", ""}, // a query with an "=" before the "@"
+        {"https://host.example:8443/x#frag@y", "", ""},        // the path started before
+        {"http://localhost:3000#/users/me@x", "", ""},         // "/" ends it
     });
 }
 

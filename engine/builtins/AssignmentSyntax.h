@@ -1,0 +1,40 @@
+#pragma once
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+#include "engine/builtins/Detect.h"
+
+// How a setting is written around its name, in each syntax: where its value
+// starts, and what the value must be (a literal, an element's text).
+namespace mulvo::Builtins::Setting {
+
+inline bool isNameByte(unsigned char c) {
+    return isAsciiLower(c) || isAsciiDigit(c) || c == '-' || c == '.' || c == '_';
+}
+inline bool isBlank(unsigned char c) { return c == ' ' || c == '\t'; }
+inline bool isQuote(char c) { return c == '"' || c == '\''; }
+
+struct Name {
+    std::size_t start; // after any leading hyphens
+    std::size_t end;
+    bool flag;       // a command-line option: one or two hyphens
+    bool variable;   // written with "$": $dbpass = '...' in PHP or Perl
+    bool reachesEnd; // the name runs to the end of the text
+};
+
+struct Operator {
+    std::size_t valueFrom;
+    bool colon = false;      // YAML and JSON: the value may stand on the next line
+    bool quotedOnly = false; // a call's argument: only a string literal is a value
+    bool element = false;    // <name>value</name>: the value runs to the closing tag
+};
+
+// Where the value of the name starts, in the lower-cased text; none when the
+// name is no setting's.
+std::optional<Operator> valueStart(std::string_view bytes, const Name& name);
+
+// The name is an attribute's quoted value: name="apiKey".
+bool isAttributeValue(std::string_view bytes, const Name& name);
+
+} // namespace mulvo::Builtins::Setting
