@@ -28,9 +28,23 @@ PCH_FLAGS = ("-Winvalid-pch", "-fpch-preprocess", "-Wno-array-bounds", "-Wno-str
              "-Wno-stringop-overread", "-Wno-restrict")
 
 
+def unbatched(database):
+    """The build compiles a target's files in batches (a generated file that
+    includes them); each file is checked on its own with its batch's command."""
+    for entry in database:
+        batch = os.path.join(entry["directory"], entry["file"])
+        if "/Unity/unity_" not in batch:
+            yield entry
+            continue
+        arguments = arguments_of(entry)
+        with open(batch) as f:
+            for source in re.findall(r'^#include "([^"]+)"', f.read(), re.M):
+                yield dict(entry, file=source, arguments=[source if a == entry["file"] else a for a in arguments])
+
+
 def own_entries(root, database):
     entries = []
-    for entry in database:
+    for entry in unbatched(database):
         path = os.path.normpath(os.path.join(entry["directory"], entry["file"]))
         relative = os.path.relpath(path, root)
         if relative.startswith("..") or relative.startswith("build") or relative.startswith(NOT_PRODUCT):
@@ -82,7 +96,9 @@ def key_of(entry, root, salt):
     if preprocessed.returncode != 0:
         return None  # clang-tidy reports what is wrong
     digest = hashlib.sha256(salt)
-    digest.update(" ".join(entry["arguments"]).replace(root, "").encode())
+    # The flags without where the object goes: a file keeps its result when the
+    # batch it is built in changes.
+    digest.update(" ".join(preprocess_arguments(entry["arguments"], entry["file"])).replace(root, "").encode())
     digest.update(preprocessed.stdout)
     return digest.hexdigest()
 

@@ -8,11 +8,6 @@
 namespace mulvo::Builtins {
 namespace {
 
-template <std::size_t N>
-bool among(const std::array<std::string_view, N>& words, std::string_view word) {
-    return std::find(words.begin(), words.end(), word) != words.end();
-}
-
 // Words after the one that says what a name holds: API_KEY_PROD, DB_PASSWORD_OLD.
 constexpr std::array<std::string_view, 23> qualifiers = {
     "base",       "value",     "b64",     "base64", "hex",  "raw",   "str",      "prod",

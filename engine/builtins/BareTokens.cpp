@@ -81,15 +81,6 @@ bool namesAnId(std::string_view prefix) {
 // "pk" and "pub" mark keys that are published by design.
 bool namesPublicKey(std::string_view prefix) { return isOneOf(prefix, {"pk", "pub", "public"}); }
 
-std::size_t caseFlips(std::string_view s) {
-    std::size_t flips = 0;
-    for (std::size_t i = 1; i < s.size(); ++i)
-        if (isAsciiLetter(static_cast<unsigned char>(s[i])) && isAsciiLetter(static_cast<unsigned char>(s[i - 1])) &&
-            isAsciiUpper(static_cast<unsigned char>(s[i])) != isAsciiUpper(static_cast<unsigned char>(s[i - 1])))
-            ++flips;
-    return flips;
-}
-
 std::size_t letterDigitTurns(std::string_view s) {
     std::size_t turns = 0;
     for (std::size_t i = 1; i < s.size(); ++i)

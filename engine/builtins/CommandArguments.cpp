@@ -20,11 +20,6 @@ constexpr std::array<TextMarker, 11> commandMarkers = {
     TextMarker::key,      TextMarker::secret, TextMarker::token, TextMarker::pass,  TextMarker::cred,  TextMarker::auth,
     TextMarker::variable, TextMarker::dashP,  TextMarker::user,  TextMarker::dashA, TextMarker::slashP};
 
-template <std::size_t N>
-bool among(const std::array<std::string_view, N>& words, std::string_view word) {
-    return std::find(words.begin(), words.end(), word) != words.end();
-}
-
 // Words that run another command after their own options.
 constexpr std::array<std::string_view, 12> wrappers = {"sudo", "doas",  "env",  "exec", "nohup", "time",
                                                        "nice", "xargs", "then", "do",   "!",     "command"};
@@ -137,7 +132,7 @@ bool holdsLetter(std::string_view value) {
 }
 
 // Stored password hashes, given where a password could be: they open nothing.
-bool isPasswordHash(std::string_view value) {
+bool isStoredPasswordHash(std::string_view value) {
     if (value.starts_with("*")) return value.size() == 41 && isHex(value.substr(1));
     if (value.starts_with("md5")) return value.size() == 35 && isHex(value.substr(3));
     return value.starts_with("SCRAM-") || value.starts_with("{SSHA}") || value.starts_with("{SHA}");
@@ -173,7 +168,7 @@ bool passwordShaped(std::string_view value) {
 }
 
 bool isSecretValue(std::string_view value, std::string_view name, bool quoted, std::string_view kind) {
-    if (!isValue(value, name, quoted, true, kind) || isFileName(value) || isPasswordHash(value)) return false;
+    if (!isValue(value, name, quoted, true, kind) || isFileName(value) || isStoredPasswordHash(value)) return false;
     if (kind == "API key" && isKeyId(value)) return false;
     return !value.starts_with("-");
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include <algorithm>
+#include <array>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -25,6 +27,22 @@ inline bool isAsciiLetter(unsigned char c) { return (c | 0x20) >= 'a' && (c | 0x
 inline bool isAsciiDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 inline bool isAsciiUpper(unsigned char c) { return c >= 'A' && c <= 'Z'; }
 inline bool isAsciiLower(unsigned char c) { return c >= 'a' && c <= 'z'; }
+
+template <std::size_t N>
+bool among(const std::array<std::string_view, N>& words, std::string_view word) {
+    return std::find(words.begin(), words.end(), word) != words.end();
+}
+
+// How often an ASCII letter follows one of the other case.
+inline std::size_t caseFlips(std::string_view text) {
+    std::size_t flips = 0;
+    for (std::size_t i = 1; i < text.size(); ++i) {
+        const auto a = static_cast<unsigned char>(text[i - 1]);
+        const auto b = static_cast<unsigned char>(text[i]);
+        if ((isAsciiUpper(a) && isAsciiLower(b)) || (isAsciiLower(a) && isAsciiUpper(b))) ++flips;
+    }
+    return flips;
+}
 
 // Letter (alphabetic first scalar) or number (numeric scalars), for one character.
 bool isLetterOrNumber(std::string_view character);

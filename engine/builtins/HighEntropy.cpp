@@ -25,7 +25,7 @@ constexpr std::array<bool, 256> delimiters = [] {
 
 bool isDelimiter(unsigned char c) { return delimiters[c]; }
 
-bool isTokenByte(unsigned char c) {
+bool isEntropyTokenByte(unsigned char c) {
     return isAsciiLetter(c) || isAsciiDigit(c) || c == '+' || c == '-' || c == '.' || c == '/' || c == '_' || c == '~';
 }
 
@@ -42,7 +42,7 @@ bool containsFolded(std::string_view text, std::string_view needle) {
 
 // A password hash in crypt form (`$2b$12$...`, `$argon2id$v=19$...`, `$6$salt$...`)
 // or a SCRAM verifier: the hash of a secret, which is no secret itself.
-bool isPasswordHash(std::string_view chunk) {
+bool isCryptOrScramHash(std::string_view chunk) {
     if (chunk.front() == '$') {
         const std::size_t second = chunk.find('$', 1);
         if (second != std::string_view::npos && second <= 16) return true;
@@ -85,13 +85,13 @@ std::vector<TextRange> candidates(std::string_view text) {
         from = long_->end;
         const std::string_view chunk = text.substr(chunkStart, long_->size());
         if (contains(chunk, "://") || containsFolded(chunk, "data:") || containsFolded(chunk, "base64,") ||
-            isPasswordHash(chunk))
+            isCryptOrScramHash(chunk))
             continue;
         std::size_t j = 0;
         while (j < chunk.size()) {
-            while (j < chunk.size() && !isTokenByte(static_cast<unsigned char>(chunk[j]))) ++j;
+            while (j < chunk.size() && !isEntropyTokenByte(static_cast<unsigned char>(chunk[j]))) ++j;
             const std::size_t runStart = j;
-            while (j < chunk.size() && isTokenByte(static_cast<unsigned char>(chunk[j]))) ++j;
+            while (j < chunk.size() && isEntropyTokenByte(static_cast<unsigned char>(chunk[j]))) ++j;
             const std::size_t length = j - runStart;
             if (length >= minTokenBytes && length <= maxTokenBytes)
                 found.push_back(TextRange{chunkStart + runStart, chunkStart + j});
@@ -164,16 +164,6 @@ bool isPathOrDottedName(std::string_view token) {
         i = stop + 1;
     }
     return wordLike >= 1 && segments <= 2 * wordLike;
-}
-
-std::size_t caseFlips(std::string_view token) {
-    std::size_t flips = 0;
-    for (std::size_t i = 1; i < token.size(); ++i) {
-        const auto a = static_cast<unsigned char>(token[i - 1]);
-        const auto b = static_cast<unsigned char>(token[i]);
-        if ((isAsciiUpper(a) && isAsciiLower(b)) || (isAsciiLower(a) && isAsciiUpper(b))) ++flips;
-    }
-    return flips;
 }
 
 std::size_t classRuns(std::string_view token) {

@@ -8,14 +8,10 @@
 
 #include <xcb/res.h>
 
+#include "platform/linux/x11/XcbConnection.h"
+
 namespace mulvo {
 namespace {
-
-struct FreeReply {
-    void operator()(void* reply) const { std::free(reply); }
-};
-template <class T>
-using Reply = std::unique_ptr<T, FreeReply>;
 
 std::string readLink(const std::string& path) {
     std::array<char, 4096> buffer{};
@@ -73,7 +69,7 @@ void ClientProcesses::lookUp(const std::vector<std::uint32_t>& bases) {
     specs.reserve(bases.size());
     for (const std::uint32_t base : bases)
         specs.push_back({base, static_cast<std::uint32_t>(XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID)});
-    Reply<xcb_res_query_client_ids_reply_t> reply(xcb_res_query_client_ids_reply(
+    XcbReply<xcb_res_query_client_ids_reply_t> reply(xcb_res_query_client_ids_reply(
         connection_, xcb_res_query_client_ids(connection_, static_cast<std::uint32_t>(specs.size()), specs.data()),
         nullptr));
     if (!reply) return;

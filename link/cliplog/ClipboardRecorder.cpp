@@ -14,6 +14,7 @@
 
 #include "link/cliplog/ClipLogLines.h"
 #include "platform/linux/x11/OwnerChangeStamp.h"
+#include "platform/linux/x11/XcbConnection.h"
 
 namespace mulvo {
 namespace {
@@ -24,12 +25,6 @@ enum Category : std::uint8_t { fromServer = 0, fromClient = 1, clientStarted = 2
 constexpr std::uint8_t convertSelection = 24;
 // Atoms live as long as the server, and any client may make new ones.
 constexpr std::size_t keptAtomNames = 4096;
-
-struct FreeReply {
-    void operator()(void* reply) const { std::free(reply); }
-};
-template <class T>
-using Reply = std::unique_ptr<T, FreeReply>;
 
 void complain(const std::string& why) { std::fprintf(stderr, "mulvo-clipboard-log: %s\n", why.c_str()); }
 
@@ -89,7 +84,7 @@ std::optional<ClipboardRecorder::Status> ClipboardRecorder::setUp() {
         asked[i] = xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::string_view(names[i]).size()), names[i]);
     std::array<xcb_atom_t*, 3> atoms{&clipboard_, &targets_, &timestamp_};
     for (std::size_t i = 0; i < names.size(); ++i) {
-        Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(c, asked[i], nullptr));
+        XcbReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(c, asked[i], nullptr));
         if (!reply) return broken("the X server refused an atom");
         *atoms[i] = reply->atom;
     }
@@ -97,7 +92,7 @@ std::optional<ClipboardRecorder::Status> ClipboardRecorder::setUp() {
     window_ = xcb_generate_id(c);
     xcb_create_window(c, XCB_COPY_FROM_PARENT, window_, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
                       XCB_COPY_FROM_PARENT, 0, nullptr);
-    if (Reply<xcb_generic_error_t> error{xcb_request_check(
+    if (XcbReply<xcb_generic_error_t> error{xcb_request_check(
             c, xcb_xfixes_select_selection_input_checked(c, window_, clipboard_,
                                                          XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
                                                              XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
@@ -134,7 +129,7 @@ std::optional<ClipboardRecorder::Status> ClipboardRecorder::checkExtensions() {
     const auto res = xcb_res_query_version(c, 1, 2);
     std::free(xcb_xfixes_query_version_reply(c, xfixes, nullptr));
     std::free(xcb_record_query_version_reply(c, record, nullptr));
-    Reply<xcb_res_query_version_reply_t> resVersion(xcb_res_query_version_reply(c, res, nullptr));
+    XcbReply<xcb_res_query_version_reply_t> resVersion(xcb_res_query_version_reply(c, res, nullptr));
     if (!resVersion || resVersion->server_major < 1 ||
         (resVersion->server_major == 1 && resVersion->server_minor < 2)) {
         complain("the X server has no X-Resource extension of version 1.2");
@@ -152,7 +147,7 @@ bool ClipboardRecorder::createContext() {
     range.client_started = 1;
     range.client_died = 1;
     const xcb_record_client_spec_t everyone = XCB_RECORD_CS_ALL_CLIENTS;
-    Reply<xcb_generic_error_t> error(
+    XcbReply<xcb_generic_error_t> error(
         xcb_request_check(c, xcb_record_create_context_checked(c, context_, 0, 1, 1, &everyone, &range)));
     return !error;
 }
@@ -165,7 +160,7 @@ const char* ClipboardRecorder::takeRecorded() {
             return lost(data_.get()) ? "the connection to the X server broke" : nullptr;
         std::free(error);
         if (!raw) return lost(data_.get()) ? "the connection to the X server broke" : "recording ended";
-        Reply<xcb_record_enable_context_reply_t> reply(static_cast<xcb_record_enable_context_reply_t*>(raw));
+        XcbReply<xcb_record_enable_context_reply_t> reply(static_cast<xcb_record_enable_context_reply_t*>(raw));
         if (const std::string lines = linesOf(*reply); !lines.empty() && !emit(lines)) return "the output is closed";
     }
 }
@@ -221,7 +216,7 @@ const std::string& ClipboardRecorder::atomName(xcb_atom_t atom) {
     if (const auto known = atomNames_.find(atom); known != atomNames_.end()) return known->second;
     if (atomNames_.size() >= keptAtomNames) atomNames_.clear();
     xcb_connection_t* c = control_.get();
-    Reply<xcb_get_atom_name_reply_t> reply(xcb_get_atom_name_reply(c, xcb_get_atom_name(c, atom), nullptr));
+    XcbReply<xcb_get_atom_name_reply_t> reply(xcb_get_atom_name_reply(c, xcb_get_atom_name(c, atom), nullptr));
     std::string name = reply ? std::string(xcb_get_atom_name_name(reply.get()),
                                            static_cast<std::size_t>(xcb_get_atom_name_name_length(reply.get())))
                              : std::string();

@@ -19,7 +19,7 @@ namespace {
 constexpr std::string_view shellWrapper = R"(/bin/sh -c "exec \\"\\$0\\" --autostart")";
 
 // An autostart entry is a few hundred bytes.
-constexpr std::size_t maxEntryBytes = std::size_t{64} * 1024;
+constexpr std::size_t maxAutostartEntryBytes = std::size_t{64} * 1024;
 
 std::string fileName() { return std::string(applicationID) + ".desktop"; }
 
@@ -133,7 +133,7 @@ std::string AutostartLoginItem::execProgram(std::string_view exec) {
 bool AutostartLoginItem::starts(const std::filesystem::path& file, bool ofThisProgram) const {
     std::error_code error;
     if (!std::filesystem::is_regular_file(file, error)) return false;
-    const BoundedFile::Contents text = BoundedFile::read(file, maxEntryBytes);
+    const BoundedFile::Contents text = BoundedFile::read(file, maxAutostartEntryBytes);
     if (!text) return false;
     const auto keys = DesktopEntries::mainGroup(text.bytes);
     auto value = [&keys](std::string_view key) {

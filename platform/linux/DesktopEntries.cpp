@@ -13,7 +13,7 @@ namespace mulvo {
 namespace {
 // Entries are a few kilobytes, a few hundred with every translation; larger is
 // no desktop entry, and the index reads every file in the data folders.
-constexpr std::size_t maxEntryBytes = std::size_t{1024} * 1024;
+constexpr std::size_t maxDesktopEntryBytes = std::size_t{1024} * 1024;
 
 std::string env(const char* name) {
     const char* value = std::getenv(name);
@@ -175,7 +175,7 @@ std::optional<DesktopEntry> DesktopEntries::load(const std::filesystem::path& fi
     }
     std::error_code error;
     if (!std::filesystem::is_regular_file(file, error)) return std::nullopt;
-    const BoundedFile::Contents text = BoundedFile::read(file, maxEntryBytes);
+    const BoundedFile::Contents text = BoundedFile::read(file, maxDesktopEntryBytes);
     if (!text) return std::nullopt;
     return parse(text.bytes, std::move(id), currentLocale());
 }
@@ -227,7 +227,7 @@ void DesktopEntries::loadEntries(const std::vector<std::filesystem::path>& searc
         for (const auto& file : files) {
             std::string id = idOf(file, folder);
             if (!seen.insert(id).second) continue;
-            const BoundedFile::Contents text = BoundedFile::read(file, maxEntryBytes);
+            const BoundedFile::Contents text = BoundedFile::read(file, maxDesktopEntryBytes);
             if (!text) continue;
             if (auto entry = parse(text.bytes, id, locale)) entries_.push_back(std::move(*entry));
         }
@@ -249,7 +249,7 @@ void DesktopEntries::loadServices(const std::vector<std::filesystem::path>& sear
         }
         std::sort(files.begin(), files.end());
         for (const auto& file : files) {
-            const BoundedFile::Contents text = BoundedFile::read(file, maxEntryBytes);
+            const BoundedFile::Contents text = BoundedFile::read(file, maxDesktopEntryBytes);
             if (!text) continue;
             if (auto service = parseService(text.bytes); service && seen.insert(service->name).second)
                 services_.push_back(std::move(*service));

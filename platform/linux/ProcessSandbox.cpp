@@ -13,7 +13,7 @@ namespace {
 // environment a few kilobytes: anything far larger is planted.
 constexpr std::size_t maxProcessFileBytes = std::size_t{64} * 1024;
 
-std::vector<std::string_view> split(std::string_view text, char separator) {
+std::vector<std::string_view> splitViews(std::string_view text, char separator) {
     std::vector<std::string_view> parts;
     for (std::size_t start = 0; start <= text.size();) {
         const std::size_t end = std::min(text.find(separator, start), text.size());
@@ -24,7 +24,7 @@ std::vector<std::string_view> split(std::string_view text, char separator) {
 }
 
 std::optional<std::string> variable(std::string_view environ, std::string_view name) {
-    for (const std::string_view entry : split(environ, '\0'))
+    for (const std::string_view entry : splitViews(environ, '\0'))
         if (entry.size() > name.size() && entry.starts_with(name) && entry[name.size()] == '=')
             return std::string(entry.substr(name.size() + 1));
     return std::nullopt;
@@ -33,10 +33,10 @@ std::optional<std::string> variable(std::string_view environ, std::string_view n
 // The components of every cgroup line's path ("<id>:<controllers>:<path>").
 std::vector<std::string_view> units(std::string_view cgroup) {
     std::vector<std::string_view> found;
-    for (std::string_view line : split(cgroup, '\n')) {
+    for (std::string_view line : splitViews(cgroup, '\n')) {
         const auto slash = line.find('/');
         if (slash == std::string_view::npos) continue;
-        for (const std::string_view unit : split(line.substr(slash + 1), '/'))
+        for (const std::string_view unit : splitViews(line.substr(slash + 1), '/'))
             if (!unit.empty()) found.push_back(unit);
     }
     return found;
@@ -44,7 +44,7 @@ std::vector<std::string_view> units(std::string_view cgroup) {
 
 std::optional<std::string> flatpakInfoName(std::string_view info) {
     bool inApplication = false;
-    for (std::string_view line : split(info, '\n')) {
+    for (std::string_view line : splitViews(info, '\n')) {
         if (line.ends_with('\r')) line.remove_suffix(1);
         if (line.starts_with('['))
             inApplication = line == "[Application]";
@@ -93,7 +93,7 @@ std::optional<SandboxApp> snapUnit(std::string_view cgroup) {
         } else {
             continue;
         }
-        const std::vector<std::string_view> parts = split(unit.substr(prefix.size()), '.');
+        const std::vector<std::string_view> parts = splitViews(unit.substr(prefix.size()), '.');
         // A hook ("snap.<snap>.hook.<name>") runs no application.
         if (parts.size() != 2 || parts[0].empty() || parts[1].empty()) continue;
         return SandboxApp{std::string(parts[0]), std::string(parts[0]) + "_" + std::string(parts[1])};

@@ -14,6 +14,7 @@
 #include "ui/kit/SourceIcon.h"
 #include "ui/kit/TokenFacts.h"
 #include "watch/Watcher.h"
+#include "ui/kit/Utf8.h"
 
 namespace mulvo::gallery {
 namespace {
@@ -35,7 +36,6 @@ void note(QPainter& painter, Theme t, qreal x, qreal y, const QString& text) {
     painter.drawText(QPointF(x, y), text);
 }
 
-QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 Clip clipOf(ClipKind kind, bool secret, std::optional<std::string> app = std::nullopt) {
     Clip clip;

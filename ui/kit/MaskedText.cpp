@@ -13,7 +13,7 @@
 
 namespace mulvo::kit {
 namespace {
-constexpr qreal padX = 7, padY = 2, radius = 6;
+constexpr qreal maskPadX = 7, maskPadY = 2, radius = 6;
 
 // The first and the last character (grapheme cluster) of a text.
 QString ends(const QString& text) {
@@ -30,7 +30,7 @@ QFont MaskedText::font() { return Font::mono(12); }
 
 QSizeF MaskedText::size(const QString& text) {
     const QFontMetricsF metrics(font());
-    return {std::ceil(metrics.horizontalAdvance(text)) + 2 * padX, std::ceil(metrics.height()) + 2 * padY};
+    return {std::ceil(metrics.horizontalAdvance(text)) + 2 * maskPadX, std::ceil(metrics.height()) + 2 * maskPadY};
 }
 
 QString MaskedText::elided(const QString& text, qreal width) { return elided(text, width, font()); }
@@ -57,7 +57,7 @@ void MaskedText::paint(QPainter& painter, const QRectF& rect, const QString& tex
     // inner one: two fills cost less than a stroke.
     painter.fillPath(Shapes::rounded(rect, radius), theme.line());
     painter.fillPath(Shapes::rounded(rect.adjusted(1, 1, -1, -1), radius - 1), theme.card());
-    const QRectF inner = rect.adjusted(padX, 0, -padX, 0);
+    const QRectF inner = rect.adjusted(maskPadX, 0, -maskPadX, 0);
     painter.setClipRect(rect);
     TextLine::draw(painter, inner, elided(text, inner.width()), font(), theme.mono());
     painter.restore();

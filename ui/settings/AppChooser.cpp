@@ -24,7 +24,6 @@ using Kind = kit::PillButtonStyle::Kind;
 constexpr int iconSide = 24, padding = 20;
 constexpr QSize startSize{420, 500};
 
-QString text(const std::string& utf8) { return QString::fromStdString(utf8); }
 
 } // namespace
 
@@ -92,10 +91,10 @@ void AppChooser::fill() {
     for (const DesktopEntry& entry : entries_.all())
         if (!entry.noDisplay) apps_.push_back(entry);
     std::ranges::sort(apps_, [](const DesktopEntry& a, const DesktopEntry& b) {
-        return QString::localeAwareCompare(text(a.name), text(b.name)) < 0;
+        return QString::localeAwareCompare(QString::fromStdString(a.name), QString::fromStdString(b.name)) < 0;
     });
     for (std::size_t i = 0; i < apps_.size(); ++i) {
-        auto* item = new QListWidgetItem(kit::AppIcons::resolve(apps_[i].icon), text(apps_[i].name), list_);
+        auto* item = new QListWidgetItem(kit::AppIcons::resolve(apps_[i].icon), QString::fromStdString(apps_[i].name), list_);
         item->setData(Qt::UserRole, static_cast<qulonglong>(i));
     }
     filter({});
@@ -108,7 +107,7 @@ void AppChooser::filter(const QString& query) {
         QListWidgetItem* item = list_->item(row);
         const DesktopEntry& entry = apps_[item->data(Qt::UserRole).toULongLong()];
         const bool shown =
-            item->text().contains(wanted, Qt::CaseInsensitive) || text(entry.id).contains(wanted, Qt::CaseInsensitive);
+            item->text().contains(wanted, Qt::CaseInsensitive) || QString::fromStdString(entry.id).contains(wanted, Qt::CaseInsensitive);
         item->setHidden(!shown);
         if (shown && !first) first = item;
     }
@@ -153,7 +152,7 @@ void AppChooser::chooseFile() {
 
 void AppChooser::addFile(const std::filesystem::path& file) {
     const std::optional<DesktopEntry> entry = DesktopEntries::load(file);
-    const QString name = text(file.filename().string());
+    const QString name = QString::fromStdString(file.filename().string());
     QString why;
     if (!entry || entry->id.empty())
         why = QStringLiteral("%1 is no application's desktop entry, so there is no app to add.").arg(name);
@@ -169,7 +168,7 @@ void AppChooser::addFile(const std::filesystem::path& file) {
 
 void AppChooser::added(const DesktopEntry& entry) {
     if (const std::optional<std::string> why = add_(entry)) {
-        message_->setText(text(*why));
+        message_->setText(QString::fromStdString(*why));
         message_->show();
         return;
     }

@@ -24,7 +24,6 @@ namespace {
 
 constexpr qreal symbolSize = 10, gap = 6, sidePadding = 11, endPadding = 6, borderWidth = 1;
 
-QString text(const std::string& utf8) { return QString::fromStdString(utf8); }
 
 // One app's chip: a check mark and the name on an accent capsule while the
 // app is on, a plus on a card capsule while it is off. The whole capsule
@@ -120,7 +119,7 @@ void CarefulAppsList::rebuild() {
     chips_.clear();
     const Preferences::Strings& stored = preferences_.carefulApps();
     auto place = [this](const std::string& name, bool on, auto action) {
-        auto* chip = new AppToggle(text(name), on, flow_->parentWidget());
+        auto* chip = new AppToggle(QString::fromStdString(name), on, flow_->parentWidget());
         connect(chip, &QAbstractButton::clicked, this, action);
         flow_->addWidget(chip);
         chip->show();

@@ -22,7 +22,7 @@
 namespace mulvo::settings {
 namespace {
 
-constexpr qreal across = 16, down = 12, lineGap = 2, spacing = 12, minimumSpace = 8, chevronSize = 11;
+constexpr qreal across = 16, down = 12, lineGap = 2, itemSpacing = 12, minimumSpace = 8, chevronSize = 11;
 constexpr int panelMargin = 14;
 
 QFont nameFont() { return kit::Font::ui(14, QFont::Medium); }
@@ -58,7 +58,7 @@ public:
         const QSizeF by = kit::TextLine::size(byFont(), fromStd(credit_.by));
         const QSize chip = kit::TextLine::padded(chipFont(), fromStd(credit_.licence), 9, 4);
         const qreal words = std::max(name.width(), by.width());
-        const qreal wide = across * 2 + words + minimumSpace + chip.width() + spacing + kit::Symbols::side(chevronSize);
+        const qreal wide = across * 2 + words + minimumSpace + chip.width() + itemSpacing + kit::Symbols::side(chevronSize);
         const qreal high = std::max<qreal>(name.height() + lineGap + by.height(), chip.height());
         return {int(std::ceil(wide)), int(std::ceil(high + down * 2))};
     }
@@ -82,7 +82,7 @@ protected:
 
         const QString licence = fromStd(credit_.licence);
         const QSize chipSize = kit::TextLine::padded(chipFont(), licence, 9, 4);
-        const QRectF chip(turn.left() - spacing - chipSize.width(), inner.center().y() - chipSize.height() / 2.0,
+        const QRectF chip(turn.left() - itemSpacing - chipSize.width(), inner.center().y() - chipSize.height() / 2.0,
                           chipSize.width(), chipSize.height());
         painter.fillPath(kit::Shapes::capsule(chip), t.accentSoft());
         kit::TextLine::paint(painter, chip, chipFont(), licence, t.accentText());

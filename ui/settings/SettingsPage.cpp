@@ -38,7 +38,6 @@ namespace {
 using Kind = kit::PillButtonStyle::Kind;
 constexpr int cardPadding = 16, sectionSpacing = 8, editorPadding = 10, proofPadding = 8, controlSpacing = 16;
 
-QString text(const std::string& utf8) { return QString::fromStdString(utf8); }
 
 kit::PillButton* smallPill(const char* title, Kind kind) {
     return new kit::PillButton(QString::fromUtf8(title), kit::PillButtonStyle::pill(kind, true));
@@ -294,7 +293,7 @@ QWidget* SettingsPage::about() {
     connect(help_, &QAbstractButton::clicked, this, [this] {
         if (services_.opener) services_.opener->openUrl(helpAddress());
     });
-    section.row(text("Mulvo " + Updates::version()),
+    section.row(QString::fromStdString("Mulvo " + Updates::version()),
                 QStringLiteral("Made by Orlimont. Patterns from gitleaks and Nosey Parker."),
                 sideBySide({madeWith_, help_}));
     return section.box();
@@ -344,7 +343,7 @@ void SettingsPage::setProof(std::optional<std::string> proof) {
     proofBox_->setVisible(proof_.has_value());
     if (!proof_) return;
     const bool refused = proof_->starts_with("Refused");
-    auto* line = new kit::InkLabel(text(*proof_), kit::Font::mono(12), refused ? &Theme::good : &Theme::danger);
+    auto* line = new kit::InkLabel(QString::fromStdString(*proof_), kit::Font::mono(12), refused ? &Theme::good : &Theme::danger);
     line->setWordWrap(true);
     line->setTextInteractionFlags(Qt::TextSelectableByMouse);
     proofBox_->layout()->addWidget(line);
@@ -356,8 +355,8 @@ void SettingsPage::followAskBeforePasting() { carefulBox_->setVisible(preference
 
 void SettingsPage::followUpdates() {
     const Updates& updates = services_.updates;
-    updatesRow_->title()->setText(text(updates.statusTitle()));
-    updatesRow_->note()->setText(text(updates.statusNote()));
+    updatesRow_->title()->setText(QString::fromStdString(updates.statusTitle()));
+    updatesRow_->note()->setText(QString::fromStdString(updates.statusNote()));
     updateSpinner_->setVisible(std::holds_alternative<Updates::Downloading>(updates.phase()));
     const bool install = updates.available();
     updateButton_->setText(install ? QStringLiteral("Restart and update") : QStringLiteral("Check now"));

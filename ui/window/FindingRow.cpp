@@ -14,6 +14,7 @@
 #include "ui/kit/Tween.h"
 #include "ui/kit/Words.h"
 #include "ui/window/CheckBox.h"
+#include "ui/kit/Utf8.h"
 
 namespace mulvo::window {
 namespace {
@@ -35,7 +36,6 @@ const Faces& faces() {
     return made;
 }
 
-QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 } // namespace
 

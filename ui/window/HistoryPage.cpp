@@ -22,6 +22,7 @@
 #include "ui/scaffold/PageScroll.h"
 #include "ui/scaffold/PageTitle.h"
 #include "watch/Watcher.h"
+#include "ui/kit/Utf8.h"
 
 namespace mulvo::window {
 
@@ -34,7 +35,6 @@ constexpr int headerSpacing = 18;
 constexpr int searchRowSpacing = 12;
 constexpr int blockSpacing = 10;
 
-QString qs(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 QVBoxLayout* column(QWidget* widget, int spacing) {
     auto* layout = new QVBoxLayout(widget);

@@ -13,6 +13,7 @@
 #include "ui/scaffold/EmptyNote.h"
 #include "ui/window/FindingRow.h"
 #include "ui/window/HistoryWords.h"
+#include "ui/kit/Utf8.h"
 
 namespace mulvo::window {
 namespace {
@@ -20,7 +21,6 @@ namespace {
 constexpr int spacing = 10;
 constexpr int headerPadding = 16;
 
-QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 QHBoxLayout* row(QWidget* owner = nullptr) {
     auto* layout = new QHBoxLayout(owner);

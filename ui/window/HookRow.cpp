@@ -6,11 +6,11 @@
 #include "ui/kit/InkLabel.h"
 #include "ui/kit/PillSwitch.h"
 #include "ui/kit/SettingRow.h"
+#include "ui/kit/Utf8.h"
 
 namespace mulvo::window {
 namespace {
 
-QString text(std::string_view words) { return QString::fromUtf8(words.data(), qsizetype(words.size())); }
 
 } // namespace
 
@@ -41,7 +41,7 @@ void HookRow::setStatus(const ShellHookStatus& status) {
         build();
         return;
     }
-    row_->note()->setText(text(note(status_)));
+    row_->note()->setText(qs(note(status_)));
     if (switch_) switch_->setChecked(status_.hookInstalled);
 }
 
@@ -50,13 +50,13 @@ void HookRow::build() {
     switch_ = nullptr;
     if (hasSwitch(status_)) {
         switch_ = new kit::PillSwitch(status_.hookInstalled);
-        switch_->setAccessibleName(text(Shells::title(status_.shell)));
+        switch_->setAccessibleName(qs(Shells::title(status_.shell)));
         connect(switch_, &QAbstractButton::clicked, this, [this](bool on) { set_(on); });
         control = switch_;
     } else {
         control = new kit::InkLabel(QString::fromUtf8(absent), kit::Font::ui(12.5), &Theme::ink3);
     }
-    row_ = new kit::SettingRow(text(Shells::title(status_.shell)), text(note(status_)), control, this);
+    row_ = new kit::SettingRow(qs(Shells::title(status_.shell)), qs(note(status_)), control, this);
     layout()->addWidget(row_);
     row_->show();
 }

@@ -17,6 +17,7 @@
 #include "ui/kit/MaskedText.h"
 #include "ui/kit/PillButton.h"
 #include "ui/kit/Words.h"
+#include "ui/kit/Utf8.h"
 
 namespace mulvo::window {
 namespace {
@@ -25,14 +26,13 @@ constexpr int dividerSpace = 12;
 constexpr int readingSpacing = 10;
 constexpr int buttonsTop = 4;
 
-QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 // The coloured dot before a reader: danger when it may have kept the copy.
-class Dot final : public QWidget {
+class LeakDot final : public QWidget {
 public:
     static constexpr int side = 7;
 
-    explicit Dot(bool kept) : kept_(kept) { setFixedSize(side, side); }
+    explicit LeakDot(bool kept) : kept_(kept) { setFixedSize(side, side); }
     bool kept() const { return kept_; }
 
 protected:
@@ -53,7 +53,7 @@ QLayout* readingRow(const Clip::Reading& reading) {
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(readingSpacing);
-    row->addWidget(new Dot(reading.ignoredMarker), 0, Qt::AlignVCenter);
+    row->addWidget(new LeakDot(reading.ignoredMarker), 0, Qt::AlignVCenter);
     row->addWidget(new kit::InkLabel(qs(reading.app.name), kit::Font::ui(13.5, QFont::Medium), &Theme::ink), 0,
                    Qt::AlignVCenter);
     row->addWidget(

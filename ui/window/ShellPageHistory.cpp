@@ -21,6 +21,7 @@
 #include "ui/window/HistoryWords.h"
 #include "ui/window/ShellPage.h"
 #include "watch/Watcher.h"
+#include "ui/kit/Utf8.h"
 
 namespace mulvo::window {
 namespace {
@@ -31,7 +32,6 @@ using Kind = PillButtonStyle::Kind;
 constexpr const char* lookFirst = "Look for secrets";
 constexpr const char* lookAgain = "Look again";
 
-QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 } // namespace
 

@@ -20,13 +20,13 @@
 #include "watch/PickerShortcut.h"
 #include "watch/Preferences.h"
 #include "watch/Watcher.h"
+#include "ui/kit/Utf8.h"
 
 namespace mulvo::window {
 namespace {
 
 constexpr int sectionSpacing = 10;
 
-QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 // A group label, or a row that holds one, over a clip list.
 QWidget* section(QLayout* head, QWidget* list) {
