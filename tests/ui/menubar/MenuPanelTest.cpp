@@ -155,7 +155,7 @@ TEST_F(MenuPanelTest, TabGoesRoundTheButtonsAndRowsInReadingOrderShowingTheRing)
     // The keys come to the panel itself, as the grab sends them.
     const auto press = [&](Qt::Key key, Qt::KeyboardModifiers held = Qt::NoModifier) {
         QTest::keyClick(&panel(), key, held);
-        return qobject_cast<kit::KitButton*>(QApplication::focusWidget());
+        return dynamic_cast<kit::KitButton*>(QApplication::focusWidget());
     };
 
     for (const Brightness brightness : {Brightness::light, Brightness::dark}) {
@@ -193,14 +193,14 @@ TEST_F(MenuPanelTest, TabGoesRoundTheButtonsAndRowsInReadingOrderShowingTheRing)
     press(Qt::Key_Tab);
     press(Qt::Key_Tab);
     addClip(0.5, false, "newer words");
-    ASSERT_NE(qobject_cast<kit::KitButton*>(QApplication::focusWidget()), nullptr);
-    EXPECT_EQ(qobject_cast<kit::KitButton*>(QApplication::focusWidget())->text(), "plain words");
-    EXPECT_TRUE(qobject_cast<kit::KitButton*>(QApplication::focusWidget())->showsFocus());
+    ASSERT_NE(dynamic_cast<kit::KitButton*>(QApplication::focusWidget()), nullptr);
+    EXPECT_EQ(dynamic_cast<kit::KitButton*>(QApplication::focusWidget())->text(), "plain words");
+    EXPECT_TRUE(dynamic_cast<kit::KitButton*>(QApplication::focusWidget())->showsFocus());
 
     // The wipe button gone with the notice, Tab goes on from the top.
     press(Qt::Key_Backtab, Qt::ShiftModifier);
     press(Qt::Key_Backtab, Qt::ShiftModifier);
-    ASSERT_EQ(qobject_cast<kit::KitButton*>(QApplication::focusWidget())->text(), "Wipe now");
+    ASSERT_EQ(dynamic_cast<kit::KitButton*>(QApplication::focusWidget())->text(), "Wipe now");
     press(Qt::Key_Space);
     EXPECT_FALSE(noticeShown());
     EXPECT_EQ(press(Qt::Key_Tab)->text(), "plain words");
@@ -239,7 +239,9 @@ TEST_F(MenuPanelTest, SpaceAndReturnPressTheChosenOneAndEscapeCloses) {
         QKeyEvent repeat(QEvent::KeyPress, c.key, Qt::NoModifier, QString(), true);
         QApplication::sendEvent(&panel(), &repeat);
         EXPECT_EQ(std::tie(opened, picked, closed), std::tie(c.opened, c.picked, c.closed));
-        if (c.copies) EXPECT_EQ(board.data(PasteboardType::plainText), "plain words");
+        if (c.copies) {
+            EXPECT_EQ(board.data(PasteboardType::plainText), "plain words");
+        }
     }
 }
 

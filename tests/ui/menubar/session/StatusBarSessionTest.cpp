@@ -83,7 +83,7 @@ protected:
         QWidget* was = QApplication::focusWidget();
         key(name);
         EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() != was; })) << name;
-        return qobject_cast<kit::KitButton*>(QApplication::focusWidget());
+        return dynamic_cast<kit::KitButton*>(QApplication::focusWidget());
     }
     // Another app copies `text`, and the history has it.
     void copied(const std::string& text) {
