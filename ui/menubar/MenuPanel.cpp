@@ -169,10 +169,10 @@ void MenuPanel::fillRecent() {
     // The keyboard's focus stays with its copy, or at its place when that
     // copy is gone.
     const auto focused = std::find(rows_.begin(), rows_.end(), focusWidget());
-    const std::optional<std::size_t> focusAt =
-        focused == rows_.end() ? std::nullopt : std::optional(static_cast<std::size_t>(focused - rows_.begin()));
-    const Uuid focusedClip = focusAt ? (*focused)->clip() : Uuid();
-    if (focusAt) (*focused)->clearFocus();
+    const bool hadFocus = focused != rows_.end();
+    const auto focusAt = static_cast<std::size_t>(focused - rows_.begin());
+    const Uuid focusedClip = hadFocus ? (*focused)->clip() : Uuid();
+    if (hadFocus) (*focused)->clearFocus();
     rows_.clear();
     while (QLayoutItem* item = recent_->takeAt(0)) {
         delete item->widget();
@@ -197,10 +197,10 @@ void MenuPanel::fillRecent() {
     // A widget added to a panel on screen stays hidden until shown.
     for (int i = 0; i < recent_->count(); ++i)
         if (QWidget* widget = recent_->itemAt(i)->widget()) widget->show();
-    if (!focusAt || rows_.empty()) return;
+    if (!hadFocus || rows_.empty()) return;
     const auto same =
         std::find_if(rows_.begin(), rows_.end(), [&](MenuRow* row) { return row->clip() == focusedClip; });
-    (same != rows_.end() ? *same : rows_[std::min(*focusAt, rows_.size() - 1)])->setFocus(Qt::TabFocusReason);
+    (same != rows_.end() ? *same : rows_[std::min(focusAt, rows_.size() - 1)])->setFocus(Qt::TabFocusReason);
 }
 
 std::vector<QAbstractButton*> MenuPanel::stops() const {
