@@ -203,18 +203,25 @@ void MenuPanel::fillRecent() {
     (same != rows_.end() ? *same : rows_[std::min(focusAt, rows_.size() - 1)])->setFocus(Qt::TabFocusReason);
 }
 
-std::vector<QAbstractButton*> MenuPanel::stops() const {
-    std::vector<QAbstractButton*> order;
+std::vector<kit::KitButton*> MenuPanel::stops() const {
+    std::vector<kit::KitButton*> order;
     if (notice_->isVisibleTo(this)) order.push_back(wipe_);
     order.insert(order.end(), rows_.begin(), rows_.end());
     order.insert(order.end(), {open_, find_, quit_});
     return order;
 }
 
+std::vector<kit::KitButton*>::const_iterator MenuPanel::chosen(const std::vector<kit::KitButton*>& order) const {
+    const auto at = std::find(order.begin(), order.end(), focusWidget());
+    // The focus the window's activation gave a button shows nothing, and
+    // counts for nothing: Tab starts from the top and Return presses nothing.
+    return at != order.end() && (*at)->showsFocus() ? at : order.end();
+}
+
 bool MenuPanel::focusNextPrevChild(bool next) {
     // Qt's own chain would put the rows, made again at each change, last.
-    const std::vector<QAbstractButton*> order = stops();
-    const auto at = std::find(order.begin(), order.end(), focusWidget());
+    const std::vector<kit::KitButton*> order = stops();
+    const auto at = chosen(order);
     const auto count = static_cast<std::ptrdiff_t>(order.size());
     const std::ptrdiff_t from = at == order.end() ? (next ? -1 : count) : at - order.begin();
     const std::ptrdiff_t to = ((next ? from + 1 : from - 1) + count) % count;
@@ -223,9 +230,8 @@ bool MenuPanel::focusNextPrevChild(bool next) {
 }
 
 void MenuPanel::keyPressEvent(QKeyEvent* event) {
-    QWidget* focused = focusWidget();
-    const std::vector<QAbstractButton*> order = stops();
-    const auto at = std::find(order.begin(), order.end(), focused);
+    const std::vector<kit::KitButton*> order = stops();
+    const auto at = chosen(order);
     switch (event->key()) {
     case Qt::Key_Escape:
     case Qt::Key_Space:

@@ -71,7 +71,7 @@ public:
     bool copying() const { return copying_ > 0; }
     // What Tab goes through, in reading order: the wipe button while there is
     // a notice, the rows, then the buttons at the bottom.
-    std::vector<QAbstractButton*> stops() const;
+    std::vector<kit::KitButton*> stops() const;
 
 Q_SIGNALS:
     // A row's copy waits for the desktop's password dialog, which needs the
@@ -88,6 +88,8 @@ private:
     void refresh();
     void fillRecent();
     void copy(const Clip& clip);
+    // The stop of `order` that the keyboard chose, else its end.
+    std::vector<kit::KitButton*>::const_iterator chosen(const std::vector<kit::KitButton*>& order) const;
 
     AppModel& app_;
     Clock& clock_;
