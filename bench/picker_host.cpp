@@ -33,9 +33,9 @@ int main(int argc, char** argv) {
     mulvo::test::FakeColorScheme scheme;
     mulvo::QtScheduler scheduler;
     mulvo::kit::Thumbnails thumbnails;
-    mulvo::PickerController picker(*history.app, {history.paster, pointer, windows, history.workspace, history.entries,
-                                                  scheme, scheduler, thumbnails});
     mulvo::X11ShortcutGrab grab;
+    mulvo::PickerController picker(*history.app, {history.paster, grab, pointer, windows, history.workspace,
+                                                  history.entries, scheme, scheduler, thumbnails});
     mulvo::Hotkey hotkey(grab, scheduler);
     hotkey.action = [&picker] { picker.toggle(); };
     if (!hotkey.registerShortcut(mulvo::PickerShortcut::controlOptionV)) {

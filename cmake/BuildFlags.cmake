@@ -37,6 +37,12 @@ if(NOT MULVO_SANITIZE AND NOT MULVO_TSAN AND NOT MULVO_FUZZ)
   add_compile_options("$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=${fortify}>")
 endif()
 
+# The sanitizer and fuzz builds check at run time, not the optimiser's output: the
+# light optimisation the sanitizers advise and line tables for their reports
+# build them faster.
+if(MULVO_SANITIZE OR MULVO_TSAN OR MULVO_FUZZ)
+  add_compile_options(-O1 -g1)
+endif()
 if(MULVO_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)

@@ -10,7 +10,6 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QScreen>
 #include <QTextEdit>
 #include <QTimer>
 
@@ -24,6 +23,7 @@
 #include "store/ClipLog.h"
 #include "ui/kit/KitRoot.h"
 #include "ui/kit/KitStyle.h"
+#include "ui/kit/ScreenFit.h"
 #include "ui/kit/Symbols.h"
 #include "ui/kit/Thumbnails.h"
 #include "ui/kit/Typeface.h"
@@ -111,8 +111,9 @@ void AppDelegate::finishLaunch() {
 
     // The picker first among the surfaces.
     picker_ = std::make_unique<PickerController>(
-        *app_, PickerController::Services{paster_, desktop_.pointer, desktop_.activeWindows, desktop_.workspace,
-                                          desktop_.entries, desktop_.scheme, desktop_.scheduler, *thumbnails_});
+        *app_, PickerController::Services{paster_, desktop_.shortcutGrab, desktop_.pointer, desktop_.activeWindows,
+                                          desktop_.workspace, desktop_.entries, desktop_.scheme, desktop_.scheduler,
+                                          *thumbnails_});
     surfaces_.picker = [picker = picker_.get()] { return picker->window(); };
     surfaces_.openPicker = [picker = picker_.get()] { picker->open(); };
 
@@ -166,25 +167,60 @@ void AppDelegate::makeWindow() {
     makeMenus(*window_->menuBar());
 }
 
-void AppDelegate::restoreFrame() {
+std::optional<QRect> AppDelegate::savedFrame() const {
     const std::optional<Defaults::Value> saved = desktop_.standard.object(frameKey);
-    if (!saved || !saved->is_array() || saved->size() != 4) return; // placed by the window manager
+    if (!saved || !saved->is_array() || saved->size() != 4) return std::nullopt;
     std::array<int, 4> values{};
     for (std::size_t i = 0; i < values.size(); ++i) {
         const Defaults::Value& value = (*saved)[i];
-        if (!value.is_number_integer()) return;
+        if (!value.is_number_integer()) return std::nullopt;
         values[i] = value.get<int>();
     }
-    const QRect frame(values[0], values[1], values[2], values[3]);
-    if (frame.width() >= minimumSize.width() && frame.height() >= minimumSize.height()) {
-        window_->setGeometry(frame);
+    return QRect(values[0], values[1], values[2], values[3]);
+}
+
+void AppDelegate::restoreFrame() {
+    const std::optional<QRect> frame = savedFrame();
+    // Without one the window manager places it; its size is still bounded.
+    if (!frame) {
+        fitToScreen(window_->geometry(), false);
         return;
     }
-    QScreen* screen = QGuiApplication::screenAt(frame.center());
-    if (!screen) screen = QGuiApplication::primaryScreen();
+    const auto area = kit::ScreenFit::availableAt(frame->center());
+    // A frame saved on a screen smaller than the minimum is not below it.
+    const QSize least = area ? minimumSize.boundedTo(area->size()) : minimumSize;
+    if (frame->width() >= least.width() && frame->height() >= least.height()) {
+        fitToScreen(*frame, true);
+        return;
+    }
     QRect centred(QPoint(), windowSize);
-    if (screen) centred.moveCenter(screen->availableGeometry().center());
-    window_->setGeometry(centred);
+    if (area) centred.moveCenter(area->center());
+    fitToScreen(centred, true);
+}
+
+QMargins AppDelegate::decoration() const {
+    // None until the window manager has framed the window.
+    const QRect inner = window_->geometry();
+    const QRect outer = window_->frameGeometry();
+    return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+            outer.bottom() - inner.bottom()};
+}
+
+void AppDelegate::fitToScreen(const QRect& wanted, bool place) {
+    const auto area = kit::ScreenFit::availableAt(wanted.center());
+    if (!area) {
+        if (place) window_->setGeometry(wanted);
+        return;
+    }
+    // A screen smaller than the minimum lowers it, so that the window fits whole.
+    const QMargins frame = decoration();
+    const QSize least = minimumSize.boundedTo(area->marginsRemoved(frame).size());
+    window_->setMinimumSize(least);
+    const QRect fitted = kit::ScreenFit::fit(wanted, *area, frame, least);
+    if (!place)
+        window_->resize(fitted.size());
+    else if (fitted != window_->geometry())
+        window_->setGeometry(fitted);
 }
 
 void AppDelegate::saveFrame() {
@@ -261,6 +297,11 @@ bool AppDelegate::eventFilter(QObject* watched, QEvent* event) {
         saveFrame();
         app_->ui().setRevealed({});
     }
+    // Active means framed: the title bar's height is known now.
+    if (watched == window_.get() && event->type() == QEvent::WindowActivate && fitPending_) {
+        fitPending_ = false;
+        fitToScreen(window_->geometry(), true);
+    }
     return QObject::eventFilter(watched, event);
 }
 
@@ -270,6 +311,7 @@ void AppDelegate::showWindow() {
         return;
     }
     window_->setWindowState(window_->windowState() & ~Qt::WindowMinimized);
+    if (!window_->isVisible()) fitPending_ = true;
     window_->show();
     shown_ = true;
     window_->raise();

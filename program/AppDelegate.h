@@ -4,6 +4,7 @@
 #include <optional>
 
 #include <QObject>
+#include <QMargins>
 #include <QRect>
 #include <QSize>
 
@@ -83,7 +84,13 @@ private:
     // The window, the picker, the shortcut, the paste guard and the link.
     void finishLaunch();
     void makeWindow();
+    std::optional<QRect> savedFrame() const;
     void restoreFrame();
+    // The frame the window manager draws around the window.
+    QMargins decoration() const;
+    // The window within the available area of the screen `wanted` is on, its
+    // frame included; `place` false keeps the window manager's placement.
+    void fitToScreen(const QRect& wanted, bool place);
     void saveFrame();
     void makeMenus(QMenuBar& bar);
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -112,6 +119,8 @@ private:
     bool shown_ = false;
     bool launched_ = false;
     bool showPending_ = false;
+    // Fitted again once shown: only then is the window manager's frame known.
+    bool fitPending_ = false;
 };
 
 } // namespace mulvo

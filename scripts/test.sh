@@ -1,14 +1,22 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian 12 machine, checks the formatting, builds Mulvo with
-# warnings as errors and runs every test: once in a normal build (with
-# clang-tidy over the product's sources beside it), once with AddressSanitizer
-# and UndefinedBehaviorSanitizer; the threaded parts with ThreadSanitizer; then
-# a while of fuzzing. Steps that do not need each other run side by side, each
-# with a log of its own; any step's failure fails the run and prints its log.
-# Each step's wall time is printed at the end.
+# warnings as errors and runs every test: once in a normal build, once with
+# AddressSanitizer and UndefinedBehaviorSanitizer.
+#   scripts/test.sh [--all]
+# --all (what CI runs before a change lands) adds clang-tidy over the product's
+# sources, the threaded parts under ThreadSanitizer and a while of fuzzing.
+# Steps that do not need each other run side by side, each with a log of its
+# own; any step's failure fails the run and prints its log. Each step's wall
+# time is printed at the end.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 start=$SECONDS
+all=false
+case ${1:-} in
+  --all) all=true ;;
+  "") ;;
+  *) echo "usage: scripts/test.sh [--all]" >&2; exit 2 ;;
+esac
 # The developer tools folder is the real user's; the sandbox below hides that home.
 export MULVO_DEV_TOOLS="${MULVO_DEV_TOOLS:-${XDG_DATA_HOME:-$HOME/.local/share}/mulvo-dev-tools}"
 "$root/scripts/setup.sh"
@@ -34,7 +42,8 @@ mkdir -p "$logs"
 jobs=$(nproc)
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # A store test forks a second process whose history writer starts a thread.
-export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 die_after_fork=0"
+# Qt's own calls are left out of ThreadSanitizer's view (see the file).
+export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 die_after_fork=0 suppressions=$root/scripts/tsan-suppressions.txt"
 
 # Steps: `step NAME command...` runs in the foreground; `begin NAME command...`
 # in the background with its output in a log, and `finish NAME...` waits for it
@@ -145,11 +154,12 @@ asan_build() { build "$root/build-asan" -DMULVO_SANITIZE=ON -DMULVO_BENCH=OFF -D
 asan_tests() { tests asan "$root/build-asan"; }
 
 # The scanner is shared between threads, the history writer has a thread of its
-# own and the network seal probes every thread. The threads that hand over
-# through Qt (the key tap, the picture decoder, the Terminals page's scan, the
-# update driver) wait for a Qt built with the sanitizer: Qt's own locks and
-# queued calls are invisible to it here.
-tsan_chosen=(test_engine: test_store: "test_platform:^SealTest\.")
+# own and the network seal probes every thread. Threads that hand over through
+# Qt's queues and pool, whose locks the sanitizer cannot see, mark their
+# hand-offs themselves (platform/qt/HandOff.h); the hand-off's own test runs
+# here. The views' threads behind it (the key tap, the picture decoder, the
+# Terminals page's scan) join once their tests have passed under it.
+tsan_chosen=(test_engine: test_store: "test_platform:^SealTest\." "test_platform_qt:^RunOffMainThreadTest\.")
 tsan_targets=("${tsan_chosen[@]%%:*}")
 tsan_build() {
   cmake -S "$root" -B "$root/build-tsan" -G Ninja -DMULVO_TSAN=ON -DMULVO_BENCH=OFF -DMULVO_WERROR=ON >/dev/null &&
@@ -172,20 +182,27 @@ sanitizers() {
   local status=0
   timed "ASan+UBSan build" asan_build || return 1
   begin "ASan+UBSan tests" asan_tests
-  timed "TSan build" tsan_build && timed "TSan tests" tsan_tests || status=1
-  timed fuzzing fuzz || status=1
+  if $all; then
+    timed "TSan build" tsan_build && timed "TSan tests" tsan_tests || status=1
+    timed fuzzing fuzz || status=1
+  fi
   finish "ASan+UBSan tests"
   [ ${#failed[@]} -eq 0 ] && return $status
 }
 
 step format format || exit 1
 step "normal build" build "$root/build" -DMULVO_WERROR=ON || exit 1
-# Beside the normal tests: clang-tidy over the normal build's commands, and the
-# other trees one after another (their builds would fight for the cores).
-begin clang-tidy tidy
+# Beside the normal tests: the other trees one after another (their builds
+# would fight for the cores), and with --all clang-tidy over the normal build's
+# commands.
+beside=(sanitizers)
+if $all; then
+  begin clang-tidy tidy
+  beside+=(clang-tidy)
+fi
 begin sanitizers sanitizers
 step "normal tests" tests normal "$root/build" "${normal_skips[@]}" || failed+=("normal tests")
-finish clang-tidy sanitizers
+finish "${beside[@]}"
 if [ ${#failed[@]} -gt 0 ]; then
   echo "failed: ${failed[*]}" >&2
   exit 1

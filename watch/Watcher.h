@@ -67,6 +67,10 @@ public:
     // Starts following the clipboard (polling only one that does not tell of
     // its changes) and the hourly expiry; a second call does nothing.
     void start();
+    // Looks at the clipboard on the loop's next turn, as after a change the
+    // clipboard told of: for a copy written past the watcher by this process,
+    // which the clipboard tells nobody of.
+    void lookAgain() { pollAfterChange(); }
     // Removes expired clips from the history now.
     void expire();
     // The one signal that the history changed: raises the revision and saves

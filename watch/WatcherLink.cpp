@@ -83,9 +83,10 @@ void Watcher::holdEarlyRead(std::int64_t count, const PboardEvent& event, std::o
 void Watcher::replayEarlyReads(std::int64_t count) {
     std::vector<EarlyRead> due;
     std::erase_if(earlyReads_, [&](EarlyRead& read) {
-        if (read.count == count) due.push_back(std::move(read));
+        const std::int64_t at = read.count;
+        if (at == count) due.push_back(std::move(read));
         // The poll never takes in a copy the clipboard has moved past.
-        return read.count <= count || read.count < lastCount_;
+        return at <= count || at < lastCount_;
     });
     for (const EarlyRead& read : due)
         readerReported(count, PboardEvent::read(count, read.pid, read.process, read.flavor), read.frontmostPID);

@@ -2,11 +2,22 @@
 #include <functional>
 #include <utility>
 
+#include <QMetaObject>
 #include <QObject>
 #include <QPointer>
 #include <QThreadPool>
 
+#include "platform/qt/HandOff.h"
+
 namespace mulvo {
+
+// Runs `task` on the thread of `receiver`, on a later turn of its event loop,
+// unless the receiver is gone by then; callable from any thread while the
+// receiver exists.
+template <class Task>
+void postTo(QObject& receiver, Task task) {
+    QMetaObject::invokeMethod(&receiver, HandOff(std::move(task)), Qt::QueuedConnection);
+}
 
 // Runs `task` on the thread of the Qt application object, on a later turn of
 // its event loop; callable from any thread while the application object
@@ -21,11 +32,11 @@ template <class Work, class Done>
 void runOffMainThread(QObject& context, Work work, Done done, QThreadPool& pool = *QThreadPool::globalInstance()) {
     // The guard is only read on the main thread, where the context dies; the
     // context itself is never touched from the worker.
-    pool.start([guard = QPointer<QObject>(&context), work = std::move(work), done = std::move(done)]() mutable {
+    pool.start(HandOff([guard = QPointer<QObject>(&context), work = std::move(work), done = std::move(done)]() mutable {
         postToMainThread([guard, done = std::move(done), result = work()]() mutable {
             if (guard) done(std::move(result));
         });
-    });
+    }));
 }
 
 } // namespace mulvo

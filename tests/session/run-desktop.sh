@@ -3,13 +3,18 @@
 # manager and a tray host, a private session bus with a throw-away unlocked
 # keyring, and temporary HOME, XDG folders and XDG_RUNTIME_DIR. Nothing of the
 # user's display, clipboard, keyring or home is reached.
-# Usage: run-desktop.sh [--compositor] [--tray-edge top|bottom] <program> [arguments...]
+# Usage: run-desktop.sh [--compositor] [--tray-edge top|bottom] [--screen WxH]
+#                       [--scale N] <program> [arguments...]
 # --compositor also runs xcompmgr and sets MULVO_TEST_COMPOSITOR=1.
 # --tray-edge puts the tray host on that edge of the screen (bottom when not
 # given) and sets MULVO_TEST_TRAY_EDGE to it.
+# --screen gives the screen's size in pixels (1920x1200 when not given).
+# --scale sets QT_SCALE_FACTOR for the program, as a user of a dense screen does.
 set -eu
 compositor=0
 edge=bottom
+screen=1920x1200
+scale=
 while [ $# -gt 0 ]; do
   case "$1" in
     --compositor) compositor=1; shift ;;
@@ -19,10 +24,32 @@ while [ $# -gt 0 ]; do
         *) echo "run-desktop: --tray-edge takes top or bottom" >&2; exit 2 ;;
       esac
       shift 2 ;;
+    --screen)
+      case "${2:-}" in
+        [1-9]*x[1-9]*) screen=$2 ;;
+        *) echo "run-desktop: --screen takes WIDTHxHEIGHT, say 1600x1000" >&2; exit 2 ;;
+      esac
+      shift 2 ;;
+    --scale)
+      case "${2:-}" in
+        ''|*[!0-9.]*|*.*.*|.*|*.|0|0.*[!1-9]) echo "run-desktop: --scale takes a number, say 2 or 1.5" >&2; exit 2 ;;
+        *) scale=$2 ;;
+      esac
+      shift 2 ;;
     *) break ;;
   esac
 done
+case "$screen" in
+  *[!0-9x]*|*x*x*) echo "run-desktop: --screen takes WIDTHxHEIGHT, say 1600x1000" >&2; exit 2 ;;
+esac
 export MULVO_TEST_TRAY_EDGE="$edge"
+# The program's scale only: the tools below draw at the server's own.
+if [ -n "$scale" ]; then
+  export MULVO_TEST_SCALE="$scale"
+else
+  unset MULVO_TEST_SCALE
+fi
+unset QT_SCALE_FACTOR
 sandbox=$(mktemp -d "${TMPDIR:-/tmp}/mulvo-desktop.XXXXXX")
 pids=""
 cleanup() {
@@ -40,7 +67,7 @@ unset DBUS_SESSION_BUS_ADDRESS GNOME_KEYRING_CONTROL WAYLAND_DISPLAY XDG_SESSION
 
 # The server picks a free display and writes its number once it listens.
 exec 3>"$sandbox/display"
-Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp >"$sandbox/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp >"$sandbox/xvfb.log" 2>&1 &
 pids="$!"
 exec 3>&-
 for _ in $(seq 100); do
@@ -80,4 +107,5 @@ export MULVO_TEST_COMPOSITOR="$compositor"
 
 dbus-run-session -- sh -c '
   printf "mulvo-test" | gnome-keyring-daemon --unlock --components=secrets --daemonize >/dev/null
+  [ -n "${MULVO_TEST_SCALE:-}" ] && export QT_SCALE_FACTOR="$MULVO_TEST_SCALE"
   exec "$@"' run-desktop "$@"

@@ -1,5 +1,6 @@
 #pragma once
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -18,6 +19,7 @@ public:
         return true;
     }
     void onPress(std::function<void()> callback) override { callback_ = std::move(callback); }
+    std::uint32_t keyCode() const override { return key; }
 
     // The user presses V with `modifiers`; it reaches the program only when held.
     void press(const ShortcutModifiers& modifiers) const {
@@ -25,6 +27,8 @@ public:
     }
 
     std::optional<ShortcutModifiers> held;
+    // The key the combination sits on: the V position of the US layout.
+    std::uint32_t key = 55;
     // Combinations other programs hold.
     std::vector<ShortcutModifiers> takenElsewhere;
 

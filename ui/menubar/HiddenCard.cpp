@@ -1,11 +1,10 @@
 #include "ui/menubar/HiddenCard.h"
 
 #include <QCursor>
-#include <QGuiApplication>
 #include <QPointer>
-#include <QScreen>
 
 #include "app/AppModel.h"
+#include "ui/kit/ScreenFit.h"
 #include "ui/menubar/FloatingPanel.h"
 #include "watch/Preferences.h"
 
@@ -21,7 +20,11 @@ HiddenCard::HiddenCard(AppModel& app, Clock& clock, Scheduler& scheduler, ColorS
 HiddenCard::~HiddenCard() { hideTask_.cancel(); }
 
 QPoint HiddenCard::corner(const QRect& available) {
-    return {available.x() + available.width() - size.width() - rightInset, available.y() + topInset};
+    const QRect wanted(available.x() + available.width() - size.width() - rightInset, available.y() + topInset,
+                       size.width(), size.height());
+    // A screen narrower than the card still shows its left side, where the
+    // kind and the countdown are.
+    return kit::ScreenFit::fit(wanted, available, kit::ScreenFit::panelMargins, size).topLeft();
 }
 
 void HiddenCard::show(const HiddenNotice&) {
@@ -44,9 +47,7 @@ void HiddenCard::make() {
 
 void HiddenCard::place() {
     // The screen under the pointer holds the window the user works in.
-    QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
-    if (!screen) screen = QGuiApplication::primaryScreen();
-    if (screen) panel_->move(corner(screen->availableGeometry()));
+    if (const auto area = kit::ScreenFit::availableAt(QCursor::pos())) panel_->move(corner(*area));
 }
 
 void HiddenCard::scheduleHide(Seconds after) {

@@ -11,6 +11,8 @@
 #include "app/Paster.h"
 #include "app/UIState.h"
 #include "platform/Workspace.h"
+#include "platform/qt/MainThread.h"
+#include "ui/kit/ScreenFit.h"
 #include "ui/menubar/GuardView.h"
 #include "ui/menubar/KeyPanel.h"
 #include "watch/CarefulApps.h"
@@ -122,7 +124,11 @@ std::optional<QPoint> PasteGuard::promptOrigin(const std::vector<ScreenArea>& sc
                                     [&](const ScreenArea& screen) { return screen.frame.contains(pointer); });
     const QRect area = (under != screens.end() ? *under : screens[std::min(primary, screens.size() - 1)]).available;
     const int bottom = area.top() + static_cast<int>(std::lround(promptBottom * area.height()));
-    return QPoint(area.left() + area.width() / 2 - GuardView::size.width() / 2, bottom - GuardView::size.height());
+    const QRect wanted(
+        QPoint(area.left() + area.width() / 2 - GuardView::size.width() / 2, bottom - GuardView::size.height()),
+        GuardView::size);
+    // On a short screen 36 % of its height is less than the prompt's.
+    return kit::ScreenFit::fit(wanted, area, kit::ScreenFit::panelMargins, GuardView::size).topLeft();
 }
 
 void PasteGuard::place() {
@@ -204,18 +210,13 @@ bool PasteGuard::decideTapped(const TappedPaste& paste) {
     switch (decide(now, frontmost, own)) {
     case Answer::pass: return false;
     case Answer::passAndReport:
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                watcher_.pasted();
-                Q_EMIT reported();
-            },
-            Qt::QueuedConnection);
+        postTo(*this, [this] {
+            watcher_.pasted();
+            Q_EMIT reported();
+        });
         return false;
     case Answer::ask:
-        QMetaObject::invokeMethod(
-            this, [this, question = Question{now.kind, paste.app, paste.window, paste.shift}] { ask(question); },
-            Qt::QueuedConnection);
+        postTo(*this, [this, question = Question{now.kind, paste.app, paste.window, paste.shift}] { ask(question); });
         return true;
     }
     return false;

@@ -136,7 +136,8 @@ public:
 
     // Where the prompt's top-left corner goes: centred across the screen the
     // pointer is on (else the primary one), its lower edge at promptBottom of
-    // that screen's available height. Absent without screens.
+    // that screen's available height, and moved in where that leaves it off
+    // the screen. Absent without screens.
     static std::optional<QPoint> promptOrigin(const std::vector<ScreenArea>& screens, std::size_t primary,
                                               QPoint pointer);
     // Every careful-list entry that names `app`: its stored id, its own ids,

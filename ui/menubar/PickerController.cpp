@@ -1,17 +1,17 @@
 #include "ui/menubar/PickerController.h"
 
 #include <QCursor>
-#include <QGuiApplication>
 #include <QKeyEvent>
-#include <QPixmap>
 #include <QLineEdit>
-#include <QScreen>
+#include <QPixmap>
 
 #include "app/AppModel.h"
 #include "app/Paster.h"
 #include "platform/ActiveWindowWatch.h"
+#include "platform/ShortcutGrab.h"
 #include "platform/Workspace.h"
 #include "platform/linux/Terminals.h"
+#include "ui/kit/ScreenFit.h"
 #include "ui/menubar/KeyPanel.h"
 #include "ui/menubar/PickerModel.h"
 #include "ui/menubar/PickerView.h"
@@ -81,13 +81,17 @@ void PickerController::open() {
 }
 
 void PickerController::place() {
-    QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
-    if (!screen) screen = QGuiApplication::primaryScreen();
-    if (!screen) return;
-    const QRect area = screen->availableGeometry();
+    const auto area = kit::ScreenFit::availableAt(QCursor::pos());
+    if (!area) return;
     const QSize size = PickerView::cardSize;
-    panel_->move(area.x() + area.width() / 2 - size.width() / 2,
-                 area.y() + static_cast<int>(0.38 * area.height()) - size.height() / 2);
+    const QRect wanted(area->x() + area->width() / 2 - size.width() / 2,
+                       area->y() + static_cast<int>(0.38 * area->height()) - size.height() / 2, size.width(),
+                       size.height());
+    // A short screen shortens the list; the search field stays on it.
+    const QRect fitted =
+        kit::ScreenFit::fit(wanted, *area, kit::ScreenFit::panelMargins, {size.width(), PickerView::minimumHeight});
+    panel_->resize(fitted.size());
+    panel_->move(fitted.topLeft());
 }
 
 void PickerController::close() {
@@ -156,8 +160,9 @@ Terminals::PasteKeys PickerController::pasteKeys(std::uint32_t window) {
 }
 
 bool PickerController::isShortcut(const QKeyEvent& event) const {
-    const int vKey = services_.paster.keyCode(U'v', Paster::fallbackKeyCode);
-    if (static_cast<int>(event.nativeScanCode()) != vKey) return false;
+    // The very key the grab holds, not the one that types "v": on Dvorak
+    // those two differ.
+    if (event.nativeScanCode() != services_.shortcut.keyCode()) return false;
     const Qt::KeyboardModifiers held = event.modifiers();
     const ShortcutModifiers wanted = PickerShortcuts::modifiers(app_.preferences().shortcut());
     return ShortcutModifiers{held.testFlag(Qt::ControlModifier), held.testFlag(Qt::AltModifier),

@@ -21,6 +21,7 @@ class ColorScheme;
 class DesktopEntries;
 class KeyPanel;
 class Paster;
+class ShortcutGrab;
 class PickerModel;
 class PickerRoot;
 class PointerWatch;
@@ -46,6 +47,9 @@ public:
 
     struct Services {
         Paster& paster;
+        // The global shortcut's key, which the open picker, holding the
+        // keyboard, sees as an ordinary key press.
+        const ShortcutGrab& shortcut;
         PointerWatch& pointer;
         ActiveWindowWatch& activeWindows;
         // The window the user works in, and whether it is a terminal's, which

@@ -24,7 +24,11 @@ PickerView::PickerView(AppModel& app, PickerModel& model, Paster& paster, kit::T
       field_(new QLineEdit),
       count_(new kit::InkLabel({}, kit::Font::ui(12), &Theme::ink3)),
       list_(new PickerList(app, model, paster, thumbnails)) {
-    setFixedSize(cardSize);
+    // The panel sets the height: a short screen takes it from the list.
+    setFixedWidth(cardSize.width());
+    setMinimumHeight(minimumHeight);
+    setMaximumHeight(cardSize.height());
+    resize(cardSize);
     field_->setObjectName("search");
     field_->setFrame(false);
     field_->setFont(kit::Font::serif(19));

@@ -25,8 +25,12 @@ class PickerView final : public QWidget {
     Q_OBJECT
 
 public:
+    // The whole card; a short screen gives it less (down to minimumHeight).
+    QSize sizeHint() const override { return cardSize; }
     static constexpr QSize cardSize{580, 500};
     static constexpr int headerHeight = 60;
+    // The least a short screen leaves: the header and about three rows.
+    static constexpr int minimumHeight = 240;
     static constexpr qreal radius = 18;
     static constexpr const char* prompt = "Find a copy";
 

@@ -1,7 +1,5 @@
 #include "ui/menubar/StatusBar.h"
 
-#include <algorithm>
-
 #include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
@@ -13,6 +11,7 @@
 
 #include "app/AppModel.h"
 #include "platform/FloatingWindow.h"
+#include "ui/kit/ScreenFit.h"
 #include "ui/menubar/KeyPanel.h"
 #include "ui/menubar/MenuPanel.h"
 #include "ui/menubar/Padlock.h"
@@ -92,15 +91,14 @@ QRect StatusBar::panelFrame(const QRect& icon, const QRect& frame, const QRect& 
     QRect panel(QPoint(), panelSize);
     panel.moveLeft(icon.left() + (icon.width() - panelSize.width()) / 2);
     // A bottom panel: the icon sits in the lower half, and the panel stands above it.
-    if (icon.center().y() > frame.center().y())
+    const bool trayBelow = icon.center().y() > frame.center().y();
+    if (trayBelow)
         panel.moveBottom(icon.top() - 1 - panelGap);
     else
         panel.moveTop(icon.bottom() + 1 + panelGap);
-    panel.moveLeft(
-        std::clamp(panel.left(), available.left(), std::max(available.left(), available.right() + 1 - panel.width())));
-    panel.moveTop(
-        std::clamp(panel.top(), available.top(), std::max(available.top(), available.bottom() + 1 - panel.height())));
-    return panel;
+    // Off the screen's edges, but on the tray's side only the gap from the icon.
+    const int m = kit::ScreenFit::margin;
+    return kit::ScreenFit::fit(panel, available, trayBelow ? QMargins(m, m, m, 0) : QMargins(m, 0, m, m), panelSize);
 }
 
 void StatusBar::open() {
@@ -108,9 +106,8 @@ void StatusBar::open() {
     if (!panel_) makePanel();
     QRect icon = item_->geometry();
     if (!icon.isValid()) icon = QRect(QCursor::pos(), QSize(1, 1));
-    QScreen* screen = QGuiApplication::screenAt(icon.center());
-    if (!screen) screen = QGuiApplication::primaryScreen();
-    if (screen) panel_->move(panelFrame(icon, screen->geometry(), screen->availableGeometry()).topLeft());
+    if (const QScreen* screen = kit::ScreenFit::screenAt(icon.center()))
+        panel_->move(panelFrame(icon, screen->geometry(), screen->availableGeometry()).topLeft());
     // Window sharing has no X11 form: nothing keeps a window out of a capture.
     panel_->present();
     if (!listening_) listening_ = pointer_.listen([this](const PointerWatch::Press& press) { pressed(press); });

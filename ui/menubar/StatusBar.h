@@ -68,7 +68,8 @@ public:
     // The panel's frame for an icon at `icon` (a point's rectangle at the
     // pointer when the tray gives none) on a screen of `frame` with
     // `available` area: centred under the icon, or above it when the icon sits
-    // in the lower half of the screen, and inside the available area.
+    // in the lower half of the screen, and inside the available area, a
+    // margin off its edges but the tray's.
     static QRect panelFrame(const QRect& icon, const QRect& frame, const QRect& available);
 
 private:

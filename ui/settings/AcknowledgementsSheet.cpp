@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "platform/linux/Resources.h"
@@ -87,6 +88,15 @@ std::filesystem::path AcknowledgementsSheet::defaultResources() { return Resourc
 
 void AcknowledgementsSheet::finish() {
     if (done_) done_();
+}
+
+void AcknowledgementsSheet::reset() {
+    open_.reset();
+    for (CreditRow* row : rows_) row->setOpen(false, false);
+    list_->verticalScrollBar()->setValue(0);
+    // At its closed height now, not at the next layout pass: whoever shows
+    // it next places it by that height.
+    fit();
 }
 
 void AcknowledgementsSheet::toggle(const std::string& file) {

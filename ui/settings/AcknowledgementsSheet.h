@@ -36,6 +36,8 @@ public:
 
     // Runs `done`, as the close button does.
     void finish();
+    // As new, for the next showing: every licence closed, the list at its top.
+    void reset();
     // The file of the open credit.
     const std::optional<std::string>& open() const { return open_; }
     const std::vector<CreditRow*>& rows() const { return rows_; }

@@ -42,8 +42,8 @@ T value(const QVariant& option) {
 }
 
 // A segment per option, titled by `label`; a stored value outside the list
-// selects none. `chosen` runs after a choice made with the control has been
-// written.
+// selects none. `chosen` runs after a choice made with the control changed the
+// stored value (a click on the selected segment writes it again, changing nothing).
 template <class T>
 kit::Segmented* choice(Preferences& preferences, const Setting<T>& setting, std::span<const T> options,
                        std::function<std::string(T)> label, std::function<void()> chosen = {}) {
@@ -54,8 +54,10 @@ kit::Segmented* choice(Preferences& preferences, const Setting<T>& setting, std:
     });
     QObject::connect(control, &kit::Segmented::selectionChanged, control,
                      [&preferences, &setting, chosen = std::move(chosen)](const QVariant& selected) {
-                         preferences.set(setting, value<T>(selected));
-                         if (chosen) chosen();
+                         const T picked = value<T>(selected);
+                         const bool changed = !(preferences.get(setting) == picked);
+                         preferences.set(setting, picked);
+                         if (changed && chosen) chosen();
                      });
     follow(preferences, setting, control,
            [control, &preferences, &setting] { control->setSelection(option(preferences.get(setting))); });

@@ -10,7 +10,7 @@
 
 namespace mulvo::settings {
 
-TryStep::TryStep(const Watcher& watcher, Pasteboard& pasteboard, Action done, QWidget* parent)
+TryStep::TryStep(Watcher& watcher, Pasteboard& pasteboard, Action done, QWidget* parent)
     : Step(parent),
       watcher_(watcher),
       pasteboard_(pasteboard),
@@ -47,6 +47,7 @@ void TryStep::copy() {
     PasteboardItem item;
     item.set(PasteboardType::plainText, TryToken::make());
     pasteboard_.write({item}, PasteboardScope::everywhere);
+    watcher_.lookAgain();
     tried_ = true;
     copyButton_->setText(QStringLiteral("Copied"));
     follow();

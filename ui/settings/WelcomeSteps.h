@@ -91,7 +91,7 @@ public:
 
     // The key goes on `pasteboard` as another program's copy would; `watcher`
     // says when it is hushed.
-    TryStep(const Watcher& watcher, Pasteboard& pasteboard, Action done, QWidget* parent = nullptr);
+    TryStep(Watcher& watcher, Pasteboard& pasteboard, Action done, QWidget* parent = nullptr);
 
     bool tried() const { return tried_; }
 
@@ -99,7 +99,7 @@ private:
     void copy();
     void follow();
 
-    const Watcher& watcher_;
+    Watcher& watcher_;
     Pasteboard& pasteboard_;
     bool tried_ = false;
     kit::PillButton* copyButton_;

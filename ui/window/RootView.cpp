@@ -46,7 +46,8 @@ RootView::RootView(AppModel& app, ColorScheme& scheme, kit::Thumbnails& thumbnai
 
     UIState& ui = app.ui();
     const auto close = [&ui] { ui.setShowCredits(false); };
-    credits_ = new ModalLayer(new settings::AcknowledgementsSheet(close), close, creditsMs, this);
+    sheet_ = new settings::AcknowledgementsSheet(close);
+    credits_ = new ModalLayer(sheet_, close, creditsMs, this);
     toastBar_ = new ToastBar(ui, this);
     connect(&ui, &UIState::showWelcomeChanged, this, [this] { followWelcome(true); });
     connect(&ui, &UIState::showCreditsChanged, this, [this] { followCredits(true); });
@@ -66,7 +67,11 @@ void RootView::followWelcome(bool animate) {
 }
 
 void RootView::followCredits(bool animate) {
-    credits_->setOpen(app_.ui().showCredits(), animate);
+    const bool shown = app_.ui().showCredits();
+    // The sheet is made once but opens as if new, before the layer takes the
+    // picture it fades in from.
+    if (shown) sheet_->reset();
+    credits_->setOpen(shown, animate);
     toastBar_->raise();
 }
 

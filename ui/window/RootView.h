@@ -14,8 +14,9 @@ class Thumbnails;
 }
 
 namespace mulvo::settings {
+class AcknowledgementsSheet;
 class WelcomeView;
-}
+} // namespace mulvo::settings
 
 namespace mulvo::window {
 
@@ -59,6 +60,7 @@ private:
     PageView* pageView_;
     settings::WelcomeView* welcome_;
     Fade* welcomeFade_;
+    settings::AcknowledgementsSheet* sheet_;
     ModalLayer* credits_;
     ToastBar* toastBar_;
 };

@@ -28,6 +28,15 @@ bool X11RootEvents::usable() {
     return false;
 }
 
+void X11RootEvents::selected() {
+    xcb_connection_t* c = x_.get();
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    // Events that came before the reply wait in xcb's queue, which the socket
+    // notifier cannot tell of.
+    QMetaObject::invokeMethod(
+        &context_, [this] { pump(); }, Qt::QueuedConnection);
+}
+
 void X11RootEvents::pump() {
     if (!usable()) return;
     while (xcb_generic_event_t* event = xcb_poll_for_event(x_.get())) {

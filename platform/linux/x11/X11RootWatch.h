@@ -27,6 +27,9 @@ protected:
     // Whether events are read and the connection works; a broken one is
     // logged once.
     bool usable();
+    // Returns once the server has taken in the selection just sent, so that
+    // no change another client makes after the call is missed.
+    void selected();
     virtual void handle(const xcb_generic_event_t& event) = 0;
 
     XcbConnection x_;
@@ -50,7 +53,10 @@ protected:
     // 0 when nothing can be watched.
     int add(typename Listeners<Args...>::Listener listener) {
         if (!usable()) return 0;
-        if (listeners_.empty()) select(true);
+        if (listeners_.empty()) {
+            select(true);
+            selected();
+        }
         return listeners_.add(std::move(listener));
     }
     void remove(int id) {

@@ -26,6 +26,7 @@ public:
     X11ShortcutGrab& operator=(const X11ShortcutGrab&) = delete;
 
     bool grab(const ShortcutModifiers& modifiers) override;
+    std::uint32_t keyCode() const override { return key_; }
     void onPress(std::function<void()> callback) override;
 
 private:

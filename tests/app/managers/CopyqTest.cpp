@@ -17,8 +17,10 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <xcb/xcb.h>
+#include <xcb/xfixes.h>
 
 #include "engine/SecretScanner.h"
+#include "platform/linux/x11/XcbConnection.h"
 #include "platform/Pasteboard.h"
 #include "store/ClipLog.h"
 #include "support/DesktopSupport.h"
@@ -153,6 +155,47 @@ private:
     std::vector<xcb_atom_t> types_;
 };
 
+// Every owner the clipboard has had since this was made, as the X server
+// tells them on a connection of its own: proof that nobody put anything back.
+class ClipboardOwners {
+public:
+    ClipboardOwners() {
+        xcb_connection_t* c = x_.get();
+        const xcb_query_extension_reply_t* xfixes = xcb_get_extension_data(c, &xcb_xfixes_id);
+        if (!xfixes || !xfixes->present) return;
+        notify_ = xfixes->first_event + XCB_XFIXES_SELECTION_NOTIFY;
+        std::free(xcb_xfixes_query_version_reply(c, xcb_xfixes_query_version(c, 5, 0), nullptr));
+        const xcb_window_t window = xcb_generate_id(c);
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, window, x_.root(), 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                          XCB_COPY_FROM_PARENT, 0, nullptr);
+        // Checked: the server follows the clipboard before the constructor returns.
+        std::free(xcb_request_check(
+            c, xcb_xfixes_select_selection_input_checked(c, window, x_.atom("CLIPBOARD"),
+                                                         XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
+                                                             XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
+                                                             XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE)));
+    }
+
+    // The owners so far (XCB_NONE where it was given up), through every
+    // change the server made before the call.
+    const std::vector<xcb_window_t>& seen() {
+        xcb_connection_t* c = x_.get();
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+        while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
+            if ((event->response_type & 0x7F) == notify_)
+                owners_.push_back(reinterpret_cast<const xcb_xfixes_selection_notify_event_t*>(event)->owner);
+            std::free(event);
+        }
+        return owners_;
+    }
+    xcb_window_t now() { return x_.selectionOwner(x_.atom("CLIPBOARD")); }
+
+private:
+    XcbConnection x_;
+    std::uint8_t notify_ = 0;
+    std::vector<xcb_window_t> owners_;
+};
+
 bool offersText(const std::string& targets) {
     for (const std::string_view type : textTypes)
         if (("\n" + targets).find("\n" + std::string(type)) != std::string::npos) return true;
@@ -188,24 +231,31 @@ TEST_F(CopyqTest, AHushedWriteBackIsNotRecordedAndItsWipeStaysEmpty) {
     bool put = false;
     model.copy(clip, [&](bool done) { put = done; });
     ASSERT_TRUE(put);
-    // The manager saw the copy: it read its text, and the hint in the same
+    // The manager took the copy in whole: its text, and the hint in the same
     // read (a hint that is not on offer is never asked for).
-    ASSERT_TRUE(waitUntil([&] { return texts.count > 0; }, 10s)) << "copyq never read the hushed copy";
-    waitUntil([&] { return hints.count > 0; }, 2s);
+    ASSERT_TRUE(waitUntil([&] { return texts.count > 0 && hints.count > 0; }))
+        << "copyq never read the hushed copy: " << texts.count << " text and " << hints.count << " hint reads";
 
     EXPECT_EQ(pasteOutside(PasteboardType::kdePasswordHint.data()), "secret");
     EXPECT_EQ(pasteOutside("UTF8_STRING"), *clip.text);
 
+    ClipboardOwners owners;
+    Requests types(std::array{std::string_view("TARGETS")});
     model.watcher().clearNow();
-    for (const auto after : {0ms, 2000ms}) {
-        SCOPED_TRACE(after.count());
-        waitUntil([] { return false; }, after);
-        EXPECT_FALSE(offersText(pasteOutside("TARGETS")));
-        EXPECT_EQ(pasteOutside("UTF8_STRING"), "");
-    }
+    const xcb_window_t wiped = owners.now();
+    ASSERT_NE(wiped, XCB_NONE);
+    // The manager saw the wipe: it asked what the empty clipboard offers (it
+    // asks an unchanged copy only for its time stamp).
+    ASSERT_TRUE(waitUntil([&] { return types.count > 0; })) << "copyq never read the wipe";
+    EXPECT_FALSE(offersText(pasteOutside("TARGETS")));
+    EXPECT_EQ(pasteOutside("UTF8_STRING"), "");
 
+    // It handles one change after another: once it has taken in the next
+    // copy, whatever it did about the wipe is done.
     copyOutside("a plain line after");
     ASSERT_TRUE(waitUntil([] { return Copyq::holds("a plain line after"); }, 10s));
+    // Nobody owned the clipboard between the wipe and that copy.
+    EXPECT_EQ(owners.seen(), (std::vector<xcb_window_t>{wiped, owners.now()}));
     const std::vector<std::string> items = Copyq::items();
     // Lines copied while its monitor was starting may come in late, beside the first one seen.
     ASSERT_FALSE(items.empty());

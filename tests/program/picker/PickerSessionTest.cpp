@@ -12,6 +12,7 @@
 #include "store/ClipLog.h"
 #include "support/DesktopSupport.h"
 #include "support/PasteTarget.h"
+#include "support/ServerHandled.h"
 #include "support/TerminalWindow.h"
 #include "support/X11Model.h"
 #include "support/X11Watcher.h"
@@ -26,7 +27,6 @@
 namespace mulvo::test {
 namespace {
 
-using namespace std::chrono_literals;
 using pasteTarget::pasted;
 using pasteTarget::pastes;
 
@@ -57,7 +57,10 @@ protected:
             if (const auto& toast = delegate->app().ui().toast()) toasts.push_back(*toast);
         });
     }
-    void TearDown() override { runOutside("xdotool", {"keyup", "ctrl", "alt", "shift"}); }
+    void TearDown() override {
+        runOutside("xdotool", {"keyup", "ctrl", "alt", "shift"});
+        runOutside("setxkbmap", {"us"});
+    }
 
     PickerController& picker() { return *delegate->picker(); }
     // The picker is on screen, as the server sees it.
@@ -81,9 +84,10 @@ protected:
                    {"windowmove", "--sync", QString::number(pasteTarget::windowOf(target->output())), "40", "60"});
         return target;
     }
-    // The shortcut pressed; the picker up with the keyboard, over `window`.
-    void openPicker(xcb_window_t window) {
-        runOutside("xdotool", {"key", "ctrl+alt+v"});
+    // The shortcut pressed, as xdotool names its keys on the layout in use;
+    // the picker up with the keyboard, over `window`.
+    void openPicker(xcb_window_t window, const QString& shortcut = "ctrl+alt+v") {
+        runOutside("xdotool", {"key", shortcut});
         ASSERT_TRUE(waitUntil([&] { return mapped() && keysHeld(); }));
         EXPECT_EQ(active(), window);
     }
@@ -93,9 +97,6 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return picker().model().listed().size() == 1; }))
             << picker().model().listed().size();
         runOutside("xdotool", {"key", "Return"});
-    }
-    static void settle() {
-        waitUntil([] { return false; }, 500ms);
     }
     // Another program copies a key, which the watcher hushes; the picker,
     // opened over `window`, chooses it and the password is asked for.
@@ -178,6 +179,20 @@ TEST_F(PickerSessionTest, TheShortcutOrAClickElsewhereClosesIt) {
     EXPECT_EQ(target->output().find("paste"), std::string::npos);
 }
 
+TEST_F(PickerSessionTest, OnDvorakTheShortcutsOwnKeyClosesItAndTheKeyOfVDoesNot) {
+    const auto target = openTarget();
+    const std::uint32_t window = pasteTarget::windowOf(target->output());
+    // Dvorak's K sits on the key the shortcut was grabbed on; its V where
+    // the US layout has the full stop.
+    runOutside("setxkbmap", {"us", "dvorak"});
+    openPicker(window, "ctrl+alt+k");
+    runOutside("xdotool", {"key", "ctrl+alt+v"});
+    ASSERT_TRUE(handledServerEvents());
+    EXPECT_TRUE(mapped());
+    runOutside("xdotool", {"key", "ctrl+alt+k"});
+    EXPECT_TRUE(waitUntil([&] { return !mapped(); }));
+}
+
 TEST_F(PickerSessionTest, GoingToAnotherWindowByTheKeyboardClosesIt) {
     TerminalWindow terminal(x11.home.path() / "typed");
     ASSERT_TRUE(terminal.ok());
@@ -215,8 +230,10 @@ TEST_F(PickerSessionTest, AHushedSecretIsPastedNowhereWhenTheFocusMovedDuringThe
     EXPECT_TRUE(waitUntil([&] { return !toasts.empty(); }));
     EXPECT_EQ(toasts, std::vector<std::string>{"Copied"});
     EXPECT_FALSE(mapped());
-    settle();
-    // Anything pasted into the terminal would come out with this line.
+    // Any paste keys went in on the way to the toast; whatever the program
+    // did on the picker's closing is done once it has handled the server's events.
+    ASSERT_TRUE(handledServerEvents());
+    // Anything pasted into the terminal would come out before this line.
     runOutside("xdotool", {"key", "Return"});
     EXPECT_TRUE(waitUntil([&] { return terminal.typed() == "\n"; })) << terminal.typed();
     EXPECT_EQ(target->output().find("paste"), std::string::npos);

@@ -1,3 +1,5 @@
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -101,23 +103,40 @@ TEST_F(AppDelegateTest, TheTrayIconAndTheWatchComeFirstThenTheWindowAndAReadyPic
     EXPECT_NE(delegate.picker()->window()->internalWinId(), 0u) << "the native window is made ahead";
 }
 
-TEST_F(AppDelegateTest, RestoresASavedFrameAndCentresOneBelowTheMinimum) {
+// The offscreen screen, 800 x 800, is smaller than the window's minimum, as a
+// laptop's is at twice the scale: the minimum gives way to it.
+TEST_F(AppDelegateTest, RestoresASavedFrameWithinTheScreenAndCentresOneBelowTheMinimum) {
     welcomed();
     const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
-    {
-        standard.setObject(AppDelegate::frameKey, Defaults::Value::array({40, 50, 800, 500}));
-        const QRect frame = launch().window()->geometry();
-        EXPECT_EQ(frame.size(), AppDelegate::windowSize);
-        EXPECT_EQ(frame.center(), available.center());
+    ASSERT_LT(available.width(), AppDelegate::minimumSize.width());
+    const QSize least = AppDelegate::minimumSize.boundedTo(available.size());
+    const QRect centred = [&] {
+        QRect frame(QPoint(), AppDelegate::windowSize.boundedTo(available.size()));
+        frame.moveCenter(available.center());
+        return frame;
+    }();
+    const struct {
+        const char* name;
+        std::vector<int> saved;
+        QRect frame;
+    } cases[] = {
+        {"below the minimum: centred", {40, 50, 600, 500}, centred},
+        {"fits: kept", {0, 50, available.width(), 700}, {0, 50, available.width(), 700}},
+        {"larger than the screen: shrunk into it", {40, 50, 1300, 900}, available},
+        {"partly off the screen: moved in",
+         {300, 400, available.width(), 700},
+         {0, available.bottom() + 1 - 700, available.width(), 700}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        standard.setObject(AppDelegate::frameKey,
+                           Defaults::Value::array({c.saved[0], c.saved[1], c.saved[2], c.saved[3]}));
+        const QMainWindow& window = *launch().window();
+        EXPECT_EQ(window.geometry(), c.frame);
+        EXPECT_EQ(window.minimumSize(), least);
     }
-    {
-        standard.setObject(AppDelegate::frameKey, Defaults::Value::array({40, 50, 1300, 900}));
-        EXPECT_EQ(launch().window()->geometry(), QRect(40, 50, 1300, 900));
-    }
-    {
-        standard.removeObject(AppDelegate::frameKey);
-        EXPECT_EQ(launch().window()->size(), AppDelegate::windowSize);
-    }
+    standard.removeObject(AppDelegate::frameKey);
+    EXPECT_EQ(launch().window()->size(), AppDelegate::windowSize.boundedTo(available.size()));
 }
 
 TEST_F(AppDelegateTest, ClosingHidesTheWindowMasksEverySecretAndKeepsTheFrame) {

@@ -78,6 +78,8 @@ TEST_F(HiddenCardTest, WithTheSettingOffNoCardIsMade) {
 
 TEST_F(HiddenCardTest, SitsInTheTopRightCornerOfTheScreenAndHidesOnClose) {
     EXPECT_EQ(HiddenCard::corner(QRect(100, 30, 1280, 800)), QPoint(100 + 1280 - 350 - 14, 40));
+    // Narrower than the card: its left side, with the kind, stays on screen.
+    EXPECT_EQ(HiddenCard::corner(QRect(100, 30, 320, 480)), QPoint(108, 40));
     copySecret();
     ASSERT_TRUE(up());
     EXPECT_EQ(card().window()->size(), QSize(350, 168));

@@ -284,21 +284,27 @@ TEST_F(MenuPanelTest, DrawsTheRoundedCardInEitherPalette) {
 }
 
 TEST(StatusBarPlacement, HangsUnderTheIconOrStandsAboveItInsideTheScreen) {
-    const QRect frame(0, 0, 1920, 1200);
+    const QRect large(0, 0, 1920, 1200);
+    // 1600 x 1000 at scale 2, the tray 16 points high.
+    const QRect small(0, 0, 800, 500);
     const struct {
         const char* name;
+        QRect frame;
         QRect icon;
         QRect available;
         QRect panel;
     } cases[] = {
-        {"a top tray", {900, 4, 24, 24}, {0, 32, 1920, 1168}, {752, 34, 320, 380}},
-        {"a bottom tray", {900, 1172, 24, 24}, {0, 0, 1920, 1168}, {752, 1172 - 6 - 380, 320, 380}},
-        {"at the right edge", {1900, 4, 24, 24}, {0, 32, 1920, 1168}, {1600, 34, 320, 380}},
-        {"at the left edge", {0, 1172, 24, 24}, {0, 0, 1920, 1168}, {0, 786, 320, 380}},
+        {"a top tray", large, {900, 4, 24, 24}, {0, 32, 1920, 1168}, {752, 34, 320, 380}},
+        {"a bottom tray", large, {900, 1172, 24, 24}, {0, 0, 1920, 1168}, {752, 1172 - 6 - 380, 320, 380}},
+        {"at the right edge, a margin off it", large, {1900, 4, 24, 24}, {0, 32, 1920, 1168}, {1592, 34, 320, 380}},
+        {"at the left edge, a margin off it", large, {0, 1172, 24, 24}, {0, 0, 1920, 1168}, {8, 786, 320, 380}},
+        {"a short screen, a top tray", small, {780, 2, 12, 12}, {0, 16, 800, 484}, {472, 20, 320, 380}},
+        {"a short screen, a bottom tray", small, {780, 486, 12, 12}, {0, 0, 800, 484}, {472, 100, 320, 380}},
+        {"too short for it: the top stays on screen", small, {780, 486, 12, 12}, {0, 0, 800, 300}, {472, 8, 320, 380}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(StatusBar::panelFrame(c.icon, frame, c.available), c.panel);
+        EXPECT_EQ(StatusBar::panelFrame(c.icon, c.frame, c.available), c.panel);
     }
 }
 

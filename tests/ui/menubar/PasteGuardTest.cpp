@@ -295,6 +295,8 @@ TEST(PasteGuardPlacement, CentredOnThePointersScreenElseThePrimary) {
     const std::vector<PasteGuard::ScreenArea> screens = {
         {{0, 0, 1920, 1080}, {0, 32, 1920, 1048}},
         {{1920, 0, 1280, 1024}, {1920, 0, 1280, 1024}},
+        // 1600 x 1000 at scale 2, less a tray: 36 % of it is less than the prompt.
+        {{0, 1200, 800, 500}, {0, 1200, 800, 484}},
     };
     const struct {
         const char* name;
@@ -306,6 +308,7 @@ TEST(PasteGuardPlacement, CentredOnThePointersScreenElseThePrimary) {
         {"on the left", {100, 500}, 1, {960 - 210, 409 - 196}},
         {"on the right", {3000, 10}, 0, {1920 + 640 - 210, 369 - 196}},
         {"on neither: the primary", {-50, -50}, 1, {1920 + 640 - 210, 369 - 196}},
+        {"a short screen: a margin below its top", {300, 1300}, 0, {400 - 210, 1200 + 8}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -23,8 +23,9 @@ protected:
     void SetUp() override {
         PickerTest::SetUp();
         workspace.active = target;
-        picker_ = std::make_unique<PickerController>(
-            *app, PickerController::Services{paster, pointer, windows, workspace, entries, scheme, clock, thumbnails});
+        const PickerController::Services services{paster,  shortcutGrab, pointer, windows,   workspace,
+                                                  entries, scheme,       clock,   thumbnails};
+        picker_ = std::make_unique<PickerController>(*app, services);
         app->preferences().setAskToShow(false);
     }
     void TearDown() override { picker_.reset(); }
@@ -106,6 +107,32 @@ TEST_F(PickerControllerTest, KeyTable) {
         if (c.open) {
             EXPECT_EQ(highlighted(), c.selected);
         }
+    }
+}
+
+TEST_F(PickerControllerTest, TheShortcutIsTheKeyTheGrabHoldsWhicheverLetterItTypes) {
+    const struct Case {
+        const char* name;
+        std::uint32_t grabbed;
+        int vKey; // the key that types "v" on the layout
+        int key;
+        quint32 keyCode;
+        bool closes;
+    } cases[] = {
+        {"Dvorak's K on the grabbed key", 55, 60, Qt::Key_K, 55, true},
+        {"Dvorak's V, on the US full stop", 55, 60, Qt::Key_V, 60, false},
+        {"a keymap that numbers the keys otherwise", 47, 55, Qt::Key_V, 47, true},
+        {"the US V key on that keymap", 47, 55, Qt::Key_V, 55, false},
+    };
+    notes(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        shortcutGrab.key = c.grabbed;
+        synthesis.layout[U'v'] = c.vKey;
+        picker_->open();
+        EXPECT_EQ(press(c.key, Qt::ControlModifier | Qt::AltModifier, c.keyCode), c.closes);
+        EXPECT_EQ(picker_->isOpen(), !c.closes);
+        picker_->close();
     }
 }
 

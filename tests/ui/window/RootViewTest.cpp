@@ -3,13 +3,19 @@
 
 #include <filesystem>
 
+#include <QScrollArea>
+#include <QScrollBar>
+
 #include "WindowFixture.h"
 #include "shellguard/ShellHooks.h"
 #include "store/ClipLog.h"
 #include "ui/kit/IconButton.h"
+#include "ui/kit/KitButton.h"
 #include "ui/kit/KitRoot.h"
 #include "ui/scaffold/ModalBackdrop.h"
 #include "ui/scaffold/ModalLayer.h"
+#include "ui/settings/AcknowledgementsSheet.h"
+#include "ui/settings/CreditRow.h"
 #include "ui/settings/WelcomeView.h"
 #include "ui/window/Pages.h"
 #include "ui/window/Sidebar.h"
@@ -109,6 +115,32 @@ TEST_F(RootViewTest, TheCreditsCloseAlikeByTheBackdropAndByTheirButton) {
     click(card.center());
     EXPECT_TRUE(app->ui().showCredits()) << "a press on the sheet keeps it";
     EXPECT_EQ(card.center(), root->rect().center());
+}
+
+TEST_F(RootViewTest, TheCreditsOpenAsNewEachTime) {
+    openCredits();
+    auto* sheet = dynamic_cast<settings::AcknowledgementsSheet*>(root->credits()->card());
+    ASSERT_NE(sheet, nullptr);
+    const QRect closed = sheet->geometry();
+    sheet->rows().at(1)->button()->click();
+    settle();
+    QScrollBar* list = sheet->list()->verticalScrollBar();
+    ASSERT_GT(list->maximum(), 0);
+    list->setValue(list->maximum());
+    ASSERT_NE(sheet->geometry(), closed);
+    app->ui().setShowCredits(false);
+    settle();
+
+    app->ui().setShowCredits(true);
+    EXPECT_EQ(sheet->geometry(), closed) << "the fade starts from the closed sheet";
+    settle();
+    EXPECT_FALSE(sheet->open());
+    for (const settings::CreditRow* row : sheet->rows()) {
+        EXPECT_FALSE(row->isOpen());
+        EXPECT_FALSE(row->panel()->isVisible());
+    }
+    EXPECT_EQ(list->value(), 0);
+    EXPECT_EQ(sheet->geometry(), closed);
 }
 
 TEST_F(RootViewTest, TheOnboardingComesAndGoesOverThePage) {

@@ -52,5 +52,22 @@ TEST(X11ActiveWindowWatchTest, TellsEachChangeOfTheActiveWindowWhileListened) {
     EXPECT_EQ(second, (std::vector<std::uint32_t>{0x400001, 0, 0x400002}));
 }
 
+// The first listener's selection goes to the server on the watch's own
+// connection, which the server may read after the other client's change made
+// as soon as listen() returned; repeated, as the server's order varies.
+TEST(X11ActiveWindowWatchTest, HearsAChangeMadeRightAfterTheFirstListenerCame) {
+    X11ActiveWindowWatch watch;
+    RootProperties root;
+    for (std::uint32_t window = 0x400001; window <= 0x400040; ++window) {
+        SCOPED_TRACE(window);
+        std::vector<std::uint32_t> heard;
+        const int id = watch.listen([&](std::uint32_t active) { heard.push_back(active); });
+        root.set("_NET_ACTIVE_WINDOW", window);
+        ASSERT_TRUE(waitUntil([&] { return !heard.empty(); }));
+        EXPECT_EQ(heard.back(), window);
+        watch.stop(id);
+    }
+}
+
 } // namespace
 } // namespace mulvo

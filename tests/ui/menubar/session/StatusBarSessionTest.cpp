@@ -20,6 +20,7 @@
 #include "support/X11Model.h"
 #include "support/X11Watcher.h"
 #include "ui/kit/KitButton.h"
+#include "ui/kit/ScreenFit.h"
 #include "ui/kit/Typeface.h"
 #include "ui/menubar/HiddenCard.h"
 #include "ui/menubar/KeyPanel.h"
@@ -109,9 +110,10 @@ TEST_F(StatusBarSessionTest, TheIconDropsThePanelAndAClickElsewhereClosesIt) {
     ASSERT_TRUE(waitUntil([&] { return open(); }));
     const QRect panel = shown();
     EXPECT_EQ(panel.size(), QSize(320, 380));
-    // Centred under the icon, unless that would leave the screen.
+    // Centred under the icon, unless that would come closer than the margin to the screen's edge.
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    EXPECT_EQ(panel.left(), std::min(icon().left() + (icon().width() - 320) / 2, screen.right() + 1 - 320));
+    EXPECT_EQ(panel.left(),
+              std::min(icon().left() + (icon().width() - 320) / 2, screen.right() + 1 - 320 - kit::ScreenFit::margin));
     if (std::getenv("MULVO_TEST_TRAY_EDGE") == std::string("top"))
         EXPECT_EQ(panel.top(), icon().bottom() + 1 + 6);
     else

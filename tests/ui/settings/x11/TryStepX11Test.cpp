@@ -61,18 +61,18 @@ TEST_F(TryStepX11Test, TheCopiedKeyIsHushedLikeAnyOtherAndWiped) {
     const std::string first = copyKey("Copy it");
     EXPECT_EQ(first.size(), 40U);
     EXPECT_TRUE(first.starts_with("ghp_")) << first;
-    EXPECT_TRUE(waitUntil([&] { return label() == hushed; }, 2s)) << "the watcher took it for a foreign copy";
+    EXPECT_TRUE(waitUntil([&] { return label() == hushed; })) << "the watcher took it for a foreign copy";
     const std::string types = pasteOutside("TARGETS");
     EXPECT_NE(types.find(Marker::concealed), std::string::npos) << types;
 
-    EXPECT_TRUE(waitUntil([&] { return !label(); }, 3s)) << "the wipe takes the label with it";
+    EXPECT_TRUE(waitUntil([&] { return !label(); })) << "the wipe takes the label with it";
     EXPECT_EQ(pasteOutside("UTF8_STRING"), "");
     EXPECT_NE(pill("Copied"), nullptr);
 
     const std::string second = copyKey("Copied");
     EXPECT_EQ(second.size(), 40U);
     EXPECT_NE(second, first);
-    EXPECT_TRUE(waitUntil([&] { return label() == hushed; }, 2s));
+    EXPECT_TRUE(waitUntil([&] { return label() == hushed; }));
 }
 
 } // namespace
