@@ -225,7 +225,11 @@ bool MenuPanel::focusNextPrevChild(bool next) {
     const auto count = static_cast<std::ptrdiff_t>(order.size());
     const std::ptrdiff_t from = at == order.end() ? (next ? -1 : count) : at - order.begin();
     const std::ptrdiff_t to = ((next ? from + 1 : from - 1) + count) % count;
-    order[static_cast<std::size_t>(to)]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    kit::KitButton* stop = order[static_cast<std::size_t>(to)];
+    // The activation may have focused this very stop, and focusing it again
+    // would be no change: it would still show nothing.
+    if (stop->hasFocus()) stop->clearFocus();
+    stop->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     return true;
 }
 

@@ -212,6 +212,36 @@ TEST_F(MenuPanelTest, TabGoesRoundTheButtonsAndRowsInReadingOrderShowingTheRing)
     EXPECT_EQ(press(Qt::Key_Tab)->text(), "newer words");
 }
 
+TEST_F(MenuPanelTest, TheFocusAnOpeningGivesShowsNothingAndTabRingsTheTopFirst) {
+    copySecret();
+    addClip(1, false, "plain words");
+    ASSERT_TRUE(noticeShown());
+    // The stop the window's activation focuses at the next opening: the top
+    // one itself, or one that Tab had reached when the panel last hid.
+    for (const char* given : {"Wipe now", "Open Mulvo"}) {
+        SCOPED_TRACE(given);
+        auto* stop = dynamic_cast<kit::KitButton*>(button(given));
+        ASSERT_NE(stop, nullptr);
+        QApplication::setActiveWindow(root.get());
+        stop->setFocus(Qt::TabFocusReason);
+        root->hide();
+        root->show();
+        QApplication::setActiveWindow(root.get());
+        stop->setFocus(Qt::ActiveWindowFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), stop);
+        EXPECT_FALSE(stop->showsFocus());
+        QTest::keyClick(&panel(), Qt::Key_Return);
+        EXPECT_EQ(opened, 0);
+        EXPECT_TRUE(noticeShown());
+
+        QTest::keyClick(&panel(), Qt::Key_Tab);
+        auto* first = dynamic_cast<kit::KitButton*>(QApplication::focusWidget());
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(first->text(), "Wipe now");
+        EXPECT_TRUE(first->showsFocus());
+    }
+}
+
 TEST_F(MenuPanelTest, SpaceAndReturnPressTheChosenOneAndEscapeCloses) {
     addClip(1, false, "plain words");
     QApplication::setActiveWindow(root.get());

@@ -79,12 +79,23 @@ protected:
     }
     // Keys as the user types them, into whatever holds the keyboard.
     static void key(const char* name) { runOutside("xdotool", {"key", name}); }
-    // The stop of the panel that has the keyboard's focus after `name`.
+    // The stop of the panel that shows the keyboard's focus, else null: the
+    // focus the panel's activation gives shows nothing.
+    static kit::KitButton* shownStop() {
+        auto* stop = dynamic_cast<kit::KitButton*>(QApplication::focusWidget());
+        return stop && stop->showsFocus() ? stop : nullptr;
+    }
+    // The stop that shows the focus after `name`. The first Tab may ring the
+    // very button the activation focused, so a new focus widget is no sign.
     kit::KitButton* stopAfter(const char* name) {
-        QWidget* was = QApplication::focusWidget();
+        kit::KitButton* was = shownStop();
         key(name);
-        EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() != was; })) << name;
-        return dynamic_cast<kit::KitButton*>(QApplication::focusWidget());
+        EXPECT_TRUE(waitUntil([&] { return shownStop() && shownStop() != was; })) << name;
+        return shownStop();
+    }
+    QString textAfter(const char* name) {
+        const kit::KitButton* stop = stopAfter(name);
+        return stop ? stop->text() : QString();
     }
     // Another app copies `text`, and the history has it.
     void copied(const std::string& text) {
@@ -183,11 +194,10 @@ TEST_F(StatusBarSessionTest, ThePanelTakesTheKeysWhileTheTerminalKeepsTheFocus) 
         kit::KitButton* stop = stopAfter("Tab");
         ASSERT_NE(stop, nullptr);
         reached.push_back(stop->text());
-        EXPECT_TRUE(stop->showsFocus()) << stop->text().toStdString();
     }
     EXPECT_EQ(reached, expected);
-    EXPECT_EQ(stopAfter("shift+Tab")->text(), "Quit");
-    EXPECT_EQ(stopAfter("shift+Tab")->text(), find);
+    EXPECT_EQ(textAfter("shift+Tab"), "Quit");
+    EXPECT_EQ(textAfter("shift+Tab"), find);
 
     // Space presses the one with the focus: the panel closes first and hands the keys back.
     key("space");
@@ -196,8 +206,8 @@ TEST_F(StatusBarSessionTest, ThePanelTakesTheKeysWhileTheTerminalKeepsTheFocus) 
 
     // Opened again, it starts from the top; Return copies the row.
     openWithTheIcon();
-    EXPECT_EQ(stopAfter("Tab")->text(), "second words");
-    EXPECT_EQ(stopAfter("Tab")->text(), "first words");
+    EXPECT_EQ(textAfter("Tab"), "second words");
+    EXPECT_EQ(textAfter("Tab"), "first words");
     key("Return");
     EXPECT_TRUE(waitUntil([&] { return !open(); }));
     EXPECT_EQ(test::pasteOutside("UTF8_STRING"), "first words");
@@ -220,7 +230,7 @@ TEST_F(StatusBarSessionTest, APasswordAskedForByARowGetsTheKeysUntilItIsAnswered
     test::TerminalWindow terminal(x11.home.path() / "typed");
     ASSERT_TRUE(terminal.ok());
     openWithTheIcon();
-    EXPECT_EQ(stopAfter("Tab")->text(), "Wipe now");
+    EXPECT_EQ(textAfter("Tab"), "Wipe now");
     auto* row = qobject_cast<MenuRow*>(stopAfter("Tab"));
     ASSERT_NE(row, nullptr);
     key("Return");
