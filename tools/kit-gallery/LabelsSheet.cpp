@@ -36,7 +36,6 @@ void note(QPainter& painter, Theme t, qreal x, qreal y, const QString& text) {
     painter.drawText(QPointF(x, y), text);
 }
 
-
 Clip clipOf(ClipKind kind, bool secret, std::optional<std::string> app = std::nullopt) {
     Clip clip;
     clip.id = Uuid::random();

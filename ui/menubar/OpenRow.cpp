@@ -137,10 +137,10 @@ private:
     int maxHeight_;
 };
 
-
 // The text shown of a clip: its first characters, enough for any preview.
 QString previewText(const Clip& clip) {
-    return QString::fromStdString(std::string(Unicode::prefixOfCharacters(clip.text.value_or(""), OpenRow::previewCharacters)));
+    return QString::fromStdString(
+        std::string(Unicode::prefixOfCharacters(clip.text.value_or(""), OpenRow::previewCharacters)));
 }
 
 QWidget* stack(int spacing, std::initializer_list<QWidget*> widgets) {
@@ -169,9 +169,11 @@ OpenRow::OpenRow(ClipParts parts, Paster& paster, kit::Thumbnails& thumbnails, C
       column_(new QVBoxLayout(this)),
       buttons_(new QHBoxLayout) {
     const Date now = std::chrono::time_point_cast<Date::duration>(parts.clock.now());
-    QString subline = QString::fromStdString(kit::Words::day(clip_.date, now)) + QStringLiteral(", ") + QString::fromStdString(kit::Words::time(clip_.date));
+    QString subline = QString::fromStdString(kit::Words::day(clip_.date, now)) + QStringLiteral(", ") +
+                      QString::fromStdString(kit::Words::time(clip_.date));
     if (clip_.source) subline = QString::fromStdString(clip_.source->name) + QStringLiteral(" · ") + subline;
-    auto* title = new ClampedText(QString::fromStdString(clip_.title()), kit::Font::serif(16, QFont::DemiBold), &Theme::ink, 1);
+    auto* title =
+        new ClampedText(QString::fromStdString(clip_.title()), kit::Font::serif(16, QFont::DemiBold), &Theme::ink, 1);
     auto* sub = new ClampedText(subline, kit::Font::ui(11.5), &Theme::ink3, 1);
     title->setObjectName("title");
     sub->setObjectName("subline");

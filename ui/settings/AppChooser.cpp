@@ -24,7 +24,6 @@ using Kind = kit::PillButtonStyle::Kind;
 constexpr int iconSide = 24, padding = 20;
 constexpr QSize startSize{420, 500};
 
-
 } // namespace
 
 AppChooser::AppChooser(DesktopEntries& entries, Add add, const QString& acceptTitle, QWidget* parent)
@@ -94,7 +93,8 @@ void AppChooser::fill() {
         return QString::localeAwareCompare(QString::fromStdString(a.name), QString::fromStdString(b.name)) < 0;
     });
     for (std::size_t i = 0; i < apps_.size(); ++i) {
-        auto* item = new QListWidgetItem(kit::AppIcons::resolve(apps_[i].icon), QString::fromStdString(apps_[i].name), list_);
+        auto* item =
+            new QListWidgetItem(kit::AppIcons::resolve(apps_[i].icon), QString::fromStdString(apps_[i].name), list_);
         item->setData(Qt::UserRole, static_cast<qulonglong>(i));
     }
     filter({});
@@ -106,8 +106,8 @@ void AppChooser::filter(const QString& query) {
     for (int row = 0; row < list_->count(); ++row) {
         QListWidgetItem* item = list_->item(row);
         const DesktopEntry& entry = apps_[item->data(Qt::UserRole).toULongLong()];
-        const bool shown =
-            item->text().contains(wanted, Qt::CaseInsensitive) || QString::fromStdString(entry.id).contains(wanted, Qt::CaseInsensitive);
+        const bool shown = item->text().contains(wanted, Qt::CaseInsensitive) ||
+                           QString::fromStdString(entry.id).contains(wanted, Qt::CaseInsensitive);
         item->setHidden(!shown);
         if (shown && !first) first = item;
     }

@@ -24,7 +24,6 @@ namespace {
 
 constexpr qreal symbolSize = 10, gap = 6, sidePadding = 11, endPadding = 6, borderWidth = 1;
 
-
 // One app's chip: a check mark and the name on an accent capsule while the
 // app is on, a plus on a card capsule while it is off. The whole capsule
 // takes clicks; the chip only reports them, and the list decides.

@@ -58,7 +58,8 @@ public:
         const QSizeF by = kit::TextLine::size(byFont(), fromStd(credit_.by));
         const QSize chip = kit::TextLine::padded(chipFont(), fromStd(credit_.licence), 9, 4);
         const qreal words = std::max(name.width(), by.width());
-        const qreal wide = across * 2 + words + minimumSpace + chip.width() + itemSpacing + kit::Symbols::side(chevronSize);
+        const qreal wide =
+            across * 2 + words + minimumSpace + chip.width() + itemSpacing + kit::Symbols::side(chevronSize);
         const qreal high = std::max<qreal>(name.height() + lineGap + by.height(), chip.height());
         return {int(std::ceil(wide)), int(std::ceil(high + down * 2))};
     }

@@ -38,7 +38,6 @@ namespace {
 using Kind = kit::PillButtonStyle::Kind;
 constexpr int cardPadding = 16, sectionSpacing = 8, editorPadding = 10, proofPadding = 8, controlSpacing = 16;
 
-
 kit::PillButton* smallPill(const char* title, Kind kind) {
     return new kit::PillButton(QString::fromUtf8(title), kit::PillButtonStyle::pill(kind, true));
 }
@@ -343,7 +342,8 @@ void SettingsPage::setProof(std::optional<std::string> proof) {
     proofBox_->setVisible(proof_.has_value());
     if (!proof_) return;
     const bool refused = proof_->starts_with("Refused");
-    auto* line = new kit::InkLabel(QString::fromStdString(*proof_), kit::Font::mono(12), refused ? &Theme::good : &Theme::danger);
+    auto* line = new kit::InkLabel(QString::fromStdString(*proof_), kit::Font::mono(12),
+                                   refused ? &Theme::good : &Theme::danger);
     line->setWordWrap(true);
     line->setTextInteractionFlags(Qt::TextSelectableByMouse);
     proofBox_->layout()->addWidget(line);

@@ -36,7 +36,6 @@ const Faces& faces() {
     return made;
 }
 
-
 } // namespace
 
 FindingRow::FindingRow(const HistoryFinding& finding, bool on, Date now, std::function<void()> toggle, QWidget* parent)

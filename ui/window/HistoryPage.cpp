@@ -35,7 +35,6 @@ constexpr int headerSpacing = 18;
 constexpr int searchRowSpacing = 12;
 constexpr int blockSpacing = 10;
 
-
 QVBoxLayout* column(QWidget* widget, int spacing) {
     auto* layout = new QVBoxLayout(widget);
     layout->setContentsMargins(0, 0, 0, 0);

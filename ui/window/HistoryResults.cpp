@@ -21,7 +21,6 @@ namespace {
 constexpr int spacing = 10;
 constexpr int headerPadding = 16;
 
-
 QHBoxLayout* row(QWidget* owner = nullptr) {
     auto* layout = new QHBoxLayout(owner);
     layout->setContentsMargins(0, 0, 0, 0);

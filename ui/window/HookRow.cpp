@@ -9,10 +9,7 @@
 #include "ui/kit/Utf8.h"
 
 namespace mulvo::window {
-namespace {
-
-
-} // namespace
+namespace {} // namespace
 
 HookRow::HookRow(const ShellHookStatus& status, std::function<void(bool)> set, QWidget* parent)
     : QWidget(parent),

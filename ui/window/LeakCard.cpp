@@ -26,7 +26,6 @@ constexpr int dividerSpace = 12;
 constexpr int readingSpacing = 10;
 constexpr int buttonsTop = 4;
 
-
 // The coloured dot before a reader: danger when it may have kept the copy.
 class LeakDot final : public QWidget {
 public:

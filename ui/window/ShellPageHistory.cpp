@@ -32,7 +32,6 @@ using Kind = PillButtonStyle::Kind;
 constexpr const char* lookFirst = "Look for secrets";
 constexpr const char* lookAgain = "Look again";
 
-
 } // namespace
 
 QWidget* ShellPage::buildHistory() {

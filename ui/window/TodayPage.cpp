@@ -27,7 +27,6 @@ namespace {
 
 constexpr int sectionSpacing = 10;
 
-
 // A group label, or a row that holds one, over a clip list.
 QWidget* section(QLayout* head, QWidget* list) {
     auto* widget = new QWidget;
