@@ -74,8 +74,9 @@ LAYERS = [
 # rest of the platform layer.
 EXTRA = {
     "engine": ["platform/linux/BoundedFile.h"],
-    # The clipboard log tool names owner changes as the X11 pasteboard does.
-    "link": ["platform/linux/x11/OwnerChangeStamp.h"],
+    # The clipboard log tool names owner changes as the X11 pasteboard does,
+    # and frees xcb's replies the same way.
+    "link": ["platform/linux/x11/OwnerChangeStamp.h", "platform/linux/x11/XcbReply.h"],
 }
 
 # Single headers a folder's files may not include although their layer's rule

@@ -8,7 +8,7 @@
 
 #include <xcb/res.h>
 
-#include "platform/linux/x11/XcbConnection.h"
+#include "platform/linux/x11/XcbReply.h"
 
 namespace mulvo {
 namespace {

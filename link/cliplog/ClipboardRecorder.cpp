@@ -14,7 +14,7 @@
 
 #include "link/cliplog/ClipLogLines.h"
 #include "platform/linux/x11/OwnerChangeStamp.h"
-#include "platform/linux/x11/XcbConnection.h"
+#include "platform/linux/x11/XcbReply.h"
 
 namespace mulvo {
 namespace {

@@ -11,14 +11,9 @@
 
 #include <xcb/xcb.h>
 
-namespace mulvo {
+#include "platform/linux/x11/XcbReply.h"
 
-// A reply from xcb, freed with it.
-struct FreeXcbReply {
-    void operator()(void* reply) const { std::free(reply); }
-};
-template <class T>
-using XcbReply = std::unique_ptr<T, FreeXcbReply>;
+namespace mulvo {
 
 // A connection of our own to the X server, beside Qt's, for what Qt does not
 // expose: selection-owner events, window properties, client process ids.
