@@ -27,7 +27,6 @@ namespace {
 using kit::PillButtonStyle;
 using Kind = PillButtonStyle::Kind;
 
-
 // A continuous rounded rectangle filled with `fill`, and stroked inside its
 // edge with `stroke` when given.
 void drawCard(QWidget& widget, qreal radius, QColor fill, std::optional<QColor> stroke = std::nullopt) {
@@ -54,7 +53,8 @@ MenuRow::MenuRow(const Clip& clip, WallTime now, QWidget* parent) : QAbstractBut
     setCursor(Qt::PointingHandCursor);
     auto* name = new CutLabel(kit::Font::ui(12.5), &Theme::ink);
     name->setText(QString::fromStdString(title));
-    auto* age = new kit::InkLabel(QString::fromStdString(kit::Words::ago(clip.date, Date(now))), kit::Font::ui(11), &Theme::ink3);
+    auto* age = new kit::InkLabel(QString::fromStdString(kit::Words::ago(clip.date, Date(now))), kit::Font::ui(11),
+                                  &Theme::ink3);
     age->setWordWrap(false);
     for (QWidget* part : {static_cast<QWidget*>(name), static_cast<QWidget*>(age)})
         part->setAttribute(Qt::WA_TransparentForMouseEvents);
