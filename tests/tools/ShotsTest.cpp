@@ -23,7 +23,7 @@ TEST(Shots, WritesBothPalettesOfTheWindowAndOfThePicker) {
         bool pictures;
         QSize size; // of the main window; empty for a panel of its own size
     };
-    for (const Case c : {Case{"today", "25", 0, true, QSize(1100, 760)}, Case{"picker", "25", 0, true, QSize()}}) {
+    for (const Case c : {Case{"today", "60", 0, true, QSize(1100, 760)}, Case{"picker", "60", 0, true, QSize()}}) {
         SCOPED_TRACE(c.what);
         TempFolder out;
         QProcess shots;
@@ -33,8 +33,8 @@ TEST(Shots, WritesBothPalettesOfTheWindowAndOfThePicker) {
         shots.setProcessEnvironment(environment);
         shots.start(QString::fromStdString(mulvo::test::sourcePath("tools/shots.sh").string()),
                     {QString::fromStdString(out.path().string()), c.what});
-        // A bound against a hang, far beyond the two runs' limits.
-        ASSERT_TRUE(shots.waitForFinished(150'000)) << "still running";
+        // A bound against a hang, beyond the two runs' limits.
+        ASSERT_TRUE(shots.waitForFinished(130'000)) << "still running";
         EXPECT_EQ(shots.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(shots.exitCode(), c.status) << shots.readAllStandardError().toStdString();
         for (const char* palette : {"day", "night"}) {
