@@ -49,7 +49,11 @@ void StatusBar::install() {
     item_ = new QSystemTrayIcon(this);
     item_->setToolTip(name);
     connect(item_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason != QSystemTrayIcon::Trigger && reason != QSystemTrayIcon::Context) return;
+        // A press soon after the last one at the same place comes as a double
+        // click alone, without its own trigger: it is a click all the same.
+        if (reason != QSystemTrayIcon::Trigger && reason != QSystemTrayIcon::DoubleClick &&
+            reason != QSystemTrayIcon::Context)
+            return;
         // The press that came before this activation closed the panel already.
         if (std::chrono::steady_clock::now() - closedByIcon_ < reopenGuard) return;
         toggle();
