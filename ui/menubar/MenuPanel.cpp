@@ -20,6 +20,7 @@
 #include "watch/PickerShortcut.h"
 #include "watch/Preferences.h"
 #include "watch/Watcher.h"
+#include "ui/kit/Utf8.h"
 
 namespace mulvo {
 namespace {
@@ -49,12 +50,11 @@ protected:
 
 MenuRow::MenuRow(const Clip& clip, WallTime now, QWidget* parent) : QAbstractButton(parent) {
     const std::string title = clip.title();
-    setText(QString::fromStdString(title));
+    setText(qs(title));
     setCursor(Qt::PointingHandCursor);
     auto* name = new CutLabel(kit::Font::ui(12.5), &Theme::ink);
-    name->setText(QString::fromStdString(title));
-    auto* age = new kit::InkLabel(QString::fromStdString(kit::Words::ago(clip.date, Date(now))), kit::Font::ui(11),
-                                  &Theme::ink3);
+    name->setText(qs(title));
+    auto* age = new kit::InkLabel(qs(kit::Words::ago(clip.date, Date(now))), kit::Font::ui(11), &Theme::ink3);
     age->setWordWrap(false);
     for (QWidget* part : {static_cast<QWidget*>(name), static_cast<QWidget*>(age)})
         part->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -159,15 +159,15 @@ QString MenuPanel::status(const std::vector<Clip>& clips, WallTime now) {
     for (const Clip& clip : clips)
         if (clip.isSecret() && kit::Words::day(clip.date, Date(now)) == today) ++secrets;
     if (secrets == 0) return "Listening quietly";
-    return QString::fromStdString(kit::Words::plural(secrets, "secret", std::nullopt) + " hushed today");
+    return qs(kit::Words::plural(secrets, "secret", std::nullopt) + " hushed today");
 }
 
 void MenuPanel::refresh() {
     status_->setText(status(parts_.log.clips(), parts_.clock.now()));
     const std::optional<HiddenNotice>& notice = parts_.watcher.hidden();
     notice_->setVisible(notice.has_value());
-    if (notice) noticeText_->setText(QString::fromStdString(notice->kind + " is on the clipboard now"));
-    find_->setText(QString::fromStdString("Find " + PickerShortcuts::text(parts_.preferences.shortcut())));
+    if (notice) noticeText_->setText(qs(notice->kind + " is on the clipboard now"));
+    find_->setText(qs("Find " + PickerShortcuts::text(parts_.preferences.shortcut())));
     find_->updateGeometry();
     fillRecent();
 }

@@ -24,6 +24,7 @@
 #include "ui/menubar/RestLine.h"
 #include "watch/Preferences.h"
 #include "watch/Watcher.h"
+#include "ui/kit/Utf8.h"
 
 namespace mulvo {
 namespace {
@@ -139,8 +140,7 @@ private:
 
 // The text shown of a clip: its first characters, enough for any preview.
 QString previewText(const Clip& clip) {
-    return QString::fromStdString(
-        std::string(Unicode::prefixOfCharacters(clip.text.value_or(""), OpenRow::previewCharacters)));
+    return qs(std::string(Unicode::prefixOfCharacters(clip.text.value_or(""), OpenRow::previewCharacters)));
 }
 
 QWidget* stack(int spacing, std::initializer_list<QWidget*> widgets) {
@@ -169,11 +169,9 @@ OpenRow::OpenRow(ClipParts parts, Paster& paster, kit::Thumbnails& thumbnails, C
       column_(new QVBoxLayout(this)),
       buttons_(new QHBoxLayout) {
     const Date now = std::chrono::time_point_cast<Date::duration>(parts.clock.now());
-    QString subline = QString::fromStdString(kit::Words::day(clip_.date, now)) + QStringLiteral(", ") +
-                      QString::fromStdString(kit::Words::time(clip_.date));
-    if (clip_.source) subline = QString::fromStdString(clip_.source->name) + QStringLiteral(" · ") + subline;
-    auto* title =
-        new ClampedText(QString::fromStdString(clip_.title()), kit::Font::serif(16, QFont::DemiBold), &Theme::ink, 1);
+    QString subline = qs(kit::Words::day(clip_.date, now)) + QStringLiteral(", ") + qs(kit::Words::time(clip_.date));
+    if (clip_.source) subline = qs(clip_.source->name) + QStringLiteral(" · ") + subline;
+    auto* title = new ClampedText(qs(clip_.title()), kit::Font::serif(16, QFont::DemiBold), &Theme::ink, 1);
     auto* sub = new ClampedText(subline, kit::Font::ui(11.5), &Theme::ink3, 1);
     title->setObjectName("title");
     sub->setObjectName("subline");
@@ -191,7 +189,7 @@ OpenRow::OpenRow(ClipParts parts, Paster& paster, kit::Thumbnails& thumbnails, C
     column_->setSpacing(12);
     column_->addLayout(titleLine);
     column_->addLayout(buttons_);
-    setAccessibleName(QString::fromStdString(clip_.title()));
+    setAccessibleName(qs(clip_.title()));
 
     connect(&parts.ui, &UIState::revealedChanged, this, &OpenRow::refresh);
     connect(&parts.preferences, &Preferences::askToShowChanged, this, &OpenRow::refresh);
@@ -230,7 +228,7 @@ QWidget* OpenRow::contents(bool shown) {
     if (clip_.isSecret()) {
         auto* note = new kit::ExpiryNote(parts_.clock);
         note->setClip(clip_);
-        auto* rest = new RestLine(clip_.masked ? QString::fromStdString(*clip_.masked) : QStringLiteral("••••"));
+        auto* rest = new RestLine(clip_.masked ? qs(*clip_.masked) : QStringLiteral("••••"));
         rest->setObjectName("rest");
         return stack(6, {rest, note});
     }

@@ -15,6 +15,7 @@
 #include "ui/kit/KitRoot.h"
 #include "ui/kit/PaperField.h"
 #include "ui/kit/PillButton.h"
+#include "ui/kit/Utf8.h"
 
 namespace mulvo::settings {
 namespace {
@@ -90,11 +91,10 @@ void AppChooser::fill() {
     for (const DesktopEntry& entry : entries_.all())
         if (!entry.noDisplay) apps_.push_back(entry);
     std::ranges::sort(apps_, [](const DesktopEntry& a, const DesktopEntry& b) {
-        return QString::localeAwareCompare(QString::fromStdString(a.name), QString::fromStdString(b.name)) < 0;
+        return QString::localeAwareCompare(qs(a.name), qs(b.name)) < 0;
     });
     for (std::size_t i = 0; i < apps_.size(); ++i) {
-        auto* item =
-            new QListWidgetItem(kit::AppIcons::resolve(apps_[i].icon), QString::fromStdString(apps_[i].name), list_);
+        auto* item = new QListWidgetItem(kit::AppIcons::resolve(apps_[i].icon), qs(apps_[i].name), list_);
         item->setData(Qt::UserRole, static_cast<qulonglong>(i));
     }
     filter({});
@@ -106,8 +106,8 @@ void AppChooser::filter(const QString& query) {
     for (int row = 0; row < list_->count(); ++row) {
         QListWidgetItem* item = list_->item(row);
         const DesktopEntry& entry = apps_[item->data(Qt::UserRole).toULongLong()];
-        const bool shown = item->text().contains(wanted, Qt::CaseInsensitive) ||
-                           QString::fromStdString(entry.id).contains(wanted, Qt::CaseInsensitive);
+        const bool shown =
+            item->text().contains(wanted, Qt::CaseInsensitive) || qs(entry.id).contains(wanted, Qt::CaseInsensitive);
         item->setHidden(!shown);
         if (shown && !first) first = item;
     }
@@ -152,7 +152,7 @@ void AppChooser::chooseFile() {
 
 void AppChooser::addFile(const std::filesystem::path& file) {
     const std::optional<DesktopEntry> entry = DesktopEntries::load(file);
-    const QString name = QString::fromStdString(file.filename().string());
+    const QString name = qs(file.filename().string());
     QString why;
     if (!entry || entry->id.empty())
         why = QStringLiteral("%1 is no application's desktop entry, so there is no app to add.").arg(name);
@@ -168,7 +168,7 @@ void AppChooser::addFile(const std::filesystem::path& file) {
 
 void AppChooser::added(const DesktopEntry& entry) {
     if (const std::optional<std::string> why = add_(entry)) {
-        message_->setText(QString::fromStdString(*why));
+        message_->setText(qs(*why));
         message_->show();
         return;
     }

@@ -18,6 +18,7 @@
 #include "ui/settings/FlowRow.h"
 #include "watch/CarefulApps.h"
 #include "watch/Preferences.h"
+#include "ui/kit/Utf8.h"
 
 namespace mulvo::settings {
 namespace {
@@ -118,7 +119,7 @@ void CarefulAppsList::rebuild() {
     chips_.clear();
     const Preferences::Strings& stored = preferences_.carefulApps();
     auto place = [this](const std::string& name, bool on, auto action) {
-        auto* chip = new AppToggle(QString::fromStdString(name), on, flow_->parentWidget());
+        auto* chip = new AppToggle(qs(name), on, flow_->parentWidget());
         connect(chip, &QAbstractButton::clicked, this, action);
         flow_->addWidget(chip);
         chip->show();

@@ -31,6 +31,7 @@
 #include "ui/settings/SettingBindings.h"
 #include "ui/settings/SettingsChoices.h"
 #include "watch/Watcher.h"
+#include "ui/kit/Utf8.h"
 
 namespace mulvo::settings {
 namespace {
@@ -292,7 +293,7 @@ QWidget* SettingsPage::about() {
     connect(help_, &QAbstractButton::clicked, this, [this] {
         if (services_.opener) services_.opener->openUrl(helpAddress());
     });
-    section.row(QString::fromStdString("Mulvo " + Updates::version()),
+    section.row(qs("Mulvo " + Updates::version()),
                 QStringLiteral("Made by Orlimont. Patterns from gitleaks and Nosey Parker."),
                 sideBySide({madeWith_, help_}));
     return section.box();
@@ -342,8 +343,7 @@ void SettingsPage::setProof(std::optional<std::string> proof) {
     proofBox_->setVisible(proof_.has_value());
     if (!proof_) return;
     const bool refused = proof_->starts_with("Refused");
-    auto* line = new kit::InkLabel(QString::fromStdString(*proof_), kit::Font::mono(12),
-                                   refused ? &Theme::good : &Theme::danger);
+    auto* line = new kit::InkLabel(qs(*proof_), kit::Font::mono(12), refused ? &Theme::good : &Theme::danger);
     line->setWordWrap(true);
     line->setTextInteractionFlags(Qt::TextSelectableByMouse);
     proofBox_->layout()->addWidget(line);
@@ -355,8 +355,8 @@ void SettingsPage::followAskBeforePasting() { carefulBox_->setVisible(preference
 
 void SettingsPage::followUpdates() {
     const Updates& updates = services_.updates;
-    updatesRow_->title()->setText(QString::fromStdString(updates.statusTitle()));
-    updatesRow_->note()->setText(QString::fromStdString(updates.statusNote()));
+    updatesRow_->title()->setText(qs(updates.statusTitle()));
+    updatesRow_->note()->setText(qs(updates.statusNote()));
     updateSpinner_->setVisible(std::holds_alternative<Updates::Downloading>(updates.phase()));
     const bool install = updates.available();
     updateButton_->setText(install ? QStringLiteral("Restart and update") : QStringLiteral("Check now"));
