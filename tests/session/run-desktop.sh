@@ -67,41 +67,52 @@ unset DBUS_SESSION_BUS_ADDRESS GNOME_KEYRING_CONTROL WAYLAND_DISPLAY XDG_SESSION
 
 # The server picks a free display and writes its number once it listens.
 exec 3>"$sandbox/display"
-Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp >"$sandbox/xvfb.log" 2>&1 &
-pids="$!"
+Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp >"$sandbox/Xvfb.log" 2>&1 &
+server="$!"
+pids="$server"
 exec 3>&-
-deadline=$(($(date +%s) + 60))
-while [ ! -s "$sandbox/display" ] && [ "$(date +%s)" -lt "$deadline" ]; do sleep 0.05; done
-[ -s "$sandbox/display" ] || { echo "run-desktop: Xvfb did not start" >&2; cat "$sandbox/xvfb.log" >&2; exit 1; }
-export DISPLAY=":$(head -n1 "$sandbox/display")"
 
-# Waits until a command succeeds. The minute is only a guard against a hang: a
-# loaded machine can take seconds to start a window manager.
+# Waits until a command succeeds while the process started for it lives. The
+# minute is only a guard against a hang: a loaded machine can take seconds to
+# start a window manager.
 await() {
+  started=$1
+  shift
   deadline=$(($(date +%s) + 60))
   while [ "$(date +%s)" -lt "$deadline" ]; do
     "$@" >/dev/null 2>&1 && return 0
+    kill -0 "$started" 2>/dev/null || return 1
     sleep 0.05
   done
   return 1
 }
+# Stops with the piece's log, and says so when the server it needed is gone.
+did_not_start() {
+  echo "run-desktop: $1 did not start" >&2
+  cat "$sandbox/$1.log" >&2
+  if [ "$1" != Xvfb ] && ! kill -0 "$server" 2>/dev/null; then
+    echo "run-desktop: the X server of $DISPLAY has ended" >&2
+    cat "$sandbox/Xvfb.log" >&2
+  fi
+  exit 1
+}
+
+await "$server" test -s "$sandbox/display" || did_not_start Xvfb
+export DISPLAY=":$(head -n1 "$sandbox/display")"
 
 openbox --sm-disable >"$sandbox/openbox.log" 2>&1 &
 pids="$! $pids"
-await sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
-  { echo "run-desktop: openbox did not start" >&2; cat "$sandbox/openbox.log" "$sandbox/xvfb.log" >&2; exit 1; }
+await "$!" sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || did_not_start openbox
 trayer --edge "$edge" --align right --widthtype pixel --width 200 --height 32 --transparent false \
   >"$sandbox/trayer.log" 2>&1 &
 pids="$! $pids"
-await xdotool search --class trayer ||
-  { echo "run-desktop: trayer did not start" >&2; cat "$sandbox/trayer.log" >&2; exit 1; }
+await "$!" xdotool search --class trayer || did_not_start trayer
 
 if [ "$compositor" = 1 ]; then
   xcompmgr >"$sandbox/xcompmgr.log" 2>&1 &
   pids="$! $pids"
   # The window of its _NET_WM_CM_S0 selection.
-  await xdotool search --name '^xcompmgr$' ||
-    { echo "run-desktop: xcompmgr did not start" >&2; cat "$sandbox/xcompmgr.log" >&2; exit 1; }
+  await "$!" xdotool search --name '^xcompmgr$' || did_not_start xcompmgr
 fi
 export MULVO_TEST_COMPOSITOR="$compositor"
 
