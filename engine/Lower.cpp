@@ -1,6 +1,8 @@
 #include "engine/Lower.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace mulvo {
 
@@ -34,13 +36,16 @@ std::optional<std::size_t> Lower::find(std::string_view needle, std::size_t from
 }
 
 TextRange Lower::line(std::size_t at) const {
-    // Line feeds are the same in the text and its lower-cased copy.
-    const std::string_view view = text_;
-    if (at > view.size()) at = view.size();
-    const std::size_t before = at == 0 ? std::string_view::npos : view.rfind('\n', at - 1);
-    const std::size_t start = before == std::string_view::npos ? 0 : before + 1;
-    const std::size_t after = view.find('\n', at);
-    const std::size_t end = after == std::string_view::npos ? view.size() : after + 1;
+    if (!indexed_) {
+        // Line feeds are the same in the text and its lower-cased copy.
+        for (std::size_t feed = text_.find('\n'); feed != std::string_view::npos; feed = text_.find('\n', feed + 1))
+            feeds_.push_back(feed);
+        indexed_ = true;
+    }
+    if (at > text_.size()) at = text_.size();
+    const auto next = std::lower_bound(feeds_.begin(), feeds_.end(), at);
+    const std::size_t start = next == feeds_.begin() ? 0 : *std::prev(next) + 1;
+    const std::size_t end = next == feeds_.end() ? text_.size() : *next + 1;
     return {start, end};
 }
 

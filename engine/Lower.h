@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/TextRange.h"
 #include "engine/Markers.h"
@@ -41,6 +42,10 @@ private:
     MarkerSet seen_;
     mutable std::string bytes_;
     mutable bool made_ = false;
+    // Offsets of the text's line feeds, found on the first line() asked: a long
+    // line asked about at each of its assignments must not be searched whole each time.
+    mutable std::vector<std::size_t> feeds_;
+    mutable bool indexed_ = false;
 };
 
 } // namespace mulvo

@@ -98,8 +98,9 @@ bool underVaultHeader(std::string_view text, TextRange range) {
     std::size_t at = range.start;
     while (at > 0 && (isHex(text[at - 1]) || isBlank(text[at - 1]))) --at;
     const std::size_t start = lineStart(text, at);
+    if (start >= text.size() || text[start] != '$') return false;
     const std::string_view header = text.substr(start, text.find('\n', start) - start);
-    return header.starts_with('$') && std::count(header.begin(), header.end(), ';') >= 2;
+    return std::count(header.begin(), header.end(), ';') >= 2;
 }
 
 // Long blobs whose leading bytes are a sealing tool's version mark, under a

@@ -24,3 +24,29 @@ TEST(Lower, FindsMarkersInEitherCaseAndOnlyWhereTheyOccur) {
     };
     for (const Case& c : cases) EXPECT_EQ(Lower(c.text).find(c.needle, c.from), c.at) << c.text << " / " << c.needle;
 }
+
+TEST(Lower, LineHoldingAnOffsetRunsFromAfterTheFeedBeforeItThroughTheFeedAfterIt) {
+    struct Case {
+        const char* text;
+        std::size_t at;
+        mulvo::TextRange line;
+    };
+    const Case cases[] = {
+        {"ab\ncd\nef", 0, {0, 3}},  {"ab\ncd\nef", 2, {0, 3}}, // the feed belongs to its line
+        {"ab\ncd\nef", 3, {3, 6}},  {"ab\ncd\nef", 7, {6, 8}}, {"ab\ncd\nef", 8, {6, 8}},
+        {"ab\ncd\nef", 99, {6, 8}}, // past the end: the last line
+        {"ab\n", 3, {3, 3}},        // after a final feed: the empty line after it
+        {"\n\n", 1, {1, 2}},        {"", 0, {0, 0}},           {"one long line", 5, {0, 13}},
+    };
+    for (const Case& c : cases) {
+        const Lower lower(c.text);
+        const mulvo::TextRange line = lower.line(c.at);
+        EXPECT_EQ(line.start, c.line.start) << c.text << " @" << c.at;
+        EXPECT_EQ(line.end, c.line.end) << c.text << " @" << c.at;
+    }
+    // Asked again in any order, the same answers.
+    const Lower lower("a\nbb\nccc\n");
+    EXPECT_EQ(lower.line(6).start, 5u);
+    EXPECT_EQ(lower.line(0).end, 2u);
+    EXPECT_EQ(lower.line(3).start, 2u);
+}
