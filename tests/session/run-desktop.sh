@@ -65,9 +65,12 @@ export HOME="$sandbox/home" XDG_DATA_HOME="$sandbox/data" XDG_RUNTIME_DIR="$sand
        XDG_CONFIG_HOME="$sandbox/home/.config" XDG_CACHE_HOME="$sandbox/home/.cache"
 unset DBUS_SESSION_BUS_ADDRESS GNOME_KEYRING_CONTROL WAYLAND_DISPLAY XDG_SESSION_TYPE XDG_CURRENT_DESKTOP
 
-# The server picks a free display and writes its number once it listens.
+# The server picks a free display and writes its number once it listens. It
+# must not reset when its last client leaves: the waits below connect and leave
+# while the window manager connects, and a reset closes every connection, the
+# window manager's first one included.
 exec 3>"$sandbox/display"
-Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp >"$sandbox/Xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp -noreset >"$sandbox/Xvfb.log" 2>&1 &
 server="$!"
 pids="$server"
 exec 3>&-
