@@ -159,10 +159,12 @@ void apply(Context context) {
     context.scheduler.after(delay ? Seconds(*delay) : defaultDelay,
                             [model, window, path = std::string(*file), quit, leave = std::move(context.quit)] {
                                 if (!model) return;
-                                // A surface never made gives no picture and keeps the program running.
-                                QWidget* target = window();
-                                if (!target) return;
-                                shoot(*target, path);
+                                // A surface never made gives no picture; the run ends all
+                                // the same, so that a tool waits for the end, not for a time.
+                                if (QWidget* target = window())
+                                    shoot(*target, path);
+                                else
+                                    Log::appError("The screenshot hooks found no window of that surface");
                                 if (quit && leave) leave();
                             });
 }

@@ -5,8 +5,10 @@
 # Each picture is one run of the program in demo mode on a desktop of its own
 # (tests/session/run-desktop.sh: private X server, temporary home), which
 # writes OUT/<what>-<day|night>.png and quits; the PNG's "Title" text names the
-# window pictured. A surface that is not built yet has no window and never
-# quits, so each run ends after MULVO_SHOTS_LIMIT seconds (default 25).
+# window pictured. A surface that is not built yet has no window: its run ends
+# without a picture. Every run ends by itself, so MULVO_SHOTS_LIMIT (seconds,
+# default 600) only bounds a run that hangs; a sanitizer build on a loaded
+# machine can take minutes.
 # MULVO_PROGRAM names the program (default: the build's staged bin/mulvo).
 # The other hooks pass through from the environment (MULVO_SIZE=1280x800,
 # MULVO_SHOT_DELAY, MULVO_WELCOME_STEP).
@@ -29,7 +31,7 @@ for what in "$@"; do
   esac
 done
 program=${MULVO_PROGRAM:-$root/build/stage/bin/mulvo}
-limit=${MULVO_SHOTS_LIMIT:-25}
+limit=${MULVO_SHOTS_LIMIT:-600}
 [ -x "$program" ] || { echo "shots: no program at $program (build first)" >&2; exit 2; }
 desktop=""
 [ -n "${MULVO_SHOTS_SCREEN:-}" ] && desktop="--screen $MULVO_SHOTS_SCREEN"

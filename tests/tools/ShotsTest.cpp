@@ -48,13 +48,12 @@ TEST(Shots, PicturesTheSurfaceAskedForInBothPalettes) {
         QProcess shots;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("MULVO_PROGRAM", MULVO_PROGRAM);
-        // A bound against a hang only: a run ends as soon as its picture is written.
-        environment.insert("MULVO_SHOTS_LIMIT", "60");
         shots.setProcessEnvironment(environment);
         shots.start(QString::fromStdString(mulvo::test::sourcePath("tools/shots.sh").string()),
                     {QString::fromStdString(out.path().string()), c.what});
-        // A bound against a hang, beyond the two runs' limits.
-        ASSERT_TRUE(shots.waitForFinished(130'000)) << "still running";
+        // Each run ends by itself once its picture is taken, however slow the
+        // machine; the test's time limit is the guard against a hang.
+        ASSERT_TRUE(shots.waitForFinished(-1));
         EXPECT_EQ(shots.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(shots.exitCode(), c.status) << shots.readAllStandardError().toStdString();
         QImage day;

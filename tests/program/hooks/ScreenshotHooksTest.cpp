@@ -130,9 +130,10 @@ TEST_F(ScreenshotHooksTest, SetTheStateOpenTheSurfaceAndShootItsWindow) {
          .outcome = {.menuOpened = 0.5, .pictureWritten = 2.0},
          .picture = menuSize,
          .title = "menu"},
-        {.name = "no card without a secret, and no quit",
+        {.name = "no card without a secret: no picture, and the quit",
          .environment = {{"MULVO_SHOW", "card"}, {"MULVO_SHOT_FILE", file}, {"MULVO_SHOT_QUIT", "1"}},
-         .welcome = false},
+         .welcome = false,
+         .outcome = {.quit = 2.0}},
         {.name = "the newest secret's card",
          .environment =
              {{"MULVO_SHOW", "card"}, {"MULVO_SHOT_FILE", file}, {"MULVO_SHOT_DELAY", "1"}, {"MULVO_SHOT_QUIT", "1"}},
