@@ -66,12 +66,8 @@ export HOME="$sandbox/home" XDG_DATA_HOME="$sandbox/data" XDG_RUNTIME_DIR="$sand
 unset DBUS_SESSION_BUS_ADDRESS GNOME_KEYRING_CONTROL WAYLAND_DISPLAY XDG_SESSION_TYPE XDG_CURRENT_DESKTOP
 
 # The server picks a free display and writes its number once it listens.
-# -noreset: by default the server resets when its last client leaves, and that
-# drops every client still connecting; the readiness checks below are clients
-# that come and go while the window manager may still be connecting, and on a
-# loaded machine it then never starts.
 exec 3>"$sandbox/display"
-Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp -noreset >"$sandbox/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp >"$sandbox/xvfb.log" 2>&1 &
 pids="$!"
 exec 3>&-
 deadline=$(($(date +%s) + 60))
