@@ -10,12 +10,14 @@
 
 #include <QFile>
 #include <QGuiApplication>
+#include <QImage>
 #include <QPixmap>
 #include <QPointer>
 #include <QSaveFile>
 #include <QScreen>
 #include <QWidget>
 
+#include "platform/LogSink.h"
 #include "store/ClipLog.h"
 #include "watch/Watcher.h"
 
@@ -73,6 +75,11 @@ void resizeCentred(QWidget& window, double width, double height) {
     window.move(frame.topLeft());
 }
 
+bool isSurface(std::string_view show) {
+    return show == "welcome" || show == "credits" || show == "picker" || show == "card" || show == "menu" ||
+           named(pages, show).has_value();
+}
+
 void openSurface(AppModel& app, std::string_view show) {
     UIState& ui = app.ui();
     ui.setShowWelcome(false);
@@ -88,11 +95,13 @@ void openSurface(AppModel& app, std::string_view show) {
     }
 }
 
-// Writes the window's picture as a PNG at `path`, replacing what is there.
-// A picture that cannot be made or written leaves no file.
+// Writes the window's picture as a PNG at `path`, replacing what is there,
+// with the window's title in it. A picture that cannot be made or written
+// leaves no file.
 void shoot(QWidget& window, const std::string& path) {
-    const QPixmap picture = window.grab();
+    QImage picture = window.grab().toImage();
     if (picture.isNull()) return;
+    picture.setText(titleText, window.windowTitle());
     QSaveFile file(QFile::decodeName(QByteArray::fromStdString(path)));
     if (file.open(QIODevice::WriteOnly) && picture.save(&file, "PNG")) file.commit();
 }
@@ -114,13 +123,22 @@ void apply(Context context) {
     const auto shown = variable(environment, showVariable);
     if (!shown) return;
     const std::string show(*shown);
+    const bool quit = variable(environment, quitVariable) == "1";
+    if (!isSurface(show)) {
+        // Nothing opens and nothing is pictured: the main window's picture
+        // would pass for that surface's.
+        Log::appError("The screenshot hooks know no surface named " + show);
+        if (variable(environment, fileVariable) && quit && context.quit) context.quit();
+        return;
+    }
     openSurface(app, show);
 
     QPointer<AppModel> model(&app);
-    if (show == "picker")
-        context.scheduler.after(openDelay, [model, open = context.surfaces.openPicker] {
-            if (model) open();
-        });
+    if (show == "picker" || show == "menu")
+        context.scheduler.after(
+            openDelay, [model, open = show == "picker" ? context.surfaces.openPicker : context.surfaces.openMenu] {
+                if (model) open();
+            });
     if (show == "card") {
         const std::vector<Clip>& clips = app.log().clips();
         const auto secret = std::find_if(clips.begin(), clips.end(), [](const Clip& clip) { return clip.isSecret(); });
@@ -134,17 +152,19 @@ void apply(Context context) {
     if (!file) return;
     const auto delayText = variable(environment, delayVariable);
     const std::optional<double> delay = delayText ? number(*delayText) : std::nullopt;
-    const bool quit = variable(environment, quitVariable) == "1";
     const std::function<QWidget*()> window = show == "picker" ? context.surfaces.picker
                                              : show == "card" ? context.surfaces.card
+                                             : show == "menu" ? context.surfaces.menu
                                                               : context.surfaces.main;
     context.scheduler.after(delay ? Seconds(*delay) : defaultDelay,
                             [model, window, path = std::string(*file), quit, leave = std::move(context.quit)] {
                                 if (!model) return;
-                                // A surface never made gives no picture and keeps the program running.
-                                QWidget* target = window();
-                                if (!target) return;
-                                shoot(*target, path);
+                                // A surface never made gives no picture; the run ends all
+                                // the same, so that a tool waits for the end, not for a time.
+                                if (QWidget* target = window())
+                                    shoot(*target, path);
+                                else
+                                    Log::appError("The screenshot hooks found no window of that surface");
                                 if (quit && leave) leave();
                             });
 }

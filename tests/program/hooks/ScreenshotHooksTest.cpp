@@ -22,10 +22,12 @@ namespace fs = std::filesystem;
 constexpr QSize mainSize{1100, 760};
 constexpr QSize pickerSize{640, 420};
 constexpr QSize cardSize{360, 120};
+constexpr QSize menuSize{320, 380};
 
 // What the hooks did, by the time on the manual clock (seconds from the hooks).
 struct Outcome {
     std::optional<double> pickerOpened = {};
+    std::optional<double> menuOpened = {};
     std::optional<double> cardShown = {};
     std::optional<double> pictureWritten = {};
     std::optional<double> quit = {};
@@ -33,26 +35,31 @@ struct Outcome {
 
 class ScreenshotHooksTest : public AppModelTest {
 protected:
-    // Stand-ins for the surfaces: the picker's window is made when it opens and
-    // the card's when the watcher publishes a notice, as the real ones are.
+    // Stand-ins for the surfaces, each titled by its name: the picker's and
+    // the tray panel's windows are made when they open and the card's when the
+    // watcher publishes a notice, as the real ones are.
     ShotSurfaces surfaces(AppModel& app) {
-        mainWindow = std::make_unique<QWidget>();
-        mainWindow->resize(mainSize);
+        mainWindow = window("main", mainSize);
         picker.reset();
         card.reset();
-        QObject::connect(&app.watcher(), &Watcher::noticePublished, mainWindow.get(), [this] {
-            card = std::make_unique<QWidget>();
-            card->resize(cardSize);
-        });
+        menu.reset();
+        QObject::connect(&app.watcher(), &Watcher::noticePublished, mainWindow.get(),
+                         [this] { card = window("card", cardSize); });
         ShotSurfaces shots;
         shots.main = [this] { return mainWindow.get(); };
         shots.picker = [this] { return picker.get(); };
         shots.card = [this] { return card.get(); };
-        shots.openPicker = [this] {
-            picker = std::make_unique<QWidget>();
-            picker->resize(pickerSize);
-        };
+        shots.menu = [this] { return menu.get(); };
+        shots.openPicker = [this] { picker = window("picker", pickerSize); };
+        shots.openMenu = [this] { menu = window("menu", menuSize); };
         return shots;
+    }
+
+    static std::unique_ptr<QWidget> window(const char* title, QSize size) {
+        auto made = std::make_unique<QWidget>();
+        made->setWindowTitle(title);
+        made->resize(size);
+        return made;
     }
 
     double now() const { return Seconds(clock.monotonic().time_since_epoch()).count(); }
@@ -60,6 +67,7 @@ protected:
     std::unique_ptr<QWidget> mainWindow;
     std::unique_ptr<QWidget> picker;
     std::unique_ptr<QWidget> card;
+    std::unique_ptr<QWidget> menu;
 };
 
 TEST_F(ScreenshotHooksTest, SetTheStateOpenTheSurfaceAndShootItsWindow) {
@@ -78,7 +86,9 @@ TEST_F(ScreenshotHooksTest, SetTheStateOpenTheSurfaceAndShootItsWindow) {
         std::optional<std::int64_t> step = {};
         bool credits = false;
         Outcome outcome = {};
+        // The picture's size and the title of the window it names.
         std::optional<QSize> picture = {};
+        const char* title = "main";
     };
     const Case cases[] = {
         {.name = "nothing asked", .environment = {}},
@@ -104,24 +114,34 @@ TEST_F(ScreenshotHooksTest, SetTheStateOpenTheSurfaceAndShootItsWindow) {
          .page = Page::settings,
          .welcome = false,
          .credits = true},
-        {.name = "an unknown surface only hides the onboarding",
-         .environment = {{"MULVO_SHOW", "everything"}},
-         .welcome = false},
+        {.name = "a name that is no surface opens nothing", .environment = {{"MULVO_SHOW", "everything"}}},
+        {.name = "a name that is no surface: no picture, not the main window's, and the quit at once",
+         .environment = {{"MULVO_SHOW", "tray"}, {"MULVO_SHOT_FILE", file}, {"MULVO_SHOT_QUIT", "1"}},
+         .outcome = {.quit = 0.0}},
         {.name = "the picker opens at 0.5 s and is shot at 2 s",
          .environment = {{"MULVO_SHOW", "picker"}, {"MULVO_SHOT_FILE", file}},
          .welcome = false,
          .outcome = {.pickerOpened = 0.5, .pictureWritten = 2.0},
-         .picture = pickerSize},
-        {.name = "no card without a secret, and no quit",
+         .picture = pickerSize,
+         .title = "picker"},
+        {.name = "the tray's panel opens at 0.5 s and is shot at 2 s",
+         .environment = {{"MULVO_SHOW", "menu"}, {"MULVO_SHOT_FILE", file}},
+         .welcome = false,
+         .outcome = {.menuOpened = 0.5, .pictureWritten = 2.0},
+         .picture = menuSize,
+         .title = "menu"},
+        {.name = "no card without a secret: no picture, and the quit",
          .environment = {{"MULVO_SHOW", "card"}, {"MULVO_SHOT_FILE", file}, {"MULVO_SHOT_QUIT", "1"}},
-         .welcome = false},
+         .welcome = false,
+         .outcome = {.quit = 2.0}},
         {.name = "the newest secret's card",
          .environment =
              {{"MULVO_SHOW", "card"}, {"MULVO_SHOT_FILE", file}, {"MULVO_SHOT_DELAY", "1"}, {"MULVO_SHOT_QUIT", "1"}},
          .secretInHistory = true,
          .welcome = false,
          .outcome = {.cardShown = 0.5, .pictureWritten = 1.0, .quit = 1.0},
-         .picture = cardSize},
+         .picture = cardSize,
+         .title = "card"},
         {.name = "a delay that is no number is 2 s",
          .environment = {{"MULVO_SHOW", "leaks"},
                          {"MULVO_SHOT_FILE", file},
@@ -170,10 +190,12 @@ TEST_F(ScreenshotHooksTest, SetTheStateOpenTheSurfaceAndShootItsWindow) {
         for (int step = 1; step <= 12; ++step) {
             clock.advance(Seconds(0.25));
             if (picker && !outcome.pickerOpened) outcome.pickerOpened = now();
+            if (menu && !outcome.menuOpened) outcome.menuOpened = now();
             if (app.watcher().hidden() && !outcome.cardShown) outcome.cardShown = now();
             if (fs::exists(shot) && !outcome.pictureWritten) outcome.pictureWritten = now();
         }
         EXPECT_EQ(outcome.pickerOpened, c.outcome.pickerOpened);
+        EXPECT_EQ(outcome.menuOpened, c.outcome.menuOpened);
         EXPECT_EQ(outcome.cardShown, c.outcome.cardShown);
         EXPECT_EQ(outcome.pictureWritten, c.outcome.pictureWritten);
         EXPECT_EQ(outcome.quit, c.outcome.quit);
@@ -183,6 +205,7 @@ TEST_F(ScreenshotHooksTest, SetTheStateOpenTheSurfaceAndShootItsWindow) {
         if (c.picture) {
             const QImage picture(QString::fromStdString(file), "PNG");
             EXPECT_EQ(picture.size(), *c.picture);
+            EXPECT_EQ(picture.text(ScreenshotHooks::titleText), c.title);
         }
         EXPECT_FALSE(fs::exists(folder.path() / "missing"));
         models.clear();
