@@ -41,9 +41,11 @@ public:
         std::optional<FileDescriptor> theirOutput;
         if (!outputFile) {
             int output[2];
-            if (::pipe2(output, O_CLOEXEC | O_NONBLOCK) != 0) return;
+            if (::pipe2(output, O_CLOEXEC) != 0) return;
             output_.emplace(output[0]);
             theirOutput.emplace(output[1]);
+            // Only this end: the program's writes still wait for room.
+            ::fcntl(output[0], F_SETFL, O_NONBLOCK);
         }
 
         posix_spawn_file_actions_t actions;
