@@ -156,10 +156,12 @@ asan_tests() { tests asan "$root/build-asan"; }
 # The scanner is shared between threads, the history writer has a thread of its
 # own and the network seal probes every thread. Threads that hand over through
 # Qt's queues and pool, whose locks the sanitizer cannot see, mark their
-# hand-offs themselves (platform/qt/HandOff.h); the hand-off's own test runs
-# here. The views' threads behind it (the key tap, the picture decoder, the
-# Terminals page's scan) join once their tests have passed under it.
-tsan_chosen=(test_engine: test_store: "test_platform:^SealTest\." "test_platform_qt:^RunOffMainThreadTest\.")
+# hand-offs themselves (platform/qt/HandOff.h): the hand-off itself, the seal's
+# door knock, the picture decoder, the Terminals page's scan and removal, and
+# the paste guard's key tap on a desktop of its own. The update driver has no
+# thread: the framework calls it on the main thread only.
+tsan_chosen=(test_engine: test_store: "test_platform:^SealTest\." "test_platform_qt:^(RunOffMainThreadTest|KnockTest)\."
+  "test_ui_kit:^ThumbnailsTest\." "test_ui_window:^ShellHistoryTest\." test_ui_menubar_x11:)
 tsan_targets=("${tsan_chosen[@]%%:*}")
 tsan_build() {
   cmake -S "$root" -B "$root/build-tsan" -G Ninja -DMULVO_TSAN=ON -DMULVO_BENCH=OFF -DMULVO_WERROR=ON >/dev/null &&

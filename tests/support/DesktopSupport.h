@@ -4,10 +4,11 @@
 #include <string>
 
 #include <QCoreApplication>
-#include <QProcess>
 #include <QStringList>
 #include <QThread>
 #include <QTimer>
+
+#include "support/OutsideProcess.h"
 
 namespace mulvo::test {
 
@@ -41,19 +42,19 @@ inline bool waitPast(std::chrono::milliseconds delay) {
 // gives its standard output, and its process id through `pid` when given.
 inline std::string runOutside(const QString& program, const QStringList& arguments, const std::string& input = {},
                               qint64* pid = nullptr) {
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForStarted(5000)) return "(did not start)";
-    if (pid) *pid = process.processId();
-    if (!input.empty()) process.write(input.data(), static_cast<qint64>(input.size()));
-    process.closeWriteChannel();
-    waitUntil([&] { return process.state() == QProcess::NotRunning; });
-    if (process.state() != QProcess::NotRunning) {
+    OutsideProcess process(program, arguments);
+    if (!process.started()) return "(did not start)";
+    if (pid) *pid = process.pid();
+    process.write(input);
+    process.closeInput();
+    if (!waitUntil([&] {
+            process.output(); // drained as it comes, so that it never waits for a full pipe
+            return !process.running();
+        })) {
         process.kill();
-        process.waitForFinished(1000);
         return "(timed out)";
     }
-    return process.readAllStandardOutput().toStdString();
+    return process.output();
 }
 
 // Another program copies `data` as `type` (xclip stays behind as the owner).

@@ -3,8 +3,6 @@
 #include <filesystem>
 #include <string>
 
-#include <QProcess>
-
 #include "support/DesktopSupport.h"
 #include "support/TempFolder.h"
 
@@ -15,22 +13,16 @@ namespace mulvo::test {
 class Target {
 public:
     Target(const QString& program, const QStringList& arguments, const std::filesystem::path& output)
-        : output_(output) {
-        process_.setStandardOutputFile(QString::fromStdString(output.string()));
-        process_.start(program, arguments);
-    }
-    ~Target() {
-        process_.kill();
-        process_.waitForFinished(2000);
-    }
+        : process_(program, arguments, output),
+          output_(output) {}
     Target(const Target&) = delete;
     Target& operator=(const Target&) = delete;
 
     std::string output() const { return fileBytes(output_); }
-    qint64 pid() const { return process_.processId(); }
+    qint64 pid() const { return process_.pid(); }
 
 private:
-    QProcess process_;
+    OutsideProcess process_;
     std::filesystem::path output_;
 };
 

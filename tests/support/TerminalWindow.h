@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include <QProcess>
+#include <QString>
 #include <xcb/xcb.h>
 
 #include "platform/linux/x11/XcbConnection.h"
@@ -18,25 +18,19 @@ class TerminalWindow {
 public:
     // `options` go to xterm before its command.
     explicit TerminalWindow(std::filesystem::path typedInto, const QStringList& options = {})
-        : typedInto_(std::move(typedInto)) {
-        // Its own title, so that a terminal of an earlier test on its way out is never taken for it.
-        static int made = 0;
-        const QString title = QString("mulvo-terminal-%1").arg(++made);
-        process_.start("xterm", QStringList{"-T", title, "-geometry", "80x20+40+300"} + options +
-                                    QStringList{"-e", "sh", "-c", "exec cat > \"$0\"",
-                                                QString::fromStdString(typedInto_.string())});
-        if (!process_.waitForStarted(5000)) return;
+        : typedInto_(std::move(typedInto)),
+          title_(QString("mulvo-terminal-%1").arg(++made)),
+          process_("xterm", QStringList{"-T", title_, "-geometry", "80x20+40+300"} + options +
+                                QStringList{"-e", "sh", "-c", "exec cat > \"$0\"",
+                                            QString::fromStdString(typedInto_.string())}) {
+        if (!process_.started()) return;
         waitUntil([&] {
-            const std::string found = runOutside("xdotool", {"search", "--onlyvisible", "--name", title});
+            const std::string found = runOutside("xdotool", {"search", "--onlyvisible", "--name", title_});
             if (found.empty() || found.front() < '0' || found.front() > '9') return false;
             window_ = static_cast<xcb_window_t>(std::stoul(found));
             return true;
         });
         if (window_) activate();
-    }
-    ~TerminalWindow() {
-        process_.kill();
-        process_.waitForFinished(2000);
     }
     TerminalWindow(const TerminalWindow&) = delete;
     TerminalWindow& operator=(const TerminalWindow&) = delete;
@@ -66,8 +60,12 @@ public:
     std::string typed() const { return fileBytes(typedInto_); }
 
 private:
+    // Its own title, so that a terminal of an earlier test on its way out is never taken for it.
+    static inline int made = 0;
+
     std::filesystem::path typedInto_;
-    QProcess process_;
+    QString title_;
+    OutsideProcess process_;
     XcbConnection x_;
     xcb_window_t window_ = XCB_NONE;
 };

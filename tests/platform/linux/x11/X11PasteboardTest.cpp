@@ -1,5 +1,6 @@
 #include <QBuffer>
 #include <QImage>
+#include <QProcess>
 #include <gtest/gtest.h>
 
 #include "support/TestOwner.h"

@@ -1,5 +1,6 @@
 #include <fstream>
 
+#include <QProcess>
 #include <gtest/gtest.h>
 
 #include "platform/linux/x11/X11Workspace.h"

@@ -3,7 +3,6 @@
 
 #include <QAbstractButton>
 #include <QLabel>
-#include <QProcess>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -131,11 +130,13 @@ protected:
         }
         ADD_FAILURE() << "no answer " << label;
     }
-    // A paste held by the guard, with the prompt up.
+    // A paste held by the guard, with the prompt up and holding the keys: it
+    // takes them once the tap's grab of the paste keys lets go.
     void holdPaste(const char* keys = "ctrl+v") {
         const int before = guard.questions();
         runOutside("xdotool", {"key", keys});
-        ASSERT_TRUE(waitUntil([&] { return guard.questions() == before + 1 && promptMapped(); }));
+        ASSERT_TRUE(
+            waitUntil([&] { return guard.questions() == before + 1 && promptMapped() && guard.prompt()->hasKeys(); }));
     }
 
     CountingTap tap;
