@@ -44,7 +44,7 @@ HistoryFileReport HistoryScanner::scan(const std::filesystem::path& file, const 
         if (source.format == HistoryFormat::sqlite)
             SQLiteFile::eachEntry(file, source, look);
         else
-            eachEntry(WholeFile::read(file, WholeFile::historyCap), source, look);
+            eachEntry(WholeFile::readOnce(file, WholeFile::historyCap).bytes(), source, look);
     } catch (const WholeFile::Refused& refused) {
         report.problem = std::string("This file ") + refused.what() + ".";
         return report;

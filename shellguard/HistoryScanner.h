@@ -183,7 +183,8 @@ public:
     static void fish(std::string_view bytes, const EntrySink& sink);
 
     // The reader of formats without metadata: a line whose content `continues`
-    // goes on to the next; `decode` turns the joined lines into the command.
+    // goes on to the next; `decode` turns the joined lines into the command,
+    // which without one they are as they stand.
     using LineTest = std::function<bool(std::string_view content)>;
     using Decode = std::function<std::string(const std::string& text)>;
     static std::vector<HistoryEntry> simple(std::string_view bytes, const LineTest& continues, const Decode& decode);

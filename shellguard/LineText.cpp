@@ -1,5 +1,7 @@
 #include "shellguard/LineText.h"
 
+#include "base/Unicode.h"
+
 namespace mulvo::LineText {
 
 std::string joined(const std::vector<std::string>& parts) {
@@ -21,6 +23,19 @@ std::string replaceAll(std::string_view text, std::string_view from, std::string
     }
     result.append(text.substr(start));
     return result;
+}
+
+std::string_view validText(std::string_view bytes, std::string& scratch) {
+    if (Unicode::isValidUTF8(bytes)) return bytes;
+    scratch = Unicode::repairUTF8(bytes);
+    return scratch;
+}
+
+void appendText(std::string& text, std::string_view bytes) {
+    if (Unicode::isValidUTF8(bytes))
+        text.append(bytes);
+    else
+        text.append(Unicode::repairUTF8(bytes));
 }
 
 std::string_view trimSpacesAndTabs(std::string_view text) {

@@ -2,6 +2,7 @@
 
 #include "base/FileDescriptor.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -94,23 +95,29 @@ Contents read(const std::filesystem::path& file, std::size_t cap, std::size_t sp
     return contents;
 }
 
-Mapping::~Mapping() {
-    if (address_) ::munmap(address_, size_);
+void Mapping::release() {
+    if (address_) ::munmap(address_, mapped_);
+    address_ = nullptr;
+    size_ = mapped_ = 0;
 }
+
+Mapping::~Mapping() { release(); }
 
 Mapping::Mapping(Mapping&& other) noexcept
     : failure(other.failure),
       error(other.error),
       address_(std::exchange(other.address_, nullptr)),
-      size_(std::exchange(other.size_, 0)) {}
+      size_(std::exchange(other.size_, 0)),
+      mapped_(std::exchange(other.mapped_, 0)) {}
 
 Mapping& Mapping::operator=(Mapping&& other) noexcept {
     if (this != &other) {
-        if (address_) ::munmap(address_, size_);
+        release();
         failure = other.failure;
         error = other.error;
         address_ = std::exchange(other.address_, nullptr);
         size_ = std::exchange(other.size_, 0);
+        mapped_ = std::exchange(other.mapped_, 0);
     }
     return *this;
 }
@@ -126,7 +133,66 @@ Mapping map(const std::filesystem::path& file, std::size_t cap) {
     void* address = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd.get(), 0);
     if (address == MAP_FAILED) return failed<Mapping>(Failure::unreadable, errno);
     mapping.address_ = address;
-    mapping.size_ = size;
+    mapping.size_ = mapping.mapped_ = size;
+    return mapping;
+}
+
+namespace {
+
+std::size_t wholePages(std::size_t bytes) {
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    return (bytes + page - 1) / page * page;
+}
+
+// Fresh anonymous memory is zeroed by the kernel as it is first touched, a
+// fault per page; in huge pages that is a fault per 2 MB, entered at once
+// where the kernel can.
+void preparePages(void* address, std::size_t length) {
+    constexpr std::size_t hugePage = std::size_t{2} << 20;
+    if (length < hugePage) return;
+    ::madvise(address, length, MADV_HUGEPAGE);
+#ifdef MADV_POPULATE_WRITE
+    ::madvise(address, length, MADV_POPULATE_WRITE);
+#endif
+}
+
+} // namespace
+
+Mapping copy(const std::filesystem::path& file, std::size_t cap) {
+    Mapping mapping;
+    std::size_t size = 0;
+    const FileDescriptor fd(openBounded(file, cap, mapping, size));
+    if (fd.get() < 0) return mapping;
+
+    // As read(): the size is a hint, and room for one byte more shows whether
+    // the file grew; growth past the cap is refused.
+    std::size_t room = wholePages(size + 1);
+    void* address = ::mmap(nullptr, room, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (address == MAP_FAILED) return failed<Mapping>(Failure::unreadable, errno);
+    mapping.address_ = address;
+    mapping.mapped_ = room;
+    preparePages(address, room);
+    std::size_t filled = 0;
+    for (;;) {
+        if (filled == room) {
+            if (filled > cap) return failed<Mapping>(Failure::tooLarge);
+            const std::size_t larger = wholePages(std::min(room * 2, cap + 1));
+            void* moved = ::mremap(mapping.address_, room, larger, MREMAP_MAYMOVE);
+            if (moved == MAP_FAILED) return failed<Mapping>(Failure::unreadable, errno);
+            mapping.address_ = moved;
+            mapping.mapped_ = room = larger;
+        }
+        const ssize_t n = ::read(fd.get(), static_cast<char*>(mapping.address_) + filled, room - filled);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return failed<Mapping>(Failure::unreadable, errno);
+        }
+        if (n == 0) break;
+        filled += static_cast<std::size_t>(n);
+    }
+    if (filled > cap) return failed<Mapping>(Failure::tooLarge);
+    ::mprotect(mapping.address_, room, PROT_READ);
+    mapping.size_ = filled;
     return mapping;
 }
 

@@ -59,10 +59,20 @@ public:
 
 private:
     friend Mapping map(const std::filesystem::path& file, std::size_t cap);
+    friend Mapping copy(const std::filesystem::path& file, std::size_t cap);
+    void release();
     void* address_ = nullptr;
     std::size_t size_ = 0;
+    std::size_t mapped_ = 0; // the length to unmap, at least size_
 };
 
 Mapping map(const std::filesystem::path& file, std::size_t cap);
+
+// The bytes of a regular file of at most `cap` bytes, as read() gives them,
+// in private memory of their own: nothing is zeroed first and large reads
+// take huge pages where the system offers them. Unlike map(), a file that
+// shrinks or changes meanwhile only reads short or mixed, never faults; the
+// copy costs the file's size in memory.
+Mapping copy(const std::filesystem::path& file, std::size_t cap);
 
 } // namespace mulvo::BoundedFile
