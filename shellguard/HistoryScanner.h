@@ -201,6 +201,12 @@ private:
     // The entries a reader hands to its sink, gathered.
     static std::vector<HistoryEntry> collected(const std::function<void(const EntrySink& sink)>& read);
 
+    // Where a history in the format may be cut so that the two parts read as
+    // the whole does: after the last command in `bytes` that surely ends
+    // there, or 0. Nothing for formats read whole.
+    using Cut = std::size_t (*)(std::string_view bytes);
+    static Cut pieceCut(HistoryFormat format);
+
     // A file's size, modification time and inode as texts; equal while it is
     // unchanged and not replaced.
     using Stamp = std::array<std::string, 3>;

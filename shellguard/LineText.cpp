@@ -1,5 +1,7 @@
 #include "shellguard/LineText.h"
 
+#include <cstdint>
+
 #include "base/Unicode.h"
 
 namespace mulvo::LineText {
@@ -45,6 +47,13 @@ std::string_view trimSpacesAndTabs(std::string_view text) {
 }
 
 double digitsValue(std::string_view digits) {
+    // Up to 15 digits the value is exact either way, and integer steps are
+    // the quicker: a timestamp is read on every line of some histories.
+    if (digits.size() <= 15) {
+        std::uint64_t whole = 0;
+        for (char digit : digits) whole = whole * 10 + static_cast<std::uint64_t>(digit - '0');
+        return static_cast<double>(whole);
+    }
     double value = 0;
     for (char digit : digits) value = value * 10 + (digit - '0');
     return value;

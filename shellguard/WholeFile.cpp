@@ -31,4 +31,11 @@ BoundedFile::Mapping readOnce(const std::filesystem::path& file, std::size_t cap
     return copy;
 }
 
+void readInPieces(const std::filesystem::path& file, std::size_t cap, const BoundedFile::Take& take) {
+    // Small enough to stay in a core's cache between the read and the pass.
+    constexpr std::size_t piece = std::size_t{1} << 20;
+    const BoundedFile::Contents read = BoundedFile::readInPieces(file, cap, piece, take);
+    if (!read) fail(*read.failure, read.error, cap);
+}
+
 } // namespace mulvo::WholeFile

@@ -30,5 +30,7 @@ std::string read(const std::filesystem::path& file, std::size_t cap);
 // their own with no zeroing first; never a mapping of the file itself, which
 // faults when the file is cut short under it.
 BoundedFile::Mapping readOnce(const std::filesystem::path& file, std::size_t cap);
+// The same bytes handed over piece by piece, as BoundedFile::readInPieces.
+void readInPieces(const std::filesystem::path& file, std::size_t cap, const BoundedFile::Take& take);
 
 } // namespace mulvo::WholeFile

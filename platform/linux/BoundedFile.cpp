@@ -156,6 +156,20 @@ void preparePages(void* address, std::size_t length) {
 #endif
 }
 
+// Anonymous memory of at least `length` bytes, growing in place of `mapping`'s
+// without copying what it holds; false, with errno, when that fails.
+bool reserve(void*& address, std::size_t& mapped, std::size_t length) {
+    length = wholePages(length);
+    if (length <= mapped) return true;
+    void* moved = address ? ::mremap(address, mapped, length, MREMAP_MAYMOVE)
+                          : ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (moved == MAP_FAILED) return false;
+    address = moved;
+    mapped = length;
+    preparePages(address, length);
+    return true;
+}
+
 } // namespace
 
 Mapping copy(const std::filesystem::path& file, std::size_t cap) {
@@ -166,23 +180,15 @@ Mapping copy(const std::filesystem::path& file, std::size_t cap) {
 
     // As read(): the size is a hint, and room for one byte more shows whether
     // the file grew; growth past the cap is refused.
-    std::size_t room = wholePages(size + 1);
-    void* address = ::mmap(nullptr, room, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (address == MAP_FAILED) return failed<Mapping>(Failure::unreadable, errno);
-    mapping.address_ = address;
-    mapping.mapped_ = room;
-    preparePages(address, room);
+    if (!reserve(mapping.address_, mapping.mapped_, size + 1)) return failed<Mapping>(Failure::unreadable, errno);
     std::size_t filled = 0;
     for (;;) {
-        if (filled == room) {
+        if (filled == mapping.mapped_) {
             if (filled > cap) return failed<Mapping>(Failure::tooLarge);
-            const std::size_t larger = wholePages(std::min(room * 2, cap + 1));
-            void* moved = ::mremap(mapping.address_, room, larger, MREMAP_MAYMOVE);
-            if (moved == MAP_FAILED) return failed<Mapping>(Failure::unreadable, errno);
-            mapping.address_ = moved;
-            mapping.mapped_ = room = larger;
+            if (!reserve(mapping.address_, mapping.mapped_, std::min(filled * 2, cap + 1)))
+                return failed<Mapping>(Failure::unreadable, errno);
         }
-        const ssize_t n = ::read(fd.get(), static_cast<char*>(mapping.address_) + filled, room - filled);
+        const ssize_t n = ::read(fd.get(), static_cast<char*>(mapping.address_) + filled, mapping.mapped_ - filled);
         if (n < 0) {
             if (errno == EINTR) continue;
             return failed<Mapping>(Failure::unreadable, errno);
@@ -191,9 +197,49 @@ Mapping copy(const std::filesystem::path& file, std::size_t cap) {
         filled += static_cast<std::size_t>(n);
     }
     if (filled > cap) return failed<Mapping>(Failure::tooLarge);
-    ::mprotect(mapping.address_, room, PROT_READ);
+    ::mprotect(mapping.address_, mapping.mapped_, PROT_READ);
     mapping.size_ = filled;
     return mapping;
+}
+
+Contents readInPieces(const std::filesystem::path& file, std::size_t cap, std::size_t piece, const Take& take) {
+    Contents refused;
+    std::size_t size = 0;
+    const FileDescriptor fd(openBounded(file, cap, refused, size));
+    if (fd.get() < 0) return refused;
+
+    // The buffer is a Mapping of anonymous memory: it grows without a copy,
+    // and a file that never allows a cut costs what read() would.
+    Mapping buffer;
+    std::size_t held = 0; // bytes read and not yet taken
+    std::size_t total = 0;
+    if (!reserve(buffer.address_, buffer.mapped_, std::min(piece, size + 1))) return failed(Failure::unreadable, errno);
+    auto* bytes = static_cast<char*>(buffer.address_);
+    for (;;) {
+        if (held == buffer.mapped_) {
+            const std::size_t taken = take({bytes, held}, false);
+            if (taken > 0) {
+                std::memmove(bytes, bytes + taken, held - taken);
+                held -= taken;
+            } else {
+                const std::size_t rest = size > total ? size - total : 0;
+                if (!reserve(buffer.address_, buffer.mapped_, std::max(held * 2, held + rest + 1)))
+                    return failed(Failure::unreadable, errno);
+                bytes = static_cast<char*>(buffer.address_);
+            }
+        }
+        const ssize_t n = ::read(fd.get(), bytes + held, buffer.mapped_ - held);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return failed(Failure::unreadable, errno);
+        }
+        if (n == 0) break;
+        held += static_cast<std::size_t>(n);
+        total += static_cast<std::size_t>(n);
+        if (total > cap) return failed(Failure::tooLarge);
+    }
+    take({bytes, held}, true);
+    return {};
 }
 
 } // namespace mulvo::BoundedFile

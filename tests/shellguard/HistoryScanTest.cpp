@@ -212,6 +212,58 @@ TEST(HistoryScan, FindingsAreTheCommandsAsRead) {
     }
 }
 
+// A long history is read a piece at a time, cut only where a command surely
+// ends: a continued zsh line, a bash command's lines after its time and a
+// fish command's fields stay with their command wherever the pieces fall.
+TEST(HistoryScan, ALongHistoryReadsAsAWhole) {
+    const auto keys = [](const std::string& text) -> std::optional<DetectedSecret> {
+        if (text.find("key") == std::string::npos) return std::nullopt;
+        return DetectedSecret{"key", "key"};
+    };
+    const auto zsh = HistorySource{"zsh", HistoryFormat::zsh, "", "", {}, 1.0};
+    struct Case {
+        const char* name;
+        HistorySource source;
+        std::string block; // repeated past several pieces
+    };
+    const std::vector<Case> cases = {
+        {"zsh", zsh, ": 1700000000:0;echo key\\\n\\\nkey two\n: 1700000001:0;ls\nkey undated\n\n"},
+        {"bash with times", test::bashSource, "#1700000000\necho key\nline two\n#1700000001\nls\n#17\nkey\n"},
+        {"bash", test::bashSource, "echo key\n#no time\nls\n\n"},
+        {"fish", test::fishSource, "- cmd: echo key\n  when: 1700000000\n  paths:\n    - key\n- cmd: ls\n"},
+    };
+    test::TempFolder folder;
+    const HistoryScanner scanner(folder.path(), {}, keys);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string bytes = "key first\n";
+        if (c.source.format == HistoryFormat::fish) bytes.clear();
+        while (bytes.size() < (std::size_t{5} << 19) + 12345) bytes += c.block;
+        const fs::path file = test::writeFile(folder.path() / c.name, bytes);
+        const std::vector<HistoryEntry> entries = HistoryScanner::entries(bytes, c.source);
+        std::vector<std::tuple<std::size_t, std::string, std::optional<Date>>> expected;
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            if (entries[i].text.find("key") != std::string::npos)
+                expected.emplace_back(i, entries[i].text, entries[i].date);
+        const HistoryFileReport report = scanner.scan(file, c.source);
+        ASSERT_FALSE(report.problem) << *report.problem;
+        EXPECT_EQ(report.entryCount, entries.size());
+        std::vector<std::tuple<std::size_t, std::string, std::optional<Date>>> found;
+        for (const HistoryFinding& finding : report.findings)
+            found.emplace_back(finding.entryIndex, finding.entryText, finding.date);
+        EXPECT_TRUE(found == expected);
+        EXPECT_GT(found.size(), 10000U);
+
+        // A stray line far into the file: the problem counts from its start.
+        if (c.source.format != HistoryFormat::fish) continue;
+        test::writeFile(file, bytes + "stray\n" + c.block);
+        const HistoryFileReport bad = scanner.scan(file, c.source);
+        EXPECT_EQ(bad.problem, "Not a fish history file (unexpected line " + std::to_string(entries.size()) + ")");
+        EXPECT_EQ(bad.entryCount, 0U);
+        EXPECT_TRUE(bad.findings.empty());
+    }
+}
+
 TEST(HistoryScan, Preview) {
     const std::string twelve = "abcdefghijkl";
     const std::string thirty(30, 'q');
