@@ -50,7 +50,9 @@ std::string commandText(sqlite3_stmt* statement, int column) {
 } // namespace
 
 SQLiteFile::Connection::Connection(const std::filesystem::path& file, bool readOnly) {
-    const int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    // A connection serves one call on one thread: SQLite's own locks around
+    // every step and column read would be pure cost.
+    const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
     if (sqlite3_open_v2(file.c_str(), &db, flags, nullptr) != SQLITE_OK) {
         const std::string message = db != nullptr ? sqlite3_errmsg(db) : "can't open";
         sqlite3_close(db);

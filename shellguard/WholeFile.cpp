@@ -33,7 +33,7 @@ BoundedFile::Mapping readOnce(const std::filesystem::path& file, std::size_t cap
 
 void readInPieces(const std::filesystem::path& file, std::size_t cap, const BoundedFile::Take& take) {
     // Small enough to stay in a core's cache between the read and the pass.
-    constexpr std::size_t piece = std::size_t{1} << 20;
+    constexpr std::size_t piece = std::size_t{256} << 10;
     const BoundedFile::Contents read = BoundedFile::readInPieces(file, cap, piece, take);
     if (!read) fail(*read.failure, read.error, cap);
 }
