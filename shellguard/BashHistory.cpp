@@ -36,26 +36,32 @@ void HistoryScanner::bash(std::string_view bytes, const EntrySink& sink) {
         }
     if (!anyStamp)
         return simple(
-            bytes, [](std::string_view) { return false; }, [](const std::string& text) { return text; }, sink);
+            bytes, [](std::string_view) { return false; }, {}, sink);
 
+    // One entry filled again for each command, as the zsh reader does.
+    HistoryEntry entry;
     LineCursor cursor(bytes);
     std::optional<Line> current = cursor.next();
     while (current) {
         const Line head = *current;
         const std::optional<double> stamp = stampOf(head);
         current = cursor.next();
+        entry.text.clear();
         if (!stamp) {
-            sink(HistoryEntry{text(bytes, head.content), head.whole, {}, {}});
+            LineText::appendText(entry.text, bytes.substr(head.content.start, head.content.size()));
+            entry.bytes = head.whole;
+            entry.date.reset();
+            sink(std::move(entry));
             continue;
         }
         std::size_t end = current ? current->whole.start : bytes.size();
-        std::string command; // its lines joined with line feeds
+        // The command's lines joined with line feeds.
         for (bool first = true; current && !stampOf(*current); first = false, current = cursor.next()) {
-            if (!first) command += '\n';
-            command += text(bytes, current->content);
+            if (!first) entry.text += '\n';
+            LineText::appendText(entry.text, bytes.substr(current->content.start, current->content.size()));
             end = current->whole.end;
         }
-        HistoryEntry entry{std::move(command), {head.whole.start, std::max(head.whole.start, end)}, {}, {}};
+        entry.bytes = {head.whole.start, std::max(head.whole.start, end)};
         entry.date = EpochSeconds::toDate(*stamp);
         sink(std::move(entry));
     }

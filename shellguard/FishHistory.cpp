@@ -11,20 +11,18 @@ namespace {
 constexpr std::string_view commandMark = "- cmd:";
 
 // fish escapes a line feed as \n and a backslash as \\; anything else after a
-// backslash is kept as written.
-std::string unescaped(std::string_view text) {
-    std::string plain;
-    plain.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char next = i + 1 < text.size() ? text[i + 1] : '\0';
-        if (text[i] == '\\' && (next == 'n' || next == '\\')) {
-            plain += next == 'n' ? '\n' : '\\';
-            ++i;
-        } else {
-            plain += text[i];
-        }
+// backslash is kept as written. Into `plain`, in the storage it has.
+void unescape(std::string_view text, std::string& plain) {
+    plain.clear();
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t slash = std::min(text.find('\\', at), text.size());
+        plain.append(text.substr(at, slash - at));
+        if (slash == text.size()) break;
+        const char next = slash + 1 < text.size() ? text[slash + 1] : '\0';
+        const bool escape = next == 'n' || next == '\\';
+        plain += next == 'n' ? '\n' : '\\';
+        at = slash + (escape ? 2 : 1);
     }
-    return plain;
 }
 
 std::optional<double> number(std::string_view text) {
@@ -54,13 +52,19 @@ void HistoryScanner::fish(std::string_view bytes, const EntrySink& sink) {
         open = false;
         ++completed;
     };
+    std::string repaired; // a line that is not valid UTF-8, repaired
     for (LineCursor cursor(bytes); std::optional<Line> line = cursor.next();) {
-        const std::string decoded = text(bytes, line->content);
+        const std::string_view decoded =
+            LineText::validText(bytes.substr(line->content.start, line->content.size()), repaired);
         if (decoded.starts_with(commandMark)) {
             finish();
-            std::string_view command = std::string_view(decoded).substr(commandMark.size());
+            std::string_view command = decoded.substr(commandMark.size());
             command.remove_prefix(std::min(command.size(), command.find_first_not_of(' ')));
-            pending = HistoryEntry{unescaped(command), line->whole, {}, {}};
+            // The entry handed over last is filled again: its text's storage
+            // is still there unless the sink kept it.
+            unescape(command, pending.text);
+            pending.bytes = line->whole;
+            pending.date.reset();
             open = true;
             continue;
         }

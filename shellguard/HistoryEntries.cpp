@@ -65,18 +65,27 @@ std::vector<HistoryEntry> HistoryScanner::simple(std::string_view bytes, const L
 
 void HistoryScanner::simple(std::string_view bytes, const LineTest& continues, const Decode& decode,
                             const EntrySink& sink) {
-    std::vector<std::string> parts;
+    // One entry filled again for each command; without a decode the lines
+    // are joined straight into its text.
+    HistoryEntry entry;
+    std::string joined;
+    std::string& text = decode ? joined : entry.text;
+    bool open = false; // whether `text` holds lines of a command not yet complete
     std::size_t start = 0;
     for (LineCursor cursor(bytes); std::optional<Line> line = cursor.next();) {
-        if (parts.empty()) start = line->whole.start;
+        if (!open) {
+            start = line->whole.start;
+            text.clear();
+            open = true;
+        } else {
+            text += '\n';
+        }
         const std::string_view content = bytes.substr(line->content.start, line->content.size());
-        parts.push_back(Unicode::repairUTF8(content));
+        LineText::appendText(text, content);
         if (!content.empty() && line->whole.end < bytes.size() && continues(content)) continue;
-        HistoryEntry entry{decode(parts.size() == 1 ? std::move(parts.front()) : LineText::joined(parts)),
-                           {start, line->whole.end},
-                           {},
-                           {}};
-        parts.clear();
+        open = false;
+        if (decode) entry.text = decode(joined);
+        entry.bytes = {start, line->whole.end};
         if (entry.text.empty() && entry.bytes.size() < 2) continue;
         sink(std::move(entry));
     }

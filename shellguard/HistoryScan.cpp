@@ -41,10 +41,26 @@ HistoryFileReport HistoryScanner::scan(const std::filesystem::path& file, const 
                             entry.date, std::move(entry.text), std::move(found->value)});
     };
     try {
-        if (source.format == HistoryFormat::sqlite)
+        const Cut cut = pieceCut(source.format);
+        if (source.format == HistoryFormat::sqlite) {
             SQLiteFile::eachEntry(file, source, look);
-        else
-            eachEntry(WholeFile::read(file, WholeFile::historyCap), source, look);
+        } else if (cut) {
+            // A piece at a time through a buffer that stays in the cache.
+            try {
+                WholeFile::readInPieces(file, WholeFile::historyCap, [&](std::string_view bytes, bool last) {
+                    const std::size_t taken = last ? bytes.size() : cut(bytes);
+                    if (taken > 0) eachEntry(bytes.substr(0, taken), source, look);
+                    return taken;
+                });
+            } catch (const HistoryParseError&) {
+                // Read whole again, for a message that counts from its start.
+                count = 0;
+                findings.clear();
+                eachEntry(WholeFile::readOnce(file, WholeFile::historyCap).bytes(), source, look);
+            }
+        } else {
+            eachEntry(WholeFile::readOnce(file, WholeFile::historyCap).bytes(), source, look);
+        }
     } catch (const WholeFile::Refused& refused) {
         report.problem = std::string("This file ") + refused.what() + ".";
         return report;

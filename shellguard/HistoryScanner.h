@@ -183,7 +183,8 @@ public:
     static void fish(std::string_view bytes, const EntrySink& sink);
 
     // The reader of formats without metadata: a line whose content `continues`
-    // goes on to the next; `decode` turns the joined lines into the command.
+    // goes on to the next; `decode` turns the joined lines into the command,
+    // which without one they are as they stand.
     using LineTest = std::function<bool(std::string_view content)>;
     using Decode = std::function<std::string(const std::string& text)>;
     static std::vector<HistoryEntry> simple(std::string_view bytes, const LineTest& continues, const Decode& decode);
@@ -199,6 +200,12 @@ public:
 private:
     // The entries a reader hands to its sink, gathered.
     static std::vector<HistoryEntry> collected(const std::function<void(const EntrySink& sink)>& read);
+
+    // Where a history in the format may be cut so that the two parts read as
+    // the whole does: after the last command in `bytes` that surely ends
+    // there, or 0. Nothing for formats read whole.
+    using Cut = std::size_t (*)(std::string_view bytes);
+    static Cut pieceCut(HistoryFormat format);
 
     // A file's size, modification time and inode as texts; equal while it is
     // unchanged and not replaced.

@@ -1,5 +1,9 @@
 #include "shellguard/LineText.h"
 
+#include <cstdint>
+
+#include "base/Unicode.h"
+
 namespace mulvo::LineText {
 
 std::string joined(const std::vector<std::string>& parts) {
@@ -23,6 +27,19 @@ std::string replaceAll(std::string_view text, std::string_view from, std::string
     return result;
 }
 
+std::string_view validText(std::string_view bytes, std::string& scratch) {
+    if (Unicode::isValidUTF8(bytes)) return bytes;
+    scratch = Unicode::repairUTF8(bytes);
+    return scratch;
+}
+
+void appendText(std::string& text, std::string_view bytes) {
+    if (Unicode::isValidUTF8(bytes))
+        text.append(bytes);
+    else
+        text.append(Unicode::repairUTF8(bytes));
+}
+
 std::string_view trimSpacesAndTabs(std::string_view text) {
     const std::size_t first = text.find_first_not_of(" \t");
     if (first == std::string_view::npos) return {};
@@ -30,6 +47,13 @@ std::string_view trimSpacesAndTabs(std::string_view text) {
 }
 
 double digitsValue(std::string_view digits) {
+    // Up to 15 digits the value is exact either way, and integer steps are
+    // the quicker: a timestamp is read on every line of some histories.
+    if (digits.size() <= 15) {
+        std::uint64_t whole = 0;
+        for (char digit : digits) whole = whole * 10 + static_cast<std::uint64_t>(digit - '0');
+        return static_cast<double>(whole);
+    }
     double value = 0;
     for (char digit : digits) value = value * 10 + (digit - '0');
     return value;

@@ -10,6 +10,12 @@ namespace mulvo::LineText {
 std::string joined(const std::vector<std::string>& parts);
 // Every occurrence of `from`, left to right and never overlapping, replaced by `to`.
 std::string replaceAll(std::string_view text, std::string_view from, std::string_view to);
+// The bytes as text, each invalid UTF-8 sequence replaced by U+FFFD. History
+// is nearly always valid already, so the bytes are checked first and only
+// repaired when they must be: a view of `bytes` itself, or of `scratch`.
+std::string_view validText(std::string_view bytes, std::string& scratch);
+// The same added to `text`, in the storage it has.
+void appendText(std::string& text, std::string_view bytes);
 // Without spaces and tabs at both ends.
 std::string_view trimSpacesAndTabs(std::string_view text);
 

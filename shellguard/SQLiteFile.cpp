@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "base/Unicode.h"
 #include "shellguard/HistoryScanner.h"
 #include "shellguard/LineText.h"
 
@@ -32,18 +31,28 @@ void tryExec(SQLiteFile& database, const std::string& statement) {
     } catch (const HistoryParseError&) {}
 }
 
-// A command column's value as text, whatever its type; invalid UTF-8 repaired.
-std::string commandText(sqlite3_stmt* statement, int column) {
+// A command column's value as text, whatever its type, invalid UTF-8
+// repaired; into `text`, in the storage it has.
+void readCommand(sqlite3_stmt* statement, int column, std::string& text) {
     const int size = sqlite3_column_bytes(statement, column);
     const void* blob = sqlite3_column_blob(statement, column);
-    if (blob == nullptr) return {};
-    return Unicode::repairUTF8(std::string_view(static_cast<const char*>(blob), static_cast<std::size_t>(size)));
+    text.clear();
+    if (blob != nullptr)
+        LineText::appendText(text, std::string_view(static_cast<const char*>(blob), static_cast<std::size_t>(size)));
+}
+
+std::string commandText(sqlite3_stmt* statement, int column) {
+    std::string text;
+    readCommand(statement, column, text);
+    return text;
 }
 
 } // namespace
 
 SQLiteFile::Connection::Connection(const std::filesystem::path& file, bool readOnly) {
-    const int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    // A connection serves one call on one thread: SQLite's own locks around
+    // every step and column read would be pure cost.
+    const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
     if (sqlite3_open_v2(file.c_str(), &db, flags, nullptr) != SQLITE_OK) {
         const std::string message = db != nullptr ? sqlite3_errmsg(db) : "can't open";
         sqlite3_close(db);
@@ -111,6 +120,7 @@ void SQLiteFile::eachEntry(const std::filesystem::path& file, const HistorySourc
             return std::find(cols.begin(), cols.end(), name) != cols.end();
         };
         if (!has(source.column)) fail("This database doesn't have the " + source.table + " table we know");
+        HistoryEntry entry;
         const std::string date = source.dateColumn && has(*source.dateColumn) ? ident(*source.dateColumn) : "NULL";
         if (counted)
             database.query("SELECT count(*) FROM " + ident(source.table), {}, [&counted](sqlite3_stmt* statement) {
@@ -119,7 +129,10 @@ void SQLiteFile::eachEntry(const std::filesystem::path& file, const HistorySourc
         database.query(
             "SELECT rowid, " + ident(source.column) + ", " + date + " FROM " + ident(source.table) + " ORDER BY rowid",
             {}, [&](sqlite3_stmt* statement) {
-                HistoryEntry entry{commandText(statement, 1), {0, 0}, sqlite3_column_int64(statement, 0), {}};
+                // One entry filled again for each row, as the text readers do.
+                readCommand(statement, 1, entry.text);
+                entry.rowid = sqlite3_column_int64(statement, 0);
+                entry.date.reset();
                 if (sqlite3_column_type(statement, 2) != SQLITE_NULL)
                     entry.date = EpochSeconds::toDate(sqlite3_column_double(statement, 2) * source.dateScale);
                 sink(std::move(entry));

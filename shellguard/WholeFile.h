@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/linux/BoundedFile.h"
+
 namespace mulvo::WholeFile {
 
 // The largest history file read or rewritten: far above what a shell keeps,
@@ -24,5 +26,11 @@ public:
 // the path can hold the reader or fill its memory. Throws std::system_error
 // carrying the system's error, or Refused.
 std::string read(const std::filesystem::path& file, std::size_t cap);
+// The same bytes for a single pass over them (a scan): read into memory of
+// their own with no zeroing first; never a mapping of the file itself, which
+// faults when the file is cut short under it.
+BoundedFile::Mapping readOnce(const std::filesystem::path& file, std::size_t cap);
+// The same bytes handed over piece by piece, as BoundedFile::readInPieces.
+void readInPieces(const std::filesystem::path& file, std::size_t cap, const BoundedFile::Take& take);
 
 } // namespace mulvo::WholeFile

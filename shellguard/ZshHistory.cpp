@@ -1,4 +1,3 @@
-#include "base/Unicode.h"
 #include "shellguard/HistoryScanner.h"
 #include "shellguard/LineText.h"
 
@@ -48,8 +47,12 @@ std::vector<HistoryEntry> HistoryScanner::zsh(std::string_view bytes) {
     return collected([bytes](const EntrySink& sink) { zsh(bytes, sink); });
 }
 
+// One entry is filled and handed over again and again: a sink that keeps
+// nothing leaves its text's storage for the next command.
 void HistoryScanner::zsh(std::string_view bytes, const EntrySink& sink) {
-    std::string buffer;
+    std::string continued; // the lines so far of a command ending in backslashes
+    std::string plain;     // a metafied command read back
+    HistoryEntry entry;
     std::optional<std::size_t> start;
     for (LineCursor cursor(bytes); std::optional<Line> line = cursor.next();) {
         if (!start) start = line->whole.start;
@@ -57,19 +60,19 @@ void HistoryScanner::zsh(std::string_view bytes, const EntrySink& sink) {
         const bool continues = !content.empty() && content.back() == '\\' && line->whole.end < bytes.size() &&
                                line->whole.size() > line->content.size();
         if (continues) {
-            buffer.append(content.substr(0, content.size() - 1)).append(1, '\n');
+            continued.append(content.substr(0, content.size() - 1)).append(1, '\n');
             continue;
         }
-        buffer.append(content);
-        const std::optional<ExtendedPrefix> prefix = extendedPrefix(buffer);
-        const std::string_view command = std::string_view(buffer).substr(prefix ? prefix->length : 0);
-        const bool metafied = command.find('\x83') != std::string_view::npos;
-        HistoryEntry entry{Unicode::repairUTF8(metafied ? std::string_view(unmetafy(command)) : command),
-                           {*start, line->whole.end},
-                           {},
-                           {}};
-        if (prefix) entry.date = prefix->date;
-        buffer.clear();
+        std::string_view whole = content;
+        if (!continued.empty()) whole = continued.append(content);
+        const std::optional<ExtendedPrefix> prefix = extendedPrefix(whole);
+        std::string_view command = whole.substr(prefix ? prefix->length : 0);
+        if (command.find('\x83') != std::string_view::npos) command = plain = unmetafy(command);
+        entry.text.clear();
+        LineText::appendText(entry.text, command);
+        entry.bytes = {*start, line->whole.end};
+        entry.date = prefix ? prefix->date : std::nullopt;
+        continued.clear();
         start.reset();
         if (entry.text.empty() && line->whole.size() < 2) continue;
         sink(std::move(entry));

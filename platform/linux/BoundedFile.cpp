@@ -2,6 +2,7 @@
 
 #include "base/FileDescriptor.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -94,23 +95,29 @@ Contents read(const std::filesystem::path& file, std::size_t cap, std::size_t sp
     return contents;
 }
 
-Mapping::~Mapping() {
-    if (address_) ::munmap(address_, size_);
+void Mapping::release() {
+    if (address_) ::munmap(address_, mapped_);
+    address_ = nullptr;
+    size_ = mapped_ = 0;
 }
+
+Mapping::~Mapping() { release(); }
 
 Mapping::Mapping(Mapping&& other) noexcept
     : failure(other.failure),
       error(other.error),
       address_(std::exchange(other.address_, nullptr)),
-      size_(std::exchange(other.size_, 0)) {}
+      size_(std::exchange(other.size_, 0)),
+      mapped_(std::exchange(other.mapped_, 0)) {}
 
 Mapping& Mapping::operator=(Mapping&& other) noexcept {
     if (this != &other) {
-        if (address_) ::munmap(address_, size_);
+        release();
         failure = other.failure;
         error = other.error;
         address_ = std::exchange(other.address_, nullptr);
         size_ = std::exchange(other.size_, 0);
+        mapped_ = std::exchange(other.mapped_, 0);
     }
     return *this;
 }
@@ -126,8 +133,113 @@ Mapping map(const std::filesystem::path& file, std::size_t cap) {
     void* address = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd.get(), 0);
     if (address == MAP_FAILED) return failed<Mapping>(Failure::unreadable, errno);
     mapping.address_ = address;
-    mapping.size_ = size;
+    mapping.size_ = mapping.mapped_ = size;
     return mapping;
+}
+
+namespace {
+
+std::size_t wholePages(std::size_t bytes) {
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    return (bytes + page - 1) / page * page;
+}
+
+// Fresh anonymous memory is zeroed by the kernel as it is first touched, a
+// fault per page; in huge pages that is a fault per 2 MB, entered at once
+// where the kernel can.
+void preparePages(void* address, std::size_t length) {
+    constexpr std::size_t hugePage = std::size_t{2} << 20;
+    if (length < hugePage) return;
+    ::madvise(address, length, MADV_HUGEPAGE);
+#ifdef MADV_POPULATE_WRITE
+    ::madvise(address, length, MADV_POPULATE_WRITE);
+#endif
+}
+
+// Anonymous memory of at least `length` bytes, growing in place of `mapping`'s
+// without copying what it holds; false, with errno, when that fails.
+bool reserve(void*& address, std::size_t& mapped, std::size_t length) {
+    length = wholePages(length);
+    if (length <= mapped) return true;
+    void* moved = address ? ::mremap(address, mapped, length, MREMAP_MAYMOVE)
+                          : ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (moved == MAP_FAILED) return false;
+    address = moved;
+    mapped = length;
+    preparePages(address, length);
+    return true;
+}
+
+} // namespace
+
+Mapping copy(const std::filesystem::path& file, std::size_t cap) {
+    Mapping mapping;
+    std::size_t size = 0;
+    const FileDescriptor fd(openBounded(file, cap, mapping, size));
+    if (fd.get() < 0) return mapping;
+
+    // As read(): the size is a hint, and room for one byte more shows whether
+    // the file grew; growth past the cap is refused.
+    if (!reserve(mapping.address_, mapping.mapped_, size + 1)) return failed<Mapping>(Failure::unreadable, errno);
+    std::size_t filled = 0;
+    for (;;) {
+        if (filled == mapping.mapped_) {
+            if (filled > cap) return failed<Mapping>(Failure::tooLarge);
+            if (!reserve(mapping.address_, mapping.mapped_, std::min(filled * 2, cap + 1)))
+                return failed<Mapping>(Failure::unreadable, errno);
+        }
+        const ssize_t n = ::read(fd.get(), static_cast<char*>(mapping.address_) + filled, mapping.mapped_ - filled);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return failed<Mapping>(Failure::unreadable, errno);
+        }
+        if (n == 0) break;
+        filled += static_cast<std::size_t>(n);
+    }
+    if (filled > cap) return failed<Mapping>(Failure::tooLarge);
+    ::mprotect(mapping.address_, mapping.mapped_, PROT_READ);
+    mapping.size_ = filled;
+    return mapping;
+}
+
+Contents readInPieces(const std::filesystem::path& file, std::size_t cap, std::size_t piece, const Take& take) {
+    Contents refused;
+    std::size_t size = 0;
+    const FileDescriptor fd(openBounded(file, cap, refused, size));
+    if (fd.get() < 0) return refused;
+
+    // The buffer is a Mapping of anonymous memory: it grows without a copy,
+    // and a file that never allows a cut costs what read() would.
+    Mapping buffer;
+    std::size_t held = 0; // bytes read and not yet taken
+    std::size_t total = 0;
+    if (!reserve(buffer.address_, buffer.mapped_, std::min(piece, size + 1))) return failed(Failure::unreadable, errno);
+    auto* bytes = static_cast<char*>(buffer.address_);
+    for (;;) {
+        if (held == buffer.mapped_) {
+            const std::size_t taken = take({bytes, held}, false);
+            if (taken > 0) {
+                std::memmove(bytes, bytes + taken, held - taken);
+                held -= taken;
+            } else {
+                const std::size_t rest = size > total ? size - total : 0;
+                if (!reserve(buffer.address_, buffer.mapped_, std::max(held * 2, held + rest + 1)))
+                    return failed(Failure::unreadable, errno);
+                bytes = static_cast<char*>(buffer.address_);
+            }
+        }
+        const ssize_t n = ::read(fd.get(), bytes + held, buffer.mapped_ - held);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return failed(Failure::unreadable, errno);
+        }
+        if (n == 0) break;
+        held += static_cast<std::size_t>(n);
+        total += static_cast<std::size_t>(n);
+        if (total > cap) return failed(Failure::tooLarge);
+    }
+    take({bytes, held}, true);
+    return {};
 }
 
 } // namespace mulvo::BoundedFile

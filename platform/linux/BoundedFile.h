@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -59,10 +60,40 @@ public:
 
 private:
     friend Mapping map(const std::filesystem::path& file, std::size_t cap);
+    friend Mapping copy(const std::filesystem::path& file, std::size_t cap);
+    friend Contents readInPieces(const std::filesystem::path& file, std::size_t cap, std::size_t piece,
+                                 const std::function<std::size_t(std::string_view bytes, bool last)>& take);
+
+    // Reads a regular file of at most `cap` bytes from start to end through one
+    // buffer of about `piece` bytes, reused, so that a single pass over a large
+    // file touches little memory. `take` is handed the bytes read and not yet
+    // taken and answers how many it takes from their front; when it takes none,
+    // the buffer grows. `last` is true once the file has ended: it must then take
+    // them all. Opened and refused as read() is; what `take` throws passes through.
+    using Take = std::function<std::size_t(std::string_view bytes, bool last)>;
+    Contents readInPieces(const std::filesystem::path& file, std::size_t cap, std::size_t piece, const Take& take);
+    void release();
     void* address_ = nullptr;
     std::size_t size_ = 0;
+    std::size_t mapped_ = 0; // the length to unmap, at least size_
 };
 
 Mapping map(const std::filesystem::path& file, std::size_t cap);
+
+// The bytes of a regular file of at most `cap` bytes, as read() gives them,
+// in private memory of their own: nothing is zeroed first and large reads
+// take huge pages where the system offers them. Unlike map(), a file that
+// shrinks or changes meanwhile only reads short or mixed, never faults; the
+// copy costs the file's size in memory.
+Mapping copy(const std::filesystem::path& file, std::size_t cap);
+
+// Reads a regular file of at most `cap` bytes from start to end through one
+// buffer of about `piece` bytes, reused, so that a single pass over a large
+// file touches little memory. `take` is handed the bytes read and not yet
+// taken and answers how many it takes from their front; when it takes none,
+// the buffer grows. `last` is true once the file has ended: it must then take
+// them all. Opened and refused as read() is; what `take` throws passes through.
+using Take = std::function<std::size_t(std::string_view bytes, bool last)>;
+Contents readInPieces(const std::filesystem::path& file, std::size_t cap, std::size_t piece, const Take& take);
 
 } // namespace mulvo::BoundedFile

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "shellguard/HistoryScanner.h"
+#include "shellguard/SQLiteFile.h"
+#include "support/HistoryChecks.h"
 #include "support/TempFolder.h"
 
 namespace mulvo {
@@ -135,6 +137,131 @@ TEST(HistoryScan, EveryFileInDiscoveryOrder) {
     EXPECT_EQ(finding.date, dateFromSeconds(1700000000));
     EXPECT_EQ(finding.secret, aws);
     EXPECT_EQ(finding.preview, "echo AKIA••••••••");
+}
+
+// The scan keeps no command the detector passes over, and the readers fill the
+// next command into what it left; every finding must still be its command as
+// the reader gives it when all are kept: text repaired, date only where written.
+TEST(HistoryScan, FindingsAreTheCommandsAsRead) {
+    const auto allButSkip = [](const std::string& text) -> std::optional<DetectedSecret> {
+        if (text.find("skip") != std::string::npos) return std::nullopt;
+        return DetectedSecret{"any", text};
+    };
+    const auto plain = [](HistoryFormat format) { return HistorySource{"shell", format, "", "", {}, 1.0}; };
+    struct Case {
+        const char* name;
+        HistorySource source;
+        std::string bytes; // for a database: the SQL that makes it
+        bool dated;
+    };
+    const std::vector<Case> cases = {
+        {"zsh", plain(HistoryFormat::zsh),
+         ": 1700000000:0;echo one\\\ntwo\nskip\nno date\n: 1700000007:0;met\x83\xa3"
+         "a\nbad \xff byte\n\n: 1:0;",
+         true},
+        {"bash with times", test::bashSource,
+         "no date yet\n#1700000000\nls skip\n#1700000001\nfirst\nbad \xc3\n#1700000002\nskip\n#1700000003\n", true},
+        {"bash", test::bashSource, "ls\nbad \xff\n\nskip\npwd", false},
+        {"fish", test::fishSource,
+         "- cmd: echo a\\nb\\\\c\n  when: 1700000000\n- cmd: skip\n  when: 1700000001\n- cmd: no date \xff\n", true},
+        {"reedline", plain(HistoryFormat::reedline), "a<\\n>b\nskip\nc \xfe\n", false},
+        {"backtick", plain(HistoryFormat::backtick), "Get-Item `\nx\nskip\nbad \xe2\x82\n", false},
+        {"database", HistoryScanner::nushellDB,
+         test::nushellTable + "INSERT INTO history (command_line, start_timestamp) VALUES ('echo a', 1700000000000),"
+                              " ('skip', 1700000001000), ('no date', NULL), (X'ff41', NULL), (NULL, 5);",
+         true},
+    };
+    test::TempFolder folder;
+    const HistoryScanner scanner(folder.path(), {}, allButSkip);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = folder.path() / c.name;
+        std::vector<HistoryEntry> entries;
+        if (c.source.format == HistoryFormat::sqlite) {
+            test::makeDatabase(file, c.bytes);
+            entries = SQLiteFile::entries(file, c.source);
+        } else {
+            test::writeFile(file, c.bytes);
+            entries = HistoryScanner::entries(c.bytes, c.source);
+        }
+        using Row = std::tuple<std::size_t, std::string, std::optional<Date>>;
+        std::vector<Row> expected;
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            if (entries[i].text.find("skip") == std::string::npos)
+                expected.emplace_back(i, entries[i].text, entries[i].date);
+        const HistoryFileReport report = scanner.scan(file, c.source);
+        ASSERT_FALSE(report.problem) << *report.problem;
+        EXPECT_EQ(report.entryCount, entries.size());
+        std::vector<Row> found;
+        for (const HistoryFinding& finding : report.findings)
+            found.emplace_back(finding.entryIndex, finding.entryText, finding.date);
+        EXPECT_EQ(found, expected);
+        // The fixtures hold what would go wrong: a command without a date
+        // after one with a date, and bytes that need repair.
+        const auto dated = [](const Row& row) { return std::get<2>(row).has_value(); };
+        EXPECT_EQ(std::ranges::any_of(expected, dated), c.dated);
+        const auto undated = [](const Row& row) { return std::get<1>(row).starts_with("no date"); };
+        EXPECT_EQ(std::ranges::any_of(expected, undated), c.dated);
+        for (const Row& row : expected) {
+            if (undated(row)) {
+                EXPECT_FALSE(dated(row)) << std::get<1>(row);
+            }
+        }
+        EXPECT_TRUE(std::ranges::any_of(
+            expected, [](const Row& row) { return std::get<1>(row).find("\xEF\xBF\xBD") != std::string::npos; }));
+    }
+}
+
+// A long history is read a piece at a time, cut only where a command surely
+// ends: a continued zsh line, a bash command's lines after its time and a
+// fish command's fields stay with their command wherever the pieces fall.
+TEST(HistoryScan, ALongHistoryReadsAsAWhole) {
+    const auto keys = [](const std::string& text) -> std::optional<DetectedSecret> {
+        if (text.find("key") == std::string::npos) return std::nullopt;
+        return DetectedSecret{"key", "key"};
+    };
+    const auto zsh = HistorySource{"zsh", HistoryFormat::zsh, "", "", {}, 1.0};
+    struct Case {
+        const char* name;
+        HistorySource source;
+        std::string block; // repeated past several pieces
+    };
+    const std::vector<Case> cases = {
+        {"zsh", zsh, ": 1700000000:0;echo key\\\n\\\nkey two\n: 1700000001:0;ls\nkey undated\n\n"},
+        {"bash with times", test::bashSource, "#1700000000\necho key\nline two\n#1700000001\nls\n#17\nkey\n"},
+        {"bash", test::bashSource, "echo key\n#no time\nls\n\n"},
+        {"fish", test::fishSource, "- cmd: echo key\n  when: 1700000000\n  paths:\n    - key\n- cmd: ls\n"},
+    };
+    test::TempFolder folder;
+    const HistoryScanner scanner(folder.path(), {}, keys);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string bytes = "key first\n";
+        if (c.source.format == HistoryFormat::fish) bytes.clear();
+        while (bytes.size() < (std::size_t{5} << 19) + 12345) bytes += c.block;
+        const fs::path file = test::writeFile(folder.path() / c.name, bytes);
+        const std::vector<HistoryEntry> entries = HistoryScanner::entries(bytes, c.source);
+        std::vector<std::tuple<std::size_t, std::string, std::optional<Date>>> expected;
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            if (entries[i].text.find("key") != std::string::npos)
+                expected.emplace_back(i, entries[i].text, entries[i].date);
+        const HistoryFileReport report = scanner.scan(file, c.source);
+        ASSERT_FALSE(report.problem) << *report.problem;
+        EXPECT_EQ(report.entryCount, entries.size());
+        std::vector<std::tuple<std::size_t, std::string, std::optional<Date>>> found;
+        for (const HistoryFinding& finding : report.findings)
+            found.emplace_back(finding.entryIndex, finding.entryText, finding.date);
+        EXPECT_TRUE(found == expected);
+        EXPECT_GT(found.size(), 10000U);
+
+        // A stray line far into the file: the problem counts from its start.
+        if (c.source.format != HistoryFormat::fish) continue;
+        test::writeFile(file, bytes + "stray\n" + c.block);
+        const HistoryFileReport bad = scanner.scan(file, c.source);
+        EXPECT_EQ(bad.problem, "Not a fish history file (unexpected line " + std::to_string(entries.size()) + ")");
+        EXPECT_EQ(bad.entryCount, 0U);
+        EXPECT_TRUE(bad.findings.empty());
+    }
 }
 
 TEST(HistoryScan, Preview) {

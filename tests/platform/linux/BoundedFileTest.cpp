@@ -36,6 +36,10 @@ TEST(BoundedFileTest, RefusesAtOnceWhatIsNoSmallRegularFile) {
         EXPECT_EQ(contents.failure, failure);
         EXPECT_TRUE(contents.bytes.empty());
         EXPECT_FALSE(contents.problem().empty());
+        const BoundedFile::Mapping copy = BoundedFile::copy(file, 1000);
+        EXPECT_FALSE(copy);
+        EXPECT_EQ(copy.failure, failure);
+        EXPECT_TRUE(copy.bytes().empty());
         if (file == "/proc/self/maps") continue; // maps as empty: a mapping takes the size the file reports
         const BoundedFile::Mapping mapping = BoundedFile::map(file, 1000);
         EXPECT_FALSE(mapping);
@@ -62,11 +66,33 @@ TEST(BoundedFileTest, ReadsAndMapsFilesUpToTheCap) {
         const BoundedFile::Mapping moved = std::move(mapping);
         EXPECT_EQ(moved.bytes(), data);
         EXPECT_EQ(reinterpret_cast<std::uintptr_t>(moved.bytes().data()) % 4096, 0u);
+        BoundedFile::Mapping copy = BoundedFile::copy(file, 1000);
+        ASSERT_TRUE(copy) << copy.problem();
+        EXPECT_EQ(BoundedFile::Mapping(std::move(copy)).bytes(), data);
     }
-    // A file without a size of its own is read whole when it fits.
+    // A file without a size of its own is read whole when it fits, the copy's
+    // memory growing as it is read.
     const BoundedFile::Contents status = BoundedFile::read("/proc/self/status", 1 << 20);
     ASSERT_TRUE(status);
     EXPECT_TRUE(status.bytes.starts_with("Name:"));
+    const BoundedFile::Mapping copy = BoundedFile::copy("/proc/self/status", 1 << 20);
+    ASSERT_TRUE(copy) << copy.problem();
+    EXPECT_TRUE(copy.bytes().starts_with("Name:"));
+    EXPECT_TRUE(copy.bytes().ends_with("\n"));
+}
+
+// A history file can be cut short while it is scanned (a shell rewriting it in
+// place). Reading a mapping of it past the new end would kill the process; a
+// copy keeps every byte it read.
+TEST(BoundedFileTest, ACopyKeepsItsBytesWhenTheFileShrinks) {
+    test::TempFolder folder;
+    const auto file = folder.path() / "history";
+    const std::string data(3 * 4096 + 10, 'x');
+    std::ofstream(file, std::ios::binary) << data;
+    const BoundedFile::Mapping copy = BoundedFile::copy(file, 1 << 20);
+    ASSERT_TRUE(copy) << copy.problem();
+    std::filesystem::resize_file(file, 0);
+    EXPECT_EQ(copy.bytes(), data);
 }
 
 } // namespace
