@@ -137,6 +137,7 @@ std::vector<std::string_view> graphemes(std::string_view text) {
     std::vector<std::string_view> out;
     if (text.empty()) return out;
     if (isASCII(text)) {
+        out.reserve(text.size()); // a byte a character, CR LF aside
         for (std::size_t i = 0; i < text.size(); ++i) {
             const bool crlf = text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n';
             out.push_back(text.substr(i, crlf ? 2 : 1));

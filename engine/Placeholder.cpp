@@ -65,9 +65,13 @@ bool isTrimmed(std::string_view character) {
 // The characters of the value without the quotes and blanks around it.
 std::vector<std::string_view> trimmedCharacters(std::string_view value) {
     std::vector<std::string_view> characters = Unicode::graphemes(value);
-    auto first = std::find_if_not(characters.begin(), characters.end(), isTrimmed);
-    auto last = std::find_if_not(characters.rbegin(), std::make_reverse_iterator(first), isTrimmed);
-    return {first, last.base()};
+    const auto first = std::find_if_not(characters.begin(), characters.end(), isTrimmed);
+    const auto last = std::find_if_not(characters.rbegin(), std::make_reverse_iterator(first), isTrimmed);
+    // In place: most values have nothing to trim.
+    const auto leading = first - characters.begin();
+    characters.erase(last.base(), characters.end());
+    characters.erase(characters.begin(), characters.begin() + leading);
+    return characters;
 }
 
 std::size_t distinctCharacters(std::string_view text) {

@@ -62,7 +62,9 @@ public:
                 Word word = readWord();
                 word.redirect = redirectNext;
                 redirectNext = false;
-                line.commands.back().words.push_back(word);
+                std::vector<Word>& words = line.commands.back().words;
+                if (words.empty()) words.reserve(8); // room for most commands at once
+                words.push_back(word);
             }
         }
         if (line.commands.back().words.empty()) line.commands.pop_back();

@@ -191,14 +191,6 @@ bool mayNameSecret(std::string_view name) {
     return holdsAnyOf(name, parts);
 }
 
-// Whether a word may hold a storing subcommand's noun or verb.
-bool mayNameStored(std::string_view word) {
-    static constexpr std::array<std::string_view, 15> parts = {"secret", "var",   "cred",  "pass",   "token",
-                                                               "key",    "set",   "put",   "add",    "create",
-                                                               "update", "store", "write", "insert", "env"};
-    return holdsAnyOf(word, parts);
-}
-
 bool startsWithCaseless(std::string_view text, std::string_view lowerPrefix) {
     if (text.size() < lowerPrefix.size()) return false;
     for (std::size_t i = 0; i < lowerPrefix.size(); ++i) {
@@ -206,6 +198,14 @@ bool startsWithCaseless(std::string_view text, std::string_view lowerPrefix) {
         if (c != lowerPrefix[i]) return false;
     }
     return true;
+}
+
+// among() for a word in any case: compared in place, as most words differ in length.
+template <std::size_t N>
+bool amongCaseless(const std::array<std::string_view, N>& words, std::string_view word) {
+    return std::any_of(words.begin(), words.end(), [&](std::string_view lower) {
+        return lower.size() == word.size() && startsWithCaseless(word, lower);
+    });
 }
 
 std::optional<std::string> secretName(std::string_view name) {
@@ -249,8 +249,7 @@ public:
         for (std::size_t i = 0; i < commands.size(); ++i) {
             const Command& command = commands[i];
             readCommand(command);
-            if (command.pipesOn && i + 1 < commands.size() && takesSecretOnInput(commands[i + 1]))
-                readPipedValue(command);
+            if (command.pipesOn && i + 1 < commands.size()) readPipedValue(command, commands[i + 1]);
         }
     }
 
@@ -336,8 +335,7 @@ private:
     // the first few after the program: the index of the last of them, or 0.
     // The program's own name gives the noun only (`secret-tool store`).
     std::size_t storingSubcommand(const std::vector<Word>& words, std::size_t program) const {
-        const auto found =
-            subcommand(words, program, storedNouns, storingVerbs, [](std::string_view w) { return mayNameStored(w); });
+        const auto found = subcommand(words, program, storedNouns, storingVerbs);
         return found ? found->second : 0;
     }
 
@@ -345,10 +343,7 @@ private:
     // A tool named for passwords (htpasswd) is one by itself.
     std::optional<std::size_t> accountCommand(const std::vector<Word>& words, std::size_t program) const {
         if (holdsAnyOf(raw(words[program]), std::array<std::string_view, 1>{"passwd"})) return program;
-        const auto found = subcommand(words, program, accountNouns, accountVerbs, [](std::string_view w) {
-            return holdsAnyOf(w, std::array<std::string_view, 10>{"user", "pass", "account", "add", "create", "change",
-                                                                  "set", "new", "reset", "update"});
-        });
+        const auto found = subcommand(words, program, accountNouns, accountVerbs);
         if (!found) return std::nullopt;
         return found->first;
     }
@@ -356,22 +351,22 @@ private:
     // A noun and a verb among the program and the few words after it, as in
     // `secret set`, `create-secret` or `add_user`: the indices of the noun and
     // of the word that completes the pair.
-    template <std::size_t N, std::size_t V, typename Filter>
-    std::optional<std::pair<std::size_t, std::size_t>>
-    subcommand(const std::vector<Word>& words, std::size_t program, const std::array<std::string_view, N>& nouns,
-               const std::array<std::string_view, V>& verbs, Filter mayHold) const {
+    template <std::size_t N, std::size_t V>
+    std::optional<std::pair<std::size_t, std::size_t>> subcommand(const std::vector<Word>& words, std::size_t program,
+                                                                  const std::array<std::string_view, N>& nouns,
+                                                                  const std::array<std::string_view, V>& verbs) const {
         std::optional<std::size_t> noun;
         bool verb = false;
         const std::size_t last = std::min(words.size(), program + 6);
         for (std::size_t i = program; i < last; ++i) {
-            if (isOptionWord(words[i]) || !mayHold(raw(words[i]))) continue;
-            const std::string w = lowered(raw(words[i]));
+            if (isOptionWord(words[i])) continue;
+            const std::string_view w = raw(words[i]);
             std::size_t from = 0;
             while (from <= w.size()) {
                 const std::size_t stop = std::min(w.find_first_of("-_:/.", from), w.size());
-                const std::string_view part = std::string_view(w).substr(from, stop - from);
-                if (!noun && among(nouns, part)) noun = i;
-                verb = verb || (i > program && among(verbs, part));
+                const std::string_view part = w.substr(from, stop - from);
+                if (!noun && amongCaseless(nouns, part)) noun = i;
+                verb = verb || (i > program && amongCaseless(verbs, part));
                 from = stop + 1;
             }
             if (noun && verb) return std::pair{*noun, i};
@@ -607,12 +602,14 @@ private:
         return false;
     }
 
-    void readPipedValue(const Command& command) {
+    // A value echoed into a command that reads a secret from its input. Most
+    // piped commands echo nothing, and the reader's test is the dearer one.
+    void readPipedValue(const Command& command, const Command& next) {
         const std::vector<Word>& words = command.words;
         const std::size_t program = programIndex(words);
         if (program >= words.size()) return;
         const std::string_view name = raw(words[program]);
-        if (name != "echo" && name != "printf") return;
+        if ((name != "echo" && name != "printf") || !takesSecretOnInput(next)) return;
         bool format = name == "printf";
         for (std::size_t i = program + 1; i < words.size(); ++i) {
             const Word& w = words[i];

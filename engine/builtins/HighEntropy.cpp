@@ -277,13 +277,16 @@ void highEntropy(std::string_view text, const Lower& lower, Found& found, std::v
         if (startsBetween(lower, "verif", w, token.start) || startsBetween(lower, "public", w, token.start)) continue;
         if (isDigest(lower, token, w)) continue;
         const std::string_view value = slice(text, token);
+        // The placeholder test is the dearest, and most tokens are neither
+        // structured nor random: it runs last.
+        const bool structured = checksummedToken(value) || prefixedToken(value) || compoundToken(value);
+        if (!structured && (!looksRandom(value) || isPublicBase64(text, token))) continue;
         if (Placeholder::matches(value)) continue;
-        if (checksummedToken(value) || prefixedToken(value) || compoundToken(value)) {
+        if (structured) {
             found.add("Access token", "mulvo.token", withJoinedParts(text, token), 1);
-            continue;
+        } else {
+            found.add("Possible secret", "mulvo.entropy", withJoinedParts(text, token), 3);
         }
-        if (!looksRandom(value) || isPublicBase64(text, token)) continue;
-        found.add("Possible secret", "mulvo.entropy", withJoinedParts(text, token), 3);
     }
 }
 

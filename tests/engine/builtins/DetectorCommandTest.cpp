@@ -88,6 +88,9 @@ TEST(CommandArguments, ShapesOfShortOptionsPipesAndNewPasswords) {
         {"printf '%s' \"s%yc4Zw0ADlNt*j\" | tool secret put API_KEY", "mulvo.command", "s%yc4Zw0ADlNt*j"},
         {"# echo tjSOGXen0yz7YAlog | tool secret set DEPLOY_TOKEN", "mulvo.command", "tjSOGXen0yz7YAlog"},
         {"tool vault store api-key <<< 'thGpk*0ess+c'", "mulvo.command", "thGpk*0ess+c"},
+        // Subcommand words in any case.
+        {"echo 'Rw7Lp2Kx9Mv' | tool Secrets CREATE db-pass", "mulvo.command", "Rw7Lp2Kx9Mv"},
+        {"tool SECRET Set deploy Qm9vbGVhbjEy9", "mulvo.command", "Qm9vbGVhbjEy9"},
         // A new password given to an account command after its user.
         {"  - run: tool add_user app harborNimbusVelvet7630", "mulvo.command", "harborNimbusVelvet7630"},
         {"net user dmitri Qu1ck506%VDz /add", "mulvo.command", "Qu1ck506%VDz"},
@@ -131,6 +134,8 @@ TEST(CommandArguments, LookAlikesAreNoSecrets) {
              "pass show work/email",
              "echo 'set the password in the vault'",
              "cat token.txt | tool login -u ci --password-stdin",
+             "echo Rw7Lp2Kx9Mv | tool secrets list", // a noun without a verb
+             "echo Rw7Lp2Kx9Mv | grep -c x",
              "git push -u origin feature/token-refresh",
              "tool -u admin -P 8443 run",
              "tool -u admin -Pversion=1.2.3 build", // a property

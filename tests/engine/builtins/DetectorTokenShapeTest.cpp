@@ -49,6 +49,7 @@ TEST(BareTokens, PrefixedWordsAndIdsAreNone) {
         wrongSum,                                 // checksum fails, body too short alone
         "main.4f3a2b1c9d8e7f6a5b4c3d2e1f0a9b8c.chunk.js",
         "com.example.Foo3Bar.ServiceImpl9Factory",
+        "tok_Kx8Lq2Vn9Wz4Rt7YpB3mEXAMPLE9dF", // shaped like a token, marked as an example
     };
     for (const std::string& text : cases) EXPECT_TRUE(scan(text).empty()) << text;
 }
