@@ -29,6 +29,7 @@
 #include "ui/kit/Typeface.h"
 #include "ui/menubar/FloatingPanel.h"
 #include "ui/menubar/HiddenCard.h"
+#include "ui/menubar/KeyPanel.h"
 #include "ui/menubar/PasteGuard.h"
 #include "ui/menubar/PickerController.h"
 #include "ui/menubar/StatusBar.h"
@@ -95,6 +96,8 @@ void AppDelegate::launch() {
         if (self && self->picker_) self->picker_->open();
     };
     statusBar_->install();
+    surfaces_.menu = [bar = statusBar_]() -> QWidget* { return bar->panel(); };
+    surfaces_.openMenu = [bar = statusBar_] { bar->open(); };
     connect(&app_->watcher(), &Watcher::noticePublished, card_.get(), &HiddenCard::show);
     if (!app_->demo()) app_->watcher().start();
     QTimer::singleShot(0, this, &AppDelegate::finishLaunch);

@@ -8,7 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QKeyEvent>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QPointer>
@@ -117,10 +119,11 @@ void apply(Context context) {
     openSurface(app, show);
 
     QPointer<AppModel> model(&app);
-    if (show == "picker")
-        context.scheduler.after(openDelay, [model, open = context.surfaces.openPicker] {
-            if (model) open();
-        });
+    if (show == "picker" || show == "menu")
+        context.scheduler.after(
+            openDelay, [model, open = show == "picker" ? context.surfaces.openPicker : context.surfaces.openMenu] {
+                if (model) open();
+            });
     if (show == "card") {
         const std::vector<Clip>& clips = app.log().clips();
         const auto secret = std::find_if(clips.begin(), clips.end(), [](const Clip& clip) { return clip.isSecret(); });
@@ -137,6 +140,7 @@ void apply(Context context) {
     const bool quit = variable(environment, quitVariable) == "1";
     const std::function<QWidget*()> window = show == "picker" ? context.surfaces.picker
                                              : show == "card" ? context.surfaces.card
+                                             : show == "menu" ? context.surfaces.menu
                                                               : context.surfaces.main;
     context.scheduler.after(delay ? Seconds(*delay) : defaultDelay,
                             [model, window, path = std::string(*file), quit, leave = std::move(context.quit)] {
@@ -144,6 +148,11 @@ void apply(Context context) {
                                 // A surface never made gives no picture and keeps the program running.
                                 QWidget* target = window();
                                 if (!target) return;
+                                // A panel that holds the keys shows where Tab goes first.
+                                if (QWidget* keys = QWidget::keyboardGrabber(); keys && keys->window() == target) {
+                                    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+                                    QCoreApplication::sendEvent(keys, &tab);
+                                }
                                 shoot(*target, path);
                                 if (quit && leave) leave();
                             });

@@ -15,7 +15,9 @@ struct ShotSurfaces {
     std::function<QWidget*()> main = [] { return nullptr; };
     std::function<QWidget*()> picker = [] { return nullptr; };
     std::function<QWidget*()> card = [] { return nullptr; };
+    std::function<QWidget*()> menu = [] { return nullptr; };
     std::function<void()> openPicker = [] {};
+    std::function<void()> openMenu = [] {};
 };
 
 // Developer hooks that start the program in a chosen state and save a PNG of
@@ -23,9 +25,11 @@ struct ShotSurfaces {
 // the theme apply.
 namespace ScreenshotHooks {
 
-constexpr const char* sizeVariable = "MULVO_SIZE";         // "1280x800": the main window's size, centred
-constexpr const char* themeVariable = "MULVO_THEME";       // "night", else day
-constexpr const char* showVariable = "MULVO_SHOW";         // a page, "welcome", "credits", "picker" or "card"
+constexpr const char* sizeVariable = "MULVO_SIZE";   // "1280x800": the main window's size, centred
+constexpr const char* themeVariable = "MULVO_THEME"; // "night", else day
+// A page, "welcome", "credits", "picker", "card" or "menu" (the tray's panel,
+// with the keyboard's focus on its first stop).
+constexpr const char* showVariable = "MULVO_SHOW";
 constexpr const char* stepVariable = "MULVO_WELCOME_STEP"; // the onboarding step, with "welcome"
 constexpr const char* fileVariable = "MULVO_SHOT_FILE";    // where the PNG goes
 constexpr const char* delayVariable = "MULVO_SHOT_DELAY";  // seconds before the picture; 2 by default

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Screenshots of Mulvo's surfaces in the day and the night palette:
 #   tools/shots.sh OUT [what...]
-# what: today history leaks shell settings welcome credits picker card (default: all).
+# what: today history leaks shell settings welcome credits picker card menu (default: all).
 # Each picture is one run of the program in demo mode on a desktop of its own
 # (tests/session/run-desktop.sh: private X server, temporary home), which
 # writes OUT/<what>-<day|night>.png and quits. A surface that is not built yet
@@ -18,7 +18,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 [ $# -ge 1 ] || { echo "usage: tools/shots.sh OUT [what...]" >&2; exit 2; }
 out=$1
 shift
-[ $# -ge 1 ] || set -- today history leaks shell settings welcome credits picker card
+[ $# -ge 1 ] || set -- today history leaks shell settings welcome credits picker card menu
 program=${MULVO_PROGRAM:-$root/build/stage/bin/mulvo}
 limit=${MULVO_SHOTS_LIMIT:-25}
 [ -x "$program" ] || { echo "shots: no program at $program (build first)" >&2; exit 2; }

@@ -22,10 +22,12 @@ namespace fs = std::filesystem;
 constexpr QSize mainSize{1100, 760};
 constexpr QSize pickerSize{640, 420};
 constexpr QSize cardSize{360, 120};
+constexpr QSize menuSize{320, 380};
 
 // What the hooks did, by the time on the manual clock (seconds from the hooks).
 struct Outcome {
     std::optional<double> pickerOpened = {};
+    std::optional<double> menuOpened = {};
     std::optional<double> cardShown = {};
     std::optional<double> pictureWritten = {};
     std::optional<double> quit = {};
@@ -40,6 +42,7 @@ protected:
         mainWindow->resize(mainSize);
         picker.reset();
         card.reset();
+        menu.reset();
         QObject::connect(&app.watcher(), &Watcher::noticePublished, mainWindow.get(), [this] {
             card = std::make_unique<QWidget>();
             card->resize(cardSize);
@@ -48,9 +51,14 @@ protected:
         shots.main = [this] { return mainWindow.get(); };
         shots.picker = [this] { return picker.get(); };
         shots.card = [this] { return card.get(); };
+        shots.menu = [this] { return menu.get(); };
         shots.openPicker = [this] {
             picker = std::make_unique<QWidget>();
             picker->resize(pickerSize);
+        };
+        shots.openMenu = [this] {
+            menu = std::make_unique<QWidget>();
+            menu->resize(menuSize);
         };
         return shots;
     }
@@ -60,6 +68,7 @@ protected:
     std::unique_ptr<QWidget> mainWindow;
     std::unique_ptr<QWidget> picker;
     std::unique_ptr<QWidget> card;
+    std::unique_ptr<QWidget> menu;
 };
 
 TEST_F(ScreenshotHooksTest, SetTheStateOpenTheSurfaceAndShootItsWindow) {
@@ -112,6 +121,11 @@ TEST_F(ScreenshotHooksTest, SetTheStateOpenTheSurfaceAndShootItsWindow) {
          .welcome = false,
          .outcome = {.pickerOpened = 0.5, .pictureWritten = 2.0},
          .picture = pickerSize},
+        {.name = "the tray's panel opens at 0.5 s and is shot at 2 s",
+         .environment = {{"MULVO_SHOW", "menu"}, {"MULVO_SHOT_FILE", file}},
+         .welcome = false,
+         .outcome = {.menuOpened = 0.5, .pictureWritten = 2.0},
+         .picture = menuSize},
         {.name = "no card without a secret, and no quit",
          .environment = {{"MULVO_SHOW", "card"}, {"MULVO_SHOT_FILE", file}, {"MULVO_SHOT_QUIT", "1"}},
          .welcome = false},
@@ -170,10 +184,12 @@ TEST_F(ScreenshotHooksTest, SetTheStateOpenTheSurfaceAndShootItsWindow) {
         for (int step = 1; step <= 12; ++step) {
             clock.advance(Seconds(0.25));
             if (picker && !outcome.pickerOpened) outcome.pickerOpened = now();
+            if (menu && !outcome.menuOpened) outcome.menuOpened = now();
             if (app.watcher().hidden() && !outcome.cardShown) outcome.cardShown = now();
             if (fs::exists(shot) && !outcome.pictureWritten) outcome.pictureWritten = now();
         }
         EXPECT_EQ(outcome.pickerOpened, c.outcome.pickerOpened);
+        EXPECT_EQ(outcome.menuOpened, c.outcome.menuOpened);
         EXPECT_EQ(outcome.cardShown, c.outcome.cardShown);
         EXPECT_EQ(outcome.pictureWritten, c.outcome.pictureWritten);
         EXPECT_EQ(outcome.quit, c.outcome.quit);
