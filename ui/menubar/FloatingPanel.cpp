@@ -59,6 +59,7 @@ void FloatingPanel::present() {
     if (fade_) fade_->stop();
     setWindowOpacity(1);
     show();
+    FloatingWindow::keepAboveEverywhere(static_cast<std::uint32_t>(winId()));
     shownAt_ = std::chrono::steady_clock::now();
     restack();
 }

@@ -47,6 +47,18 @@ protected:
             ASSERT_TRUE(waitUntil([&] { return viewable(*panel); }));
         }
     }
+    // Above the ordinary windows and on every workspace, as the window
+    // manager holds it.
+    bool floatsEverywhere(FloatingPanel& panel) {
+        const auto window = static_cast<xcb_window_t>(panel.winId());
+        return test::hasAtom(x, window, "_NET_WM_STATE", "_NET_WM_STATE_ABOVE") &&
+               x.cardinal(window, x.atom("_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL) == 0xFFFFFFFF;
+    }
+    // The window manager has let the window go (ICCCM's withdrawal is done).
+    bool withdrawn(FloatingPanel& panel) {
+        const xcb_atom_t state = x.atom("WM_STATE");
+        return x.cardinal(static_cast<xcb_window_t>(panel.winId()), state, state).value_or(0) == 0;
+    }
     void hideAll() {
         for (FloatingPanel* panel : {&card, &picker, &guard, &menu}) {
             panel->hide();
@@ -114,6 +126,27 @@ TEST_F(PanelStackingSessionTest, AmongPanelsOfOneLevelTheLastShownIsOnTop) {
     expectStacked({&picker, &guard, &card});
     show({&picker});
     expectStacked({&guard, &picker, &card});
+}
+
+TEST_F(PanelStackingSessionTest, APanelShownAgainFloatsAboveOnEveryWorkspace) {
+    // The window manager drops both states when it lets a window go. Shown
+    // again at once, as by a shortcut pressed twice, the panel is mapped
+    // before the window manager handles its hiding, which then drops the
+    // states written for the new showing too.
+    for (const bool atOnce : {true, false}) {
+        for (FloatingPanel* panel : {&card, &menu}) {
+            SCOPED_TRACE(panel->windowTitle().toStdString() + (atOnce ? " shown again at once" : " shown again"));
+            show({panel});
+            ASSERT_TRUE(waitUntil([&] { return floatsEverywhere(*panel); }));
+            panel->hide();
+            if (!atOnce) {
+                ASSERT_TRUE(waitUntil([&] { return withdrawn(*panel); }));
+            }
+            show({panel});
+            EXPECT_TRUE(waitUntil([&] { return floatsEverywhere(*panel); }));
+            hideAll();
+        }
+    }
 }
 
 } // namespace
