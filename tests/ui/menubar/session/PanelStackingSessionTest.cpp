@@ -79,11 +79,13 @@ protected:
         for (const auto& [place, panel] : places) order.push_back(panel);
         return order;
     }
-    // The server comes to stack `expected` bottom to top, and keeps it once
-    // this program's requests are all handled.
+    // The server stacks `expected` bottom to top once this program has
+    // handled its events and the window manager the requests that made. Seen
+    // earlier, the order can be one the window manager is only passing
+    // through while it raises the panels one by one.
     void expectStacked(const std::vector<FloatingPanel*>& expected) {
-        EXPECT_TRUE(waitUntil([&] { return stacked(expected) == expected; })) << names(stacked(expected));
         ASSERT_TRUE(test::handledServerEvents());
+        ASSERT_TRUE(test::windowManagerHandled());
         EXPECT_EQ(stacked(expected), expected) << names(stacked(expected));
     }
     static std::string names(const std::vector<FloatingPanel*>& panels) {
@@ -137,13 +139,15 @@ TEST_F(PanelStackingSessionTest, APanelShownAgainFloatsAboveOnEveryWorkspace) {
         for (FloatingPanel* panel : {&card, &menu}) {
             SCOPED_TRACE(panel->windowTitle().toStdString() + (atOnce ? " shown again at once" : " shown again"));
             show({panel});
-            ASSERT_TRUE(waitUntil([&] { return floatsEverywhere(*panel); }));
+            ASSERT_TRUE(test::windowManagerHandled());
+            ASSERT_TRUE(floatsEverywhere(*panel));
             panel->hide();
             if (!atOnce) {
                 ASSERT_TRUE(waitUntil([&] { return withdrawn(*panel); }));
             }
             show({panel});
-            EXPECT_TRUE(waitUntil([&] { return floatsEverywhere(*panel); }));
+            ASSERT_TRUE(test::windowManagerHandled());
+            EXPECT_TRUE(floatsEverywhere(*panel));
             hideAll();
         }
     }
