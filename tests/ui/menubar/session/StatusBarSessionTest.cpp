@@ -259,9 +259,12 @@ TEST_F(StatusBarSessionTest, ThePanelOpensAboveTheCornerCard) {
     ASSERT_TRUE(waitUntil([&] { return open(); }));
     const auto cardPlace = [&] { return test::stackingPlace(x, static_cast<xcb_window_t>(card.window()->winId())); };
     const auto panelPlace = [&] { return test::stackingPlace(x, static_cast<xcb_window_t>(bar.panel()->winId())); };
-    EXPECT_TRUE(waitUntil([&] { return cardPlace() && panelPlace() && *cardPlace() < *panelPlace(); }));
+    // Where the window manager leaves them once it has done all the
+    // program asked: on the way, it raises the card over the new panel.
     ASSERT_TRUE(test::handledServerEvents());
-    EXPECT_LT(cardPlace(), panelPlace());
+    ASSERT_TRUE(test::windowManagerHandled());
+    ASSERT_TRUE(cardPlace() && panelPlace());
+    EXPECT_LT(*cardPlace(), *panelPlace());
 }
 
 } // namespace
