@@ -24,6 +24,14 @@ bool composited();
 // user is.
 void showOnAllWorkspaces(std::uint32_t window);
 
+// Asks the window manager, through EWMH client messages, to keep one of Qt's
+// windows that it maps, or has mapped, above the others and on every
+// workspace. The window manager drops both states when it lets a window go,
+// and reads them again only from a window it takes in: one shown again before
+// the window manager handled its hiding is taken in with the states already
+// dropped, and Qt's requests alone would leave it among the ordinary windows.
+void keepAboveEverywhere(std::uint32_t window);
+
 // Names one of Qt's windows, before it is mapped, a notification
 // (_NET_WM_WINDOW_TYPE_NOTIFICATION): Qt's flags have no such type, and Qt
 // keeps the types it finds on the window.

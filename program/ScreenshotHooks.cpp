@@ -8,7 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QKeyEvent>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
@@ -161,10 +163,16 @@ void apply(Context context) {
                                 if (!model) return;
                                 // A surface never made gives no picture; the run ends all
                                 // the same, so that a tool waits for the end, not for a time.
-                                if (QWidget* target = window())
+                                if (QWidget* target = window()) {
+                                    // A panel that holds the keys shows where Tab goes first.
+                                    if (QWidget* keys = QWidget::keyboardGrabber(); keys && keys->window() == target) {
+                                        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+                                        QCoreApplication::sendEvent(keys, &tab);
+                                    }
                                     shoot(*target, path);
-                                else
+                                } else {
                                     Log::appError("The screenshot hooks found no window of that surface");
+                                }
                                 if (quit && leave) leave();
                             });
 }

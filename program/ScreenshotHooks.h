@@ -29,7 +29,8 @@ namespace ScreenshotHooks {
 
 constexpr const char* sizeVariable = "MULVO_SIZE";   // "1280x800": the main window's size, centred
 constexpr const char* themeVariable = "MULVO_THEME"; // "night", else day
-// A page, "welcome", "credits", "picker", "card" or "menu" (the tray's panel).
+// A page, "welcome", "credits", "picker", "card" or "menu" (the tray's panel,
+// with the keyboard's focus on its first stop).
 constexpr const char* showVariable = "MULVO_SHOW";
 constexpr const char* stepVariable = "MULVO_WELCOME_STEP"; // the onboarding step, with "welcome"
 constexpr const char* fileVariable = "MULVO_SHOT_FILE";    // where the PNG goes

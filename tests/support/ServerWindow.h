@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <cstring>
 #include <optional>
 
@@ -27,6 +28,23 @@ inline bool hasAtom(XcbConnection& x, xcb_window_t window, const char* list, con
         if (held == wanted) return true;
     }
     return false;
+}
+
+// Where the server stacks a top-level window now: the place, counted from the
+// bottom, of the root's child that holds it (the frame a window manager put
+// it in, or the window itself); absent when it is not on the root.
+inline std::optional<std::size_t> stackingPlace(XcbConnection& x, xcb_window_t window) {
+    const auto tree = [&](xcb_window_t of) {
+        return XcbReply<xcb_query_tree_reply_t>(xcb_query_tree_reply(x.get(), xcb_query_tree(x.get(), of), nullptr));
+    };
+    for (auto up = tree(window); up && up->parent != x.root(); up = tree(window)) window = up->parent;
+    const auto root = tree(x.root());
+    if (!root) return std::nullopt;
+    const xcb_window_t* children = xcb_query_tree_children(root.get());
+    const auto count = static_cast<std::size_t>(xcb_query_tree_children_length(root.get()));
+    const auto at = std::find(children, children + count, window);
+    if (at == children + count) return std::nullopt;
+    return static_cast<std::size_t>(at - children);
 }
 
 } // namespace mulvo::test

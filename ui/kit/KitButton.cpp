@@ -42,8 +42,19 @@ void KitButton::focusInEvent(QFocusEvent* event) {
 }
 
 void KitButton::focusOutEvent(QFocusEvent* event) {
+    // Only a window that goes inactive keeps the look for its return; a focus
+    // taken away (cleared, or given to another) comes back as a new one.
+    if (event->reason() != Qt::ActiveWindowFocusReason) focusShown_ = false;
     QAbstractButton::focusOutEvent(event);
     litChanged();
+}
+
+void KitButton::hideEvent(QHideEvent* event) {
+    // Hidden with its window, which let go of the focus first, the button
+    // never hears that its focus was taken: a new showing starts plain. A
+    // minimised window is hidden by the desktop and keeps the look.
+    if (!event->spontaneous()) focusShown_ = false;
+    QAbstractButton::hideEvent(event);
 }
 
 } // namespace mulvo::kit

@@ -1,6 +1,10 @@
 #include "ui/menubar/FloatingPanel.h"
 
-#include <QGuiApplication>
+#include <algorithm>
+#include <tuple>
+#include <vector>
+
+#include <QApplication>
 #include <QPropertyAnimation>
 #include <QRegion>
 #include <QVBoxLayout>
@@ -55,6 +59,20 @@ void FloatingPanel::present() {
     if (fade_) fade_->stop();
     setWindowOpacity(1);
     show();
+    FloatingWindow::keepAboveEverywhere(static_cast<std::uint32_t>(winId()));
+    shownAt_ = std::chrono::steady_clock::now();
+    restack();
+}
+
+void FloatingPanel::restack() {
+    std::vector<FloatingPanel*> shown;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* panel = qobject_cast<FloatingPanel*>(widget); panel && panel->isVisible()) shown.push_back(panel);
+    std::sort(shown.begin(), shown.end(), [](const FloatingPanel* a, const FloatingPanel* b) {
+        return std::tie(a->level_, a->shownAt_) < std::tie(b->level_, b->shownAt_);
+    });
+    // Each raise puts the panel on top of the others, so the last is highest.
+    for (FloatingPanel* panel : shown) panel->raise();
 }
 
 void FloatingPanel::fadeIn(Seconds fade) {

@@ -1,4 +1,6 @@
 #pragma once
+#include <chrono>
+
 #include <QPointer>
 #include <QWidget>
 
@@ -19,6 +21,11 @@ public:
     // The window type the window manager sees: a notification for the corner
     // card, a utility window for the panels that take keys.
     enum class Role { notification, utility };
+    // Where a panel stands among the program's floating panels. The window
+    // manager keeps them all in one layer above the other windows, so each
+    // show stacks the shown ones again: a higher level above a lower one,
+    // and among equals the one shown last on top.
+    enum class Level { normal = 0, modalPanel = 8, status = 25, popUpMenu = 101 };
     static constexpr qreal cornerRadius = 16;
 
     // `title` names the window in window lists, and for the tests.
@@ -29,11 +36,15 @@ public:
     void setContent(QWidget* content);
     // Whether a compositor drew the panel's translucency when it was made.
     bool composited() const { return composited_; }
+    Level level() const { return level_; }
+    // Takes effect at the next show.
+    void setLevel(Level level) { level_ = level; }
     // Readies the native window once, before its first map; present() does
     // it when nobody did before.
     void prepare();
 
-    // Shows the panel at once, without activating anything.
+    // Shows the panel at once, without activating anything, and stacks the
+    // shown panels by their levels.
     virtual void present();
     // Shows the panel from clear to opaque over `fade`; at once without a
     // compositor, which window opacity needs.
@@ -48,8 +59,12 @@ protected:
 
 private:
     void animate(qreal to, Seconds fade);
+    // Raises every shown panel, lowest level first.
+    static void restack();
 
     Role role_;
+    Level level_ = Level::normal;
+    std::chrono::steady_clock::time_point shownAt_{};
     bool composited_ = false;
     bool prepared_ = false;
     bool leaving_ = false;

@@ -35,6 +35,7 @@ void HiddenCard::show(const HiddenNotice&) {
 
 void HiddenCard::make() {
     panel_ = std::make_unique<FloatingPanel>(title, FloatingPanel::Role::notification, size);
+    panel_->setLevel(FloatingPanel::Level::status);
     auto* root = new HiddenCardRoot(services_, scheme_);
     panel_->setContent(root);
     connect(&root->view(), &HiddenCardView::hoverChanged, this, &HiddenCard::hovered);

@@ -1,5 +1,6 @@
 #include "ui/menubar/KeyPanel.h"
 
+#include <QApplication>
 #include <QWindow>
 
 #include "platform/FloatingWindow.h"
@@ -52,6 +53,11 @@ bool KeyPanel::tryGrab() {
     retry_.stop();
     // Sends Qt's key events to the widget; the server's grab is already ours.
     keyWidget_->grabKeyboard();
+    // The grab's focus event makes the panel Qt's active window, unless Qt
+    // still counts it as its focus window from the last showing (it lets go a
+    // moment after the focus leaves): then the event changes nothing, the
+    // panel stays inactive and the focus Tab gives shows nowhere.
+    if (QGuiApplication::focusWindow() == window) QApplication::setActiveWindow(this);
     held_ = true;
     return true;
 }

@@ -1,7 +1,10 @@
 #include "ui/menubar/MenuPanel.h"
 
+#include <algorithm>
+
 #include <QBoxLayout>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPointer>
 
@@ -48,7 +51,7 @@ protected:
 
 } // namespace
 
-MenuRow::MenuRow(const Clip& clip, WallTime now, QWidget* parent) : QAbstractButton(parent) {
+MenuRow::MenuRow(const Clip& clip, WallTime now, QWidget* parent) : KitButton(parent), clip_(clip.id) {
     const std::string title = clip.title();
     setText(qs(title));
     setCursor(Qt::PointingHandCursor);
@@ -71,19 +74,7 @@ MenuRow::MenuRow(const Clip& clip, WallTime now, QWidget* parent) : QAbstractBut
 }
 
 void MenuRow::paintEvent(QPaintEvent*) {
-    if (hover_) drawCard(*this, 8, kit::theme(this).hover());
-}
-
-void MenuRow::enterEvent(QEnterEvent* event) {
-    QAbstractButton::enterEvent(event);
-    hover_ = true;
-    update();
-}
-
-void MenuRow::leaveEvent(QEvent* event) {
-    QAbstractButton::leaveEvent(event);
-    hover_ = false;
-    update();
+    if (isLit()) drawCard(*this, focusCorner, kit::theme(this).hover());
 }
 
 MenuPanel::MenuPanel(ClipParts parts, Actions actions, QWidget* parent)
@@ -94,7 +85,10 @@ MenuPanel::MenuPanel(ClipParts parts, Actions actions, QWidget* parent)
       notice_(new NoticeBlock),
       noticeText_(new CutLabel(kit::Font::ui(12.5, QFont::Medium), &Theme::accentText)),
       recent_(new QVBoxLayout),
-      find_(new kit::PillButton(QString(), PillButtonStyle::pill(Kind::secondary, true))) {
+      wipe_(new kit::PillButton("Wipe now", PillButtonStyle::pill(Kind::secondary, true))),
+      open_(new kit::PillButton("Open Mulvo", PillButtonStyle::pill(Kind::primary, true))),
+      find_(new kit::PillButton(QString(), PillButtonStyle::pill(Kind::secondary, true))),
+      quit_(new kit::PillButton("Quit", PillButtonStyle::pill(Kind::quiet, true))) {
     setFixedSize(size);
     status_->setObjectName("status");
     notice_->setObjectName("notice");
@@ -110,13 +104,12 @@ MenuPanel::MenuPanel(ClipParts parts, Actions actions, QWidget* parent)
     header->addWidget(new kit::MulvoMark(26), 0, Qt::AlignVCenter);
     header->addLayout(names, 1);
 
-    auto* wipe = new kit::PillButton("Wipe now", PillButtonStyle::pill(Kind::secondary, true));
-    connect(wipe, &QAbstractButton::clicked, this, [this] { parts_.watcher.clearNow(); });
+    connect(wipe_, &QAbstractButton::clicked, this, [this] { parts_.watcher.clearNow(); });
     auto* block = new QHBoxLayout(notice_);
     block->setContentsMargins(10, 10, 10, 10);
     block->setSpacing(8);
     block->addWidget(noticeText_, 1);
-    block->addWidget(wipe);
+    block->addWidget(wipe_);
 
     recent_->setSpacing(2);
     recent_->setContentsMargins(0, 0, 0, 0);
@@ -129,12 +122,10 @@ MenuPanel::MenuPanel(ClipParts parts, Actions actions, QWidget* parent)
     };
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(6);
-    buttons->addWidget(
-        pill(new kit::PillButton("Open Mulvo", PillButtonStyle::pill(Kind::primary, true)), actions_.open));
+    buttons->addWidget(pill(open_, actions_.open));
     buttons->addWidget(pill(find_, actions_.picker));
     buttons->addStretch(1);
-    buttons->addWidget(
-        pill(new kit::PillButton("Quit", PillButtonStyle::pill(Kind::quiet, true)), [] { QCoreApplication::quit(); }));
+    buttons->addWidget(pill(quit_, [] { QCoreApplication::quit(); }));
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 16, 16, 16);
@@ -173,6 +164,14 @@ void MenuPanel::refresh() {
 }
 
 void MenuPanel::fillRecent() {
+    // The keyboard's focus stays with its copy, or at its place when that
+    // copy is gone.
+    const auto focused = std::find(rows_.begin(), rows_.end(), focusWidget());
+    const bool hadFocus = focused != rows_.end();
+    const auto focusAt = static_cast<std::size_t>(focused - rows_.begin());
+    const Uuid focusedClip = hadFocus ? (*focused)->clip() : Uuid();
+    if (hadFocus) (*focused)->clearFocus();
+    rows_.clear();
     while (QLayoutItem* item = recent_->takeAt(0)) {
         delete item->widget();
         delete item;
@@ -186,6 +185,7 @@ void MenuPanel::fillRecent() {
         auto* row = new MenuRow(clips[i], now);
         connect(row, &QAbstractButton::clicked, this, [this, clip = clips[i]] { copy(clip); });
         recent_->addWidget(row);
+        rows_.push_back(row);
     }
     if (clips.empty()) {
         auto* none = new kit::InkLabel("Nothing copied yet.", kit::Font::ui(12.5), &Theme::ink3);
@@ -195,6 +195,65 @@ void MenuPanel::fillRecent() {
     // A widget added to a panel on screen stays hidden until shown.
     for (int i = 0; i < recent_->count(); ++i)
         if (QWidget* widget = recent_->itemAt(i)->widget()) widget->show();
+    if (!hadFocus || rows_.empty()) return;
+    const auto same =
+        std::find_if(rows_.begin(), rows_.end(), [&](MenuRow* row) { return row->clip() == focusedClip; });
+    (same != rows_.end() ? *same : rows_[std::min(focusAt, rows_.size() - 1)])->setFocus(Qt::TabFocusReason);
+}
+
+std::vector<kit::KitButton*> MenuPanel::stops() const {
+    std::vector<kit::KitButton*> order;
+    if (notice_->isVisibleTo(this)) order.push_back(wipe_);
+    order.insert(order.end(), rows_.begin(), rows_.end());
+    order.insert(order.end(), {open_, find_, quit_});
+    return order;
+}
+
+std::vector<kit::KitButton*>::const_iterator MenuPanel::chosen(const std::vector<kit::KitButton*>& order) const {
+    const auto at = std::find(order.begin(), order.end(), focusWidget());
+    // The focus the window's activation gave a button shows nothing, and
+    // counts for nothing: Tab starts from the top and Return presses nothing.
+    return at != order.end() && (*at)->showsFocus() ? at : order.end();
+}
+
+bool MenuPanel::focusNextPrevChild(bool next) {
+    // Qt's own chain would put the rows, made again at each change, last.
+    const std::vector<kit::KitButton*> order = stops();
+    const auto at = chosen(order);
+    const auto count = static_cast<std::ptrdiff_t>(order.size());
+    const std::ptrdiff_t from = at == order.end() ? (next ? -1 : count) : at - order.begin();
+    const std::ptrdiff_t to = ((next ? from + 1 : from - 1) + count) % count;
+    kit::KitButton* stop = order[static_cast<std::size_t>(to)];
+    // The activation may have focused this very stop, and focusing it again
+    // would be no change: it would still show nothing.
+    if (stop->hasFocus()) stop->clearFocus();
+    stop->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
+void MenuPanel::keyPressEvent(QKeyEvent* event) {
+    const std::vector<kit::KitButton*> order = stops();
+    const auto at = chosen(order);
+    switch (event->key()) {
+    case Qt::Key_Escape:
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter: break;
+    default: QWidget::keyPressEvent(event); return;
+    }
+    // A held key acts once.
+    if (event->isAutoRepeat()) return;
+    if (event->key() == Qt::Key_Escape) {
+        if (actions_.close) actions_.close();
+    } else if (at != order.end()) {
+        (*at)->click();
+    }
+}
+
+void MenuPanel::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    // Each opening starts with nothing chosen: the first Tab goes to the top.
+    if (QWidget* focused = focusWidget()) focused->clearFocus();
 }
 
 void MenuPanel::copy(const Clip& clip) {
@@ -203,7 +262,10 @@ void MenuPanel::copy(const Clip& clip) {
         if (!self) return;
         --self->copying_;
         if (copied && self->actions_.close) self->actions_.close();
+        if (!self->copying()) Q_EMIT self->copyingChanged(false);
     });
+    // Not answered at once: the password dialog asks.
+    if (copying()) Q_EMIT copyingChanged(true);
 }
 
 void MenuPanel::paintEvent(QPaintEvent*) {

@@ -1,13 +1,16 @@
 #pragma once
 #include <functional>
+#include <vector>
 
-#include <QAbstractButton>
 #include <QSize>
 #include <QWidget>
 
 #include "app/ClipParts.h"
 #include "platform/Clock.h"
 #include "store/Clip.h"
+#include "ui/kit/KitButton.h"
+
+class QAbstractButton;
 
 class QVBoxLayout;
 
@@ -20,20 +23,21 @@ class PillButton;
 } // namespace kit
 
 // One recent copy in the tray's panel: its kind badge, its title and its age;
-// a click anywhere on it is the row's action.
-class MenuRow final : public QAbstractButton {
+// a click anywhere on it is the row's action. Lit under the pointer and with
+// the keyboard's focus.
+class MenuRow final : public kit::KitButton {
     Q_OBJECT
 
 public:
     MenuRow(const Clip& clip, WallTime now, QWidget* parent = nullptr);
 
+    const Uuid& clip() const { return clip_; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
 
 private:
-    bool hover_ = false;
+    Uuid clip_;
 };
 
 // The panel that drops down from the tray icon: the name and a one-line
@@ -41,6 +45,10 @@ private:
 // the six newest copies (a click puts one back), and the buttons that open
 // the main window, open the picker and quit. Drawn again at every change of
 // the history, the notice and the picker's shortcut.
+//
+// The keys come to the panel itself (the tray's panel holds the keyboard
+// grabbed to it): Tab and Shift+Tab go round its buttons and rows in reading
+// order, Space and Return press the one with the focus and Escape closes.
 class MenuPanel final : public QWidget {
     Q_OBJECT
 
@@ -61,14 +69,27 @@ public:
     static QString status(const std::vector<Clip>& clips, WallTime now);
     // A row's copy is waiting for its answer (a password dialog may be up).
     bool copying() const { return copying_ > 0; }
+    // What Tab goes through, in reading order: the wipe button while there is
+    // a notice, the rows, then the buttons at the bottom.
+    std::vector<kit::KitButton*> stops() const;
+
+Q_SIGNALS:
+    // A row's copy waits for the desktop's password dialog, which needs the
+    // keyboard (true); no copy waits any more (false).
+    void copyingChanged(bool copying);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void refresh();
     void fillRecent();
     void copy(const Clip& clip);
+    // The stop of `order` that the keyboard chose, else its end.
+    std::vector<kit::KitButton*>::const_iterator chosen(const std::vector<kit::KitButton*>& order) const;
 
     ClipParts parts_;
     Actions actions_;
@@ -76,7 +97,11 @@ private:
     QWidget* notice_;
     CutLabel* noticeText_;
     QVBoxLayout* recent_;
+    std::vector<MenuRow*> rows_;
+    kit::PillButton* wipe_;
+    kit::PillButton* open_;
     kit::PillButton* find_;
+    kit::PillButton* quit_;
     int copying_ = 0;
 };
 

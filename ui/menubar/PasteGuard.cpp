@@ -91,11 +91,11 @@ void PasteGuard::ask(Question question) {
     // Window sharing has no X11 form: nothing keeps a window out of a capture.
     place();
     panel_->present();
-    panel_->raise();
 }
 
 void PasteGuard::make() {
     panel_ = std::make_unique<KeyPanel>(pointer_, KeyPanel::guardTitle, GuardView::size);
+    panel_->setLevel(FloatingPanel::Level::modalPanel);
     // Each answer holds the guard weakly.
     const QPointer<PasteGuard> self(this);
     GuardView::Answers answers{

@@ -55,6 +55,7 @@ void PickerController::toggle() {
 
 void PickerController::make() {
     panel_ = std::make_unique<KeyPanel>(services_.pointer, KeyPanel::pickerTitle, PickerView::cardSize);
+    panel_->setLevel(FloatingPanel::Level::modalPanel);
     root_ = new PickerRoot(parts_, *model_, services_.paster, services_.thumbnails, services_.scheme);
     panel_->setContent(root_);
     QLineEdit& field = root_->view().searchField();
@@ -78,7 +79,6 @@ void PickerController::open() {
     model_->open();
     place();
     panel_->present();
-    panel_->raise();
 }
 
 void PickerController::place() {

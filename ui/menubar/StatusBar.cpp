@@ -111,9 +111,7 @@ void StatusBar::open() {
     if (const QScreen* screen = kit::ScreenFit::screenAt(icon.center()))
         panel_->move(panelFrame(icon, screen->geometry(), screen->availableGeometry()).topLeft());
     // Window sharing has no X11 form: nothing keeps a window out of a capture.
-    // Shown without the keyboard grab: none of the panel's actions has a key.
-    panel_->FloatingPanel::present();
-    panel_->raise();
+    panel_->present();
     if (!listening_) listening_ = pointer_.listen([this](const PointerWatch::Press& press) { pressed(press); });
 }
 
@@ -144,6 +142,7 @@ void StatusBar::pressed(const PointerWatch::Press& press) {
 
 void StatusBar::makePanel() {
     panel_ = std::make_unique<KeyPanel>(pointer_, KeyPanel::menuTitle, panelSize);
+    panel_->setLevel(FloatingPanel::Level::popUpMenu);
     // Each action holds the status bar weakly.
     const QPointer<StatusBar> self(this);
     MenuPanel::Actions actions{
@@ -164,6 +163,14 @@ void StatusBar::makePanel() {
     auto* root = new MenuPanelRoot(parts_, scheme_, std::move(actions));
     menu_ = &root->panel();
     panel_->setContent(root);
+    panel_->setKeyWidget(menu_);
+    // The desktop's password dialog needs the keyboard while a copy waits for it.
+    connect(menu_, &MenuPanel::copyingChanged, panel_.get(), [panel = panel_.get()](bool copying) {
+        if (copying)
+            panel->releaseKeys();
+        else
+            panel->takeKeys();
+    });
 }
 
 } // namespace mulvo

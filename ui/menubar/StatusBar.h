@@ -23,9 +23,10 @@ class MenuPanel;
 // The program's presence in the tray: the padlock, outlined while nothing is
 // hushed and solid while a hushed secret is on the clipboard, and the panel
 // that drops down from it on a left or a right click (on Linux a right click
-// on a tray icon asks for its menu, and the panel is that menu). A press
-// anywhere outside the open panel closes it. Without a tray host the program
-// runs on; the icon appears when a tray starts.
+// on a tray icon asks for its menu, and the panel is that menu). The open
+// panel takes the keys as the picker does, while the app the user works in
+// keeps the focus. A press anywhere outside it closes it. Without a tray host
+// the program runs on; the icon appears when a tray starts.
 class StatusBar final : public QObject {
     Q_OBJECT
 

@@ -1,5 +1,7 @@
 #include "platform/FloatingWindow.h"
 
+#include <algorithm>
+#include <array>
 #include <string>
 
 #include <QGuiApplication>
@@ -37,6 +39,30 @@ void showOnAllWorkspaces(xcb_window_t window) {
     const std::uint32_t everywhere = 0xFFFFFFFF;
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, atom(c, "_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL, 32, 1,
                         &everywhere);
+    xcb_flush(c);
+}
+
+void keepAboveEverywhere(xcb_window_t window) {
+    xcb_connection_t* c = qtConnection();
+    if (!c || window == XCB_NONE) return;
+    const XcbReply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr));
+    if (!geometry) return;
+    // A request about a mapped window goes to the window manager on its root.
+    const auto ask = [&](std::string_view type, std::array<std::uint32_t, 5> data) {
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = window;
+        message.type = atom(c, type);
+        std::copy(data.begin(), data.end(), message.data.data32);
+        xcb_send_event(c, 0, geometry->root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&message));
+    };
+    constexpr std::uint32_t add = 1;
+    constexpr std::uint32_t fromApplication = 1;
+    constexpr std::uint32_t everywhere = 0xFFFFFFFF;
+    ask("_NET_WM_STATE", {add, atom(c, "_NET_WM_STATE_ABOVE"), XCB_ATOM_NONE, fromApplication, 0});
+    ask("_NET_WM_DESKTOP", {everywhere, fromApplication, 0, 0, 0});
     xcb_flush(c);
 }
 

@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
 
 #include "CardFixture.h"
 #include "store/ClipLog.h"
+#include "support/RingPixels.h"
 #include "ui/kit/Tween.h"
 #include "ui/menubar/CutLabel.h"
 #include "ui/menubar/StatusBar.h"
@@ -142,6 +146,136 @@ TEST_F(MenuPanelTest, ARowCopiesBackAndClosesOnlyWhenTheCopyWentThrough) {
     EXPECT_EQ(board.data(PasteboardType::plainText), "plain words");
 }
 
+TEST_F(MenuPanelTest, TabGoesRoundTheButtonsAndRowsInReadingOrderShowingTheRing) {
+    copySecret();
+    addClip(1, false, "plain words");
+    QApplication::setActiveWindow(root.get());
+    const QString find = panel().findChild<QAbstractButton*>("find")->text();
+    const QString secret = QString::fromStdString(app->log().clips()[1].title());
+    const std::vector<QString> expected = {"Wipe now", "plain words", secret, "Open Mulvo", find, "Quit"};
+    // The keys come to the panel itself, as the grab sends them.
+    const auto press = [&](Qt::Key key, Qt::KeyboardModifiers held = Qt::NoModifier) {
+        QTest::keyClick(&panel(), key, held);
+        return dynamic_cast<kit::KitButton*>(QApplication::focusWidget());
+    };
+
+    for (const Brightness brightness : {Brightness::light, Brightness::dark}) {
+        SCOPED_TRACE(brightness == Brightness::dark ? "night" : "day");
+        scheme.set(brightness);
+        const Theme t = app->ui().theme(brightness);
+        std::vector<QString> reached;
+        kit::KitButton* before = nullptr;
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            kit::KitButton* stop = press(Qt::Key_Tab);
+            ASSERT_NE(stop, nullptr);
+            reached.push_back(stop->text());
+            EXPECT_TRUE(stop->showsFocus());
+            // Down the card, and left to right along a line.
+            if (before) {
+                const QPoint was = before->mapTo(&panel(), QPoint()), now = stop->mapTo(&panel(), QPoint());
+                EXPECT_TRUE(now.y() > was.y() || (now.y() == was.y() && now.x() > was.x()))
+                    << reached.back().toStdString();
+            }
+            before = stop;
+            const int lit = ringPixels(*stop, t);
+            stop->clearFocus();
+            EXPECT_GT(lit, ringPixels(*stop, t) + 20) << reached.back().toStdString();
+            stop->setFocus(Qt::TabFocusReason);
+        }
+        EXPECT_EQ(reached, expected);
+        // Round again from the top, and back with Shift+Tab.
+        EXPECT_EQ(press(Qt::Key_Tab)->text(), expected.front());
+        EXPECT_EQ(press(Qt::Key_Backtab, Qt::ShiftModifier)->text(), expected.back());
+        EXPECT_EQ(press(Qt::Key_Backtab, Qt::ShiftModifier)->text(), expected[expected.size() - 2]);
+        QApplication::focusWidget()->clearFocus();
+    }
+
+    // A row keeps the focus when the rows are made again for a new copy.
+    press(Qt::Key_Tab);
+    press(Qt::Key_Tab);
+    addClip(0.5, false, "newer words");
+    ASSERT_NE(dynamic_cast<kit::KitButton*>(QApplication::focusWidget()), nullptr);
+    EXPECT_EQ(dynamic_cast<kit::KitButton*>(QApplication::focusWidget())->text(), "plain words");
+    EXPECT_TRUE(dynamic_cast<kit::KitButton*>(QApplication::focusWidget())->showsFocus());
+
+    // The wipe button gone with the notice, Tab goes on from the top.
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_EQ(dynamic_cast<kit::KitButton*>(QApplication::focusWidget())->text(), "Wipe now");
+    press(Qt::Key_Space);
+    EXPECT_FALSE(noticeShown());
+    EXPECT_EQ(press(Qt::Key_Tab)->text(), "plain words");
+
+    // A panel shown again starts with nothing chosen.
+    root->hide();
+    root->show();
+    QApplication::setActiveWindow(root.get());
+    EXPECT_EQ(press(Qt::Key_Tab)->text(), "newer words");
+}
+
+TEST_F(MenuPanelTest, TheFocusAnOpeningGivesShowsNothingAndTabRingsTheTopFirst) {
+    copySecret();
+    addClip(1, false, "plain words");
+    ASSERT_TRUE(noticeShown());
+    // The stop the window's activation focuses at the next opening: the top
+    // one itself, or one that Tab had reached when the panel last hid.
+    for (const char* given : {"Wipe now", "Open Mulvo"}) {
+        SCOPED_TRACE(given);
+        auto* stop = dynamic_cast<kit::KitButton*>(button(given));
+        ASSERT_NE(stop, nullptr);
+        QApplication::setActiveWindow(root.get());
+        stop->setFocus(Qt::TabFocusReason);
+        root->hide();
+        root->show();
+        QApplication::setActiveWindow(root.get());
+        stop->setFocus(Qt::ActiveWindowFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), stop);
+        EXPECT_FALSE(stop->showsFocus());
+        QTest::keyClick(&panel(), Qt::Key_Return);
+        EXPECT_EQ(opened, 0);
+        EXPECT_TRUE(noticeShown());
+
+        QTest::keyClick(&panel(), Qt::Key_Tab);
+        auto* first = dynamic_cast<kit::KitButton*>(QApplication::focusWidget());
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(first->text(), "Wipe now");
+        EXPECT_TRUE(first->showsFocus());
+    }
+}
+
+TEST_F(MenuPanelTest, SpaceAndReturnPressTheChosenOneAndEscapeCloses) {
+    addClip(1, false, "plain words");
+    QApplication::setActiveWindow(root.get());
+    const struct {
+        const char* name;
+        Qt::Key key;
+        int tabs; // to the stop pressed
+        int opened, picked, closed;
+        bool copies = false;
+    } cases[] = {
+        {"Space on Open Mulvo", Qt::Key_Space, 2, 1, 0, 0},
+        {"Return on Find", Qt::Key_Return, 3, 0, 1, 0},
+        {"Enter on the row", Qt::Key_Enter, 1, 0, 0, 1, true},
+        {"Space with nothing chosen", Qt::Key_Space, 0, 0, 0, 0},
+        {"Escape on a row", Qt::Key_Escape, 1, 0, 0, 1},
+        {"Escape with nothing chosen", Qt::Key_Escape, 0, 0, 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
+        opened = picked = closed = 0;
+        for (int i = 0; i < c.tabs; ++i) QTest::keyClick(&panel(), Qt::Key_Tab);
+        QTest::keyClick(&panel(), c.key);
+        // A held key acts once.
+        QKeyEvent repeat(QEvent::KeyPress, c.key, Qt::NoModifier, QString(), true);
+        QApplication::sendEvent(&panel(), &repeat);
+        EXPECT_EQ(std::tie(opened, picked, closed), std::tie(c.opened, c.picked, c.closed));
+        if (c.copies) {
+            EXPECT_EQ(board.data(PasteboardType::plainText), "plain words");
+        }
+    }
+}
+
 TEST_F(MenuPanelTest, TheButtonsOpenFindWithTheShortcutOfTheMomentAndQuit) {
     const auto find = [&] { return panel().findChild<QAbstractButton*>("find")->text().toStdString(); };
     EXPECT_EQ(find(), "Find " + PickerShortcuts::text(app->preferences().shortcut()));
@@ -158,6 +292,10 @@ TEST_F(MenuPanelTest, DrawsTheRoundedCardInEitherPalette) {
     copySecret();
     addClip(120, false, "https://example.com/a/long/address/that/goes/on/and/on/and/on");
     addClip(30, false, "plain words");
+    // The newest row holds the keyboard's focus, as after two Tabs.
+    QApplication::setActiveWindow(root.get());
+    QTest::keyClick(&panel(), Qt::Key_Tab);
+    QTest::keyClick(&panel(), Qt::Key_Tab);
     for (const Brightness brightness : {Brightness::light, Brightness::dark}) {
         scheme.set(brightness);
         const Theme t = app->ui().theme(brightness);

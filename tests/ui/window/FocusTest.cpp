@@ -8,7 +8,7 @@
 #include "WindowFixture.h"
 #include "app/UIState.h"
 #include "store/ClipLog.h"
-#include "ui/kit/FocusRing.h"
+#include "support/RingPixels.h"
 #include "ui/window/Sidebar.h"
 #include "watch/Watcher.h"
 
@@ -55,22 +55,6 @@ protected:
             stops.push_back(now);
         }
         return stops;
-    }
-
-    // Pixels of the ring's colour in a picture of `widget`.
-    static int ringPixels(QWidget& widget, Theme theme) {
-        const QImage image = widget.grab().toImage();
-        const QColor ring = kit::FocusRing::colour(theme);
-        int count = 0;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x) {
-                const QColor pixel = image.pixelColor(x, y);
-                if (std::abs(pixel.red() - ring.red()) + std::abs(pixel.green() - ring.green()) +
-                        std::abs(pixel.blue() - ring.blue()) <
-                    24)
-                    ++count;
-            }
-        return count;
     }
 
     QPoint placeOf(QWidget* widget) const { return widget->mapTo(root.get(), QPoint(0, 0)); }

@@ -4,22 +4,28 @@
 #include <string>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <gtest/gtest.h>
 
 #include "platform/linux/x11/X11PointerWatch.h"
+#include "store/ClipLog.h"
 #include "support/DesktopSupport.h"
 #include "support/FakeColorScheme.h"
 #include "support/ServerHandled.h"
+#include "support/ServerWindow.h"
 #include "support/TerminalWindow.h"
 #include "support/X11Model.h"
 #include "support/X11Watcher.h"
+#include "ui/kit/KitButton.h"
 #include "ui/kit/ScreenFit.h"
 #include "ui/kit/Typeface.h"
+#include "ui/menubar/HiddenCard.h"
 #include "ui/menubar/KeyPanel.h"
 #include "ui/menubar/MenuPanel.h"
+#include "watch/Watcher.h"
 #include "support/Paths.h"
 
 namespace mulvo {
@@ -71,6 +77,37 @@ protected:
         ADD_FAILURE() << "no button " << label.toStdString();
         return {};
     }
+    // Keys as the user types them, into whatever holds the keyboard.
+    static void key(const char* name) { runOutside("xdotool", {"key", name}); }
+    // The stop of the panel that shows the keyboard's focus, else null: the
+    // focus the panel's activation gives shows nothing.
+    static kit::KitButton* shownStop() {
+        auto* stop = dynamic_cast<kit::KitButton*>(QApplication::focusWidget());
+        return stop && stop->showsFocus() ? stop : nullptr;
+    }
+    // The stop that shows the focus after `name`. The first Tab may ring the
+    // very button the activation focused, so a new focus widget is no sign.
+    kit::KitButton* stopAfter(const char* name) {
+        kit::KitButton* was = shownStop();
+        key(name);
+        EXPECT_TRUE(waitUntil([&] { return shownStop() && shownStop() != was; })) << name;
+        return shownStop();
+    }
+    QString textAfter(const char* name) {
+        const kit::KitButton* stop = stopAfter(name);
+        return stop ? stop->text() : QString();
+    }
+    // Another app copies `text`, and the history has it.
+    void copied(const std::string& text) {
+        test::copyOutside(text);
+        ASSERT_TRUE(
+            waitUntil([&] { return !model.log().clips().empty() && model.log().clips().front().text == text; }));
+    }
+    void openWithTheIcon() {
+        click(icon().center());
+        ASSERT_TRUE(waitUntil([&] { return open() && bar.panel()->hasKeys(); }));
+    }
+
     test::FakeColorScheme scheme;
     X11PointerWatch pointer;
     StatusBar bar{model.clipParts(), scheme, pointer};
@@ -136,6 +173,98 @@ TEST_F(StatusBarSessionTest, ThePanelsButtonsCloseItFirstAndWipeNowEmptiesThePad
     click(answer("Wipe now"));
     EXPECT_TRUE(waitUntil([&] { return !bar.filled(); }));
     EXPECT_TRUE(open());
+}
+
+TEST_F(StatusBarSessionTest, ThePanelTakesTheKeysWhileTheTerminalKeepsTheFocus) {
+    copied("first words");
+    copied("second words");
+    test::TerminalWindow terminal(x11.home.path() / "typed");
+    ASSERT_TRUE(terminal.ok());
+    openWithTheIcon();
+    EXPECT_TRUE(terminal.active());
+    EXPECT_TRUE(terminal.focused());
+    // Typed into the panel, not the terminal.
+    runOutside("xdotool", {"type", "typed"});
+
+    // Tab goes through the rows and buttons in reading order, each ringed.
+    const QString find = bar.menu()->findChild<QAbstractButton*>("find")->text();
+    const std::vector<QString> expected = {"second words", "first words", "Open Mulvo", find, "Quit", "second words"};
+    std::vector<QString> reached;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        kit::KitButton* stop = stopAfter("Tab");
+        ASSERT_NE(stop, nullptr);
+        reached.push_back(stop->text());
+    }
+    EXPECT_EQ(reached, expected);
+    EXPECT_EQ(textAfter("shift+Tab"), "Quit");
+    EXPECT_EQ(textAfter("shift+Tab"), find);
+
+    // Space presses the one with the focus: the panel closes first and hands the keys back.
+    key("space");
+    EXPECT_TRUE(waitUntil([&] { return !open() && pickers == 1; }));
+    EXPECT_FALSE(bar.panel()->hasKeys());
+
+    // Opened again, it starts from the top; Return copies the row.
+    openWithTheIcon();
+    EXPECT_EQ(textAfter("Tab"), "second words");
+    EXPECT_EQ(textAfter("Tab"), "first words");
+    key("Return");
+    EXPECT_TRUE(waitUntil([&] { return !open(); }));
+    EXPECT_EQ(test::pasteOutside("UTF8_STRING"), "first words");
+
+    // Escape closes it, and the terminal, still in front, has the keys again.
+    openWithTheIcon();
+    key("Escape");
+    EXPECT_TRUE(waitUntil([&] { return !open(); }));
+    EXPECT_FALSE(bar.panel()->hasKeys());
+    EXPECT_TRUE(terminal.active());
+    EXPECT_TRUE(terminal.focused());
+    runOutside("xdotool", {"type", "after\n"});
+    EXPECT_TRUE(waitUntil([&] { return terminal.typed() == "after\n"; })) << terminal.typed();
+}
+
+TEST_F(StatusBarSessionTest, APasswordAskedForByARowGetsTheKeysUntilItIsAnswered) {
+    ASSERT_TRUE(model.preferences().askToShow());
+    test::copyOutside("export GITHUB_TOKEN=" + test::githubStyleToken() + "\n");
+    ASSERT_TRUE(waitUntil([&] { return bar.filled(); }));
+    test::TerminalWindow terminal(x11.home.path() / "typed");
+    ASSERT_TRUE(terminal.ok());
+    openWithTheIcon();
+    EXPECT_EQ(textAfter("Tab"), "Wipe now");
+    auto* row = qobject_cast<MenuRow*>(stopAfter("Tab"));
+    ASSERT_NE(row, nullptr);
+    key("Return");
+    // The password dialog is another program: it gets the keys, and the panel stays.
+    ASSERT_TRUE(waitUntil([&] { return x11.auth.pending() == 1 && !bar.panel()->hasKeys(); }));
+    runOutside("xdotool", {"type", "asked\n"});
+    EXPECT_TRUE(waitUntil([&] { return terminal.typed() == "asked\n"; })) << terminal.typed();
+    EXPECT_TRUE(open());
+
+    // Refused, the panel has the keys back and the row the focus, ringed.
+    x11.auth.answer(OwnerAuthAnswer::Outcome::refused);
+    ASSERT_TRUE(waitUntil([&] { return bar.panel()->hasKeys() && QApplication::focusWidget() == row; }));
+    EXPECT_TRUE(row->showsFocus());
+    key("Escape");
+    EXPECT_TRUE(waitUntil([&] { return !open() && !bar.panel()->hasKeys(); }));
+}
+
+TEST_F(StatusBarSessionTest, ThePanelOpensAboveTheCornerCard) {
+    HiddenCard card({model.log(), model.watcher(), model.preferences(), model.ui(), x11.clock, x11.scheduler}, scheme);
+    QObject::connect(&model.watcher(), &Watcher::noticePublished, &card, &HiddenCard::show);
+    test::copyOutside("export GITHUB_TOKEN=" + test::githubStyleToken() + "\n");
+    ASSERT_TRUE(waitUntil([&] { return card.window() && card.window()->showing(); }));
+    // Up for as long as the test needs it.
+    card.scheduleHide(Seconds(3600));
+    click(icon().center());
+    ASSERT_TRUE(waitUntil([&] { return open(); }));
+    const auto cardPlace = [&] { return test::stackingPlace(x, static_cast<xcb_window_t>(card.window()->winId())); };
+    const auto panelPlace = [&] { return test::stackingPlace(x, static_cast<xcb_window_t>(bar.panel()->winId())); };
+    // Where the window manager leaves them once it has done all the
+    // program asked: on the way, it raises the card over the new panel.
+    ASSERT_TRUE(test::handledServerEvents());
+    ASSERT_TRUE(test::windowManagerHandled());
+    ASSERT_TRUE(cardPlace() && panelPlace());
+    EXPECT_LT(*cardPlace(), *panelPlace());
 }
 
 } // namespace
