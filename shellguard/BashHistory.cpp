@@ -46,7 +46,8 @@ void HistoryScanner::bash(std::string_view bytes, const EntrySink& sink) {
         const Line head = *current;
         const std::optional<double> stamp = stampOf(head);
         current = cursor.next();
-        entry.text.clear();
+        // The sink takes what it keeps; every field is set again below.
+        entry.text.clear(); // NOLINT(bugprone-use-after-move)
         if (!stamp) {
             LineText::appendText(entry.text, bytes.substr(head.content.start, head.content.size()));
             entry.bytes = head.whole;

@@ -84,7 +84,8 @@ void HistoryScanner::simple(std::string_view bytes, const LineTest& continues, c
         LineText::appendText(text, content);
         if (!content.empty() && line->whole.end < bytes.size() && continues(content)) continue;
         open = false;
-        if (decode) entry.text = decode(joined);
+        // The sink takes what it keeps; every field is set again here.
+        if (decode) entry.text = decode(joined); // NOLINT(bugprone-use-after-move)
         entry.bytes = {start, line->whole.end};
         if (entry.text.empty() && entry.bytes.size() < 2) continue;
         sink(std::move(entry));

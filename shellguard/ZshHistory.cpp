@@ -68,7 +68,8 @@ void HistoryScanner::zsh(std::string_view bytes, const EntrySink& sink) {
         const std::optional<ExtendedPrefix> prefix = extendedPrefix(whole);
         std::string_view command = whole.substr(prefix ? prefix->length : 0);
         if (command.find('\x83') != std::string_view::npos) command = plain = unmetafy(command);
-        entry.text.clear();
+        // The sink takes what it keeps; every field is set again here.
+        entry.text.clear(); // NOLINT(bugprone-use-after-move)
         LineText::appendText(entry.text, command);
         entry.bytes = {*start, line->whole.end};
         entry.date = prefix ? prefix->date : std::nullopt;
