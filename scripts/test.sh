@@ -71,6 +71,13 @@ step() {
 }
 declare -A pids
 failed=()
+# The lines ctest printed for each failed test, from its verdict to the next test.
+first_failures() {
+  sed 's/\x1b\[[0-9;]*m//g' "$1" |
+    awk '/\*\*\*(Failed|Timeout|Exception)/ { show = 1 }
+         show && /^ *Start [0-9]+:|^ *[0-9]+\/[0-9]+ Test +#|tests passed, / && !/\*\*\*/ { show = 0 }
+         show'
+}
 begin() {
   local name=$1
   printf '== %s (beside the rest; its log follows when it ends)\n' "$name"
@@ -85,6 +92,11 @@ finish() {
     if [ $status -eq 0 ]; then
       printf '== %s: passed; the end of its log:\n' "$name"
       tail -n 40 "$logs/$name.log"
+      # A test that passed only on its rerun still failed once: what it said then.
+      if grep -q '^passed only on a rerun' "$logs/$name.log"; then
+        printf '== %s: the first run of the tests that passed only on a rerun:\n' "$name"
+        first_failures "$logs/$name.log"
+      fi
     else
       printf '== %s: FAILED; its log:\n' "$name"
       sed 's/\x1b\[[0-9;]*m//g' "$logs/$name.log"
