@@ -34,10 +34,8 @@ std::string_view validText(std::string_view bytes, std::string& scratch) {
 }
 
 void appendText(std::string& text, std::string_view bytes) {
-    if (Unicode::isValidUTF8(bytes))
-        text.append(bytes);
-    else
-        text.append(Unicode::repairUTF8(bytes));
+    std::string repaired;
+    text.append(validText(bytes, repaired));
 }
 
 std::string_view trimSpacesAndTabs(std::string_view text) {
