@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdlib>
 #include <unistd.h>
 #include <utility>
 
@@ -11,14 +12,27 @@
 
 namespace mulvo::checker {
 
+namespace {
+// The shell hands over raw bytes: a key beside a stray byte still counts.
+std::string repaired(std::string text) {
+    if (!Unicode::isValidUTF8(text)) text = Unicode::repairUTF8(text);
+    return text;
+}
+} // namespace
+
 std::string textFromArguments(int argc, char** argv) {
     std::string text;
     for (int i = 1; i < argc; ++i) {
         if (i > 1) text += ' ';
         text += argv[i];
     }
-    if (!Unicode::isValidUTF8(text)) text = Unicode::repairUTF8(text);
-    return text;
+    return repaired(std::move(text));
+}
+
+std::optional<std::string> textFromEnvironment() {
+    const char* line = std::getenv(lineVariable);
+    if (line == nullptr) return std::nullopt;
+    return repaired(line);
 }
 
 namespace {
@@ -61,9 +75,7 @@ std::optional<std::string> textFromStandardInput() {
         std::array<char, 65536> rest{};
         for (std::optional<std::size_t> got; (got = readUpTo(rest.data(), rest.size())) && *got == rest.size();) {}
     }
-    // A hook pipes the shell's raw bytes: a key beside a stray byte still counts.
-    if (!Unicode::isValidUTF8(text)) text = Unicode::repairUTF8(text);
-    return text;
+    return repaired(std::move(text));
 }
 
 } // namespace mulvo::checker

@@ -9,6 +9,12 @@ namespace mulvo::checker {
 // invalid UTF-8 sequence replaced by U+FFFD (the shell hands over raw bytes).
 std::string textFromArguments(int argc, char** argv);
 
+// The line a hook hands over in `lineVariable`: unlike the arguments, the
+// environment is readable by no other user, and unlike a pipe it costs the
+// shell no fork. Repaired as the arguments are; none when the variable is unset.
+inline constexpr const char* lineVariable = "MULVO_LINE";
+std::optional<std::string> textFromEnvironment();
+
 // Standard input up to a little past what the scan looks at, repaired as the
 // arguments are; the rest is read and dropped. None when reading failed.
 std::optional<std::string> textFromStandardInput();

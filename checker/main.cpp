@@ -30,12 +30,20 @@ enum Status { secretFound = 0, noSecret = 1, noAnswer = 2 };
     std::_Exit(status);
 }
 
+// The hooks wait for the answer before the prompt comes back, so a checker
+// stuck on anything (input that never ends, a stalled disk) is ended by the
+// kernel's alarm: killed by a signal, it lets the command through.
+constexpr unsigned timeLimitSeconds = 3;
+
 } // namespace
 
 int main(int argc, char** argv) {
     using namespace mulvo;
+    ::alarm(timeLimitSeconds);
     std::string text;
-    if (argc > 1) {
+    if (std::optional<std::string> line = checker::textFromEnvironment()) {
+        text = std::move(*line);
+    } else if (argc > 1) {
         text = checker::textFromArguments(argc, argv);
     } else {
         std::optional<std::string> input = checker::textFromStandardInput();

@@ -29,13 +29,18 @@ __mulvo_last_entry() {
     __mulvo_line=$(HISTTIMEFORMAT= builtin history 1 2>/dev/null)
   fi
 }
-# Exit status 0 when the checker finds a secret in the command. A checker
-# that doesn't answer within 3 s is stopped and the line kept. The command goes
-# through a pipe, never the scratch file: it waits there for as long as the
-# checker runs.
+# Exit status 0 when the checker finds a secret in the command. The command
+# goes to the checker in its environment, which no other user can read, so the
+# checker's is the only fork; one too long for the environment goes through a
+# pipe. Never through the scratch file: it would wait there for as long as the
+# checker runs. The checker ends itself within 3 s.
 __mulvo_has_secret() {
   [ -x "$__mulvo_check" ] || return 1
-  builtin printf '%s' "$1" | timeout -k 1 3 "$__mulvo_check" >/dev/null 2>&1
+  if [ ${#1} -le 30000 ]; then
+    MULVO_LINE=$1 "$__mulvo_check" </dev/null >/dev/null 2>&1
+  else
+    builtin printf '%s' "$1" | "$__mulvo_check" >/dev/null 2>&1
+  fi
 }
 __mulvo_hist() {
   local __mulvo_status=$? __mulvo_line __mulvo_num __mulvo_cmd

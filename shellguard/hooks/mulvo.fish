@@ -4,8 +4,15 @@ set -g __mulvo_check @MULVO_CHECK@
 function __mulvo_has_secret
     test (string length -- "$argv[1]") -ge @MULVO_MIN_LENGTH@; or return 1
     test -x "$__mulvo_check"; or return 1
-    # A checker that doesn't answer within 3 s is stopped and the line kept.
-    printf '%s' "$argv[1]" | timeout -k 1 3 "$__mulvo_check" >/dev/null 2>&1
+    # The line goes to the checker in its environment, which no other user can
+    # read; one too long for the environment goes through a pipe. The checker
+    # ends itself within 3 s.
+    if test (string length -- "$argv[1]") -le 30000
+        set -lx MULVO_LINE $argv[1]
+        "$__mulvo_check" </dev/null >/dev/null 2>&1
+    else
+        printf '%s' "$argv[1]" | "$__mulvo_check" >/dev/null 2>&1
+    end
 end
 set -l __mulvo_major (string split -f1 . -- $version)
 if test "$__mulvo_major" -ge 4 2>/dev/null

@@ -39,8 +39,14 @@ $env.config.hooks.pre_prompt = ($env.config.hooks.pre_prompt? | default [] | app
     let line = ($env.__mulvo_line? | default [] | get 0? | default "")
     $env.__mulvo_line = []
     if ($line | str length) >= @MULVO_MIN_LENGTH@ and ($mulvo_check | path exists) {
-        # A checker that doesn't answer within 3 s is stopped and the line kept.
-        let r = (do { $line | ^timeout -k 1 3 $mulvo_check } | complete)
+        # The line goes to the checker in its environment, which no other user
+        # can read, with empty input rather than the terminal; one too long for
+        # the environment goes through a pipe. The checker ends itself within 3 s.
+        let r = if ($line | str length) <= 30000 {
+            do { with-env {MULVO_LINE: $line} { "" | ^$mulvo_check } } | complete
+        } else {
+            do { $line | ^$mulvo_check } | complete
+        }
         if $r.exit_code == 0 { $env.__mulvo_pending = ($env.__mulvo_pending | append $line) }
     }
     __mulvo_scrub

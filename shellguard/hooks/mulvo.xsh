@@ -9,9 +9,15 @@ def __mulvo_setup():
     def has_secret(line):
         if len(line) < @MULVO_MIN_LENGTH@ or not os.access(check, os.X_OK):
             return False
+        # The line goes to the checker in its environment, which no other user can
+        # read; one too long for the environment goes through a pipe.
         try:
-            return subprocess.run([check], input=line.encode("utf-8", "surrogateescape"), stdout=subprocess.DEVNULL,
-                                  stderr=subprocess.DEVNULL, timeout=3).returncode == 0
+            if len(line) <= 30000:
+                run = dict(env={**os.environ, "MULVO_LINE": line}, stdin=subprocess.DEVNULL)
+            else:
+                run = dict(input=line.encode("utf-8", "surrogateescape"))
+            return subprocess.run([check], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=3,
+                                  **run).returncode == 0
         except Exception:
             return False
 

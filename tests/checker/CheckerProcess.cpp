@@ -28,11 +28,13 @@ std::string readAll(std::FILE* file) {
     return text;
 }
 
-std::vector<std::string> childEnvironment(const std::optional<std::string>& rules) {
+std::vector<std::string> childEnvironment(const CheckerLaunch& launch) {
     std::vector<std::string> env;
     for (char** entry = environ; *entry; ++entry)
-        if (std::strncmp(*entry, "MULVO_RULES=", 12) != 0) env.emplace_back(*entry);
-    if (rules) env.push_back("MULVO_RULES=" + *rules);
+        if (std::strncmp(*entry, "MULVO_RULES=", 12) != 0 && std::strncmp(*entry, "MULVO_LINE=", 11) != 0)
+            env.emplace_back(*entry);
+    if (launch.rules) env.push_back("MULVO_RULES=" + *launch.rules);
+    if (launch.line) env.push_back("MULVO_LINE=" + *launch.line);
     return env;
 }
 
@@ -62,7 +64,7 @@ CheckerResult runChecker(const CheckerLaunch& launch) {
     // Everything the child needs is prepared before fork.
     std::vector<std::string> argStrings{launch.argv0.value_or(launch.program.string())};
     argStrings.insert(argStrings.end(), launch.args.begin(), launch.args.end());
-    std::vector<std::string> envStrings = childEnvironment(launch.rules);
+    std::vector<std::string> envStrings = childEnvironment(launch);
     std::vector<char*> argv = pointers(argStrings);
     std::vector<char*> envp = pointers(envStrings);
     std::string program = launch.program.string();
@@ -90,13 +92,15 @@ CheckerResult runChecker(const CheckerLaunch& launch) {
     ::close(input[0]);
     CheckerResult result;
     if (launch.input) result.inputTaken = writeAll(input[1], *launch.input);
-    ::close(input[1]);
+    if (!launch.inputNeverEnds) ::close(input[1]);
 
     int wstatus = 0;
     rusage usage{};
     while (::wait4(pid, &wstatus, 0, &usage) < 0 && errno == EINTR) {}
+    if (launch.inputNeverEnds) ::close(input[1]);
     result.maxRssKiB = usage.ru_maxrss;
     result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+    result.signal = WIFSIGNALED(wstatus) ? WTERMSIG(wstatus) : 0;
     result.out = readAll(out);
     result.err = readAll(err);
     std::fclose(out);

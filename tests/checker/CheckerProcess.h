@@ -13,6 +13,8 @@ struct CheckerLaunch {
     std::vector<std::string> args;    // after argv[0]
     std::optional<std::string> input; // standard input through a pipe; none = /dev/null
     std::filesystem::path inputFile;  // or standard input from this file
+    bool inputNeverEnds = false;      // the pipe stays open after the input: no end of file
+    std::optional<std::string> line;  // MULVO_LINE, as the hooks hand a line over; none = unset
     std::optional<std::string> rules; // MULVO_RULES; none = unset
     std::filesystem::path program = MULVO_CHECK_PATH;
     std::optional<std::string> argv0; // none = the program's path
@@ -21,6 +23,7 @@ struct CheckerLaunch {
 
 struct CheckerResult {
     int status = -1; // exit status, or -1 when the process did not exit normally
+    int signal = 0;  // the signal that ended it, if one did
     std::string out;
     std::string err;
     bool inputTaken = true; // every byte of the input reached the checker

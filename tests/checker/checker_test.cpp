@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -109,6 +111,44 @@ TEST_F(Checker, AnswersFromStandardInput) {
     EXPECT_EQ(answer(withInput(secretLine + "\n" + std::string(300000, 'x'))), (Answer{0, ""}));
     CheckerLaunch nothing = withArgs({});
     EXPECT_EQ(answer(nothing), (Answer{1, ""})); // standard input at /dev/null
+}
+
+// The hooks hand the line over in the environment; it is the whole text even
+// when arguments or standard input say otherwise.
+TEST_F(Checker, AnswersFromTheEnvironment) {
+    struct Case {
+        const char* what;
+        std::string line;
+        std::vector<std::string> args;
+        std::optional<std::string> input;
+        int status;
+    };
+    const Case cases[] = {
+        {"a secret", secretLine, {}, std::nullopt, 0},
+        {"a plain line", plainLine, {}, std::nullopt, 1},
+        {"empty", "", {}, std::nullopt, 1},
+        {"not UTF-8", "echo caf\xe9 " + secretValue, {}, std::nullopt, 0},
+        {"over plain arguments", secretLine, {plainLine}, std::nullopt, 0},
+        {"over a secret on standard input", plainLine, {}, secretLine, 1},
+        {"over a secret in the arguments", plainLine, {secretLine}, std::nullopt, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CheckerLaunch launch = withArgs(c.args);
+        launch.line = c.line;
+        launch.input = c.input;
+        EXPECT_EQ(answer(launch), (Answer{c.status, ""}));
+    }
+}
+
+// A run that cannot finish ends itself before the shell waiting on it is
+// stuck: killed by its alarm, it answers nothing and lets the command through.
+TEST_F(Checker, EndsItselfWhenItsInputNeverEnds) {
+    CheckerLaunch launch = withInput(secretLine);
+    launch.inputNeverEnds = true;
+    const CheckerResult result = runChecker(launch);
+    EXPECT_EQ(result.signal, SIGALRM);
+    EXPECT_EQ(result.out + result.err, "");
 }
 
 // A line far longer than the scan looks at is answered from its start, and

@@ -166,16 +166,23 @@ TEST_P(RealHooks, KeepKeysOutOfHistory) {
     std::vector<std::vector<std::string>> commands;
     const std::string key = runKey();
     if (c.checker == Checker::standIn) {
-        // Logs its argument count and the length of its input, then asks the real checker.
+        // Logs its argument count and the lengths of the line it was handed and
+        // of its input, then asks the real checker.
         installChecker("mulvo-check.real");
         test::writeFiles(hostile / "bin", {{"mulvo-check", "#!/bin/sh\n"
                                                            "cat >\"$0.in\"\n"
-                                                           "echo \"$# $(wc -c <\"$0.in\")\" >>\"$0.log\"\n"
+                                                           "echo \"$# ${#MULVO_LINE} $(wc -c <\"$0.in\")\" >>\"$0.log\"\n"
                                                            "exec \"$0.real\" <\"$0.in\"\n"}});
         fs::permissions(check, fs::perms::owner_all);
         commands = {{"echo 123456"}, {"echo 1234567"}};
     } else if (c.checker == Checker::hanging) {
-        test::writeFiles(hostile / "bin", {{"mulvo-check", "#!/bin/sh\nexec sleep 100000\n"}});
+        // The real checker, kept waiting for input that never ends: a pipe it
+        // holds open itself.
+        installChecker("mulvo-check.real");
+        ASSERT_EQ(::mkfifo((check.string() + ".fifo").c_str(), 0600), 0);
+        test::writeFiles(hostile / "bin", {{"mulvo-check", "#!/bin/sh\n"
+                                                           "unset MULVO_LINE\n"
+                                                           "exec \"$0.real\" 0<>\"$0.fifo\"\n"}});
         fs::permissions(check, fs::perms::owner_all);
         commands = {{"echo plain command one"}};
     } else {
@@ -200,11 +207,12 @@ TEST_P(RealHooks, KeepKeysOutOfHistory) {
     for (const fs::path& file : hooks.historyFiles(c.shell.shell))
         history += fs::is_directory(file) ? everything(file) : test::fileBytes(file);
     if (c.checker == Checker::standIn) {
-        EXPECT_EQ(test::fileBytes(log), "0 12\n") << "every call without arguments, only the longer command";
+        EXPECT_EQ(test::fileBytes(log), "0 12 0\n")
+            << "every call without arguments, the line in the environment, only the longer command";
         EXPECT_NE(history.find("echo 1234567"), std::string::npos) << history;
         return;
     }
-    // The prompt came back after the time limit, and the command ran and was kept.
+    // The prompt came back once the checker ended itself, and the command ran and was kept.
     if (c.checker == Checker::hanging) {
         EXPECT_NE(history.find("echo plain command one"), std::string::npos) << history;
         return;
@@ -215,6 +223,49 @@ TEST_P(RealHooks, KeepKeysOutOfHistory) {
         EXPECT_NE(history.find(key), std::string::npos) << "without a checker every command is kept";
     else
         EXPECT_EQ(everything(home).find(key), std::string::npos) << history;
+}
+
+// A line too long for the environment reaches the checker through a pipe. Too
+// long to type, it goes straight to the hook's own check in each shell.
+TEST(RealHookLongLines, ReachTheCheckerThroughAPipe) {
+    struct Case {
+        Shell shell;
+        std::vector<std::string> command; // HOOK: the script's path; prints SECRET-FOUND on a secret
+    };
+    const Case cases[] = {
+        {Shell::zsh, {"/usr/bin/zsh", "-f", "-i", "-c", "source HOOK; __mulvo_zshaddhistory \"$LINE\" || print SECRET-FOUND"}},
+        {Shell::bash, {"/bin/bash", "--norc", "-i", "-c", ". HOOK; __mulvo_has_secret \"$LINE\" && echo SECRET-FOUND"}},
+        {Shell::fish,
+         {"/usr/bin/fish", "--no-config", "-i", "-c", "source HOOK; __mulvo_has_secret \"$LINE\"; and echo SECRET-FOUND"}},
+        {Shell::nushell,
+         {MULVO_NU, "-n", "-c",
+          "source HOOK; $env.__mulvo_line = [$env.LINE]; do --env ($env.config.hooks.pre_prompt | last); "
+          "if ($env.__mulvo_pending | is-not-empty) { print SECRET-FOUND }"}},
+    };
+    test::TempFolder folder;
+    const fs::path home = folder.path() / "home";
+    const fs::path stage = mulvo::test::stagePath();
+    const fs::path check = folder.path() / "bin/mulvo-check";
+    fs::create_directories(folder.path() / "share/mulvo");
+    fs::create_directories(check.parent_path());
+    fs::copy_file(stage / "share/mulvo/rules.json", folder.path() / "share/mulvo/rules.json");
+    fs::copy_file(stage / "bin/mulvo-check", check);
+    const ShellHooks hooks(home, check.string());
+    const std::string padding(40000, 'x');
+    for (const Case& c : cases) {
+        const fs::path script = home / ("hook." + std::string(Shells::hookExtension(c.shell)));
+        test::writeFiles(home, {{script.filename().string(), hooks.snippet(c.shell)}});
+        std::vector<std::string> command = c.command;
+        command.back() = replaced(command.back(), "HOOK", script.string());
+        for (const bool secret : {true, false}) {
+            SCOPED_TRACE(command.front() + (secret ? ", a key" : ", no key"));
+            const std::string line = "echo " + (secret ? "GITHUB_TOKEN=" + runKey() : "plain") + " " + padding;
+            std::vector<std::string> run = {"LINE=" + line};
+            run.insert(run.end(), command.begin(), command.end());
+            const test::ProgramRun result = test::runBare(home, run);
+            EXPECT_EQ(result.output.find("SECRET-FOUND") != std::string::npos, secret) << result.output.substr(0, 2000);
+        }
+    }
 }
 
 std::string caseName(const testing::TestParamInfo<HookCase>& test) {
