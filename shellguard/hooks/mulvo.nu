@@ -40,10 +40,10 @@ $env.config.hooks.pre_prompt = ($env.config.hooks.pre_prompt? | default [] | app
     $env.__mulvo_line = []
     if ($line | str length) >= @MULVO_MIN_LENGTH@ and ($mulvo_check | path exists) {
         # The line goes to the checker in its environment, which no other user
-        # can read, with empty input rather than the terminal; one too long for
-        # the environment goes through a pipe. The checker ends itself within 3 s.
+        # can read; one too long for the environment goes through a pipe. The
+        # checker ends itself within 3 s.
         let r = if ($line | str length) <= 30000 {
-            do { with-env {MULVO_LINE: $line} { "" | ^$mulvo_check } } | complete
+            do { with-env {MULVO_LINE: $line} { ^$mulvo_check } } | complete
         } else {
             do { $line | ^$mulvo_check } | complete
         }

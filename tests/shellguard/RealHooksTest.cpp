@@ -167,12 +167,15 @@ TEST_P(RealHooks, KeepKeysOutOfHistory) {
     const std::string key = runKey();
     if (c.checker == Checker::standIn) {
         // Logs its argument count and the lengths of the line it was handed and
-        // of its input, then asks the real checker.
+        // of its input, then asks the real checker. Like the checker, it reads
+        // no input when handed a line: Nushell leaves it the terminal.
         installChecker("mulvo-check.real");
-        test::writeFiles(hostile / "bin", {{"mulvo-check", "#!/bin/sh\n"
-                                                           "cat >\"$0.in\"\n"
-                                                           "echo \"$# ${#MULVO_LINE} $(wc -c <\"$0.in\")\" >>\"$0.log\"\n"
-                                                           "exec \"$0.real\" <\"$0.in\"\n"}});
+        test::writeFiles(hostile / "bin",
+                         {{"mulvo-check", "#!/bin/sh\n"
+                                          "if [ -n \"${MULVO_LINE+set}\" ]; then : >\"$0.in\"\n"
+                                          "else cat >\"$0.in\"; fi\n"
+                                          "echo \"$# ${#MULVO_LINE} $(wc -c <\"$0.in\")\" >>\"$0.log\"\n"
+                                          "exec \"$0.real\" <\"$0.in\"\n"}});
         fs::permissions(check, fs::perms::owner_all);
         commands = {{"echo 123456"}, {"echo 1234567"}};
     } else if (c.checker == Checker::hanging) {
@@ -233,10 +236,12 @@ TEST(RealHookLongLines, ReachTheCheckerThroughAPipe) {
         std::vector<std::string> command; // HOOK: the script's path; prints SECRET-FOUND on a secret
     };
     const Case cases[] = {
-        {Shell::zsh, {"/usr/bin/zsh", "-f", "-i", "-c", "source HOOK; __mulvo_zshaddhistory \"$LINE\" || print SECRET-FOUND"}},
+        {Shell::zsh,
+         {"/usr/bin/zsh", "-f", "-i", "-c", "source HOOK; __mulvo_zshaddhistory \"$LINE\" || print SECRET-FOUND"}},
         {Shell::bash, {"/bin/bash", "--norc", "-i", "-c", ". HOOK; __mulvo_has_secret \"$LINE\" && echo SECRET-FOUND"}},
         {Shell::fish,
-         {"/usr/bin/fish", "--no-config", "-i", "-c", "source HOOK; __mulvo_has_secret \"$LINE\"; and echo SECRET-FOUND"}},
+         {"/usr/bin/fish", "--no-config", "-i", "-c",
+          "source HOOK; __mulvo_has_secret \"$LINE\"; and echo SECRET-FOUND"}},
         {Shell::nushell,
          {MULVO_NU, "-n", "-c",
           "source HOOK; $env.__mulvo_line = [$env.LINE]; do --env ($env.config.hooks.pre_prompt | last); "
