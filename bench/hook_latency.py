@@ -6,7 +6,8 @@ loaded and once without; the two take turns command by command, so that a busy
 machine slows both alike. Commands of 12 or more characters (which the hook
 hands to mulvo-check) and shorter ones (which it does not) are timed apart, from
 the Enter key to the next prompt after the command's own output. In the same run
-the checker alone is started by this driver with a line on its standard input.
+the checker alone is started by this driver, handed a line in its environment as
+the hooks hand it.
 
 Goals, in every shell: a long command gains at most the checker's own median
 plus 5 ms; a short one at most 1 ms (no fork at the prompt). The shells get a
@@ -125,23 +126,22 @@ class Terminal:
 
 
 def checker_alone(checker, count):
-    """Runs of the checker with a line on its standard input, as a hook starts it."""
+    """Runs of the checker handed a line in its environment, as a hook starts it."""
     times = []
-    line = b"printf 'x%sy\\n' 00042"
-    null = os.open(os.devnull, os.O_WRONLY)
+    line = "printf 'x%sy\\n' 00042"
+    null_in = os.open(os.devnull, os.O_RDONLY)
+    null_out = os.open(os.devnull, os.O_WRONLY)
     for _ in range(count):
-        read_end, write_end = os.pipe()
         began = time.perf_counter()
-        pid = os.posix_spawn(checker, [checker], {}, file_actions=[
-            (os.POSIX_SPAWN_DUP2, read_end, 0), (os.POSIX_SPAWN_DUP2, null, 1), (os.POSIX_SPAWN_DUP2, null, 2)])
-        os.close(read_end)
-        os.write(write_end, line)
-        os.close(write_end)
+        pid = os.posix_spawn(checker, [checker], {"MULVO_LINE": line}, file_actions=[
+            (os.POSIX_SPAWN_DUP2, null_in, 0), (os.POSIX_SPAWN_DUP2, null_out, 1),
+            (os.POSIX_SPAWN_DUP2, null_out, 2)])
         _, status = os.waitpid(pid, 0)
         times.append(time.perf_counter() - began)
         if os.waitstatus_to_exitcode(status) != 1:
             raise RuntimeError("the checker found a secret in a plain line")
-    os.close(null)
+    os.close(null_in)
+    os.close(null_out)
     return times
 
 
