@@ -122,7 +122,8 @@ private:
 class PrivateServer {
 public:
     explicit PrivateServer(const QStringList& options = {}) {
-        server_.start("Xvfb", QStringList{"-displayfd", "1", "-nolisten", "tcp"} + options);
+        // -noreset: a reset as one client leaves drops the connections still being set up.
+        server_.start("Xvfb", QStringList{"-displayfd", "1", "-nolisten", "tcp", "-noreset"} + options);
         if (waitUntil([&] { return server_.canReadLine(); })) display_ = ":" + QString::fromStdString(lineOf(server_));
     }
     ~PrivateServer() {
