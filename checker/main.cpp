@@ -32,14 +32,19 @@ enum Status { secretFound = 0, noSecret = 1, noAnswer = 2 };
 
 // The hooks wait for the answer before the prompt comes back, so a checker
 // stuck on anything (input that never ends, a stalled disk) is ended by the
-// kernel's alarm: killed by a signal, it lets the command through.
+// kernel's alarm: killed by a signal, it lets the command through. An alarm
+// set before exec is the caller's own limit and stands.
 constexpr unsigned timeLimitSeconds = 3;
+
+void limitTime() {
+    if (const unsigned callers = ::alarm(timeLimitSeconds); callers != 0) ::alarm(callers);
+}
 
 } // namespace
 
 int main(int argc, char** argv) {
     using namespace mulvo;
-    ::alarm(timeLimitSeconds);
+    limitTime();
     std::string text;
     if (std::optional<std::string> line = checker::textFromEnvironment()) {
         text = std::move(*line);

@@ -85,7 +85,7 @@ CheckerResult runChecker(const CheckerLaunch& launch) {
                                                   : ::open(inputFile.c_str(), O_RDONLY);
         if (::dup2(in, 0) < 0 || ::dup2(fileno(out), 1) < 0 || ::dup2(fileno(err), 2) < 0) ::_exit(125);
         if (!folder.empty() && ::chdir(folder.c_str()) != 0) ::_exit(126);
-        ::alarm(30); // kept across exec: a checker that hangs is ended and fails its test
+        ::alarm(launch.alarmSeconds); // kept across exec: a checker that hangs is ended and fails its test
         ::execve(program.c_str(), argv.data(), envp.data());
         ::_exit(127);
     }

@@ -19,6 +19,7 @@ struct CheckerLaunch {
     std::filesystem::path program = MULVO_CHECK_PATH;
     std::optional<std::string> argv0; // none = the program's path
     std::filesystem::path folder;     // current folder; empty = inherited
+    unsigned alarmSeconds = 30;       // a limit set before exec, which the checker keeps; 0 = its own
 };
 
 struct CheckerResult {

@@ -146,6 +146,7 @@ TEST_F(Checker, AnswersFromTheEnvironment) {
 TEST_F(Checker, EndsItselfWhenItsInputNeverEnds) {
     CheckerLaunch launch = withInput(secretLine);
     launch.inputNeverEnds = true;
+    launch.alarmSeconds = 0;
     const CheckerResult result = runChecker(launch);
     EXPECT_EQ(result.signal, SIGALRM);
     EXPECT_EQ(result.out + result.err, "");
