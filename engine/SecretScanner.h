@@ -12,6 +12,7 @@
 
 #include "engine/Builtins.h"
 #include "engine/KeywordAutomaton.h"
+#include "engine/MadeOnUse.h"
 #include "engine/Markers.h"
 #include "engine/MatchStarts.h"
 #include "engine/Pattern.h"
@@ -88,12 +89,14 @@ private:
 
     RuleTable rules_;
     KeywordAutomaton automaton_;
-    std::vector<LazyPattern> patterns_; // by rule number, each over its rule's regex
-    std::vector<MatchStarts> starts_;   // likewise
+    MadeOnUse<LazyPattern> patterns_; // by rule number, each over its rule's regex
+    MadeOnUse<MatchStarts> starts_;   // likewise
     // The markers the keyword walk finds (all, unless the rules use up the byte classes).
     MarkerBits findableMarkers_ = 0;
-    // By rule number, the walk's numbers of the rule's further keyword lists.
-    std::vector<std::vector<std::int32_t>> further_;
+    // The walk's numbers of the rules' further keyword lists, rule after rule;
+    // those of rule n start at furtherFrom_[n] and end where rule n + 1's start.
+    std::vector<std::int32_t> further_;
+    std::vector<std::uint32_t> furtherFrom_;
     std::size_t flagCount_ = 0; // rules, markers and further lists
 };
 
