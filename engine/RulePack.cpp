@@ -166,19 +166,21 @@ bool furtherLists(Reader in, std::size_t expected, CallableRef<void(std::span<co
 
 std::uint64_t fingerprint(std::string_view bytes) {
     // Four independent lanes of eight bytes, so that a whole rule file hashes at
-    // several bytes a cycle; then the lanes and the tail fold into one.
+    // several bytes a cycle; then the lanes and the tail fold into one. The lanes
+    // are plain locals: the checker hashes the rule file at every start.
     constexpr std::uint64_t multiplier = 0x9e3779b97f4a7c15;
-    std::array<std::uint64_t, 4> lanes{};
-    for (std::size_t lane = 0; lane < lanes.size(); ++lane) lanes[lane] = (bytes.size() + lane) * multiplier;
-    const auto mix = [&](std::uint64_t hash, std::uint64_t word) { return std::rotl(hash ^ word, 31) * multiplier; };
+    const auto mix = [](std::uint64_t hash, std::uint64_t word) { return std::rotl(hash ^ word, 31) * multiplier; };
+    const auto word = [&](std::size_t at) { return load<std::uint64_t>(bytes, at); };
+    std::uint64_t lane0 = bytes.size() * multiplier, lane1 = (bytes.size() + 1) * multiplier;
+    std::uint64_t lane2 = (bytes.size() + 2) * multiplier, lane3 = (bytes.size() + 3) * multiplier;
     std::size_t at = 0;
-    for (; at + sizeof lanes <= bytes.size(); at += sizeof lanes) {
-        std::array<std::uint64_t, 4> words;
-        std::memcpy(words.data(), bytes.data() + at, sizeof words);
-        for (std::size_t lane = 0; lane < lanes.size(); ++lane) lanes[lane] = mix(lanes[lane], words[lane]);
+    for (; at + 32 <= bytes.size(); at += 32) {
+        lane0 = mix(lane0, word(at));
+        lane1 = mix(lane1, word(at + 8));
+        lane2 = mix(lane2, word(at + 16));
+        lane3 = mix(lane3, word(at + 24));
     }
-    std::uint64_t hash = lanes[0];
-    for (std::size_t lane = 1; lane < lanes.size(); ++lane) hash = mix(hash, lanes[lane]);
+    std::uint64_t hash = mix(mix(mix(lane0, lane1), lane2), lane3);
     for (; at < bytes.size(); at += 8) {
         std::uint64_t tail = 0;
         std::memcpy(&tail, bytes.data() + at, std::min<std::size_t>(8, bytes.size() - at));
