@@ -45,16 +45,14 @@ constexpr std::size_t windowedFrom = 2048;
 SecretScanner::SecretScanner(std::vector<SecretRule> rules)
     : rules_(std::move(rules)),
       automaton_(automatonFor(rules_.all())),
-      patterns_(rules_.size()),
-      starts_(rules_.size()) {
+      searches_(rules_.size()) {
     prepare();
 }
 
 SecretScanner::SecretScanner(RulePack::Pack pack, std::shared_ptr<const void> keep)
     : rules_(pack.rules, std::move(keep)),
       automaton_(std::move(pack.automaton)),
-      patterns_(rules_.size()),
-      starts_(rules_.size()) {
+      searches_(rules_.size()) {
     prepare();
 }
 
@@ -202,11 +200,11 @@ bool isNextSetting(std::string_view text, std::size_t matchStart, TextRange rang
 
 void SecretScanner::runRule(std::size_t number, std::string_view cut, Found& found) const {
     const RulePack::Rule rule = rules_[number];
-    const Pattern* pattern = patterns_.at(number, rule.regex).get();
+    const RuleSearch& search = searches_.at(number, rule.regex);
+    const Pattern* pattern = search.pattern.get();
     if (!pattern) return;
     thread_local std::vector<TextRange> starts;
-    const bool windowed =
-        cut.size() >= windowedFrom && starts_.at(number, rule.regex).find(cut, starts, pattern->startBytes());
+    const bool windowed = cut.size() >= windowedFrom && search.starts.find(cut, starts, pattern->startBytes());
     if (windowed && starts.empty()) return;
     // A rejected value must not hide a secret after it: it may have run over a
     // separator into the next setting. The search then starts again at that

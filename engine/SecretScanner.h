@@ -89,8 +89,13 @@ private:
 
     RuleTable rules_;
     KeywordAutomaton automaton_;
-    MadeOnUse<LazyPattern> patterns_; // by rule number, each over its rule's regex
-    MadeOnUse<MatchStarts> starts_;   // likewise
+    // A rule's pattern and where its matches can start, both over its regex.
+    struct RuleSearch {
+        explicit RuleSearch(std::string_view regex) : pattern(regex), starts(regex) {}
+        LazyPattern pattern;
+        MatchStarts starts;
+    };
+    MadeOnUse<RuleSearch> searches_; // by rule number
     // The markers the keyword walk finds (all, unless the rules use up the byte classes).
     MarkerBits findableMarkers_ = 0;
     // The walk's numbers of the rules' further keyword lists, rule after rule;
