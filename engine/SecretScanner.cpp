@@ -58,6 +58,11 @@ SecretScanner::SecretScanner(RulePack::Pack pack, std::shared_ptr<const void> ke
 
 std::unique_ptr<SecretScanner> SecretScanner::fromPack(std::string_view pack, std::string_view json,
                                                        std::shared_ptr<const void> keep) {
+    return fromPack(pack, RulePack::Origin::of(json), std::move(keep));
+}
+
+std::unique_ptr<SecretScanner> SecretScanner::fromPack(std::string_view pack, RulePack::Origin json,
+                                                       std::shared_ptr<const void> keep) {
     std::optional<RulePack::Pack> opened = RulePack::Pack::open(pack, json);
     if (!opened) return nullptr;
     return std::unique_ptr<SecretScanner>(new SecretScanner(std::move(*opened), std::move(keep)));

@@ -59,6 +59,8 @@ public:
     // the pack's bytes.
     static std::unique_ptr<SecretScanner> fromPack(std::string_view pack, std::string_view json,
                                                    std::shared_ptr<const void> keep);
+    static std::unique_ptr<SecretScanner> fromPack(std::string_view pack, RulePack::Origin json,
+                                                   std::shared_ptr<const void> keep);
 
     std::vector<SecretMatch> scan(std::string_view text, std::ptrdiff_t limit = noLimit) const;
     std::optional<SecretMatch> firstSecret(std::string_view text) const;
