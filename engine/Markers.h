@@ -5,6 +5,8 @@
 #include <optional>
 #include <string_view>
 
+#include "engine/WordList.h"
+
 namespace mulvo {
 
 // The lower-case markers that gate the built-in detectors. The scanner's keyword
@@ -51,44 +53,11 @@ enum class TextMarker : std::uint8_t {
     slashP,
 };
 
-inline constexpr std::array<std::string_view, 38> markerTexts = {"/api/webhooks/",
-                                                                 ".",
-                                                                 "sentry",
-                                                                 "sbp_",
-                                                                 "sb_secret_",
-                                                                 "nfp_",
-                                                                 ":apa91b",
-                                                                 "whsec_",
-                                                                 "secret_",
-                                                                 "private key",
-                                                                 "putty-user-key-file",
-                                                                 "eyj",
-                                                                 "@",
-                                                                 "://",
-                                                                 "authorization",
-                                                                 "api-key",
-                                                                 "-token",
-                                                                 "subscription-key",
-                                                                 "key",
-                                                                 "secret",
-                                                                 "token",
-                                                                 "pass",
-                                                                 "pw",
-                                                                 "cred",
-                                                                 "-----begin",
-                                                                 "-----end",
-                                                                 "\"kty\"",
-                                                                 "<rsakeyvalue>",
-                                                                 "prv",
-                                                                 "nsec1",
-                                                                 "auth",
-                                                                 "variable",
-                                                                 "-u",
-                                                                 ":",
-                                                                 "-p",
-                                                                 "user",
-                                                                 " -a ",
-                                                                 "/p:"};
+inline constexpr auto markerTexts =
+    wordList("/api/webhooks/", ".", "sentry", "sbp_", "sb_secret_", "nfp_", ":apa91b", "whsec_", "secret_",
+             "private key", "putty-user-key-file", "eyj", "@", "://", "authorization", "api-key", "-token",
+             "subscription-key", "key", "secret", "token", "pass", "pw", "cred", "-----begin", "-----end", "\"kty\"",
+             "<rsakeyvalue>", "prv", "nsec1", "auth", "variable", "-u", ":", "-p", "user", " -a ", "/p:");
 
 constexpr std::string_view textOf(TextMarker marker) { return markerTexts[static_cast<std::size_t>(marker)]; }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/Unicode.h"
+#include "engine/WordList.h"
 
 namespace mulvo::Placeholder {
 namespace {
@@ -26,29 +27,21 @@ const std::unordered_set<std::string_view>& words() {
     return set;
 }
 
-constexpr std::array<std::string_view, 19> fragments{"xxxx",        "****",     "\u2022\u2022\u2022\u2022",
-                                                     "....",        "your",     "example",
-                                                     "placeholder", "redacted", "insert",
-                                                     "replace",     "changeme", "dummy",
-                                                     "<",           ">",        "{{",
-                                                     "}}",          "${",       "fake",
-                                                     "sample"};
+constexpr auto fragments =
+    wordList("xxxx", "****", "\u2022\u2022\u2022\u2022", "....", "your", "example", "placeholder", "redacted", "insert",
+             "replace", "changeme", "dummy", "<", ">", "{{", "}}", "${", "fake", "sample");
 
 // Published sample credentials of vendors' documentation that carry no marker
 // such as EXAMPLE: the storage emulator's well-known account key, Stripe's
 // documentation keys, GitHub's sample token. Base64 padding is left out.
 // Compared one by one: a comparison of lengths settles nearly every one.
-constexpr std::array<std::string_view, 4> knownSamples{
+constexpr auto knownSamples = wordList(
     "Eby8vdM02xNOcqFlqUwJPLlmEtlCDXJ1OUzFT50uSRZ6IFsuFq2UVErCz4I6tq/K1SZFPTOtr/KBHBeksoGMGw",
-    "sk_test_4eC39HqLyjWDarjtT1zdp7dc",
-    "pk_test_TYooMQauvdEDq54NiTphI7jx",
-    "ghp_16C7e42F292c6912E7710c838347Ae178B4a",
-};
+    "sk_test_4eC39HqLyjWDarjtT1zdp7dc", "pk_test_TYooMQauvdEDq54NiTphI7jx", "ghp_16C7e42F292c6912E7710c838347Ae178B4a");
 
 // Starts of values that name where a secret comes from instead of holding it.
-constexpr std::array<std::string_view, 13> references{
-    "ENC[",       "vault:",    "op://",         "env:", "file:",    "process.env.", "import.meta.env.",
-    "os.environ", "os.getenv", "System.getenv", "ENV[", "secrets.", "getenv("};
+constexpr auto references = wordList("ENC[", "vault:", "op://", "env:", "file:", "process.env.", "import.meta.env.",
+                                     "os.environ", "os.getenv", "System.getenv", "ENV[", "secrets.", "getenv(");
 
 // A YAML tag alone, such as `!secret` or `!vault`: the value follows elsewhere.
 bool isYamlTag(std::string_view value) {

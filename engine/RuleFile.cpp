@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <limits>
 
 #include <rapidjson/document.h>
@@ -159,14 +160,19 @@ std::vector<SecretRule> parseInPlace(char* bytes, std::size_t size) {
 }
 
 // A scanner over the pack beside `file` (rules.json: rules.pack), mapped and
-// read in place, when it was made from `json`; null when it is missing, stale
-// or damaged.
-std::unique_ptr<SecretScanner> fromPackBeside(std::filesystem::path file, std::string_view json) {
+// read in place, when it was made from the JSON `json` tells of; null when it
+// is missing, stale or damaged.
+std::unique_ptr<SecretScanner> fromPackBeside(std::filesystem::path file, RulePack::Origin json) {
     auto pack = std::make_shared<BoundedFile::Mapping>(
         BoundedFile::map(file.replace_extension(".pack"), 4 * SecretScanner::maxRuleFileBytes));
     if (!*pack) return nullptr;
     return SecretScanner::fromPack(pack->bytes(), json, pack);
 }
+
+// Pieces in which the JSON is fingerprinted: a few pages of stack, used over
+// and over. Mapping the whole file cost the checker a page table entry for
+// each of its pages, entered and torn down again at every start.
+constexpr std::size_t fingerprintPiece = 16384;
 
 } // namespace
 
@@ -176,13 +182,22 @@ std::vector<SecretRule> SecretScanner::parseRules(std::string_view json) {
 }
 
 std::unique_ptr<SecretScanner> SecretScanner::load(const std::filesystem::path& file) {
-    // Mapped, not read: with a good pack the JSON is only fingerprinted.
-    const BoundedFile::Mapping json = BoundedFile::map(file, SecretScanner::maxRuleFileBytes);
+    // With a good pack the JSON is only fingerprinted, as it is read.
+    RulePack::Fingerprint print;
+    std::uint64_t size = 0;
+    std::array<char, fingerprintPiece> piece;
+    const BoundedFile::Contents read =
+        BoundedFile::readThrough(file, maxRuleFileBytes, piece, [&](std::string_view bytes) {
+            print.add(bytes);
+            size += bytes.size();
+        });
+    if (!read) fail(file.string() + ": " + read.problem());
+    if (std::unique_ptr<SecretScanner> packed = fromPackBeside(file, {size, print.digest()})) return packed;
+    // Parsed in place. Read again: the file may have changed since.
+    BoundedFile::Contents json = BoundedFile::read(file, maxRuleFileBytes);
     if (!json) fail(file.string() + ": " + json.problem());
-    if (std::unique_ptr<SecretScanner> packed = fromPackBeside(file, json.bytes())) return packed;
-    std::string bytes(json.bytes()); // parsed in place
     try {
-        return std::make_unique<SecretScanner>(parseInPlace(bytes.data(), bytes.size()));
+        return std::make_unique<SecretScanner>(parseInPlace(json.bytes.data(), json.bytes.size()));
     } catch (const RuleFileError& error) {
         fail(file.string() + ": " + error.what());
     }

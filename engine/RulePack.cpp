@@ -14,7 +14,7 @@ namespace mulvo::RulePack {
 namespace {
 
 constexpr std::string_view magic = "mulvo-rules\n";
-constexpr std::uint32_t version = 2;
+constexpr std::uint32_t version = 3;
 
 class Writer {
 public:
@@ -164,27 +164,61 @@ bool furtherLists(Reader in, std::size_t expected, CallableRef<void(std::span<co
 
 } // namespace
 
-std::uint64_t fingerprint(std::string_view bytes) {
-    // Four independent lanes of eight bytes, so that a whole rule file hashes at
-    // several bytes a cycle; then the lanes and the tail fold into one.
-    constexpr std::uint64_t multiplier = 0x9e3779b97f4a7c15;
-    std::array<std::uint64_t, 4> lanes{};
-    for (std::size_t lane = 0; lane < lanes.size(); ++lane) lanes[lane] = (bytes.size() + lane) * multiplier;
-    const auto mix = [&](std::uint64_t hash, std::uint64_t word) { return std::rotl(hash ^ word, 31) * multiplier; };
-    std::size_t at = 0;
-    for (; at + sizeof lanes <= bytes.size(); at += sizeof lanes) {
-        std::array<std::uint64_t, 4> words;
-        std::memcpy(words.data(), bytes.data() + at, sizeof words);
-        for (std::size_t lane = 0; lane < lanes.size(); ++lane) lanes[lane] = mix(lanes[lane], words[lane]);
+namespace {
+std::uint64_t mix(std::uint64_t hash, std::uint64_t word) {
+    return std::rotl(hash ^ word, 31) * Fingerprint::multiplier;
+}
+} // namespace
+
+// Four independent lanes of eight bytes, so that a whole rule file hashes at
+// several bytes a cycle; then the lanes, the tail and the size fold into one.
+void Fingerprint::mixBlock(const char* bytes) {
+    const auto word = [&](std::size_t at) { return load<std::uint64_t>({bytes, block}, at); };
+    lanes_[0] = mix(lanes_[0], word(0));
+    lanes_[1] = mix(lanes_[1], word(8));
+    lanes_[2] = mix(lanes_[2], word(16));
+    lanes_[3] = mix(lanes_[3], word(24));
+}
+
+void Fingerprint::add(std::string_view bytes) {
+    size_ += bytes.size();
+    if (pendingSize_ > 0) {
+        const std::size_t taken = std::min(block - pendingSize_, bytes.size());
+        std::memcpy(pending_.data() + pendingSize_, bytes.data(), taken);
+        pendingSize_ += taken;
+        bytes.remove_prefix(taken);
+        if (pendingSize_ < block) return;
+        mixBlock(pending_.data());
+        pendingSize_ = 0;
     }
-    std::uint64_t hash = lanes[0];
-    for (std::size_t lane = 1; lane < lanes.size(); ++lane) hash = mix(hash, lanes[lane]);
-    for (; at < bytes.size(); at += 8) {
+    // Locals the compiler keeps in registers: the checker hashes the rule file at every start.
+    std::uint64_t lane0 = lanes_[0], lane1 = lanes_[1], lane2 = lanes_[2], lane3 = lanes_[3];
+    std::size_t at = 0;
+    for (; at + block <= bytes.size(); at += block) {
+        lane0 = mix(lane0, load<std::uint64_t>(bytes, at));
+        lane1 = mix(lane1, load<std::uint64_t>(bytes, at + 8));
+        lane2 = mix(lane2, load<std::uint64_t>(bytes, at + 16));
+        lane3 = mix(lane3, load<std::uint64_t>(bytes, at + 24));
+    }
+    lanes_ = {lane0, lane1, lane2, lane3};
+    pendingSize_ = bytes.size() - at;
+    std::memcpy(pending_.data(), bytes.data() + at, pendingSize_);
+}
+
+std::uint64_t Fingerprint::digest() const {
+    std::uint64_t hash = mix(mix(mix(mix(size_ * multiplier, lanes_[0]), lanes_[1]), lanes_[2]), lanes_[3]);
+    for (std::size_t at = 0; at < pendingSize_; at += 8) {
         std::uint64_t tail = 0;
-        std::memcpy(&tail, bytes.data() + at, std::min<std::size_t>(8, bytes.size() - at));
+        std::memcpy(&tail, pending_.data() + at, std::min<std::size_t>(8, pendingSize_ - at));
         hash = mix(hash, tail);
     }
     return hash ^ (hash >> 29);
+}
+
+std::uint64_t fingerprint(std::string_view bytes) {
+    Fingerprint print;
+    print.add(bytes);
+    return print.digest();
 }
 
 std::string encode(const std::vector<SecretRule>& rules, std::string_view json) {
@@ -231,11 +265,11 @@ std::string encode(const std::vector<SecretRule>& rules, std::string_view json) 
     return out;
 }
 
-std::optional<Pack> Pack::open(std::string_view bytes, std::string_view json) {
+std::optional<Pack> Pack::open(std::string_view bytes, Origin json) {
     if (bytes.size() < sizeof(Header)) return std::nullopt;
     const auto header = load<Header>(bytes);
     if (std::string_view(header.tag.data(), header.tag.size()) != magic || header.version != version ||
-        header.jsonSize != json.size() || header.jsonFingerprint != fingerprint(json) || header.zero != 0 ||
+        header.jsonSize != json.size || header.jsonFingerprint != json.fingerprint || header.zero != 0 ||
         header.recipe != recipe())
         return std::nullopt;
     const Section& automaton = header.automaton;

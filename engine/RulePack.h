@@ -1,4 +1,6 @@
 #pragma once
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -47,14 +49,49 @@ private:
     std::size_t count_ = 0;
 };
 
+// A fast 64-bit digest of bytes fed in pieces of any size, to tell a stale
+// pack. Not cryptographic: the pack is as trusted as the rule file, from the
+// same folder. Fed in pieces, a large file is read through one small buffer.
+class Fingerprint {
+public:
+    static constexpr std::uint64_t multiplier = 0x9e3779b97f4a7c15;
+
+    void add(std::string_view bytes);
+    std::uint64_t digest() const;
+
+private:
+    static constexpr std::size_t block = 32; // a word for each lane
+    void mixBlock(const char* bytes);
+
+    std::array<std::uint64_t, 4> lanes_{multiplier, 2 * multiplier, 3 * multiplier, 4 * multiplier};
+    std::array<char, block> pending_{}; // the start of a block not yet whole
+    std::size_t pendingSize_ = 0;
+    std::uint64_t size_ = 0;
+};
+
+// The digest of `bytes` in one piece.
+std::uint64_t fingerprint(std::string_view bytes);
+
+// What a pack records of the JSON it was made from.
+struct Origin {
+    std::uint64_t size = 0;
+    std::uint64_t fingerprint = 0;
+
+    static Origin of(std::string_view json) { return {json.size(), RulePack::fingerprint(json)}; }
+};
+
 struct Pack {
     Rules rules;
     KeywordAutomaton automaton; // a view into the pack
 
-    // The pack in `bytes` if it was made from exactly `json` by this format and
-    // holds together, else nothing (stale, truncated, another version, an
-    // offset out of range, or not a pack at all). `bytes` must outlive it.
-    static std::optional<Pack> open(std::string_view bytes, std::string_view json);
+    // The pack in `bytes` if it was made from exactly the JSON `json` tells
+    // of by this format and holds together, else nothing (stale, truncated,
+    // another version, an offset out of range, or not a pack at all). `bytes`
+    // must outlive it.
+    static std::optional<Pack> open(std::string_view bytes, Origin json);
+    static std::optional<Pack> open(std::string_view bytes, std::string_view json) {
+        return open(bytes, Origin::of(json));
+    }
 };
 
 // The pack of `rules`, decoded from `json`, with the automaton a scanner
@@ -63,9 +100,5 @@ std::string encode(const std::vector<SecretRule>& rules, std::string_view json);
 
 // The rules of `pack` as Pack::open takes them, copied out.
 std::optional<std::vector<SecretRule>> decode(std::string_view pack, std::string_view json);
-
-// A fast 64-bit digest of `bytes` to tell a stale pack. Not cryptographic: the
-// pack is as trusted as the rule file, from the same folder.
-std::uint64_t fingerprint(std::string_view bytes);
 
 } // namespace mulvo::RulePack

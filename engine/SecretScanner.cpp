@@ -35,15 +35,6 @@ KeywordAutomaton automatonFor(const std::vector<SecretRule>& rules) {
     return KeywordAutomaton(words, companions);
 }
 
-// Made in place from the regexes: neither a LazyPattern nor MatchStarts can move.
-template <typename Each>
-std::vector<Each> perRegex(const RuleTable& rules) {
-    std::vector<std::string_view> regexes;
-    regexes.reserve(rules.size());
-    for (std::size_t number = 0; number < rules.size(); ++number) regexes.emplace_back(rules[number].regex);
-    return std::vector<Each>(regexes.begin(), regexes.end());
-}
-
 // From this size on, a rule's pattern runs only where its matches can start.
 // Shorter texts (most are one line) are searched whole: finding the windows
 // would cost more than it saves.
@@ -54,20 +45,23 @@ constexpr std::size_t windowedFrom = 2048;
 SecretScanner::SecretScanner(std::vector<SecretRule> rules)
     : rules_(std::move(rules)),
       automaton_(automatonFor(rules_.all())),
-      patterns_(perRegex<LazyPattern>(rules_)),
-      starts_(perRegex<MatchStarts>(rules_)) {
+      searches_(rules_.size()) {
     prepare();
 }
 
 SecretScanner::SecretScanner(RulePack::Pack pack, std::shared_ptr<const void> keep)
     : rules_(pack.rules, std::move(keep)),
       automaton_(std::move(pack.automaton)),
-      patterns_(perRegex<LazyPattern>(rules_)),
-      starts_(perRegex<MatchStarts>(rules_)) {
+      searches_(rules_.size()) {
     prepare();
 }
 
 std::unique_ptr<SecretScanner> SecretScanner::fromPack(std::string_view pack, std::string_view json,
+                                                       std::shared_ptr<const void> keep) {
+    return fromPack(pack, RulePack::Origin::of(json), std::move(keep));
+}
+
+std::unique_ptr<SecretScanner> SecretScanner::fromPack(std::string_view pack, RulePack::Origin json,
                                                        std::shared_ptr<const void> keep) {
     std::optional<RulePack::Pack> opened = RulePack::Pack::open(pack, json);
     if (!opened) return nullptr;
@@ -80,21 +74,24 @@ void SecretScanner::prepare() {
     // A list the walk cannot fully look for, or one with an empty keyword, holds
     // for every text.
     auto next = static_cast<std::int32_t>(rules_.size() + MarkerSet::size);
-    further_.resize(rules_.size());
+    furtherFrom_.reserve(rules_.size() + 1);
     for (std::size_t number = 0; number < rules_.size(); ++number) {
+        furtherFrom_.push_back(static_cast<std::uint32_t>(further_.size()));
         rules_.forEachFurtherList(number, [&](std::span<const std::string_view> list) {
             const bool findable = std::all_of(list.begin(), list.end(), [this](std::string_view keyword) {
                 return !keyword.empty() && automaton_.canMatch(keyword);
             });
-            if (findable) further_[number].push_back(next);
+            if (findable) further_.push_back(next);
             ++next;
         });
     }
+    furtherFrom_.push_back(static_cast<std::uint32_t>(further_.size()));
     flagCount_ = static_cast<std::size_t>(next);
 }
 
 bool SecretScanner::furtherKeywordsHeld(std::size_t number, const std::vector<bool>& flags) const {
-    const std::vector<std::int32_t>& lists = further_[number];
+    const auto lists =
+        std::span(further_).subspan(furtherFrom_[number], furtherFrom_[number + 1] - furtherFrom_[number]);
     return std::all_of(lists.begin(), lists.end(),
                        [&](std::int32_t list) { return flags[static_cast<std::size_t>(list)]; });
 }
@@ -207,11 +204,12 @@ bool isNextSetting(std::string_view text, std::size_t matchStart, TextRange rang
 } // namespace
 
 void SecretScanner::runRule(std::size_t number, std::string_view cut, Found& found) const {
-    const Pattern* pattern = patterns_[number].get();
-    if (!pattern) return;
     const RulePack::Rule rule = rules_[number];
+    const RuleSearch& search = searches_.at(number, rule.regex);
+    const Pattern* pattern = search.pattern.get();
+    if (!pattern) return;
     thread_local std::vector<TextRange> starts;
-    const bool windowed = cut.size() >= windowedFrom && starts_[number].find(cut, starts, pattern->startBytes());
+    const bool windowed = cut.size() >= windowedFrom && search.starts.find(cut, starts, pattern->startBytes());
     if (windowed && starts.empty()) return;
     // A rejected value must not hide a secret after it: it may have run over a
     // separator into the next setting. The search then starts again at that

@@ -12,6 +12,7 @@
 
 #include "engine/Builtins.h"
 #include "engine/KeywordAutomaton.h"
+#include "engine/MadeOnUse.h"
 #include "engine/Markers.h"
 #include "engine/MatchStarts.h"
 #include "engine/Pattern.h"
@@ -58,6 +59,8 @@ public:
     // the pack's bytes.
     static std::unique_ptr<SecretScanner> fromPack(std::string_view pack, std::string_view json,
                                                    std::shared_ptr<const void> keep);
+    static std::unique_ptr<SecretScanner> fromPack(std::string_view pack, RulePack::Origin json,
+                                                   std::shared_ptr<const void> keep);
 
     std::vector<SecretMatch> scan(std::string_view text, std::ptrdiff_t limit = noLimit) const;
     std::optional<SecretMatch> firstSecret(std::string_view text) const;
@@ -88,12 +91,19 @@ private:
 
     RuleTable rules_;
     KeywordAutomaton automaton_;
-    std::vector<LazyPattern> patterns_; // by rule number, each over its rule's regex
-    std::vector<MatchStarts> starts_;   // likewise
+    // A rule's pattern and where its matches can start, both over its regex.
+    struct RuleSearch {
+        explicit RuleSearch(std::string_view regex) : pattern(regex), starts(regex) {}
+        LazyPattern pattern;
+        MatchStarts starts;
+    };
+    MadeOnUse<RuleSearch> searches_; // by rule number
     // The markers the keyword walk finds (all, unless the rules use up the byte classes).
     MarkerBits findableMarkers_ = 0;
-    // By rule number, the walk's numbers of the rule's further keyword lists.
-    std::vector<std::vector<std::int32_t>> further_;
+    // The walk's numbers of the rules' further keyword lists, rule after rule;
+    // those of rule n start at furtherFrom_[n] and end where rule n + 1's start.
+    std::vector<std::int32_t> further_;
+    std::vector<std::uint32_t> furtherFrom_;
     std::size_t flagCount_ = 0; // rules, markers and further lists
 };
 

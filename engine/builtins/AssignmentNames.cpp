@@ -4,27 +4,27 @@
 
 #include "base/Unicode.h"
 #include "engine/builtins/Detect.h"
+#include "engine/WordList.h"
 
 namespace mulvo::Builtins {
 namespace {
 
 // Words after the one that says what a name holds: API_KEY_PROD, DB_PASSWORD_OLD.
-constexpr std::array<std::string_view, 23> qualifiers = {
-    "base",       "value",     "b64",     "base64", "hex",  "raw",   "str",      "prod",
-    "production", "dev",       "staging", "stage",  "test", "live",  "local",    "main",
-    "primary",    "secondary", "old",     "new",    "enc",  "plain", "plaintext"};
-constexpr std::array<std::string_view, 6> passwordWords = {"password", "passwd", "pwd", "pass", "passphrase", "pw"};
-constexpr std::array<std::string_view, 2> secretWords = {"secret", "secrets"};
-constexpr std::array<std::string_view, 2> tokenWords = {"token", "tokens"};
-constexpr std::array<std::string_view, 3> credentialWords = {"credential", "credentials", "creds"};
-constexpr std::array<std::string_view, 14> apiKeyWords = {
-    "apikey",    "accesskey", "secretkey",  "privatekey", "masterkey", "signingkey", "encryptionkey",
-    "clientkey", "authkey",   "licensekey", "appkey",     "serverkey", "adminkey",   "writekey"};
+constexpr auto qualifiers =
+    wordList("base", "value", "b64", "base64", "hex", "raw", "str", "prod", "production", "dev", "staging", "stage",
+             "test", "live", "local", "main", "primary", "secondary", "old", "new", "enc", "plain", "plaintext");
+constexpr auto passwordWords = wordList("password", "passwd", "pwd", "pass", "passphrase", "pw");
+constexpr auto secretWords = wordList("secret", "secrets");
+constexpr auto tokenWords = wordList("token", "tokens");
+constexpr auto credentialWords = wordList("credential", "credentials", "creds");
+constexpr auto apiKeyWords =
+    wordList("apikey", "accesskey", "secretkey", "privatekey", "masterkey", "signingkey", "encryptionkey", "clientkey",
+             "authkey", "licensekey", "appkey", "serverkey", "adminkey", "writekey");
 // Words that end like a password name (dbpass, rootpass) and are none.
-constexpr std::array<std::string_view, 7> notPasswords = {"bypass",   "compass",   "surpass",  "trespass",
-                                                          "overpass", "underpass", "encompass"};
+constexpr auto notPasswords =
+    wordList("bypass", "compass", "surpass", "trespass", "overpass", "underpass", "encompass");
 // Publishable keys are meant to be seen.
-constexpr std::array<std::string_view, 3> publicWords = {"public", "publishable", "pub"};
+constexpr auto publicWords = wordList("public", "publishable", "pub");
 
 bool allNumeric(std::string_view word) {
     for (std::string_view character : Unicode::graphemes(word))

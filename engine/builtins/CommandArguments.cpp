@@ -7,6 +7,7 @@
 #include "engine/Builtins.h"
 #include "engine/ShellWords.h"
 #include "engine/builtins/Detect.h"
+#include "engine/WordList.h"
 
 namespace mulvo::Builtins {
 namespace {
@@ -21,40 +22,37 @@ constexpr std::array<TextMarker, 11> commandMarkers = {
     TextMarker::variable, TextMarker::dashP,  TextMarker::user,  TextMarker::dashA, TextMarker::slashP};
 
 // Words that run another command after their own options.
-constexpr std::array<std::string_view, 12> wrappers = {"sudo", "doas",  "env",  "exec", "nohup", "time",
-                                                       "nice", "xargs", "then", "do",   "!",     "command"};
+constexpr auto wrappers =
+    wordList("sudo", "doas", "env", "exec", "nohup", "time", "nice", "xargs", "then", "do", "!", "command");
 // Parts of a subcommand that stores what it is given: `secret set`, `create-secret`.
-constexpr std::array<std::string_view, 17> storedNouns = {
-    "secret", "secrets",  "variable",  "variables", "var",   "vars", "credential", "credentials", "cred",
-    "creds",  "password", "passwords", "passwd",    "token", "key",  "apikey",     "env"};
-constexpr std::array<std::string_view, 8> storingVerbs = {"set",    "put",   "add",   "create",
-                                                          "update", "store", "write", "insert"};
+constexpr auto storedNouns =
+    wordList("secret", "secrets", "variable", "variables", "var", "vars", "credential", "credentials", "cred", "creds",
+             "password", "passwords", "passwd", "token", "key", "apikey", "env");
+constexpr auto storingVerbs = wordList("set", "put", "add", "create", "update", "store", "write", "insert");
 // Parts of a command that sets an account's password: `add_user`, `change_password`, `user ... /add`.
-constexpr std::array<std::string_view, 5> accountNouns = {"user", "users", "password", "passwd", "account"};
-constexpr std::array<std::string_view, 7> accountVerbs = {"add", "create", "change", "set", "new", "reset", "update"};
+constexpr auto accountNouns = wordList("user", "users", "password", "passwd", "account");
+constexpr auto accountVerbs = wordList("add", "create", "change", "set", "new", "reset", "update");
 // Options that give a storing subcommand its value.
-constexpr std::array<std::string_view, 9> valueOptions = {
-    "value", "body", "data", "secret-string", "secret-value", "string", "text", "plaintext", "literal"};
+constexpr auto valueOptions =
+    wordList("value", "body", "data", "secret-string", "secret-value", "string", "text", "plaintext", "literal");
 // Options that name a user, so that -p beside them is a password and user:password after them a pair.
-constexpr std::array<std::string_view, 5> userOptions = {"user", "username", "login", "proxy-user", "http-user"};
-constexpr std::array<std::string_view, 6> pairOptions = {"auth",  "basic-auth", "credentials",
-                                                         "creds", "user-pass",  "userpass"};
+constexpr auto userOptions = wordList("user", "username", "login", "proxy-user", "http-user");
+constexpr auto pairOptions = wordList("auth", "basic-auth", "credentials", "creds", "user-pass", "userpass");
 // Inline passwords written with their scheme: `-passin pass:...`.
-constexpr std::array<std::string_view, 4> passwordSchemes = {"pass:", "password:", "pwd:", "pw:"};
+constexpr auto passwordSchemes = wordList("pass:", "password:", "pwd:", "pw:");
 // Schemes that say the text after them is the value itself, as options that
 // take a secret from several sources write it (`--secret literal:...`).
-constexpr std::array<std::string_view, 8> literalSchemes = {
-    "plain:", "plaintext:", "literal:", "text:", "value:", "raw:", "inline:", "string:"};
+constexpr auto literalSchemes =
+    wordList("plain:", "plaintext:", "literal:", "text:", "value:", "raw:", "inline:", "string:");
 // Windows-style options that name a user, so that /p: beside them is a password.
-constexpr std::array<std::string_view, 3> slashUserOptions = {"u", "user", "username"};
+constexpr auto slashUserOptions = wordList("u", "user", "username");
 // Names a storing subcommand is given beside its secret: their values are no secret.
-constexpr std::array<std::string_view, 16> plainNames = {"user",    "username", "login", "host",    "hostname", "port",
-                                                         "url",     "uri",      "name",  "id",      "region",   "email",
-                                                         "account", "database", "db",    "endpoint"};
+constexpr auto plainNames = wordList("user", "username", "login", "host", "hostname", "port", "url", "uri", "name",
+                                     "id", "region", "email", "account", "database", "db", "endpoint");
 // What a file a secret option takes ends with.
-constexpr std::array<std::string_view, 24> fileExtensions = {
-    "txt", "pem", "key", "json", "yaml", "yml", "toml", "ini", "conf", "cfg",  "env", "p12",
-    "pfx", "jks", "crt", "cer",  "der",  "asc", "gpg",  "pub", "ppk",  "kdbx", "xml", "keystore"};
+constexpr auto fileExtensions =
+    wordList("txt", "pem", "key", "json", "yaml", "yml", "toml", "ini", "conf", "cfg", "env", "p12", "pfx", "jks",
+             "crt", "cer", "der", "asc", "gpg", "pub", "ppk", "kdbx", "xml", "keystore");
 
 std::string_view at(std::string_view text, TextRange range) { return text.substr(range.start, range.size()); }
 
@@ -175,8 +173,8 @@ bool isSecretValue(std::string_view value, std::string_view name, bool quoted, s
 
 // Whether a name holds one of the words secretWord knows, in either case:
 // most words hold none, and this test is cheaper than splitting them.
-template <std::size_t N>
-bool holdsAnyOf(std::string_view name, const std::array<std::string_view, N>& parts) {
+template <class Words>
+bool holdsAnyOf(std::string_view name, const Words& parts) {
     char buffer[96];
     if (name.size() > sizeof buffer) return true;
     for (std::size_t i = 0; i < name.size(); ++i)
@@ -187,7 +185,7 @@ bool holdsAnyOf(std::string_view name, const std::array<std::string_view, N>& pa
 }
 
 bool mayNameSecret(std::string_view name) {
-    static constexpr std::array<std::string_view, 7> parts = {"key", "secret", "token", "pass", "pw", "cred", "auth"};
+    static constexpr auto parts = wordList("key", "secret", "token", "pass", "pw", "cred", "auth");
     return holdsAnyOf(name, parts);
 }
 
@@ -201,8 +199,8 @@ bool startsWithCaseless(std::string_view text, std::string_view lowerPrefix) {
 }
 
 // among() for a word in any case: compared in place, as most words differ in length.
-template <std::size_t N>
-bool amongCaseless(const std::array<std::string_view, N>& words, std::string_view word) {
+template <class Words>
+bool amongCaseless(const Words& words, std::string_view word) {
     return std::any_of(words.begin(), words.end(), [&](std::string_view lower) {
         return lower.size() == word.size() && startsWithCaseless(word, lower);
     });
@@ -351,10 +349,9 @@ private:
     // A noun and a verb among the program and the few words after it, as in
     // `secret set`, `create-secret` or `add_user`: the indices of the noun and
     // of the word that completes the pair.
-    template <std::size_t N, std::size_t V>
+    template <class Nouns, class Verbs>
     std::optional<std::pair<std::size_t, std::size_t>> subcommand(const std::vector<Word>& words, std::size_t program,
-                                                                  const std::array<std::string_view, N>& nouns,
-                                                                  const std::array<std::string_view, V>& verbs) const {
+                                                                  const Nouns& nouns, const Verbs& verbs) const {
         std::optional<std::size_t> noun;
         bool verb = false;
         const std::size_t last = std::min(words.size(), program + 6);

@@ -28,8 +28,8 @@ inline bool isAsciiDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 inline bool isAsciiUpper(unsigned char c) { return c >= 'A' && c <= 'Z'; }
 inline bool isAsciiLower(unsigned char c) { return c >= 'a' && c <= 'z'; }
 
-template <std::size_t N>
-bool among(const std::array<std::string_view, N>& words, std::string_view word) {
+template <class Words>
+bool among(const Words& words, std::string_view word) {
     return std::find(words.begin(), words.end(), word) != words.end();
 }
 

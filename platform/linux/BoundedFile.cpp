@@ -242,4 +242,25 @@ Contents readInPieces(const std::filesystem::path& file, std::size_t cap, std::s
     return {};
 }
 
+Contents readThrough(const std::filesystem::path& file, std::size_t cap, std::span<char> buffer,
+                     const std::function<void(std::string_view bytes)>& take) {
+    Contents refused;
+    std::size_t size = 0;
+    const FileDescriptor fd(openBounded(file, cap, refused, size));
+    if (fd.get() < 0) return refused;
+    if (buffer.empty()) return failed(Failure::unreadable, EINVAL);
+    std::size_t total = 0;
+    for (;;) {
+        const ssize_t n = ::read(fd.get(), buffer.data(), buffer.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return failed(Failure::unreadable, errno);
+        }
+        if (n == 0) return {};
+        total += static_cast<std::size_t>(n);
+        if (total > cap) return failed(Failure::tooLarge);
+        take({buffer.data(), static_cast<std::size_t>(n)});
+    }
+}
+
 } // namespace mulvo::BoundedFile

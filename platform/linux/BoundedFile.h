@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -95,5 +96,13 @@ Mapping copy(const std::filesystem::path& file, std::size_t cap);
 // them all. Opened and refused as read() is; what `take` throws passes through.
 using Take = std::function<std::size_t(std::string_view bytes, bool last)>;
 Contents readInPieces(const std::filesystem::path& file, std::size_t cap, std::size_t piece, const Take& take);
+
+// Reads a regular file of at most `cap` bytes from start to end into the
+// caller's `buffer` (not empty), over and over, handing each piece to `take`
+// as it comes: a pass that touches no memory but the buffer, which may lie on
+// the caller's stack. Opened and refused as read() is; the pieces handed over
+// before a refusal (a file that grew past the cap) count for nothing.
+Contents readThrough(const std::filesystem::path& file, std::size_t cap, std::span<char> buffer,
+                     const std::function<void(std::string_view bytes)>& take);
 
 } // namespace mulvo::BoundedFile

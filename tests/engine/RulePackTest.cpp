@@ -36,6 +36,20 @@ TEST(RulePack, GivesBackTheRulesOfTheShippedFile) {
     EXPECT_EQ(RulePack::decode(RulePack::encode(small, json), json), small); // negative group, no entropy, empty lists
 }
 
+TEST(RulePack, FingerprintIsTheSameFedInAnyPieces) {
+    std::string text;
+    for (std::size_t i = 0; i < 300; ++i) text += static_cast<char>(i * 7 % 251);
+    const std::uint64_t whole = RulePack::fingerprint(text);
+    for (const std::size_t piece : {1, 5, 31, 32, 33, 64, 100, 299}) {
+        RulePack::Fingerprint print;
+        for (std::size_t at = 0; at < text.size(); at += piece) print.add(std::string_view(text).substr(at, piece));
+        EXPECT_EQ(print.digest(), whole) << "pieces of " << piece;
+    }
+    // The tail is padded with zeroes: the size tells a zero byte more.
+    EXPECT_NE(RulePack::fingerprint(text + '\0'), whole);
+    EXPECT_NE(RulePack::fingerprint(""), RulePack::fingerprint(std::string(1, '\0')));
+}
+
 TEST(RulePack, RefusesAStaleOrDamagedPack) {
     const std::string pack = RulePack::encode(SecretScanner::parseRules(json), json);
     std::string edited = json;

@@ -1,3 +1,4 @@
+#include <array>
 #include <cstdint>
 #include <fstream>
 #include <sys/stat.h>
@@ -40,6 +41,9 @@ TEST(BoundedFileTest, RefusesAtOnceWhatIsNoSmallRegularFile) {
         EXPECT_FALSE(copy);
         EXPECT_EQ(copy.failure, failure);
         EXPECT_TRUE(copy.bytes().empty());
+        std::array<char, 64> piece;
+        const BoundedFile::Contents through = BoundedFile::readThrough(file, 1000, piece, [](std::string_view) {});
+        EXPECT_EQ(through.failure, failure);
         if (file == "/proc/self/maps") continue; // maps as empty: a mapping takes the size the file reports
         const BoundedFile::Mapping mapping = BoundedFile::map(file, 1000);
         EXPECT_FALSE(mapping);
@@ -54,7 +58,8 @@ TEST(BoundedFileTest, ReadsAndMapsFilesUpToTheCap) {
     for (const std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{999}, std::size_t{1000}}) {
         SCOPED_TRACE(size);
         const auto file = folder.path() / "data";
-        const std::string data(size, 'x');
+        std::string data;
+        for (std::size_t i = 0; i < size; ++i) data += static_cast<char>('a' + i % 26);
         std::ofstream(file, std::ios::binary) << data;
         const BoundedFile::Contents contents = BoundedFile::read(file, 1000, 64);
         ASSERT_TRUE(contents) << contents.problem();
@@ -69,6 +74,11 @@ TEST(BoundedFileTest, ReadsAndMapsFilesUpToTheCap) {
         BoundedFile::Mapping copy = BoundedFile::copy(file, 1000);
         ASSERT_TRUE(copy) << copy.problem();
         EXPECT_EQ(BoundedFile::Mapping(std::move(copy)).bytes(), data);
+        // Through a buffer smaller than the file, in order.
+        std::array<char, 64> piece;
+        std::string through;
+        ASSERT_TRUE(BoundedFile::readThrough(file, 1000, piece, [&](std::string_view bytes) { through += bytes; }));
+        EXPECT_EQ(through, data);
     }
     // A file without a size of its own is read whole when it fits, the copy's
     // memory growing as it is read.
