@@ -250,6 +250,10 @@ void Pattern::walk(std::string_view subject, std::size_t from, std::size_t to, c
     });
     const pcre2_code* code = impl.whole.get(jit);
     const pcre2_code* rest = impl.rest.get(jit);
+    // Before the JIT code the stops may still be worked out on another thread:
+    // none are known, and the run may reach back its whole length.
+    static constexpr std::array<bool, 128> noStops{};
+    const std::array<bool, 128>& runStops = jit ? impl.runStops : noStops;
     const auto* bytes = reinterpret_cast<PCRE2_SPTR>(bounded.data());
     // PCRE2 checks the UTF-8 from the start offset on; once checked, later calls skip it.
     std::uint32_t checkFlag = insideCheckedText(bounded) ? PCRE2_NO_UTF_CHECK : 0;
@@ -278,7 +282,7 @@ void Pattern::walk(std::string_view subject, std::size_t from, std::size_t to, c
             if (found > 0) {
                 const std::size_t restStart = pcre2_get_ovector_pointer(data)[0];
                 searchFrom = runStart(bounded, Unicode::charactersBefore(bounded, restStart, impl.reach, offset),
-                                      restStart, impl.runStops);
+                                      restStart, runStops);
             }
         }
         // Set before every match: a handler's own walks share the context.

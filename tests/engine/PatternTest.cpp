@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "engine/Pattern.h"
 
 using mulvo::Pattern;
@@ -86,6 +89,31 @@ TEST(Pattern, CatastrophicBacktrackingHitsTheLimitAndCountsAsNoMatch) {
     }
     // The same pattern still works where it can.
     EXPECT_EQ(wholeMatches(*compiled("(a+)+$"), "aaa").size(), 1u);
+}
+
+// A first walk over a short text runs the interpreter while a long walk on
+// another thread builds the JIT code. The flag between them orders the walks
+// in time but not in memory, so a thread sanitizer sees any state they share
+// without a lock.
+TEST(Pattern, AFirstShortWalkAndALongWalkOnAnotherThreadAgree) {
+    const auto pattern = compiled("[\\w.-]{0,20}token_[0-9]{4}");
+    const std::string shortText = "say my.key-token_1234 now";
+    const std::string longText = std::string(5000, ' ') + shortText;
+    std::atomic<bool> firstDone{false};
+    std::vector<TextRange> first;
+    std::vector<TextRange> second;
+    std::thread shortWalk([&] {
+        first = wholeMatches(*pattern, shortText);
+        firstDone.store(true, std::memory_order_relaxed);
+    });
+    std::thread longWalk([&] {
+        while (!firstDone.load(std::memory_order_relaxed)) std::this_thread::yield();
+        second = wholeMatches(*pattern, longText);
+    });
+    shortWalk.join();
+    longWalk.join();
+    EXPECT_EQ(first, (std::vector<TextRange>{{4, 21}}));
+    EXPECT_EQ(second, (std::vector<TextRange>{{5004, 5021}}));
 }
 
 TEST(Pattern, FirstWalkInterpretedAndLaterWalksAgree) {
