@@ -23,6 +23,31 @@ trap 'rm -rf "$work"' EXIT
 printf 'int main(void) { return 0; }\n' > "$work/nothing.c"
 cc -O2 -o "$work/nothing" "$work/nothing.c"
 cc -O2 -static -o "$work/static" "$work/nothing.c"
+# A process's peak memory starts at its parent's, and exec keeps it: the peak is
+# read through a launcher far smaller than the checker, not from this script.
+cat > "$work/peak.c" <<'C'
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+int main(int argc, char** argv) {
+    if (argc < 2) return 2;
+    pid_t pid = fork();
+    if (pid == 0) {
+        int null = open("/dev/null", O_RDWR);
+        dup2(null, 0), dup2(null, 1), dup2(null, 2);
+        execv(argv[1], argv + 1);
+        _exit(127);
+    }
+    int status;
+    struct rusage usage;
+    if (pid < 0 || wait4(pid, &status, 0, &usage) < 0) return 1;
+    printf("%ld\n", usage.ru_maxrss);
+    return 0;
+}
+C
+cc -O2 -static -o "$work/peak" "$work/peak.c"
 
 plain='git commit -m "Fix the parser for nested lists" --author "Ana Lima <ana@example.org>"'
 secret='curl -H "Authorization: Bearer ghp_R8hZk2Lq9Vd4Xw7Nc3Tb6Ym1Pj5Sf0Ga2Eu8" https://api.example.org/user'
@@ -39,10 +64,11 @@ for each in "${checkers[@]}"; do
   [ "$plain_status" = 1 ] && [ "$secret_status" = 0 ] || { echo "wrong answers" >&2; exit 1; }
 done
 
-python3 - "$work/nothing" "$work/static" "$checker" "$plain" "$secret" "$pairs" "$baseline" <<'PY'
-import os, statistics, sys, time
+python3 - "$work/nothing" "$work/static" "$checker" "$plain" "$secret" "$pairs" "$baseline" "$work/peak" <<'PY'
+import os, statistics, subprocess, sys, time
 
-nothing, static, checker, plain, secret, pairs, baseline = sys.argv[1:6] + [int(sys.argv[6]), sys.argv[7]]
+nothing, static, checker, plain, secret, pairs, baseline, launcher = (
+    sys.argv[1:6] + [int(sys.argv[6])] + sys.argv[7:9])
 commands = {"nothing": [nothing], "static": [static], "plain": [checker, plain], "secret": [checker, secret]}
 if baseline:
     commands.update({"plain before": [baseline, plain], "secret before": [baseline, secret]})
@@ -54,7 +80,11 @@ def run(argv):
                                                           (os.POSIX_SPAWN_DUP2, null, 1),
                                                           (os.POSIX_SPAWN_DUP2, null, 2)])
     _, _, usage = os.wait4(pid, 0)
-    return time.perf_counter() - start, usage.ru_utime + usage.ru_stime, usage.ru_minflt, usage.ru_maxrss
+    return time.perf_counter() - start, usage.ru_utime + usage.ru_stime, usage.ru_minflt
+
+def peak_kib(argv):
+    return statistics.median(int(subprocess.run([launcher] + argv, env={}, capture_output=True, check=True).stdout)
+                             for _ in range(20))
 
 def measure(names, n):
     # Rounds of the floor and each checker, turning which goes first; a warm-up first.
@@ -83,7 +113,7 @@ for line in ("plain", "secret"):
         print(f"{name:14} {wall*1e3:7.3f}ms {floor*1e3:7.3f}ms {paired:5.2f}x {static_floor*1e3:7.3f}ms"
               f" {paired_static:5.2f}x {cpu*1e3:7.3f}ms"
               f" {cpu / cpu_floor if cpu_floor else float('nan'):8.2f}x {med(s[name], 2):7.0f}"
-              f" {med(s['nothing'], 2):6.0f} {med(s['static'], 2):6.0f} {med(s[name], 3) / 1024:8.2f}")
+              f" {med(s['nothing'], 2):6.0f} {med(s['static'], 2):6.0f} {peak_kib(commands[name]) / 1024:8.2f}")
     if baseline:
         gain = statistics.median(b[0] / a[0] for a, b in zip(s[line], s[line + " before"]))
         print(f"{'':14} before/after, paired: {gain:.2f}x")
