@@ -47,6 +47,19 @@ void FloatingPanel::prepare() {
     FloatingWindow::showOnAllWorkspaces(native);
 }
 
+void FloatingPanel::showUnseen() {
+    prepare();
+    setAttribute(Qt::WA_DontShowOnScreen);
+    show();
+    // Layouts and scroll bars settle on posted events: delivered now, so that
+    // the panel is drawn as it will be shown.
+    for (QWidget* widget : findChildren<QWidget*>()) QCoreApplication::sendPostedEvents(widget);
+    QCoreApplication::sendPostedEvents(this);
+    repaint();
+    hide();
+    setAttribute(Qt::WA_DontShowOnScreen, false);
+}
+
 void FloatingPanel::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (composited_) return;

@@ -42,6 +42,10 @@ public:
     // Readies the native window once, before its first map; present() does
     // it when nobody did before.
     void prepare();
+    // Goes through one showing that maps nothing: styles, layouts and show
+    // handlers run and the content is painted into the window's own backing
+    // store, so that the first real showing costs no more than the next ones.
+    void showUnseen();
 
     // Shows the panel at once, without activating anything, and stacks the
     // shown panels by their levels.

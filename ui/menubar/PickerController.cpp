@@ -40,10 +40,11 @@ QWidget* PickerController::window() const { return panel_.get(); }
 void PickerController::prepare() {
     if (panel_) return;
     make();
-    panel_->prepare();
-    // Drawn once off screen: styles, fonts and glyphs are loaded and the
-    // layout is settled before the shortcut is ever pressed.
-    (void)panel_->grab();
+    // In the state an opening starts from, so that the opened row, its fonts
+    // and glyphs are made and drawn too.
+    model_->reset();
+    place();
+    panel_->showUnseen();
 }
 
 void PickerController::toggle() {

@@ -85,13 +85,17 @@ void PickerModel::setQuery(std::string query) {
     Q_EMIT listedChanged();
 }
 
-void PickerModel::open() {
+void PickerModel::reset() {
     setQuery({});
     place_ = 0;
     relist(false);
     setSelected(listed_.empty() ? std::nullopt : std::optional(listed_.front()->id));
-    ++opened_;
     Q_EMIT listedChanged();
+}
+
+void PickerModel::open() {
+    reset();
+    ++opened_;
     Q_EMIT openedChanged();
 }
 

@@ -48,7 +48,9 @@ public:
     std::optional<std::size_t> selectedIndex();
     const Clip* selectedClip();
 
-    // An opening: an empty query, the first result selected, opened() one up.
+    // An empty query with the first result selected, as an opening leaves it.
+    void reset();
+    // An opening: reset(), and opened() one up.
     void open();
     void select(const Uuid& id);
     // The neighbour of the selected clip, staying at either end; the first

@@ -5,12 +5,16 @@
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPointer>
 #include <QWidget>
 
 #include "PickerFixture.h"
 #include "platform/Pasteboard.h"
 #include "support/FakeActiveWindowWatch.h"
 #include "support/FakePointerWatch.h"
+#include "ui/menubar/OpenRow.h"
+#include "ui/menubar/PickerList.h"
 #include "watch/Preferences.h"
 
 namespace mulvo::test {
@@ -168,6 +172,39 @@ TEST_F(PickerControllerTest, OpeningTwiceStillActsOncePerKey) {
     EXPECT_EQ(clipboard(), "Note 2");
     EXPECT_EQ(synthesis.journal, std::vector<std::string>{"Ctrl+55"});
     EXPECT_FALSE(picker_->isOpen());
+}
+
+TEST_F(PickerControllerTest, PreparedUnseenTheFirstOpeningUsesTheRowMadeAheadUnlessTheHistoryMoved) {
+    notes(3);
+    picker_->prepare();
+    ASSERT_NE(picker_->window(), nullptr);
+    EXPECT_FALSE(picker_->isOpen());
+    EXPECT_FALSE(picker_->window()->isVisible());
+    EXPECT_FALSE(picker_->window()->testAttribute(Qt::WA_DontShowOnScreen));
+    EXPECT_EQ(picker_->model().opened(), 0);
+    const auto* list = picker_->window()->findChild<PickerList*>();
+    const QPointer<OpenRow> ahead = list->openRow();
+    ASSERT_NE(ahead, nullptr);
+    EXPECT_EQ(ahead->clip().title(), "Note 1");
+
+    // Nothing changed: the first opening shows what was made ahead.
+    picker_->open();
+    EXPECT_TRUE(picker_->window()->isVisible());
+    EXPECT_EQ(list->openRow(), ahead.data());
+    EXPECT_EQ(picker_->model().opened(), 1);
+    picker_->close();
+
+    // A copy made after the preparing is the one the first opening shows.
+    PickerController fresh(app->clipParts(),
+                           {paster, shortcutGrab, pointer, windows, workspace, entries, scheme, clock, thumbnails});
+    fresh.prepare();
+    fill({text("Newer")});
+    fresh.open();
+    const auto* freshList = fresh.window()->findChild<PickerList*>();
+    ASSERT_NE(freshList->openRow(), nullptr);
+    EXPECT_EQ(freshList->openRow()->clip().title(), "Newer");
+    EXPECT_EQ(fresh.model().selectedClip()->title(), "Newer");
+    EXPECT_EQ(fresh.window()->findChild<QLineEdit*>("search")->text(), "");
 }
 
 TEST_F(PickerControllerTest, PastesOnlyIntoTheWindowItOpenedOver) {

@@ -63,6 +63,38 @@ TEST_F(KeyPanelSessionTest, FloatsOnEveryWorkspaceAboveTheOthersAsAUtilityWindow
     }
 }
 
+TEST_F(KeyPanelSessionTest, ShownUnseenItMapsNothingAndTakesNoKeysThenShowsAsEver) {
+    const auto window = static_cast<xcb_window_t>(panel.winId());
+    const std::uint32_t events = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_change_window_attributes(x.get(), window, XCB_CW_EVENT_MASK, &events);
+    const auto mapped = [&] {
+        std::free(xcb_get_input_focus_reply(x.get(), xcb_get_input_focus(x.get()), nullptr));
+        bool seen = false;
+        while (xcb_generic_event_t* event = xcb_poll_for_event(x.get())) {
+            seen = seen || (event->response_type & 0x7F) == XCB_MAP_NOTIFY;
+            std::free(event);
+        }
+        return seen;
+    };
+    ASSERT_FALSE(mapped());
+    QSignalSpy resigned(&panel, &KeyPanel::resignedKey);
+
+    panel.showUnseen();
+    ASSERT_TRUE(test::windowManagerHandled());
+    EXPECT_FALSE(mapped());
+    EXPECT_FALSE(panel.isVisible());
+    EXPECT_FALSE(panel.hasKeys());
+    EXPECT_EQ(resigned.size(), 0);
+    EXPECT_TRUE(terminal.active());
+    EXPECT_TRUE(terminal.focused());
+
+    panel.present();
+    ASSERT_TRUE(waitUntil([&] { return panel.hasKeys(); }));
+    EXPECT_TRUE(mapped());
+    EXPECT_EQ(runOutside("xdotool", {"search", "--onlyvisible", "--name", "^Mulvo test panel$"}),
+              std::to_string(panel.winId()) + "\n");
+}
+
 TEST_F(KeyPanelSessionTest, TakesTypedKeysWhileTheTerminalStaysActive) {
     panel.present();
     ASSERT_TRUE(waitUntil([&] { return panel.hasKeys(); }));
