@@ -55,36 +55,36 @@ std::string_view trimSpacesAndTabs(std::string_view text) {
 
 namespace {
 
-// The value of the eight bytes at `bytes` when all are ASCII digits, else
-// nothing: all eight tested and read at once, in a 64-bit word.
-std::optional<std::uint64_t> eightDigits(const char* bytes) {
+// Whether the eight bytes at `bytes` are all ASCII digits, tested and read
+// at once in a 64-bit word; their value into `value`.
+bool eightDigits(const char* bytes, std::uint64_t& value) {
     std::uint64_t word = 0;
     std::memcpy(&word, bytes, sizeof word);
     if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
     // 0x30..0x39 in each byte: the high nibble 3, and 3 still once 6 is added.
     if (((word & 0xF0F0F0F0F0F0F0F0U) | (((word + 0x0606060606060606U) & 0xF0F0F0F0F0F0F0F0U) >> 4)) !=
         0x3333333333333333U)
-        return std::nullopt;
+        return false;
     // Pairs of digits, then fours, then the eight, each step one multiplication.
     word = ((word & 0x0F0F0F0F0F0F0F0FU) * 2561) >> 8;
     word = ((word & 0x00FF00FF00FF00FFU) * 6553601) >> 16;
-    return ((word & 0x0000FFFF0000FFFFU) * 42949672960001) >> 32;
+    value = ((word & 0x0000FFFF0000FFFFU) * 42949672960001) >> 32;
+    return true;
 }
 
-// Exact up to 15 digits; nothing when a byte is no digit.
-std::optional<double> shortDigitsValue(std::string_view text) {
-    std::uint64_t whole = 0;
+// Whether `text`, of at most 15 bytes, is all digits; their exact value into `whole`.
+bool shortDigits(std::string_view text, std::uint64_t& whole) {
+    whole = 0;
     std::size_t at = 0;
-    for (; text.size() - at >= 8; at += 8) {
-        const std::optional<std::uint64_t> eight = eightDigits(text.data() + at);
-        if (!eight) return std::nullopt;
-        whole = whole * 100'000'000 + *eight;
+    for (std::uint64_t eight = 0; text.size() - at >= 8; at += 8) {
+        if (!eightDigits(text.data() + at, eight)) return false;
+        whole = whole * 100'000'000 + eight;
     }
     for (; at < text.size(); ++at) {
-        if (!isDigit(text[at])) return std::nullopt;
+        if (!isDigit(text[at])) return false;
         whole = whole * 10 + static_cast<std::uint64_t>(text[at] - '0');
     }
-    return static_cast<double>(whole);
+    return true;
 }
 
 } // namespace
@@ -92,7 +92,8 @@ std::optional<double> shortDigitsValue(std::string_view text) {
 double digitsValue(std::string_view digits) {
     // Up to 15 digits the value is exact either way, and integer steps are
     // the quicker: a timestamp is read on every line of some histories.
-    if (digits.size() <= 15) return shortDigitsValue(digits).value_or(0);
+    std::uint64_t whole = 0;
+    if (digits.size() <= 15) return shortDigits(digits, whole) ? static_cast<double>(whole) : 0;
     double value = 0;
     for (char digit : digits) value = value * 10 + (digit - '0');
     return value;
@@ -100,7 +101,8 @@ double digitsValue(std::string_view digits) {
 
 std::optional<double> digitsOnly(std::string_view text) {
     if (text.empty()) return std::nullopt;
-    if (text.size() <= 15) return shortDigitsValue(text);
+    std::uint64_t whole = 0;
+    if (text.size() <= 15) return shortDigits(text, whole) ? std::optional(static_cast<double>(whole)) : std::nullopt;
     if (!std::all_of(text.begin(), text.end(), [](char c) { return isDigit(c); })) return std::nullopt;
     return digitsValue(text);
 }

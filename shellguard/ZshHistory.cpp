@@ -54,6 +54,7 @@ void HistoryScanner::zsh(std::string_view bytes, const EntrySink& sink) {
     HistoryEntry entry;
     std::optional<std::size_t> start;
     const LineText::TextCheck check(bytes);
+    const bool metafied = bytes.find('\x83') != std::string_view::npos; // else no command needs a look
     for (LineCursor cursor(bytes); std::optional<Line> line = cursor.next();) {
         if (!start) start = line->whole.start;
         const std::string_view content = bytes.substr(line->content.start, line->content.size());
@@ -69,7 +70,7 @@ void HistoryScanner::zsh(std::string_view bytes, const EntrySink& sink) {
         std::string_view command = whole.substr(prefix ? prefix->length : 0);
         // The sink takes what it keeps; every field is set again here.
         entry.text.clear(); // NOLINT(bugprone-use-after-move)
-        if (command.find('\x83') != std::string_view::npos)
+        if (metafied && command.find('\x83') != std::string_view::npos)
             LineText::appendText(entry.text, unmetafy(command)); // other bytes than the file's: checked
         else
             check.appendText(entry.text, command);
