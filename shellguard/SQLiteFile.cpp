@@ -135,6 +135,9 @@ void SQLiteFile::readRows(const std::filesystem::path& file, const HistorySource
             return std::find(cols.begin(), cols.end(), name) != cols.end();
         };
         if (!has(source.column)) fail("This database doesn't have the " + source.table + " table we know");
+        // One pass visits each page once: a small cache touches less fresh
+        // memory than the default 2 MB, which a pass would fill and throw away.
+        tryExec(database, "PRAGMA cache_size = 64");
         HistoryEntry entry;
         const std::string table = ident(source.table);
         const bool dated = source.dateColumn && has(*source.dateColumn);
