@@ -6,6 +6,7 @@
 
 #include "shellguard/HistoryScanner.h"
 #include "shellguard/LineText.h"
+#include "shellguard/SQLiteReadAhead.h"
 
 namespace mulvo {
 
@@ -59,7 +60,8 @@ SQLiteFile::Connection::Connection(const std::filesystem::path& file, bool readO
     // A connection serves one call on one thread: SQLite's own locks around
     // every step and column read would be pure cost.
     const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
-    if (sqlite3_open_v2(file.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+    const char* vfs = readOnly ? SQLiteReadAhead::name() : nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, flags, vfs) != SQLITE_OK) {
         const std::string message = db != nullptr ? sqlite3_errmsg(db) : "can't open";
         sqlite3_close(db);
         db = nullptr;
