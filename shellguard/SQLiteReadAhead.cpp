@@ -56,54 +56,23 @@ int close(sqlite3_file* handle) {
     return file->realMethods().xClose(file->real());
 }
 
-// The rest goes to the default VFS; those that may change what the file
-// holds for this connection empty the buffer first.
-int lock(sqlite3_file* handle, int level) {
-    fileOf(handle)->held = 0;
-    return fileOf(handle)->realMethods().xLock(fileOf(handle)->real(), level);
-}
-int unlock(sqlite3_file* handle, int level) {
-    fileOf(handle)->held = 0;
-    return fileOf(handle)->realMethods().xUnlock(fileOf(handle)->real(), level);
-}
-int shmLock(sqlite3_file* handle, int offset, int n, int flags) {
-    fileOf(handle)->held = 0;
-    return fileOf(handle)->realMethods().xShmLock(fileOf(handle)->real(), offset, n, flags);
-}
-void shmBarrier(sqlite3_file* handle) {
-    fileOf(handle)->held = 0;
-    fileOf(handle)->realMethods().xShmBarrier(fileOf(handle)->real());
-}
-int write(sqlite3_file* handle, const void* data, int amount, sqlite3_int64 offset) {
-    fileOf(handle)->held = 0;
-    return fileOf(handle)->realMethods().xWrite(fileOf(handle)->real(), data, amount, offset);
-}
-int truncate(sqlite3_file* handle, sqlite3_int64 size) {
-    fileOf(handle)->held = 0;
-    return fileOf(handle)->realMethods().xTruncate(fileOf(handle)->real(), size);
-}
-int sync(sqlite3_file* handle, int flags) { return fileOf(handle)->realMethods().xSync(fileOf(handle)->real(), flags); }
-int fileSize(sqlite3_file* handle, sqlite3_int64* size) {
-    return fileOf(handle)->realMethods().xFileSize(fileOf(handle)->real(), size);
-}
-int checkReservedLock(sqlite3_file* handle, int* reserved) {
-    return fileOf(handle)->realMethods().xCheckReservedLock(fileOf(handle)->real(), reserved);
-}
-int fileControl(sqlite3_file* handle, int op, void* argument) {
-    fileOf(handle)->held = 0;
-    return fileOf(handle)->realMethods().xFileControl(fileOf(handle)->real(), op, argument);
-}
-int sectorSize(sqlite3_file* handle) { return fileOf(handle)->realMethods().xSectorSize(fileOf(handle)->real()); }
-int deviceCharacteristics(sqlite3_file* handle) {
-    return fileOf(handle)->realMethods().xDeviceCharacteristics(fileOf(handle)->real());
-}
-int shmMap(sqlite3_file* handle, int region, int size, int extend, void volatile** address) {
-    return fileOf(handle)->realMethods().xShmMap(fileOf(handle)->real(), region, size, extend, address);
-}
-int shmUnmap(sqlite3_file* handle, int deleteFlag) {
-    fileOf(handle)->held = 0;
-    return fileOf(handle)->realMethods().xShmUnmap(fileOf(handle)->real(), deleteFlag);
-}
+// A method of the default VFS's file, called on its file object after ours;
+// with `drop`, for one that may change what the file holds for this
+// connection, the buffer is emptied first.
+template <auto method, bool drop>
+struct Forward;
+template <typename Result, typename... Args, Result (*sqlite3_io_methods::*method)(sqlite3_file*, Args...), bool drop>
+struct Forward<method, drop> {
+    static Result call(sqlite3_file* handle, Args... args) {
+        File* file = fileOf(handle);
+        if constexpr (drop) file->held = 0;
+        return (file->realMethods().*method)(file->real(), args...);
+    }
+};
+template <auto method>
+constexpr auto passed = &Forward<method, false>::call;
+template <auto method>
+constexpr auto dropping = &Forward<method, true>::call;
 
 int open(sqlite3_vfs*, const char* name, sqlite3_file* handle, int flags, int* outFlags) {
     constexpr int readOnlyDatabase = SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_READONLY;
@@ -120,23 +89,24 @@ int open(sqlite3_vfs*, const char* name, sqlite3_file* handle, int flags, int* o
     }
     const sqlite3_io_methods& real = file->realMethods();
     // Version 2 at most: without xFetch SQLite never maps the file.
+    using Methods = sqlite3_io_methods;
     file->methods = {std::min(real.iVersion, 2),
                      close,
                      readAhead,
-                     write,
-                     truncate,
-                     sync,
-                     fileSize,
-                     lock,
-                     unlock,
-                     checkReservedLock,
-                     fileControl,
-                     sectorSize,
-                     deviceCharacteristics,
-                     real.xShmMap != nullptr ? shmMap : nullptr,
-                     shmLock,
-                     shmBarrier,
-                     shmUnmap,
+                     dropping<&Methods::xWrite>,
+                     dropping<&Methods::xTruncate>,
+                     passed<&Methods::xSync>,
+                     passed<&Methods::xFileSize>,
+                     dropping<&Methods::xLock>,
+                     dropping<&Methods::xUnlock>,
+                     passed<&Methods::xCheckReservedLock>,
+                     dropping<&Methods::xFileControl>,
+                     passed<&Methods::xSectorSize>,
+                     passed<&Methods::xDeviceCharacteristics>,
+                     real.xShmMap != nullptr ? passed<&Methods::xShmMap> : nullptr,
+                     dropping<&Methods::xShmLock>,
+                     dropping<&Methods::xShmBarrier>,
+                     dropping<&Methods::xShmUnmap>,
                      nullptr,
                      nullptr};
     file->base.pMethods = &file->methods;
