@@ -277,12 +277,20 @@ bool isValidUTF8(std::string_view bytes) {
     std::int64_t at = 0;
     while (at < length) {
         // Most texts are ASCII: sixteen bytes at a time while no byte has its high
-        // bit set, then one byte at a time.
+        // bit set, then eight (a short text's tail), then one byte at a time.
         if (length - at >= 16) {
             std::uint64_t words[2];
             std::memcpy(words, data + at, sizeof words);
             if (((words[0] | words[1]) & 0x8080808080808080U) == 0) {
                 at += 16;
+                continue;
+            }
+        }
+        if (length - at >= 8) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, data + at, sizeof word);
+            if ((word & 0x8080808080808080U) == 0) {
+                at += 8;
                 continue;
             }
         }

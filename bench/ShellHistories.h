@@ -131,6 +131,9 @@ inline void writeHistory(const std::filesystem::path& file, HistoryFormat format
 // scanner of that home with the application's detector.
 struct GeneratedHistory {
     GeneratedHistory(HistoryFormat format, const std::string& name) : file(folder.home() / name) {
+        // The rules load here, outside any timing, so that the first case
+        // scanned is timed as the others are.
+        detect("true");
         writeHistory(file, format, historyBytes);
         source = scanner.files().at(0).source;
     }

@@ -10,9 +10,7 @@ namespace {
 // "#" and digits only: the time bash writes before a command when HISTTIMEFORMAT is set.
 std::optional<double> timestamp(std::string_view content) {
     if (content.size() < 2 || content.front() != '#') return std::nullopt;
-    const std::string_view digits = content.substr(1);
-    if (!std::all_of(digits.begin(), digits.end(), LineText::isDigit)) return std::nullopt;
-    return LineText::digitsValue(digits);
+    return LineText::digitsOnly(content.substr(1));
 }
 
 } // namespace
@@ -40,16 +38,23 @@ void HistoryScanner::bash(std::string_view bytes, const EntrySink& sink) {
 
     // One entry filled again for each command, as the zsh reader does.
     HistoryEntry entry;
+    const LineText::TextCheck check(bytes);
     LineCursor cursor(bytes);
-    std::optional<Line> current = cursor.next();
+    std::optional<Line> current;
+    std::optional<double> currentStamp; // of the current line, read once
+    const auto advance = [&] {
+        current = cursor.next();
+        currentStamp = current ? stampOf(*current) : std::nullopt;
+    };
+    advance();
     while (current) {
         const Line head = *current;
-        const std::optional<double> stamp = stampOf(head);
-        current = cursor.next();
+        const std::optional<double> stamp = currentStamp;
+        advance();
         // The sink takes what it keeps; every field is set again below.
         entry.text.clear(); // NOLINT(bugprone-use-after-move)
         if (!stamp) {
-            LineText::appendText(entry.text, bytes.substr(head.content.start, head.content.size()));
+            check.appendText(entry.text, bytes.substr(head.content.start, head.content.size()));
             entry.bytes = head.whole;
             entry.date.reset();
             sink(std::move(entry));
@@ -57,9 +62,9 @@ void HistoryScanner::bash(std::string_view bytes, const EntrySink& sink) {
         }
         std::size_t end = current ? current->whole.start : bytes.size();
         // The command's lines joined with line feeds.
-        for (bool first = true; current && !stampOf(*current); first = false, current = cursor.next()) {
+        for (bool first = true; current && !currentStamp; first = false, advance()) {
             if (!first) entry.text += '\n';
-            LineText::appendText(entry.text, bytes.substr(current->content.start, current->content.size()));
+            check.appendText(entry.text, bytes.substr(current->content.start, current->content.size()));
             end = current->whole.end;
         }
         entry.bytes = {head.whole.start, std::max(head.whole.start, end)};

@@ -26,6 +26,9 @@ void unescape(std::string_view text, std::string& plain) {
 }
 
 std::optional<double> number(std::string_view text) {
+    // Nearly always seconds as plain digits, which read exactly so much quicker.
+    if (text.size() <= 15)
+        if (const std::optional<double> seconds = LineText::digitsOnly(text)) return seconds;
     double value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
@@ -53,9 +56,10 @@ void HistoryScanner::fish(std::string_view bytes, const EntrySink& sink) {
         ++completed;
     };
     std::string repaired; // a line that is not valid UTF-8, repaired
+    const LineText::TextCheck check(bytes);
     for (LineCursor cursor(bytes); std::optional<Line> line = cursor.next();) {
         const std::string_view decoded =
-            LineText::validText(bytes.substr(line->content.start, line->content.size()), repaired);
+            check.validText(bytes.substr(line->content.start, line->content.size()), repaired);
         if (decoded.starts_with(commandMark)) {
             finish();
             std::string_view command = decoded.substr(commandMark.size());

@@ -1,5 +1,11 @@
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "base/Unicode.h"
 #include "shellguard/HistoryScanner.h"
@@ -21,6 +27,24 @@ HistoryScanner::Decode droppingBefore(char mark) {
     return [mark](const std::string& text) { return LineText::replaceAll(text, std::string{mark, '\n'}, "\n"); };
 }
 
+constexpr std::size_t feedBlock = 64;
+
+// A bit for each line feed among the 64 bytes at `block`, the first byte lowest.
+std::uint64_t feedsIn(const char* block) {
+    std::uint64_t feeds = 0;
+#if defined(__SSE2__)
+    const __m128i feed = _mm_set1_epi8('\n');
+    for (std::size_t k = 0; k < feedBlock / 16; ++k) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * k));
+        const auto found = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, feed)));
+        feeds |= std::uint64_t{found} << (16 * k);
+    }
+#else
+    for (std::size_t k = 0; k < feedBlock; ++k) feeds |= std::uint64_t{block[k] == '\n'} << k;
+#endif
+    return feeds;
+}
+
 std::string plainLine(const std::string& joined) {
     std::string text = joined;
     std::erase(text, '\r');
@@ -36,10 +60,22 @@ std::vector<HistoryEntry> HistoryScanner::collected(const std::function<void(con
     return all;
 }
 
+std::size_t HistoryScanner::LineCursor::nextFeed() {
+    while (feeds_ == 0) {
+        if (bytes_.size() - scanned_ < feedBlock) return bytes_.find('\n', std::max(at_, scanned_));
+        block_ = scanned_;
+        feeds_ = feedsIn(bytes_.data() + block_);
+        scanned_ += feedBlock;
+    }
+    const std::size_t feed = block_ + static_cast<std::size_t>(std::countr_zero(feeds_));
+    feeds_ &= feeds_ - 1;
+    return feed;
+}
+
 std::optional<HistoryScanner::Line> HistoryScanner::LineCursor::next() {
     if (at_ >= bytes_.size()) return std::nullopt;
     const std::size_t start = at_;
-    const std::size_t feed = bytes_.find('\n', start);
+    const std::size_t feed = nextFeed();
     if (feed == std::string_view::npos) {
         at_ = bytes_.size();
         return Line{{start, at_}, {start, at_}};
@@ -72,6 +108,7 @@ void HistoryScanner::simple(std::string_view bytes, const LineTest& continues, c
     std::string& text = decode ? joined : entry.text;
     bool open = false; // whether `text` holds lines of a command not yet complete
     std::size_t start = 0;
+    const LineText::TextCheck check(bytes);
     for (LineCursor cursor(bytes); std::optional<Line> line = cursor.next();) {
         if (!open) {
             start = line->whole.start;
@@ -81,7 +118,7 @@ void HistoryScanner::simple(std::string_view bytes, const LineTest& continues, c
             text += '\n';
         }
         const std::string_view content = bytes.substr(line->content.start, line->content.size());
-        LineText::appendText(text, content);
+        check.appendText(text, content);
         if (!content.empty() && line->whole.end < bytes.size() && continues(content)) continue;
         open = false;
         // The sink takes what it keeps; every field is set again here.

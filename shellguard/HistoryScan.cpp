@@ -29,21 +29,25 @@ HistoryFileReport HistoryScanner::scan(const std::filesystem::path& file, const 
     std::size_t count = 0;
     std::vector<HistoryFinding> findings;
     // Each command is looked at as it is read and then dropped: a large
-    // history is never held as commands, only as its bytes.
-    const EntrySink look = [&](HistoryEntry&& entry) {
+    // history is never held as commands, only as its bytes. A database row's
+    // date is read only for a finding.
+    const SQLiteFile::RowSink lookAtRow = [&](HistoryEntry& entry, const SQLiteFile::Details& details) {
         const std::size_t index = count++;
         if (!detector_) return;
         std::optional<DetectedSecret> found = detector_(entry.text);
         if (!found) return;
+        if (details) details(entry);
         std::vector<std::string> secrets = found->others;
         secrets.push_back(found->value);
         findings.push_back({file, source.app, source.format, index, preview(entry.text, secrets), found->kind,
                             entry.date, std::move(entry.text), std::move(found->value)});
     };
+    const SQLiteFile::Details none;
+    const EntrySink look = [&lookAtRow, &none](HistoryEntry&& entry) { lookAtRow(entry, none); };
     try {
         const Cut cut = pieceCut(source.format);
         if (source.format == HistoryFormat::sqlite) {
-            SQLiteFile::eachEntry(file, source, look);
+            SQLiteFile::eachRow(file, source, lookAtRow);
         } else if (cut) {
             // A piece at a time through a buffer that stays in the cache.
             try {

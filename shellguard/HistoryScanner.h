@@ -169,8 +169,16 @@ public:
         std::optional<Line> next();
 
     private:
+        std::size_t nextFeed();
+
         std::string_view bytes_;
         std::size_t at_ = 0;
+        // History lines are short: the line feeds are found 64 bytes at a
+        // time, one bit each in `feeds_` for those of the block at `block_`
+        // not yet passed; `scanned_` is where the next block starts.
+        std::size_t block_ = 0;
+        std::size_t scanned_ = 0;
+        std::uint64_t feeds_ = 0;
     };
     // Lines end at line feeds only; a final line without one is a line too.
     static std::vector<Line> splitLines(std::string_view bytes);

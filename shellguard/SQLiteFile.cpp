@@ -6,6 +6,7 @@
 
 #include "shellguard/HistoryScanner.h"
 #include "shellguard/LineText.h"
+#include "shellguard/SQLiteReadAhead.h"
 
 namespace mulvo {
 
@@ -41,6 +42,12 @@ void readCommand(sqlite3_stmt* statement, int column, std::string& text) {
         LineText::appendText(text, std::string_view(static_cast<const char*>(blob), static_cast<std::size_t>(size)));
 }
 
+// A row's date from the date column's value, when it has one.
+void readDate(sqlite3_stmt* statement, int column, const HistorySource& source, HistoryEntry& entry) {
+    if (sqlite3_column_type(statement, column) != SQLITE_NULL)
+        entry.date = EpochSeconds::toDate(sqlite3_column_double(statement, column) * source.dateScale);
+}
+
 std::string commandText(sqlite3_stmt* statement, int column) {
     std::string text;
     readCommand(statement, column, text);
@@ -53,7 +60,8 @@ SQLiteFile::Connection::Connection(const std::filesystem::path& file, bool readO
     // A connection serves one call on one thread: SQLite's own locks around
     // every step and column read would be pure cost.
     const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
-    if (sqlite3_open_v2(file.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+    const char* vfs = readOnly ? SQLiteReadAhead::name() : nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, flags, vfs) != SQLITE_OK) {
         const std::string message = db != nullptr ? sqlite3_errmsg(db) : "can't open";
         sqlite3_close(db);
         db = nullptr;
@@ -106,37 +114,65 @@ std::vector<std::string> SQLiteFile::columns(SQLiteFile& database, const std::st
 
 std::vector<HistoryEntry> SQLiteFile::entries(const std::filesystem::path& file, const HistorySource& source) {
     std::vector<HistoryEntry> read;
-    eachEntry(
-        file, source, [&read](HistoryEntry&& entry) { read.push_back(std::move(entry)); },
+    readRows(
+        file, source, true,
+        [&read](HistoryEntry& entry, const Details& details) {
+            details(entry);
+            read.push_back(std::move(entry));
+        },
         [&read](std::size_t rows) { read.reserve(rows); });
     return read;
 }
 
-void SQLiteFile::eachEntry(const std::filesystem::path& file, const HistorySource& source, const EntrySink& sink,
-                           const std::function<void(std::size_t rows)>& counted) {
+void SQLiteFile::eachRow(const std::filesystem::path& file, const HistorySource& source, const RowSink& sink,
+                         const std::function<void(std::size_t rows)>& counted) {
+    readRows(file, source, false, sink, counted);
+}
+
+void SQLiteFile::readRows(const std::filesystem::path& file, const HistorySource& source, bool everyDate,
+                          const RowSink& sink, const std::function<void(std::size_t rows)>& counted) {
     open(file, true, [&](SQLiteFile& database) {
         const std::vector<std::string> cols = columns(database, source.table);
         const auto has = [&cols](const std::string& name) {
             return std::find(cols.begin(), cols.end(), name) != cols.end();
         };
         if (!has(source.column)) fail("This database doesn't have the " + source.table + " table we know");
+        // One pass visits each page once: a small cache touches less fresh
+        // memory than the default 2 MB, which a pass would fill and throw away.
+        tryExec(database, "PRAGMA cache_size = 64");
         HistoryEntry entry;
-        const std::string date = source.dateColumn && has(*source.dateColumn) ? ident(*source.dateColumn) : "NULL";
+        const std::string table = ident(source.table);
+        const bool dated = source.dateColumn && has(*source.dateColumn);
+        const std::string date = dated ? ident(*source.dateColumn) : "";
         if (counted)
-            database.query("SELECT count(*) FROM " + ident(source.table), {}, [&counted](sqlite3_stmt* statement) {
+            database.query("SELECT count(*) FROM " + table, {}, [&counted](sqlite3_stmt* statement) {
                 counted(static_cast<std::size_t>(std::max<sqlite3_int64>(sqlite3_column_int64(statement, 0), 0)));
             });
-        database.query(
-            "SELECT rowid, " + ident(source.column) + ", " + date + " FROM " + ident(source.table) + " ORDER BY rowid",
-            {}, [&](sqlite3_stmt* statement) {
-                // One entry filled again for each row, as the text readers do.
-                readCommand(statement, 1, entry.text);
-                entry.rowid = sqlite3_column_int64(statement, 0);
-                entry.date.reset();
-                if (sqlite3_column_type(statement, 2) != SQLITE_NULL)
-                    entry.date = EpochSeconds::toDate(sqlite3_column_double(statement, 2) * source.dateScale);
-                sink(std::move(entry));
-            });
+        // Decoding the date column takes a sixth of a pass over the rows:
+        // unless every row's date is wanted, a kept row's is read by its key,
+        // in the read transaction of the pass, which is still open.
+        const bool dateInPass = dated && everyDate;
+        const std::string dateByKey = "SELECT " + date + " FROM " + table + " WHERE rowid = ?";
+        sqlite3_stmt* row = nullptr; // the statement on the row handed over
+        const Details details = [&](HistoryEntry& kept) {
+            kept.rowid = sqlite3_column_int64(row, 0);
+            if (dateInPass)
+                readDate(row, 2, source, kept);
+            else if (dated)
+                database.query(dateByKey, {*kept.rowid},
+                               [&](sqlite3_stmt* statement) { readDate(statement, 0, source, kept); });
+        };
+        database.query("SELECT rowid, " + ident(source.column) + (dateInPass ? ", " + date : "") + " FROM " + table +
+                           " ORDER BY rowid",
+                       {}, [&](sqlite3_stmt* statement) {
+                           // One entry filled again for each row, as the text readers do;
+                           // the sink takes what it keeps.
+                           row = statement;
+                           readCommand(statement, 1, entry.text); // NOLINT(bugprone-use-after-move)
+                           entry.rowid.reset();
+                           entry.date.reset();
+                           sink(entry, details);
+                       });
     });
 }
 

@@ -44,11 +44,14 @@ public:
     static std::vector<std::string> columns(SQLiteFile& database, const std::string& table);
     // The source's history table in rowid order; the entries have no byte range.
     static std::vector<HistoryEntry> entries(const std::filesystem::path& file, const HistorySource& source);
-    // The same rows handed over one at a time; `counted`, when given, first
-    // learns how many there are.
-    using EntrySink = std::function<void(HistoryEntry&& entry)>;
-    static void eachEntry(const std::filesystem::path& file, const HistorySource& source, const EntrySink& sink,
-                          const std::function<void(std::size_t rows)>& counted = {});
+    // The same rows handed over one at a time with only their text read: the
+    // row's key and date come into the entry when the sink calls `details`,
+    // which a scan does for the few rows it keeps (until then they are
+    // empty). `counted`, when given, first learns how many rows there are.
+    using Details = std::function<void(HistoryEntry& entry)>;
+    using RowSink = std::function<void(HistoryEntry& entry, const Details& details)>;
+    static void eachRow(const std::filesystem::path& file, const HistorySource& source, const RowSink& sink,
+                        const std::function<void(std::size_t rows)>& counted = {});
     // Deletes each row whose command is still the text that was read, in one
     // transaction, then overwrites the freed space and empties the write-ahead
     // log. Gives the number of rows deleted; on failure nothing is deleted.
@@ -76,6 +79,9 @@ private:
     };
 
     explicit SQLiteFile(sqlite3* connection) : db_(connection) {}
+    // eachRow(), the date read in the pass over the rows when `everyDate`.
+    static void readRows(const std::filesystem::path& file, const HistorySource& source, bool everyDate,
+                         const RowSink& sink, const std::function<void(std::size_t rows)>& counted);
     [[noreturn]] void failWithMessage() const;
 
     sqlite3* const db_;

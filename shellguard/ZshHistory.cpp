@@ -51,9 +51,10 @@ std::vector<HistoryEntry> HistoryScanner::zsh(std::string_view bytes) {
 // nothing leaves its text's storage for the next command.
 void HistoryScanner::zsh(std::string_view bytes, const EntrySink& sink) {
     std::string continued; // the lines so far of a command ending in backslashes
-    std::string plain;     // a metafied command read back
     HistoryEntry entry;
     std::optional<std::size_t> start;
+    const LineText::TextCheck check(bytes);
+    const bool metafied = bytes.find('\x83') != std::string_view::npos; // else no command needs a look
     for (LineCursor cursor(bytes); std::optional<Line> line = cursor.next();) {
         if (!start) start = line->whole.start;
         const std::string_view content = bytes.substr(line->content.start, line->content.size());
@@ -67,10 +68,12 @@ void HistoryScanner::zsh(std::string_view bytes, const EntrySink& sink) {
         if (!continued.empty()) whole = continued.append(content);
         const std::optional<ExtendedPrefix> prefix = extendedPrefix(whole);
         std::string_view command = whole.substr(prefix ? prefix->length : 0);
-        if (command.find('\x83') != std::string_view::npos) command = plain = unmetafy(command);
         // The sink takes what it keeps; every field is set again here.
         entry.text.clear(); // NOLINT(bugprone-use-after-move)
-        LineText::appendText(entry.text, command);
+        if (metafied && command.find('\x83') != std::string_view::npos)
+            LineText::appendText(entry.text, unmetafy(command)); // other bytes than the file's: checked
+        else
+            check.appendText(entry.text, command);
         entry.bytes = {*start, line->whole.end};
         entry.date = prefix ? prefix->date : std::nullopt;
         continued.clear();

@@ -107,23 +107,37 @@ TEST(HistoryReaders, Bash) {
                     {"two timestamps in a row", "#1\n#2\nls", {{"", {0, 3}, 1}, {"ls", {3, 8}, 2}}},
                     {"not a timestamp: letters after the digits", "#100x\nls\n", {{"#100x", {0, 6}}, {"ls", {6, 9}}}},
                     {"not a timestamp: a lone #", "#\nls\n", {{"#", {0, 2}}, {"ls", {2, 5}}}},
+                    {"timestamps of eight digits and more",
+                     "#12345678\na\n#123456789012345\nb\n#1234567890123456\nc\n",
+                     {{"a", {0, 12}, 12345678}, {"b", {12, 31}, 123456789012345}, {"c", {31, 51}, 1234567890123456}}},
+                    {"not a timestamp: a byte beside the digits among eight",
+                     "#1234:678\nls\n#12345678/\npwd\n#/2345678\n",
+                     {{"#1234:678", {0, 10}},
+                      {"ls", {10, 13}},
+                      {"#12345678/", {13, 24}},
+                      {"pwd", {24, 28}},
+                      {"#/2345678", {28, 38}}}},
                 });
 }
 
 TEST(HistoryReaders, Fish) {
     const std::string paths = "- cmd: cat a\n  when: 300\n  paths:\n    - a\n";
-    checkReader(HistoryFormat::fish,
-                {
-                    {"empty file", "", {}},
-                    {"blank lines only", "\n  \n", {}},
-                    {"when and paths", paths, {{"cat a", {0, paths.size()}, 300}}},
-                    {"escapes", "- cmd: echo a\\nb \\\\ \\t end\\\n", {{"echo a\nb \\ \\t end\\", {0, 28}}}},
-                    {"later when overrides, bad when ignored",
-                     "- cmd:   ls\n  when: 1\n  when: 2\n- cmd: pwd\n  when: soon\n",
-                     {{"ls", {0, 32}, 2}, {"pwd", {32, 56}}}},
-                    {"blank lines belong to the entry", "\n- cmd: ls\n\n", {{"ls", {1, 12}}}},
-                    {"no final line feed", "- cmd: ls\n  when: 9", {{"ls", {0, 19}, 9}}},
-                });
+    checkReader(
+        HistoryFormat::fish,
+        {
+            {"empty file", "", {}},
+            {"blank lines only", "\n  \n", {}},
+            {"when and paths", paths, {{"cat a", {0, paths.size()}, 300}}},
+            {"escapes", "- cmd: echo a\\nb \\\\ \\t end\\\n", {{"echo a\nb \\ \\t end\\", {0, 28}}}},
+            {"later when overrides, bad when ignored",
+             "- cmd:   ls\n  when: 1\n  when: 2\n- cmd: pwd\n  when: soon\n",
+             {{"ls", {0, 32}, 2}, {"pwd", {32, 56}}}},
+            {"blank lines belong to the entry", "\n- cmd: ls\n\n", {{"ls", {1, 12}}}},
+            {"no final line feed", "- cmd: ls\n  when: 9", {{"ls", {0, 19}, 9}}},
+            {"when of many digits, and not quite digits",
+             "- cmd: a\n  when: 1234567890123456789\n- cmd: b\n  when: 1234567:\n- cmd: c\n  when:\t17000000 \n",
+             {{"a", {0, 37}, 1234567890123456789.0}, {"b", {37, 63}}, {"c", {63, 90}, 17000000}}},
+        });
 }
 
 TEST(HistoryReaders, FishRefusesOtherShapes) {
@@ -212,6 +226,32 @@ TEST(HistoryReaders, SplitLines) {
     EXPECT_EQ(lines[2].whole, (TextRange{4, 5}));
     EXPECT_TRUE(HistoryScanner::splitLines("").empty());
     EXPECT_EQ(HistoryScanner::splitLines("x\n").size(), 1U);
+}
+
+// Line feeds are looked for a block of bytes at a time: lines of every length
+// from none to past two blocks, so that feeds fall on each place in a block,
+// on its edges, and in the short tail, with and without a last line feed.
+TEST(HistoryReaders, SplitLinesOfEveryLength) {
+    std::string text;
+    std::vector<TextRange> expected;
+    for (std::size_t length = 0; length <= 140; ++length) {
+        const std::size_t start = text.size();
+        text.append(length, static_cast<char>('a' + length % 26));
+        expected.push_back({start, text.size()});
+        text += '\n';
+    }
+    for (const bool lastFeed : {true, false}) {
+        const std::string bytes = lastFeed ? text : text + "end";
+        std::vector<TextRange> want = expected;
+        if (!lastFeed) want.push_back({text.size(), bytes.size()});
+        const auto lines = HistoryScanner::splitLines(bytes);
+        ASSERT_EQ(lines.size(), want.size());
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            EXPECT_EQ(lines[i].content, want[i]) << i;
+            const bool fed = lastFeed || i + 1 < lines.size();
+            EXPECT_EQ(lines[i].whole, (TextRange{want[i].start, want[i].end + (fed ? 1 : 0)})) << i;
+        }
+    }
 }
 
 } // namespace

@@ -123,6 +123,56 @@ TEST_F(SQLiteFileTest, DeletedCommandsLeaveNoBytesBehind) {
     EXPECT_EQ(textsOf(SQLiteFile::entries(db, nushell)), (std::vector<std::string>{"ls", "pwd"}));
 }
 
+// Read-only connections read the file ahead, many pages a time: a database
+// of many such blocks, with commands longer than a page, reads whole and in
+// order, also while its latest rows are still only in the write-ahead log of
+// a connection that stays open.
+TEST_F(SQLiteFileTest, ReadsALargeDatabaseWholeAndInOrder) {
+    makeDatabase(db, "PRAGMA journal_mode=WAL;" + test::nushellTable);
+    sqlite3* writer = nullptr;
+    ASSERT_EQ(sqlite3_open(db.c_str(), &writer), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(writer, "PRAGMA wal_autocheckpoint = 0", nullptr, nullptr, nullptr), SQLITE_OK);
+    std::vector<std::string> rows;
+    const auto insert = [&](int count) {
+        std::string sql = "BEGIN;";
+        for (int k = 0; k < count; ++k) {
+            const std::size_t n = rows.size();
+            rows.push_back("echo " + std::to_string(n) + " " + std::string(n % 97 == 0 ? 9000 : 60 + n % 300, 'x'));
+            sql += "INSERT INTO history VALUES (" + std::to_string(n + 1) + ", '" + rows.back() + "', " +
+                   std::to_string(n * 1000) + ");";
+        }
+        ASSERT_EQ(sqlite3_exec(writer, (sql + "COMMIT;").c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    };
+    insert(4000);
+    ASSERT_EQ(sqlite3_exec(writer, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr), SQLITE_OK);
+    insert(300);
+    ASSERT_GT(fs::file_size(db), 1U << 20);
+    ASSERT_GT(fs::file_size(db.string() + "-wal"), 0U);
+
+    const std::vector<HistoryEntry> read = SQLiteFile::entries(db, nushell);
+    EXPECT_EQ(textsOf(read), rows);
+    ASSERT_EQ(read.size(), rows.size());
+    for (std::size_t n = 0; n < read.size(); n += 499) {
+        EXPECT_EQ(read[n].rowid, static_cast<std::int64_t>(n + 1));
+        ASSERT_TRUE(read[n].date);
+        EXPECT_EQ(secondsSince1970(*read[n].date), static_cast<double>(n));
+    }
+    sqlite3_close(writer);
+}
+
+// A database cut short under the reader is a problem to report, never a crash.
+TEST_F(SQLiteFileTest, ADatabaseCutShortIsAProblem) {
+    std::string sql = test::nushellTable + "BEGIN;";
+    for (int n = 0; n < 3000; ++n)
+        sql += "INSERT INTO history (command_line) VALUES ('ls " + std::string(200, 'y') + "');";
+    makeDatabase(db, sql + "COMMIT;");
+    fs::resize_file(db, fs::file_size(db) / 2);
+    const HistoryScanner scanner(folder.path(), {}, test::findsMadeUpKey);
+    const HistoryFileReport report = scanner.scan(db, nushell);
+    ASSERT_TRUE(report.problem);
+    EXPECT_EQ(*report.problem, "Database: database disk image is malformed");
+}
+
 TEST_F(SQLiteFileTest, WaitsForAnotherWriterThenGivesUp) {
     makeDatabase(db, test::nushellTable + "INSERT INTO history VALUES (1, 'one', 1);");
     // The sqlite3 command holds the write lock until its input closes.
