@@ -62,16 +62,22 @@ bool isTrimmed(std::string_view character) {
     return character == "\"" || character == "'" || character == "`" || character == " " || character == "\t";
 }
 
-// The characters of the value without the quotes and blanks around it.
-std::vector<std::string_view> trimmedCharacters(std::string_view value) {
-    std::vector<std::string_view> characters = Unicode::graphemes(value);
+// The value without the quotes and blanks around it, taken off by characters: a
+// blank that a combining mark joins is no blank. In ASCII every byte is a
+// character but CR LF, which is never taken off.
+std::string_view withoutQuotesAndBlanks(std::string_view value) {
+    if (Unicode::isASCII(value)) {
+        const auto trimmedByte = [](char c) { return isTrimmed(std::string_view(&c, 1)); };
+        const auto first = std::find_if_not(value.begin(), value.end(), trimmedByte);
+        const auto last = std::find_if_not(value.rbegin(), std::make_reverse_iterator(first), trimmedByte);
+        return {first, last.base()};
+    }
+    const std::vector<std::string_view> characters = Unicode::graphemes(value);
     const auto first = std::find_if_not(characters.begin(), characters.end(), isTrimmed);
     const auto last = std::find_if_not(characters.rbegin(), std::make_reverse_iterator(first), isTrimmed);
-    // In place: most values have nothing to trim.
-    const auto leading = first - characters.begin();
-    characters.erase(last.base(), characters.end());
-    characters.erase(characters.begin(), characters.begin() + leading);
-    return characters;
+    if (first == last.base()) return {};
+    const std::string_view back = *std::prev(last.base());
+    return {first->data(), back.data() + back.size()};
 }
 
 std::size_t distinctCharacters(std::string_view text) {
@@ -97,15 +103,19 @@ std::size_t distinctCharacters(std::string_view text) {
     return std::set<std::string_view>(characters.begin(), characters.end()).size();
 }
 
-bool isConstantName(const std::vector<std::string_view>& characters) {
+bool isConstantName(std::string_view text) {
     bool underscore = false;
-    for (std::string_view character : characters) {
-        if (character == "_")
-            underscore = true;
-        else if (!Unicode::isUppercase(character))
-            return false;
+    const auto constantCharacter = [&underscore](std::string_view character) {
+        underscore = underscore || character == "_";
+        return character == "_" || Unicode::isUppercase(character);
+    };
+    if (Unicode::isASCII(text)) {
+        // CR LF is neither.
+        return std::all_of(text.begin(), text.end(), [&](char c) { return constantCharacter(std::string_view(&c, 1)); }) &&
+               underscore;
     }
-    return underscore;
+    const std::vector<std::string_view> characters = Unicode::graphemes(text);
+    return std::all_of(characters.begin(), characters.end(), constantCharacter) && underscore;
 }
 
 // %NAME%, @name and #anchor mark a reference; a random value may start with
@@ -131,12 +141,8 @@ bool randomAfterMark(std::string_view value) {
 } // namespace
 
 bool matches(std::string_view value) {
-    const std::vector<std::string_view> characters = trimmedCharacters(value);
-    if (characters.empty()) return true;
-    const std::size_t start = static_cast<std::size_t>(characters.front().data() - value.data());
-    const std::size_t end =
-        static_cast<std::size_t>(characters.back().data() + characters.back().size() - value.data());
-    const std::string_view trimmed = value.substr(start, end - start);
+    const std::string_view trimmed = withoutQuotesAndBlanks(value);
+    if (trimmed.empty()) return true;
 
     const std::string lowered = Unicode::lower(trimmed);
     if (words().contains(lowered)) return true;
@@ -152,7 +158,7 @@ bool matches(std::string_view value) {
     for (std::string_view fragment : fragments)
         if (lowered.find(fragment) != std::string::npos) return true;
     if (distinctCharacters(lowered) < 3) return true;
-    return isConstantName(characters);
+    return isConstantName(trimmed);
 }
 
 } // namespace mulvo::Placeholder
