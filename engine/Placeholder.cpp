@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/Unicode.h"
+#include "engine/KeywordAutomaton.h"
 
 namespace mulvo::Placeholder {
 namespace {
@@ -33,6 +34,19 @@ constexpr std::array<std::string_view, 19> fragments{"xxxx",        "****",     
                                                      "<",           ">",        "{{",
                                                      "}}",          "${",       "fake",
                                                      "sample"};
+
+// Whether a lower-cased value holds one of the fragments: one walk, where a
+// search per fragment would stop at every byte some fragment starts with.
+bool holdsFragment(std::string_view lowered) {
+    static const KeywordAutomaton automaton = [] {
+        KeywordAutomaton::Words words;
+        for (std::string_view fragment : fragments) words.emplace_back(fragment, 0);
+        return KeywordAutomaton(words);
+    }();
+    std::vector<bool> held(1);
+    automaton.mark(lowered, held);
+    return held[0];
+}
 
 // Published sample credentials of vendors' documentation that carry no marker
 // such as EXAMPLE: the storage emulator's well-known account key, Stripe's
@@ -155,8 +169,7 @@ bool matches(std::string_view value) {
         return true;
     for (std::string_view reference : references)
         if (trimmed.starts_with(reference)) return true;
-    for (std::string_view fragment : fragments)
-        if (lowered.find(fragment) != std::string::npos) return true;
+    if (holdsFragment(lowered)) return true;
     if (distinctCharacters(lowered) < 3) return true;
     return isConstantName(trimmed);
 }
