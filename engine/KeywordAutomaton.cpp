@@ -1,7 +1,9 @@
 #include "engine/KeywordAutomaton.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "engine/SecondUse.h"
 
@@ -302,14 +304,25 @@ void KeywordAutomaton::mark(std::string_view bytes, std::vector<bool>& flags,
     const std::size_t width = complete->width;
     const std::uint8_t* byteColumn = complete->byteColumn.data();
     const std::uint32_t* steps = complete->steps.data();
+    // A state's keywords are marked on its first visit in this walk: in a long
+    // text the common ones are reached again and again. Stamped with the walk's
+    // number, so no walk clears what an earlier one left.
+    thread_local std::vector<std::uint32_t> visitedIn;
+    thread_local std::uint32_t walk = 0;
+    if (visitedIn.size() < stateCount()) visitedIn.resize(stateCount());
+    if (++walk == 0) {
+        std::fill(visitedIn.begin(), visitedIn.end(), 0);
+        walk = 1;
+    }
     std::size_t row = 0;
     for (unsigned char byte : bytes) {
         const std::uint32_t next = steps[row + byteColumn[byte]];
         row = next >> 1;
         if ((next & 1) == 0) continue;
-        for (auto state = static_cast<std::int32_t>(row / width); state >= 0;
-             state = complete->suffixWithOutputs[at(state)])
-            emitOwn(state);
+        const auto reached = static_cast<std::int32_t>(row / width);
+        if (visitedIn[at(reached)] == walk) continue;
+        visitedIn[at(reached)] = walk;
+        for (std::int32_t state = reached; state >= 0; state = complete->suffixWithOutputs[at(state)]) emitOwn(state);
     }
 }
 

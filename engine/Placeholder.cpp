@@ -43,7 +43,8 @@ bool holdsFragment(std::string_view lowered) {
         for (std::string_view fragment : fragments) words.emplace_back(fragment, 0);
         return KeywordAutomaton(words);
     }();
-    std::vector<bool> held(1);
+    thread_local std::vector<bool> held;
+    held.assign(1, false);
     automaton.mark(lowered, held);
     return held[0];
 }
