@@ -120,17 +120,18 @@ std::size_t distinctCharacters(std::string_view text) {
 
 bool isConstantName(std::string_view text) {
     bool underscore = false;
-    const auto constantCharacter = [&underscore](std::string_view character) {
+    const auto constant = [&underscore](std::string_view character) {
         underscore = underscore || character == "_";
         return character == "_" || Unicode::isUppercase(character);
     };
     if (Unicode::isASCII(text)) {
-        // CR LF is neither.
-        return std::all_of(text.begin(), text.end(), [&](char c) { return constantCharacter(std::string_view(&c, 1)); }) &&
-               underscore;
+        // A character a byte: CR LF is neither.
+        for (std::size_t i = 0; i < text.size(); ++i)
+            if (!constant(text.substr(i, 1))) return false;
+        return underscore;
     }
     const std::vector<std::string_view> characters = Unicode::graphemes(text);
-    return std::all_of(characters.begin(), characters.end(), constantCharacter) && underscore;
+    return std::all_of(characters.begin(), characters.end(), constant) && underscore;
 }
 
 // %NAME%, @name and #anchor mark a reference; a random value may start with

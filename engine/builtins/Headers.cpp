@@ -90,8 +90,8 @@ void eachInLines(const Pattern& pattern, const MatchStarts& starts, std::string_
 
 void authHeaders(std::string_view text, const Lower& lower, Found& found) {
     if (lower.contains(TextMarker::authorization))
-        addHeaderValues(authorization, text, lower, {TextMarker::authorization}, 1, 2.5,
-                        "Authorization header", "mulvo.authorization", found);
+        addHeaderValues(authorization, text, lower, {TextMarker::authorization}, 1, 2.5, "Authorization header",
+                        "mulvo.authorization", found);
     if (lower.contains(TextMarker::apiKey) || lower.contains(TextMarker::dashToken) ||
         lower.contains(TextMarker::subscriptionKey))
         addHeaderValues(apiKeyHeader, text, lower,

@@ -28,16 +28,16 @@ TEST(RequiredLiteral, TextsAndLeadFromTheRegexParts) {
         {R"([a-z0-9]{76}AZDO[a-z0-9]{4})", {"azdo"}, 76},
         {R"(pass(?=word)\w+)", {"pass"}, 0}, // a lookahead takes nothing
         {R"((?<=[\s=])secret[:=]\s*(\S+))", {"secret:", "secret="}, 0},
-        {R"((?:abc|\d)\w)", {}, 0},        // one branch holds no literal
-        {R"(\d+:AA\w{32})", {":aa"}, std::nullopt}, // unbounded before the literal
+        {R"((?:abc|\d)\w)", {}, 0},                         // one branch holds no literal
+        {R"(\d+:AA\w{32})", {":aa"}, std::nullopt},         // unbounded before the literal
         {R"((?:zzzz|yyyy)\d+:AAAAA)", {"yyyy", "zzzz"}, 0}, // a bounded lead wins over a rarer unbounded one
-        {R"((?:a+|b)token)", {"token"}, std::nullopt},          // unless its texts are too common to look for
-        {R"(<(pwd)>([^<]+)</\1>)", {}, 0}, // back reference
-        {R"(\w{0,9}\Ktoken)", {}, 0},      // \K moves the start
-        {R"(\Qkey\E\w+)", {}, 0},          // quoting is not modelled
-        {R"(x{,5}token)", {}, 0},          // literal braces to PCRE2
-        {"(?x)\u00a0token", {}, 0},        // Unicode white space in extended mode
-        {R"((?xx)[ a]token)", {}, 0},      // spaces in classes ignored too
+        {R"((?:a+|b)token)", {"token"}, std::nullopt},      // unless its texts are too common to look for
+        {R"(<(pwd)>([^<]+)</\1>)", {}, 0},                  // back reference
+        {R"(\w{0,9}\Ktoken)", {}, 0},                       // \K moves the start
+        {R"(\Qkey\E\w+)", {}, 0},                           // quoting is not modelled
+        {R"(x{,5}token)", {}, 0},                           // literal braces to PCRE2
+        {"(?x)\u00a0token", {}, 0},                         // Unicode white space in extended mode
+        {R"((?xx)[ a]token)", {}, 0},                       // spaces in classes ignored too
         {R"([[:alpha:]_]{0,4}token)", {"token"}, 4},
         {R"([[:]x:]token)", {}, 0},    // "[:" that is no POSIX class
         {R"(x(?#note)+token)", {}, 0}, // a quantifier after a comment
