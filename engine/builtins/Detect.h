@@ -9,7 +9,6 @@
 
 #include "base/TextRange.h"
 #include "engine/Lower.h"
-#include "engine/MatchStarts.h"
 #include "engine/Pattern.h"
 
 // What the built-in detectors share, and the pieces of them that are worth
@@ -51,9 +50,7 @@ bool isLetter(std::string_view character);
 
 // Runs pattern only over the merged line windows that hold one of the lower-case
 // markers (plus `extraLines` following lines), matching with transparent bounds.
-// A long window is searched only where `starts` (made from the pattern's regex)
-// lets a match start.
-void eachInLines(const Pattern& pattern, const MatchStarts& starts, std::string_view text, const Lower& lower,
+void eachInLines(const Pattern& pattern, std::string_view text, const Lower& lower,
                  std::initializer_list<TextMarker> markers, int extraLines,
                  CallableRef<void(const Pattern::Match&)> onMatch);
 

@@ -9,26 +9,20 @@
 namespace mulvo::Builtins {
 namespace {
 
-// A header pattern and where its matches can start, made from one regex.
-struct Header {
-    LazyPattern pattern;
-    MatchStarts starts;
-    explicit Header(std::string_view regex) : pattern(regex, Pattern::Options{.caseless = true}), starts(regex) {}
-};
+constinit const LazyPattern authorizationPattern{
+    R"(\b(?:proxy-)?authorization["']?\s*[:=]\s*["']?(?:bearer|basic|token|bot|digest|apikey|sso-key|ghtoken)\s+([A-Za-z0-9._~+/:=-]{8,}))",
+    Pattern::Options{.caseless = true}};
 
-const Header authorization{
-    R"(\b(?:proxy-)?authorization["']?\s*[:=]\s*["']?(?:bearer|basic|token|bot|digest|apikey|sso-key|ghtoken)\s+([A-Za-z0-9._~+/:=-]{8,}))"};
-
-const Header apiKeyHeader{
-    R"(\b(?:x-api-key|api-key|x-auth-token|x-access-token|private-token|x-vault-token|x-goog-api-key|ocp-apim-subscription-key|x-figma-token|x-shopify-access-token)["']?\s*:\s*["']?([A-Za-z0-9._~+/=-]{12,}))"};
+constinit const LazyPattern apiKeyHeaderPattern{
+    R"(\b(?:x-api-key|api-key|x-auth-token|x-access-token|private-token|x-vault-token|x-goog-api-key|ocp-apim-subscription-key|x-figma-token|x-shopify-access-token)["']?\s*:\s*["']?([A-Za-z0-9._~+/=-]{12,}))",
+    Pattern::Options{.caseless = true}};
 
 // Adds group 1 of each header match whose value is no placeholder and random enough.
-void addHeaderValues(const Header& header, std::string_view text, const Lower& lower,
+void addHeaderValues(const Pattern* pattern, std::string_view text, const Lower& lower,
                      std::initializer_list<TextMarker> markers, int extraLines, double minimumEntropy,
                      std::string_view kind, std::string_view id, Found& found) {
-    const Pattern* pattern = header.pattern.get();
     if (!pattern) return;
-    eachInLines(*pattern, header.starts, text, lower, markers, extraLines, [&](const Pattern::Match& match) {
+    eachInLines(*pattern, text, lower, markers, extraLines, [&](const Pattern::Match& match) {
         if (match.groups.size() < 2 || !match.groups[1]) return;
         const std::optional<TextRange> range = utf8Range(match.groups[1]->start, match.groups[1]->end, text);
         if (!range) return;
@@ -38,13 +32,9 @@ void addHeaderValues(const Header& header, std::string_view text, const Lower& l
     });
 }
 
-// From this size on, a window is searched only where a match can start: finding
-// where costs more than searching a shorter one.
-constexpr std::size_t longWindow = 2048;
-
 } // namespace
 
-void eachInLines(const Pattern& pattern, const MatchStarts& starts, std::string_view text, const Lower& lower,
+void eachInLines(const Pattern& pattern, std::string_view text, const Lower& lower,
                  std::initializer_list<TextMarker> markers, int extraLines,
                  CallableRef<void(const Pattern::Match&)> onMatch) {
     const std::size_t n = lower.size();
@@ -69,32 +59,21 @@ void eachInLines(const Pattern& pattern, const MatchStarts& starts, std::string_
         else
             merged.back().end = std::max(merged.back().end, window.end);
     }
-    const auto onEach = [&](const Pattern::Match& match) {
-        onMatch(match);
-        return true;
-    };
-    std::vector<TextRange> matchStarts;
-    std::optional<bool> windowed; // found for the whole text at the first long window
     for (const TextRange& window : merged) {
-        if (window.size() >= longWindow) {
-            if (!windowed) windowed = starts.find(text, matchStarts, pattern.startBytes());
-            if (*windowed) {
-                // The starts found in the whole text hold those of the window's text.
-                pattern.forEachMatchStartingIn(text.substr(0, window.end), window.start, matchStarts, onEach);
-                continue;
-            }
-        }
-        pattern.forEachMatch(text, window.start, window.end, onEach);
+        pattern.forEachMatch(text, window.start, window.end, [&](const Pattern::Match& match) {
+            onMatch(match);
+            return true;
+        });
     }
 }
 
 void authHeaders(std::string_view text, const Lower& lower, Found& found) {
     if (lower.contains(TextMarker::authorization))
-        addHeaderValues(authorization, text, lower, {TextMarker::authorization}, 1, 2.5, "Authorization header",
-                        "mulvo.authorization", found);
+        addHeaderValues(authorizationPattern.get(), text, lower, {TextMarker::authorization}, 1, 2.5,
+                        "Authorization header", "mulvo.authorization", found);
     if (lower.contains(TextMarker::apiKey) || lower.contains(TextMarker::dashToken) ||
         lower.contains(TextMarker::subscriptionKey))
-        addHeaderValues(apiKeyHeader, text, lower,
+        addHeaderValues(apiKeyHeaderPattern.get(), text, lower,
                         {TextMarker::apiKey, TextMarker::dashToken, TextMarker::subscriptionKey}, 0, 3.0, "API key",
                         "mulvo.api-key-header", found);
 }
