@@ -1,10 +1,7 @@
 #include "engine/KeywordAutomaton.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <utility>
-#include <vector>
 
 #include "engine/SecondUse.h"
 
@@ -26,19 +23,6 @@ std::int32_t childOf(const Ints& firstChild, const Ints& nextSibling, const Byte
 // An image starts with four counts (classes, states, outputs, zero) and the
 // byte classes; then the per-state arrays and the outputs.
 constexpr std::size_t imageHead = 4 * sizeof(std::uint32_t) + 256;
-
-// This thread's stamp for each state, the number of the walk that last visited
-// it, and the number of a new walk: no walk clears what an earlier one left.
-std::pair<std::uint32_t*, std::uint32_t> visitStamps(std::size_t states) {
-    thread_local std::vector<std::uint32_t> stamps;
-    thread_local std::uint32_t walks = 0;
-    if (stamps.size() < states) stamps.resize(states);
-    if (++walks == 0) {
-        std::fill(stamps.begin(), stamps.end(), 0);
-        walks = 1;
-    }
-    return {stamps.data(), walks};
-}
 
 } // namespace
 
@@ -318,21 +302,14 @@ void KeywordAutomaton::mark(std::string_view bytes, std::vector<bool>& flags,
     const std::size_t width = complete->width;
     const std::uint8_t* byteColumn = complete->byteColumn.data();
     const std::uint32_t* steps = complete->steps.data();
-    // In a long text the common keywords are reached again and again: there a
-    // state's keywords are marked on its first visit only.
-    const auto [visited, walk] =
-        bytes.size() >= SecondUse::longInput ? visitStamps(stateCount()) : std::pair<std::uint32_t*, std::uint32_t>{};
     std::size_t row = 0;
     for (unsigned char byte : bytes) {
         const std::uint32_t next = steps[row + byteColumn[byte]];
         row = next >> 1;
         if ((next & 1) == 0) continue;
-        const auto reached = static_cast<std::int32_t>(row / width);
-        if (visited) {
-            if (visited[at(reached)] == walk) continue;
-            visited[at(reached)] = walk;
-        }
-        for (std::int32_t state = reached; state >= 0; state = complete->suffixWithOutputs[at(state)]) emitOwn(state);
+        for (auto state = static_cast<std::int32_t>(row / width); state >= 0;
+             state = complete->suffixWithOutputs[at(state)])
+            emitOwn(state);
     }
 }
 
