@@ -10,10 +10,6 @@ namespace mulvo {
 
 namespace {
 
-// Texts less rare than this occur so often that looking for them costs more
-// than the windows save.
-constexpr double rarestUseful = 3;
-
 // The texts as one alternation that matches each of them literally.
 std::string alternation(const std::vector<std::string>& texts) {
     std::string regex;
@@ -33,13 +29,31 @@ std::string alternation(const std::vector<std::string>& texts) {
     return regex;
 }
 
+// Sets stops[c] for each ASCII character c that none of the items takes. They
+// are tried caseless: more is taken, never less, whatever case options they
+// stood under. False when there is no such character.
+bool findStops(const std::vector<std::string>& items, std::array<bool, 256>& stops) {
+    std::string either;
+    for (const std::string& item : items) either += (either.empty() ? "(?:" : "|(?:") + item + ')';
+    const std::unique_ptr<Pattern> taken = Pattern::compile(either, Pattern::Options{.caseless = true});
+    if (!taken) return false;
+    bool any = false;
+    for (std::size_t byte = 0; byte < 0x80; ++byte) {
+        const char c = static_cast<char>(byte);
+        stops[byte] = !taken->firstMatch(std::string_view(&c, 1), 0, 1);
+        any = any || stops[byte];
+    }
+    return any;
+}
+
 } // namespace
 
 MatchStarts::~MatchStarts() = default;
 
 void MatchStarts::prepare() const {
     const std::optional<RequiredLiteral> literal = requiredLiteral(regex_);
-    if (!literal || literal->rarity < rarestUseful) return;
+    if (!literal || literal->rarity < usefulRarity) return;
+    if (!literal->lead && !findStops(literal->before, stops_)) return;
     // Caseless finds every case of the texts, and more: more windows, never fewer.
     texts_ = Pattern::compile(alternation(literal->texts), Pattern::Options{.caseless = true});
     lead_ = literal->lead;
@@ -53,13 +67,26 @@ bool MatchStarts::find(std::string_view text, std::vector<TextRange>& starts, st
     // of its occurrence: one starting inside it needs no window of its own.
     texts_->forEachMatch(text, [&](const Pattern::Match& match) {
         const TextRange& hit = *match.groups[0];
+        if (!lead_) {
+            // Back to the last character no item takes, or to the last window.
+            const std::size_t floor = starts.empty() ? 0 : starts.back().end;
+            std::size_t first = hit.start;
+            while (first > floor && !stops_[static_cast<unsigned char>(text[first - 1])]) --first;
+            if (!starts.empty() && first == floor) {
+                starts.back().end = std::max(starts.back().end, hit.end);
+            } else {
+                starts.push_back({first, hit.end});
+            }
+            return true;
+        }
+        const std::size_t lead = *lead_;
         // Characters are at least a byte each: a window that reaches the last one
         // without the walk back is merged at once.
-        if (!starts.empty() && (hit.start <= lead_ || hit.start - lead_ <= starts.back().end)) {
+        if (!starts.empty() && (hit.start <= lead || hit.start - lead <= starts.back().end)) {
             starts.back().end = std::max(starts.back().end, hit.end);
             return true;
         }
-        const std::size_t first = Unicode::charactersBefore(text, hit.start, lead_);
+        const std::size_t first = Unicode::charactersBefore(text, hit.start, lead);
         if (!starts.empty() && first <= starts.back().end) {
             starts.back().end = std::max(starts.back().end, hit.end);
         } else {

@@ -1,7 +1,9 @@
 #pragma once
+#include <array>
 #include <cstddef>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -12,9 +14,11 @@ namespace mulvo {
 
 // Where in a text the matches of a regex can start: no nearer than its
 // required literal's lead before a place where one of the literal's texts occurs
-// (see RequiredLiteral.h), and no later than that place. The literal is worked
-// out, and its search compiled, when first asked for. The regex text must
-// outlive it.
+// (see RequiredLiteral.h), and no later than that place. A literal without a
+// bound on its lead still gives one: what comes before it is taken by a few
+// one-character items, which cannot take some characters, so a match starts
+// after the last of those before the text. The literal is worked out, and its
+// search compiled, when first asked for. The regex text must outlive it.
 class MatchStarts {
 public:
     explicit MatchStarts(std::string_view regex) : regex_(regex) {}
@@ -34,7 +38,9 @@ private:
     std::string_view regex_;
     mutable std::once_flag once_;
     mutable std::unique_ptr<Pattern> texts_; // any of the literal's texts, in any case
-    mutable std::size_t lead_ = 0;
+    mutable std::optional<std::size_t> lead_;
+    // Without a lead: the bytes no item before the texts takes (ASCII only).
+    mutable std::array<bool, 256> stops_{};
 };
 
 } // namespace mulvo

@@ -23,12 +23,6 @@ std::string lowered(std::string_view text) {
     return out;
 }
 
-std::size_t lineStart(std::string_view text, std::size_t at) {
-    const std::size_t from = at > leadReach ? at - leadReach : 0;
-    const std::size_t newline = text.substr(from, at - from).rfind('\n');
-    return newline == std::string_view::npos ? from : from + newline + 1;
-}
-
 // The word the value is part of, from its last blank or quote up to the value's end.
 std::string_view word(std::string_view text, TextRange range) {
     std::size_t start = range.start;
@@ -92,12 +86,13 @@ bool passwordHash(std::string_view word, const std::string& lower) {
 }
 
 // Hex lines under a `$NAME;1.1;CIPHER` header, as vault files are written.
-bool underVaultHeader(std::string_view text, TextRange range) {
+bool underVaultHeader(Text& scanned, TextRange range) {
+    const std::string_view text = scanned.view();
     const std::string_view value = text.substr(range.start, range.size());
     if (!std::all_of(value.begin(), value.end(), [](char c) { return isHex(c) || isBlank(c); })) return false;
     std::size_t at = range.start;
     while (at > 0 && (isHex(text[at - 1]) || isBlank(text[at - 1]))) --at;
-    const std::size_t start = lineStart(text, at);
+    const std::size_t start = scanned.lineStart(at, leadReach);
     if (start >= text.size() || text[start] != '$') return false;
     const std::string_view header = text.substr(start, text.find('\n', start) - start);
     return std::count(header.begin(), header.end(), ';') >= 2;
@@ -140,7 +135,7 @@ bool publicMaterial(Text& scanned, TextRange range) {
     if (std::string_view before = text.substr(0, range.start);
         before.ends_with("<Modulus>") || before.ends_with("<Exponent>"))
         return true;
-    const std::size_t start = lineStart(text, range.start);
+    const std::size_t start = scanned.lineStart(range.start, leadReach);
     // The setting's own name, not whatever else the line says before it.
     std::size_t nameEnd = range.start;
     while (nameEnd > start && std::string_view("\"' \t:=").find(text[nameEnd - 1]) != std::string_view::npos) --nameEnd;
@@ -198,6 +193,18 @@ bool Text::insideArmour(std::size_t at) {
     return after != armours_->begin() && at < std::prev(after)->end;
 }
 
+std::size_t Text::lineStart(std::size_t at, std::size_t reach) {
+    if (!newlines_) {
+        newlines_.emplace();
+        for (std::size_t n = text_.find('\n'); n != std::string_view::npos; n = text_.find('\n', n + 1))
+            newlines_->push_back(n);
+    }
+    const std::size_t from = at > reach ? at - reach : 0;
+    const auto after = std::lower_bound(newlines_->begin(), newlines_->end(), at);
+    if (after == newlines_->begin() || *std::prev(after) < from) return from;
+    return *std::prev(after) + 1;
+}
+
 bool Text::holdsKeyType() {
     if (!keyType_) keyType_ = text_.find("\"kty\"") != std::string_view::npos;
     return *keyType_;
@@ -210,7 +217,7 @@ bool covers(Text& scanned, TextRange range) {
     const std::string_view whole = word(text, range);
     const std::string lower = lowered(whole);
     return encryptedEnvelope(lower) || passwordHash(whole, lower) || sealedBlob(text, range) ||
-           publicMaterial(scanned, range) || scanned.insideArmour(range.start) || underVaultHeader(text, range);
+           publicMaterial(scanned, range) || scanned.insideArmour(range.start) || underVaultHeader(scanned, range);
 }
 
 } // namespace mulvo::NotSecret

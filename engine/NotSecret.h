@@ -19,10 +19,14 @@ public:
     // FILE`) whose label ends before `at` and that has not ended before it.
     bool insideArmour(std::size_t at);
     bool holdsKeyType();
+    // Where the line holding `at` starts, looked for no further back than `reach` bytes.
+    std::size_t lineStart(std::size_t at, std::size_t reach);
 
 private:
     std::string_view text_;
     std::optional<std::vector<TextRange>> armours_;
+    // Offsets of the line feeds: a long text's candidates would each search back otherwise.
+    std::optional<std::vector<std::size_t>> newlines_;
     std::optional<bool> keyType_;
 };
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/Unicode.h"
+#include "engine/KeywordAutomaton.h"
 #include "engine/WordList.h"
 
 namespace mulvo::Placeholder {
@@ -30,6 +31,20 @@ const std::unordered_set<std::string_view>& words() {
 constexpr auto fragments =
     wordList("xxxx", "****", "\u2022\u2022\u2022\u2022", "....", "your", "example", "placeholder", "redacted", "insert",
              "replace", "changeme", "dummy", "<", ">", "{{", "}}", "${", "fake", "sample");
+
+// Whether a lower-cased value holds one of the fragments: one walk, where a
+// search per fragment would stop at every byte some fragment starts with.
+bool holdsFragment(std::string_view lowered) {
+    static const KeywordAutomaton automaton = [] {
+        KeywordAutomaton::Words words;
+        for (std::string_view fragment : fragments) words.emplace_back(fragment, 0);
+        return KeywordAutomaton(words);
+    }();
+    thread_local std::vector<bool> held;
+    held.assign(1, false);
+    automaton.mark(lowered, held);
+    return held[0];
+}
 
 // Published sample credentials of vendors' documentation that carry no marker
 // such as EXAMPLE: the storage emulator's well-known account key, Stripe's
@@ -55,16 +70,22 @@ bool isTrimmed(std::string_view character) {
     return character == "\"" || character == "'" || character == "`" || character == " " || character == "\t";
 }
 
-// The characters of the value without the quotes and blanks around it.
-std::vector<std::string_view> trimmedCharacters(std::string_view value) {
-    std::vector<std::string_view> characters = Unicode::graphemes(value);
+// The value without the quotes and blanks around it, taken off by characters: a
+// blank that a combining mark joins is no blank. In ASCII every byte is a
+// character but CR LF, which is never taken off.
+std::string_view withoutQuotesAndBlanks(std::string_view value) {
+    if (Unicode::isASCII(value)) {
+        const auto trimmedByte = [](char c) { return isTrimmed(std::string_view(&c, 1)); };
+        const auto first = std::find_if_not(value.begin(), value.end(), trimmedByte);
+        const auto last = std::find_if_not(value.rbegin(), std::make_reverse_iterator(first), trimmedByte);
+        return {first, last.base()};
+    }
+    const std::vector<std::string_view> characters = Unicode::graphemes(value);
     const auto first = std::find_if_not(characters.begin(), characters.end(), isTrimmed);
     const auto last = std::find_if_not(characters.rbegin(), std::make_reverse_iterator(first), isTrimmed);
-    // In place: most values have nothing to trim.
-    const auto leading = first - characters.begin();
-    characters.erase(last.base(), characters.end());
-    characters.erase(characters.begin(), characters.begin() + leading);
-    return characters;
+    if (first == last.base()) return {};
+    const std::string_view back = *std::prev(last.base());
+    return {first->data(), back.data() + back.size()};
 }
 
 std::size_t distinctCharacters(std::string_view text) {
@@ -90,15 +111,20 @@ std::size_t distinctCharacters(std::string_view text) {
     return std::set<std::string_view>(characters.begin(), characters.end()).size();
 }
 
-bool isConstantName(const std::vector<std::string_view>& characters) {
+bool isConstantName(std::string_view text) {
     bool underscore = false;
-    for (std::string_view character : characters) {
-        if (character == "_")
-            underscore = true;
-        else if (!Unicode::isUppercase(character))
-            return false;
+    const auto constant = [&underscore](std::string_view character) {
+        underscore = underscore || character == "_";
+        return character == "_" || Unicode::isUppercase(character);
+    };
+    if (Unicode::isASCII(text)) {
+        // A character a byte: CR LF is neither.
+        for (std::size_t i = 0; i < text.size(); ++i)
+            if (!constant(text.substr(i, 1))) return false;
+        return underscore;
     }
-    return underscore;
+    const std::vector<std::string_view> characters = Unicode::graphemes(text);
+    return std::all_of(characters.begin(), characters.end(), constant) && underscore;
 }
 
 // %NAME%, @name and #anchor mark a reference; a random value may start with
@@ -124,12 +150,8 @@ bool randomAfterMark(std::string_view value) {
 } // namespace
 
 bool matches(std::string_view value) {
-    const std::vector<std::string_view> characters = trimmedCharacters(value);
-    if (characters.empty()) return true;
-    const std::size_t start = static_cast<std::size_t>(characters.front().data() - value.data());
-    const std::size_t end =
-        static_cast<std::size_t>(characters.back().data() + characters.back().size() - value.data());
-    const std::string_view trimmed = value.substr(start, end - start);
+    const std::string_view trimmed = withoutQuotesAndBlanks(value);
+    if (trimmed.empty()) return true;
 
     const std::string lowered = Unicode::lower(trimmed);
     if (words().contains(lowered)) return true;
@@ -142,10 +164,9 @@ bool matches(std::string_view value) {
         return true;
     for (std::string_view reference : references)
         if (trimmed.starts_with(reference)) return true;
-    for (std::string_view fragment : fragments)
-        if (lowered.find(fragment) != std::string::npos) return true;
+    if (holdsFragment(lowered)) return true;
     if (distinctCharacters(lowered) < 3) return true;
-    return isConstantName(characters);
+    return isConstantName(trimmed);
 }
 
 } // namespace mulvo::Placeholder

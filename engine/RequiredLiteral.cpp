@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <tuple>
 
 namespace mulvo {
 
@@ -19,15 +20,34 @@ using Texts = std::vector<std::string>;
 using Count = std::optional<std::size_t>; // absent: unbounded
 constexpr std::size_t many = SIZE_MAX;    // a repeat without an upper bound
 
+using Items = std::vector<std::string>; // regexes of one-character items
+
+// What may come before some place in a match.
+struct Lead {
+    Count most = 0; // characters
+    Items items;    // what takes each of them
+};
+
 // What one part of a regex can match.
 struct Shape {
     Count most = 0;             // characters
     std::optional<Texts> exact; // every text it can match (ASCII folded), when few
     std::optional<RequiredLiteral> required;
     bool bare = false; // a comment or option setting: nothing a quantifier may follow
+    Items items;       // the one-character items that take its characters
 };
 
 Count plus(Count a, Count b) { return a && b ? Count(*a + *b) : std::nullopt; }
+
+Items joinedItems(Items first, const Items& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
+// A lead, then what a part has ahead of its literal.
+Lead plus(const Lead& first, const RequiredLiteral& inner) {
+    return {plus(first.most, inner.lead), joinedItems(first.items, inner.before)};
+}
 
 std::size_t shortest(const Texts& texts) {
     std::size_t least = maxTextBytes + 1;
@@ -71,26 +91,33 @@ double rarity(const Texts& texts) {
     return least - std::log2(static_cast<double>(texts.size()));
 }
 
-// The rarer the better; then the nearer.
-void keepBetter(std::optional<RequiredLiteral>& best, const Texts& texts, Count lead) {
-    if (!lead || !usable(texts)) return;
-    const double points = rarity(texts);
-    if (best && (points < best->rarity || (points == best->rarity && *lead >= best->lead))) return;
-    best = RequiredLiteral{texts, *lead, points};
+// Texts worth looking for before the others; then a bounded lead before none;
+// then the rarer; then the nearer.
+void keepBetter(std::optional<RequiredLiteral>& best, const Texts& texts, const Lead& lead) {
+    if (!usable(texts)) return;
+    RequiredLiteral candidate{texts, lead.most, rarity(texts), lead.items};
+    if (best) {
+        const auto rank = [](const RequiredLiteral& literal) {
+            return std::tuple(literal.rarity >= usefulRarity, literal.lead.has_value(), literal.rarity);
+        };
+        if (rank(candidate) < rank(*best)) return;
+        if (rank(candidate) == rank(*best) && (!candidate.lead || *candidate.lead >= *best->lead)) return;
+    }
+    best = std::move(candidate);
 }
 
 Shape finished(Shape shape) {
-    if (shape.exact) keepBetter(shape.required, *shape.exact, 0);
+    if (shape.exact) keepBetter(shape.required, *shape.exact, Lead{});
     return shape;
 }
 
-Shape anyOne() { return Shape{1, std::nullopt, std::nullopt, false}; }
-Shape nothing(bool bare = false) { return Shape{0, Texts{""}, std::nullopt, bare}; }
+Shape anyOne() { return Shape{1, std::nullopt, std::nullopt, false, {}}; }
+Shape nothing(bool bare = false) { return Shape{0, Texts{""}, std::nullopt, bare, {}}; }
 
 Shape literal(std::string text) {
     for (char& c : text)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return finished(Shape{1, Texts{std::move(text)}, std::nullopt, false});
+    return finished(Shape{1, Texts{std::move(text)}, std::nullopt, false, {}});
 }
 
 std::string utf8(std::uint32_t code) {
@@ -167,16 +194,16 @@ private:
 
     Shape sequence() {
         Shape whole = nothing();
-        Count before = 0;  // the most characters ahead of the current item
-        Texts run{""};     // the texts of the current run of exact items
-        Count runLead = 0; // the most characters ahead of that run
+        Lead before;   // ahead of the current item
+        Texts run{""}; // the texts of the current run of exact items
+        Lead runLead;  // ahead of that run
         std::optional<RequiredLiteral> best;
         for (;;) {
             skipSpace();
             if (!ok_ || atEnd() || peek() == '|' || peek() == ')') break;
             const Shape item = quantified();
             if (!ok_) return {};
-            if (item.required) keepBetter(best, item.required->texts, plus(before, item.required->lead));
+            if (item.required) keepBetter(best, item.required->texts, plus(before, *item.required));
             std::optional<Texts> longer;
             if (item.exact) longer = joined(run, *item.exact);
             if (!longer) {
@@ -188,7 +215,9 @@ private:
             }
             if (whole.exact) whole.exact = item.exact ? joined(*whole.exact, *item.exact) : std::nullopt;
             whole.most = plus(whole.most, item.most);
-            before = plus(before, item.most);
+            whole.items = joinedItems(std::move(whole.items), item.items);
+            before.most = plus(before.most, item.most);
+            before.items = joinedItems(std::move(before.items), item.items);
             if (!item.exact) runLead = before;
         }
         keepBetter(best, run, runLead);
@@ -199,6 +228,7 @@ private:
     static Shape either(const Shape& a, const Shape& b) {
         Shape out;
         out.most = a.most && b.most ? Count(std::max(*a.most, *b.most)) : std::nullopt;
+        out.items = joinedItems(a.items, b.items);
         if (a.exact && b.exact) {
             Texts both = united(*a.exact, *b.exact);
             if (both.size() <= maxTexts) out.exact = std::move(both);
@@ -206,7 +236,10 @@ private:
         if (a.required && b.required) {
             Texts texts = united(a.required->texts, b.required->texts);
             const double points = rarity(texts);
-            out.required = RequiredLiteral{std::move(texts), std::max(a.required->lead, b.required->lead), points};
+            const std::optional<std::size_t> lead =
+                a.required->lead && b.required->lead ? std::max(a.required->lead, b.required->lead) : std::nullopt;
+            out.required =
+                RequiredLiteral{std::move(texts), lead, points, joinedItems(a.required->before, b.required->before)};
         }
         return finished(std::move(out));
     }
@@ -277,10 +310,24 @@ private:
             }
         }
         if (least >= 1) out.required = item.required; // the first repeat holds it
+        if (out.most != Count(0)) out.items = item.items;
         return finished(std::move(out));
     }
 
+    // One item; one that takes a single character keeps its own regex in `items`.
     Shape atom() {
+        const std::size_t start = i_;
+        const bool isGroup = peek() == '(';
+        Shape shape = oneAtom();
+        if (ok_ && !isGroup && shape.most == Count(1)) {
+            const std::string_view item = regex_.substr(start, i_ - start);
+            // A dot's own text does not say what it takes.
+            shape.items = {item == "." ? (dotAll_ ? "(?s:.)" : "(?-s:.)") : std::string(item)};
+        }
+        return shape;
+    }
+
+    Shape oneAtom() {
         const char c = peek();
         if (static_cast<unsigned char>(c) >= 0x80) return character();
         switch (c) {
@@ -425,12 +472,13 @@ private:
         for (char c : members) letters.push_back(literal(std::string(1, c)).exact->front());
         sortUnique(letters);
         if (letters.size() > maxClassLetters) return anyOne();
-        return finished(Shape{1, std::move(letters), std::nullopt, false});
+        return finished(Shape{1, std::move(letters), std::nullopt, false, {}});
     }
 
     Shape group() {
         ++i_;
         const bool outer = extended_;
+        const bool outerDotAll = dotAll_;
         if (atEnd() || peek() == '*') return fail(); // backtracking verbs
         bool lookaround = false;
         if (next('?')) {
@@ -458,7 +506,8 @@ private:
             } else {
                 bool on = true;
                 bool extended = extended_;
-                if (next('^')) extended = false;
+                bool dotAll = dotAll_;
+                if (next('^')) extended = dotAll = false;
                 while (!atEnd() && peek() != ')' && peek() != ':') {
                     const char option = peek();
                     ++i_;
@@ -467,12 +516,15 @@ private:
                     } else if (option == 'x') {
                         if (!atEnd() && peek() == 'x') return fail(); // spaces in classes too
                         extended = on;
-                    } else if (std::string_view("imnsJU").find(option) == std::string_view::npos) {
+                    } else if (option == 's') {
+                        dotAll = on;
+                    } else if (std::string_view("imnJU").find(option) == std::string_view::npos) {
                         return fail(); // recursion, conditionals, callouts, branch reset, ...
                     }
                 }
                 if (atEnd()) return fail();
                 extended_ = extended;
+                dotAll_ = dotAll;
                 if (next(')')) return nothing(true); // holds to the end of the enclosing group
                 ++i_;
             }
@@ -480,12 +532,14 @@ private:
         Shape inner = alternation();
         if (!ok_ || !next(')')) return fail();
         extended_ = outer;
+        dotAll_ = outerDotAll;
         return lookaround ? nothing() : inner;
     }
 
     std::string_view regex_;
     std::size_t i_ = 0;
     bool extended_ = false;
+    bool dotAll_ = false; // whether a dot takes line ends too
     bool ok_ = true;
 };
 

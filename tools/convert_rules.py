@@ -256,7 +256,7 @@ def with_fragments(regex, fragments, where):
 def word_fragments(folder):
     """The [words] tables of the rule files: each list NAME becomes the fragment
     ${words_NAME}, an alternation of its words (longest first, blanks between
-    the parts of a word), and a keyword entry "${words_NAME}" stands for keywords
+    the parts of a word, see word_alternation), and a keyword entry "${words_NAME}" stands for keywords
     that every match of one of the words holds."""
     fragments, keywords = {}, {}
     for path in sorted(folder.glob("*.toml")):
@@ -266,10 +266,85 @@ def word_fragments(folder):
             if key in fragments:
                 raise SystemExit(f"{path.name}: words {name} listed twice")
             ordered = sorted(set(words), key=lambda w: (-len(w), w))
-            parts = ["[ \\t]+".join(re.escape(p) for p in w.split()) for w in ordered]
-            fragments[key] = "(?:" + "|".join(parts) + ")" if parts else "(?!)"
+            fragments[key] = word_alternation(ordered) if ordered else "(?!)"
             keywords["${" + key + "}"] = sorted({word_keyword(w) for w in words})
     return fragments, keywords
+
+
+BLANKS = object()  # the blanks between the parts of a word
+
+
+def word_tokens(word):
+    tokens = []
+    for part in word.split():
+        if tokens:
+            tokens.append(BLANKS)
+        tokens.extend(part)
+    return tokens
+
+
+def caseless_forms(token):
+    """The characters a caseless match may take for this one (more, never fewer)."""
+    if token is BLANKS:
+        return {" ", "\t"}
+    forms = {token}
+    for _ in range(2):
+        for form in list(forms):
+            forms.update(f for f in (form.lower(), form.upper(), form.casefold(), form.title()) if len(f) == 1)
+    return forms
+
+
+def token_regex(token):
+    return "[ \\t]+" if token is BLANKS else re.escape(token)
+
+
+def word_alternation(words):
+    """The words (in the order they are to be tried) as one alternation that
+    matches exactly what "w1|w2|..." matches, with the words that start alike
+    sharing their start: "pa(?:rola|ssword)". A regex tries every word at every
+    place it looks; shared starts fail together, and the rule scans prose
+    several times faster. Words whose first characters a caseless match can
+    never take for one another never both match at one place, so moving them
+    apart changes nothing; words with one first character keep their order."""
+    return _grouped([word_tokens(w) for w in words])
+
+
+def _grouped(words):
+    parts = _alternatives(words)
+    return parts[0] if len(parts) == 1 else "(?:" + "|".join(parts) + ")"
+
+
+def _alternatives(words):
+    groups = []  # [forms of the first tokens, words], in the order of their first words
+    for tokens in words:
+        if not tokens:
+            # A word that ends here is the shortest of those sharing its start:
+            # it comes last, and nothing may move before it.
+            if tokens is not words[-1]:
+                raise SystemExit("words must come longest first")
+            groups.append((set(), [tokens]))
+            continue
+        forms = caseless_forms(tokens[0])
+        for shared, members in groups:
+            if shared & forms:
+                shared.update(forms)
+                members.append(tokens)
+                break
+        else:
+            groups.append((set(forms), [tokens]))
+    out = []
+    for _, members in groups:
+        first = members[0][:1]
+        if len(members) == 1 or any(m[:1] != first for m in members):
+            # One word, or first characters that differ but may match alike: as they are.
+            out.extend("".join(token_regex(t) for t in m) for m in members)
+            continue
+        common = 1
+        while all(len(m) > common and m[common] == members[0][common] for m in members):
+            common += 1
+        prefix = "".join(token_regex(t) for t in members[0][:common])
+        out.append(prefix + _grouped([m[common:] for m in members]))
+    return out
 
 
 def word_keyword(word):

@@ -33,9 +33,11 @@ constinit const LazyPattern xmlKeyPattern{R"(<D>\s*([A-Za-z0-9+/=\s]{40,}?)\s*</
 constinit const LazyPattern namedKeyPattern{
     R"((?<![A-Za-z0-9])(AGE-SECRET-KEY-1[QPZRY9X8GF2TVDW0S3JN54KHCE6MUA7L]{58}|[xtyzuv]prv[1-9A-HJ-NP-Za-km-z]{100,112}|nsec1[qpzry9x8gf2tvdw0s3jn54khce6mua7l]{58})(?![A-Za-z0-9])|untrusted comment: [^\r\n]*secret key[^\r\n]*\r?\n([A-Za-z0-9+/=]{40,}))"};
 
-// Letters and digits of a block's body: begin/end lines and header lines
-// ("Proc-Type: ...") do not count; escaped "\n" sequences break lines.
-std::size_t bodyCharacters(std::string_view block) {
+// Whether a block's body holds at least `least` letters and digits: begin/end
+// lines and header lines ("Proc-Type: ...") do not count; escaped "\n"
+// sequences break lines. A block that runs to the end of a long text is
+// settled by its first letters.
+bool bodyHolds(std::string_view block, std::size_t least) {
     std::string unescaped;
     unescaped.reserve(block.size());
     for (std::size_t i = 0; i < block.size(); ++i) {
@@ -65,9 +67,17 @@ std::size_t bodyCharacters(std::string_view block) {
         rest.remove_prefix(feed + 1);
     }
     std::size_t count = 0;
+    if (Unicode::isASCII(body)) {
+        // A character a byte, CR LF aside, which is neither.
+        for (const char c : body) {
+            const auto byte = static_cast<unsigned char>(c);
+            if ((isAsciiLetter(byte) || isAsciiDigit(byte)) && ++count >= least) return true;
+        }
+        return false;
+    }
     for (std::string_view character : Unicode::graphemes(body))
         if (isLetterOrNumber(character)) ++count;
-    return count;
+    return count >= least;
 }
 
 // Adds the first group of each match that took part (the whole match if none did).
@@ -85,7 +95,7 @@ void addMatches(const Pattern* pattern, std::string_view text, Found& found, std
         if (!chosen) return true;
         const std::optional<TextRange> range = utf8Range(chosen->start, chosen->end, text);
         if (!range) return true;
-        if (minimumBody > 0 && bodyCharacters(slice(text, *range)) < minimumBody) return true;
+        if (minimumBody > 0 && !bodyHolds(slice(text, *range), minimumBody)) return true;
         found.add(privateKeyKind, id, *range, 1);
         return true;
     });

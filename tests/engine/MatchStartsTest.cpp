@@ -52,6 +52,12 @@ TEST(MatchStarts, WindowedWalkFindsWhatTheWholeWalkFinds) {
         {R"(\btok\b.{0,3}x)", "tok x" + pad + "atok x tok.x", 2},
         {R"(.{0,5}token)", pad + "\u00e9\u00e9\u00e9\u00e9\u00e9token \u5bc6\u7801token", 2},
         {R"((?i)[\w.-]{0,50}?token[=:](\w+))", pad, 0},
+        // No bound before the literal: the digits reach back to the last character no digit is.
+        {R"(\b(\d+:AA[a-zA-Z0-9_-]{32,33})(?:[^a-zA-Z0-9_-]|$))",
+         "12:AA" + std::string(32, 'a') + pad + " 3456789:AA" + std::string(33, 'b') + ",\u0663\u0664:AA" +
+             std::string(32, 'c') + " x7:AA" + std::string(32, 'd') + " " + pad + "9:aa" + std::string(32, 'e'),
+         3},
+        {R"(.*secret=(\S+))", "a secret=1 b\nc secret=2" + pad + "\r\nsecret=3 secret=4", 3},
     };
     for (const Case& c : cases) {
         const auto pattern = Pattern::compile(c.regex);
@@ -70,7 +76,8 @@ TEST(MatchStarts, WindowedWalkFindsWhatTheWholeWalkFinds) {
 
 TEST(MatchStarts, NoWindowsWithoutProof) {
     std::vector<TextRange> windows;
-    EXPECT_FALSE(MatchStarts(R"(\d+:AA\w{32})").find("12:AA", windows));
+    EXPECT_FALSE(MatchStarts(R"([\s\S]*:AA\w{32})").find("12:AA", windows)); // every character may come before
+    EXPECT_FALSE(MatchStarts(R"((?s).*:AA\w{32})").find("12:AA", windows));
     EXPECT_FALSE(MatchStarts(R"(a\w+)").find("abc", windows)); // one letter is everywhere
 }
 

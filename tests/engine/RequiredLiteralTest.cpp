@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,7 @@ TEST(RequiredLiteral, TextsAndLeadFromTheRegexParts) {
     struct Case {
         const char* regex;
         std::vector<std::string> texts; // empty: no literal
-        std::size_t lead;
+        std::optional<std::size_t> lead;
     };
     const Case cases[] = {
         {R"(\bAKIA[A-Z0-9]{16}\b)", {"akia"}, 0},
@@ -27,14 +28,16 @@ TEST(RequiredLiteral, TextsAndLeadFromTheRegexParts) {
         {R"([a-z0-9]{76}AZDO[a-z0-9]{4})", {"azdo"}, 76},
         {R"(pass(?=word)\w+)", {"pass"}, 0}, // a lookahead takes nothing
         {R"((?<=[\s=])secret[:=]\s*(\S+))", {"secret:", "secret="}, 0},
-        {R"((?:abc|\d)\w)", {}, 0},        // one branch holds no literal
-        {R"(\d+:AA\w{32})", {}, 0},        // unbounded before the literal
-        {R"(<(pwd)>([^<]+)</\1>)", {}, 0}, // back reference
-        {R"(\w{0,9}\Ktoken)", {}, 0},      // \K moves the start
-        {R"(\Qkey\E\w+)", {}, 0},          // quoting is not modelled
-        {R"(x{,5}token)", {}, 0},          // literal braces to PCRE2
-        {"(?x)\u00a0token", {}, 0},        // Unicode white space in extended mode
-        {R"((?xx)[ a]token)", {}, 0},      // spaces in classes ignored too
+        {R"((?:abc|\d)\w)", {}, 0},                         // one branch holds no literal
+        {R"(\d+:AA\w{32})", {":aa"}, std::nullopt},         // unbounded before the literal
+        {R"((?:zzzz|yyyy)\d+:AAAAA)", {"yyyy", "zzzz"}, 0}, // a bounded lead wins over a rarer unbounded one
+        {R"((?:a+|b)token)", {"token"}, std::nullopt},      // unless its texts are too common to look for
+        {R"(<(pwd)>([^<]+)</\1>)", {}, 0},                  // back reference
+        {R"(\w{0,9}\Ktoken)", {}, 0},                       // \K moves the start
+        {R"(\Qkey\E\w+)", {}, 0},                           // quoting is not modelled
+        {R"(x{,5}token)", {}, 0},                           // literal braces to PCRE2
+        {"(?x)\u00a0token", {}, 0},                         // Unicode white space in extended mode
+        {R"((?xx)[ a]token)", {}, 0},                       // spaces in classes ignored too
         {R"([[:alpha:]_]{0,4}token)", {"token"}, 4},
         {R"([[:]x:]token)", {}, 0},    // "[:" that is no POSIX class
         {R"(x(?#note)+token)", {}, 0}, // a quantifier after a comment
@@ -48,6 +51,28 @@ TEST(RequiredLiteral, TextsAndLeadFromTheRegexParts) {
         ASSERT_TRUE(literal) << c.regex;
         EXPECT_EQ(literal->texts, c.texts) << c.regex;
         EXPECT_EQ(literal->lead, c.lead) << c.regex;
+    }
+}
+
+// Without a bound on the lead, the one-character items before the texts, in
+// whatever groups, repeats and branches they stand; lookarounds take nothing.
+TEST(RequiredLiteral, ItemsBeforeAnUnboundedLead) {
+    struct Case {
+        const char* regex;
+        std::vector<std::string> before;
+    };
+    const Case cases[] = {
+        {R"(\b(\d+:AA\w{32}))", {"\\d"}},
+        {R"((?x) [a-f]* \s? (?= q ) (?<! r ) :AA)", {"[a-f]", "\\s"}},
+        {"(?:a|\\.|\u00e9)+:AA", {"a", "\\.", "\u00e9"}},
+        {R"((?:(?:x\s)*y)*.{2}(?s).:AA)", {"x", "\\s", "y", "(?-s:.)", "(?s:.)"}},
+    };
+    for (const Case& c : cases) {
+        const auto literal = requiredLiteral(c.regex);
+        ASSERT_TRUE(literal) << c.regex;
+        EXPECT_EQ(literal->texts, std::vector<std::string>{":aa"}) << c.regex;
+        EXPECT_FALSE(literal->lead) << c.regex;
+        EXPECT_EQ(literal->before, c.before) << c.regex;
     }
 }
 

@@ -83,6 +83,22 @@ TEST(Headers, AuthorizationNeedsEntropyOfTwoAndAHalf) {
     });
 }
 
+// A long line gives the same values as short ones, wherever on it they stand.
+TEST(Headers, FoundAnywhereOnALongLine) {
+    std::string filler;
+    while (filler.size() < 3000) filler += " lorem ipsum dolor sit amet";
+    const std::string line = "Authorization: Bearer " + random12 + filler + " X-API-Key: " + random12 + filler +
+                             " proxy-authorization = \"Token " + random12;
+    const auto found = scan(line);
+    ASSERT_EQ(found.size(), 3u);
+    const std::vector<std::string> expected{"mulvo.authorization", "mulvo.api-key-header", "mulvo.authorization"};
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        EXPECT_EQ(found[i].ruleID, expected[i]);
+        EXPECT_EQ(found[i].value, random12);
+    }
+    EXPECT_EQ(found[2].range.end, line.size());
+}
+
 TEST(Headers, ApiKeyHeadersNeedTwelveCharactersAndEntropyOfThree) {
     // "a1b2c3d4a1b2c3d4" has exactly 3.0 bits per byte, "aaaabbcc11223344" 2.75.
     expectAll({
