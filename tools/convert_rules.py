@@ -267,7 +267,7 @@ def word_fragments(folder):
                 raise SystemExit(f"{path.name}: words {name} listed twice")
             ordered = sorted(set(words), key=lambda w: (-len(w), w))
             fragments[key] = word_alternation(ordered) if ordered else "(?!)"
-            keywords["${" + key + "}"] = sorted({word_keyword(w) for w in words})
+            keywords["${" + key + "}"] = sorted(set().union(*(keywords_of_word(w) for w in words)))
     return fragments, keywords
 
 
@@ -347,15 +347,19 @@ def _alternatives(words):
     return out
 
 
-def word_keyword(word):
+def keywords_of_word(word):
     """The longest blank-free part of a word, lower-cased; without its first
-    letter when that has a case outside ASCII, which the keyword pass does not fold."""
+    letter when that has a case outside ASCII, which the keyword pass does not
+    fold; and the same part in capitals, as a heading writes it, where those
+    are letters outside ASCII."""
     parts = []
     for part in word.lower().split():
         if not part[0].isascii() and part[0].upper() != part[0].lower() and len(part) > 2:
             part = part[1:]
         parts.append(part)
-    return max(parts, key=lambda p: (len(p.encode()), p))
+    keyword = max(parts, key=lambda p: (len(p.encode()), p))
+    capitals = "".join(c.lower() if c.isascii() else c for c in keyword.upper())
+    return {keyword, capitals}
 
 
 def own_rules(folder):
@@ -396,8 +400,9 @@ def own_rules(folder):
             for k in listed:
                 if k.startswith("${") and k not in word_keywords:
                     raise SystemExit(f"{path.name}: {rule_id}: unknown words {k}")
-            expanded = [w for k in listed for w in word_keywords.get(k, [k])]
-            keywords = sorted({k.lower() for k in expanded if k})
+            # Word lists give their keywords ready, capitals included.
+            expanded = [w for k in listed for w in word_keywords.get(k, [k.lower()])]
+            keywords = sorted({k for k in expanded if k})
             if not keywords:
                 raise SystemExit(f"{path.name}: {rule_id}: needs keywords")
             rules.append(make_rule(rule_id, own["kind"], regex, keywords, group,

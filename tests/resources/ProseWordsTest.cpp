@@ -44,6 +44,10 @@ TEST(ProseWords, PasswordsInEveryLanguage) {
         {"パスワードは Sakura2024x です", "Sakura2024x"},
         {"비밀번호는 Prd3hAU9jjgr6 입니다", "Prd3hAU9jjgr6"},
         {"The PIN for the card is 4821", "4821"},
+        // In capitals, as a heading or a shouted note writes them.
+        {"ПАРОЛЬ ОТ СЕРВЕРА: Zvezda2024!", "Zvezda2024!"},
+        {"HASŁO: W1nter351%rua", "W1nter351%rua"},
+        {"CONTRASEÑA: 5tA%3Adi1BJQ8fUa", "5tA%3Adi1BJQ8fUa"},
         // Password rules and questions in the same languages.
         {"Das Passwort muss mindestens 12 Zeichen lang sein.", ""},
         {"Salasanan on oltava vähintään 12 merkkiä pitkä.", ""},
