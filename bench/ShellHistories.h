@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -44,12 +45,15 @@ private:
 };
 
 // The engine with the shipped rules, built once.
+// Without the staged rules a figure would time an engine that knows only its
+// built-in detectors: the benchmark stops instead.
 inline const SecretScanner& shippedEngine() {
     static const std::unique_ptr<SecretScanner> engine = [] {
         try {
             return SecretScanner::load(MULVO_STAGE_DIR "/share/mulvo/rules.json");
-        } catch (const RuleFileError&) {
-            return std::make_unique<SecretScanner>(std::vector<SecretRule>{});
+        } catch (const RuleFileError& error) {
+            std::fprintf(stderr, "no shipped rules: %s (build the target that stages them)\n", error.what());
+            std::exit(1);
         }
     }();
     return *engine;
