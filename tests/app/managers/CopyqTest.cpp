@@ -20,6 +20,7 @@
 #include <xcb/xfixes.h>
 
 #include "engine/SecretScanner.h"
+#include "link/ReaderProcess.h"
 #include "platform/linux/x11/XcbConnection.h"
 #include "platform/Pasteboard.h"
 #include "store/ClipLog.h"
@@ -281,10 +282,13 @@ protected:
         helper.startWatching();
     }
 
-    // The manager's reading of the clip, once a later read by xclip has been
-    // reported: the tool reports reads in order.
+    // The manager's reading of the clip, once a later read by the tests' reader
+    // has been reported: the tool reports reads in order. The reader stays
+    // connected until then, as the tool names a reader by the process behind
+    // its connection: one that ended before the tool looked would go unnamed.
     std::optional<Clip::Reading> copyqReading(const Uuid& clipID) {
-        EXPECT_FALSE(pasteOutside("UTF8_STRING").empty());
+        ReaderProcess reader;
+        EXPECT_TRUE(reader.ask("read CLIPBOARD UTF8_STRING").starts_with("data "));
         const auto reading = [&](const std::string& name) -> std::optional<Clip::Reading> {
             const Clip* clip = model.log().find(clipID);
             if (!clip) return std::nullopt;
@@ -292,7 +296,8 @@ protected:
                 if (r.app.name == name) return r;
             return std::nullopt;
         };
-        EXPECT_TRUE(waitUntil([&] { return reading("xclip").has_value(); }, 20s));
+        const std::string readerName = fs::path(MULVO_CLIPLOG_READER).filename();
+        EXPECT_TRUE(waitUntil([&] { return reading(readerName).has_value(); }, 20s));
         return reading("CopyQ");
     }
 
