@@ -131,17 +131,21 @@ std::string everything(const fs::path& folder) {
     return all;
 }
 
+// The staged checker copied to <root>/bin/<name> and its rules beside it, as
+// installed; the checker's path.
+fs::path installChecker(const fs::path& root, const std::string& name = "mulvo-check") {
+    const fs::path stage = mulvo::test::stagePath();
+    fs::create_directories(root / "bin");
+    fs::create_directories(root / "share/mulvo");
+    fs::copy_file(stage / "share/mulvo/rules.json", root / "share/mulvo/rules.json");
+    fs::copy_file(stage / "bin/mulvo-check", root / "bin" / name);
+    return root / "bin" / name;
+}
+
 class RealHooks : public testing::TestWithParam<HookCase> {
 protected:
     // The staged checker and its rules, copied under the hostile folder.
-    fs::path installChecker(const std::string& name) const {
-        const fs::path stage = mulvo::test::stagePath();
-        fs::create_directories(hostile / "bin");
-        fs::create_directories(hostile / "share/mulvo");
-        fs::copy_file(stage / "share/mulvo/rules.json", hostile / "share/mulvo/rules.json");
-        fs::copy_file(stage / "bin/mulvo-check", hostile / "bin" / name);
-        return hostile / "bin" / name;
-    }
+    fs::path installChecker(const std::string& name) const { return mulvo::installChecker(hostile, name); }
 
     test::TempFolder folder;
     fs::path home = folder.path() / "home";
@@ -249,12 +253,7 @@ TEST(RealHookLongLines, ReachTheCheckerThroughAPipe) {
     };
     test::TempFolder folder;
     const fs::path home = folder.path() / "home";
-    const fs::path stage = mulvo::test::stagePath();
-    const fs::path check = folder.path() / "bin/mulvo-check";
-    fs::create_directories(folder.path() / "share/mulvo");
-    fs::create_directories(check.parent_path());
-    fs::copy_file(stage / "share/mulvo/rules.json", folder.path() / "share/mulvo/rules.json");
-    fs::copy_file(stage / "bin/mulvo-check", check);
+    const fs::path check = installChecker(folder.path());
     const ShellHooks hooks(home, check.string());
     const std::string padding(40000, 'x');
     for (const Case& c : cases) {
@@ -312,11 +311,7 @@ protected:
 TEST_P(RealInstall, StartupFilesLoadTheHookUntilRemoved) {
     const HookShell& shell = GetParam();
     ASSERT_TRUE(fs::exists(shell.program)) << shell.program << " is missing: run scripts/setup.sh";
-    const fs::path stage = mulvo::test::stagePath();
-    fs::create_directories(check.parent_path());
-    fs::create_directories(check.parent_path().parent_path() / "share/mulvo");
-    fs::copy_file(stage / "share/mulvo/rules.json", check.parent_path().parent_path() / "share/mulvo/rules.json");
-    fs::copy_file(stage / "bin/mulvo-check", check);
+    installChecker(check.parent_path().parent_path());
     test::writeFiles(home, shell.files);
     const auto before = startupFiles(hooks, shell.shell);
 
