@@ -184,15 +184,11 @@ std::vector<SecretRule> SecretScanner::parseRules(std::string_view json) {
 std::unique_ptr<SecretScanner> SecretScanner::load(const std::filesystem::path& file) {
     // With a good pack the JSON is only fingerprinted, as it is read.
     RulePack::Fingerprint print;
-    std::uint64_t size = 0;
     std::array<char, fingerprintPiece> piece;
     const BoundedFile::Contents read =
-        BoundedFile::readThrough(file, maxRuleFileBytes, piece, [&](std::string_view bytes) {
-            print.add(bytes);
-            size += bytes.size();
-        });
+        BoundedFile::readThrough(file, maxRuleFileBytes, piece, [&print](std::string_view bytes) { print.add(bytes); });
     if (!read) fail(file.string() + ": " + read.problem());
-    if (std::unique_ptr<SecretScanner> packed = fromPackBeside(file, {size, print.digest()})) return packed;
+    if (std::unique_ptr<SecretScanner> packed = fromPackBeside(file, {print.size(), print.digest()})) return packed;
     // Parsed in place. Read again: the file may have changed since.
     BoundedFile::Contents json = BoundedFile::read(file, maxRuleFileBytes);
     if (!json) fail(file.string() + ": " + json.problem());

@@ -58,6 +58,7 @@ public:
 
     void add(std::string_view bytes);
     std::uint64_t digest() const;
+    std::uint64_t size() const { return size_; } // of all the bytes added
 
 private:
     static constexpr std::size_t block = 32; // a word for each lane
