@@ -10,9 +10,11 @@
 #    a fresh fake key every 20 ms and waits for the concealed marker): the
 #    baseline, then Mulvo (--autostart, onboarding done), and the staged
 #    program of [before build] too when given, in turn within each run;
-#  - PSS (smaps_rollup; Mulvo with its launcher) after 10 s idle, with an empty
-#    history and with 2000 text clips, and the baseline's;
-#  - CPU time over <idle> seconds idle, all threads: Mulvo and the watcher alone.
+#  - PSS and anonymous memory (smaps_rollup, each whole process family) after
+#    10 s idle: the baseline and Mulvo with an empty history and with 2000 text
+#    clips side by side, read at the same moments several times;
+#  - CPU time over <idle> seconds idle, each process's own totals (ended
+#    threads and reaped children included): Mulvo's family and the watcher alone.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-"$root/build"}" && pwd)
@@ -35,7 +37,6 @@ probe=${CLIP_PROBE:-"$build/bench/clip_probe"}
 require "$mulvo" "$baseline" "$host" "$fill" "$probe" ${before:+"$before/stage/bin/mulvo"}
 
 ms() { echo "scale=1; $1 / 1000000" | bc; }
-mb() { echo "scale=1; $1 / 1024" | bc; }
 
 echo "== exec to tray icon and to first copy hushed ($runs runs, load average $(cut -d' ' -f1-3 /proc/loadavg))"
 : >"$scratch/start"
@@ -63,32 +64,46 @@ for program in baseline after ${before:+before}; do
 done
 echo "(goals: icon within the baseline's + 150 ms, first copy hushed within the baseline's icon + 300 ms)"
 
-echo "== PSS after 10 s idle"
-memory() {
-    local class=$1; shift
-    "$@" >/dev/null 2>&1 &
-    pid=$!
-    wait_tray "$class" || { echo "no tray icon for $class" >&2; exit 1; }
-    sleep 10
-    pss_kb $(family "$pid")
-    stop
-}
-fresh
-base_pss=$(memory tray_baseline "$baseline")
-fresh
-empty_pss=$(memory mulvo "$mulvo" --autostart)
-fresh
+echo "== memory after 10 s idle, side by side"
+# The baseline and Mulvo with an empty and with a full history run at once on
+# this desktop, and each family is read at the same moments, $reads times.
+reads=5
+fresh baseline
+"$baseline" >/dev/null 2>&1 &
+memory_pids=("$!")
+fresh empty
+"$mulvo" --autostart >/dev/null 2>&1 &
+memory_pids+=("$!")
+fresh full
 "$fill" "$XDG_DATA_HOME/Mulvo/history.sealed" 2000
-full_pss=$(memory mulvo "$mulvo" --autostart)
-printf 'baseline %s MB, Mulvo %s MB with an empty history (goal: within baseline + 15 MB), %s MB with 2000 text clips\n' \
-    "$(mb "$base_pss")" "$(mb "$empty_pss")" "$(mb "$full_pss")"
+"$mulvo" --autostart >/dev/null 2>&1 &
+memory_pids+=("$!")
+memory_names=(baseline empty full)
+if ! wait_tray tray_baseline || ! wait_tray mulvo 2; then echo "no tray icons for the memory run" >&2; exit 1; fi
+sleep 10
+: >"$scratch/memory"
+for _ in $(seq "$reads"); do
+    for i in "${!memory_pids[@]}"; do
+        echo "${memory_names[$i]} $(memory_kb $(family "${memory_pids[$i]}"))" >>"$scratch/memory"
+    done
+    sleep 2
+done
+kill "${memory_pids[@]}" 2>/dev/null || true
+wait "${memory_pids[@]}" 2>/dev/null || true
+# MB of column $2 of the reads of $1, as min, median and max.
+memory_mb() { awk -v n="$1" -v c="$2" '$1 == n { printf "%.1f\n", $c / 1024 }' "$scratch/memory" | spread; }
+for name in "${memory_names[@]}"; do
+    printf '%-8s PSS %s MB; anonymous %s MB\n' "$name" "$(memory_mb "$name" 2)" "$(memory_mb "$name" 3)"
+done
+echo "(empty: Mulvo with an empty history, full: with 2000 text clips; goal: empty within the baseline's PSS + 15 MB)"
 
 echo "== CPU over $idle s idle"
+# The CPU of process $1's family over the idle span, the family read at each end.
 idle_cpu() {
     sleep 2
-    local from; from=$(cpu_ns "$@")
+    local from; from=$(cpu_ns $(family "$1"))
     sleep "$idle"
-    echo $(( $(cpu_ns "$@") - from ))
+    echo $(( $(cpu_ns $(family "$1")) - from ))
 }
 fresh
 mkdir -p "$scratch/host"
@@ -100,6 +115,6 @@ fresh
 "$mulvo" --autostart >/dev/null 2>&1 &
 pid=$!
 wait_tray mulvo || { echo "no tray icon for Mulvo" >&2; exit 1; }
-mulvo_cpu=$(idle_cpu $(family "$pid"))
+mulvo_cpu=$(idle_cpu "$pid")
 stop
 printf 'watcher alone %s ms, Mulvo %s ms (goal: within 20 %% of the watcher)\n' "$(ms "$host_cpu")" "$(ms "$mulvo_cpu")"

@@ -7,6 +7,9 @@
 # page faults and peak memory per run.   Goal: within 2.0x of the static floor.
 # Given a second build (an older checker, say), its runs join each pair in turn,
 # so both checkers are measured against the same floor in the same run.
+# Each run is started as the hooks start the checker: the line in MULVO_LINE
+# beside this shell's whole environment, no arguments, standard input from
+# /dev/null. The floors get the same environment, so its size costs both alike.
 #   bench/checker_startup.sh [build-dir] [pairs] [baseline-build-dir]   (default: build, 400)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -57,8 +60,8 @@ checkers=("$checker")
 [ -z "$baseline" ] || checkers+=("$baseline")
 for each in "${checkers[@]}"; do
   set +e
-  "$each" "$plain"; plain_status=$?
-  "$each" "$secret"; secret_status=$?
+  MULVO_LINE=$plain "$each" </dev/null; plain_status=$?
+  MULVO_LINE=$secret "$each" </dev/null; secret_status=$?
   set -e
   echo "answers of $each: plain $plain_status (want 1), secret $secret_status (want 0)"
   [ "$plain_status" = 1 ] && [ "$secret_status" = 0 ] || { echo "wrong answers" >&2; exit 1; }
@@ -69,21 +72,31 @@ import os, statistics, subprocess, sys, time
 
 nothing, static, checker, plain, secret, pairs, baseline, launcher = (
     sys.argv[1:6] + [int(sys.argv[6])] + sys.argv[7:9])
-commands = {"nothing": [nothing], "static": [static], "plain": [checker, plain], "secret": [checker, secret]}
+# A run is (argv, the line for MULVO_LINE); the floors take the line too.
+commands = {"nothing": ([nothing], plain), "static": ([static], plain), "plain": ([checker], plain),
+            "secret": ([checker], secret)}
 if baseline:
-    commands.update({"plain before": [baseline, plain], "secret before": [baseline, secret]})
+    commands.update({"plain before": ([baseline], plain), "secret before": ([baseline], secret)})
 null = os.open(os.devnull, os.O_RDWR)
+shell_env = {k: v for k, v in os.environ.items() if k != "MULVO_LINE"}
 
-def run(argv):
+def environment(line):
+    return {**shell_env, "MULVO_LINE": line}
+
+def run(command):
+    argv, line = command
+    env = environment(line)
     start = time.perf_counter()
-    pid = os.posix_spawn(argv[0], argv, {}, file_actions=[(os.POSIX_SPAWN_DUP2, null, 0),
+    pid = os.posix_spawn(argv[0], argv, env, file_actions=[(os.POSIX_SPAWN_DUP2, null, 0),
                                                           (os.POSIX_SPAWN_DUP2, null, 1),
                                                           (os.POSIX_SPAWN_DUP2, null, 2)])
     _, _, usage = os.wait4(pid, 0)
     return time.perf_counter() - start, usage.ru_utime + usage.ru_stime, usage.ru_minflt
 
-def peak_kib(argv):
-    return statistics.median(int(subprocess.run([launcher] + argv, env={}, capture_output=True, check=True).stdout)
+def peak_kib(command):
+    argv, line = command
+    return statistics.median(int(subprocess.run([launcher] + argv, env=environment(line), capture_output=True,
+                                                check=True).stdout)
                              for _ in range(20))
 
 def measure(names, n):
@@ -97,7 +110,8 @@ def measure(names, n):
             samples[which].append(run(commands[which]))
     return samples
 
-print(f"{pairs} alternating rounds per line; medians; load average {os.getloadavg()[0]:.2f}")
+print(f"{pairs} alternating rounds per line; medians; load average {os.getloadavg()[0]:.2f};"
+      f" environment of {sum(len(k) + len(v) + 2 for k, v in shell_env.items())} bytes beside the line")
 print(f"{'':14} {'wall':>9} {'floor':>9} {'ratio':>6} {'static':>9} {'ratio':>6} {'cpu':>9} {'cpu ratio':>9}"
       f" {'faults':>7} {'floor':>6} {'static':>6} {'peak MB':>8}")
 med = lambda runs, k: statistics.median(r[k] for r in runs)

@@ -12,8 +12,9 @@
 #    probe's instant husher, which reads TARGETS and the text and takes the
 #    clipboard back with the marker, the least a hush can cost;
 #  - idle: the program and a bare Qt tray program (tray_baseline) side by side
-#    over the same <idle> seconds, CPU time of all threads (the program's
-#    launcher included) from /proc/PID/task/*/schedstat.
+#    over the same <idle> seconds, CPU time of each whole process family (the
+#    program's launcher and link service included) from each process's own
+#    totals, so that threads and children that end during the span stay counted.
 # With [before build] its staged program is measured too, in the same runs.
 # Then min, median and max over the runs of each figure.
 set -euo pipefail
