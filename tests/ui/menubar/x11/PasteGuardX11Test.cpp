@@ -321,8 +321,7 @@ TEST_F(PasteGuardX11Test, TheHeldKeyFollowsTheLayout) {
     EXPECT_TRUE(guardHoldsCtrlV(KeyboardKeys::dvorakV));
     EXPECT_FALSE(guardHoldsCtrlV(KeyboardKeys::v));
     const auto target = openTarget();
-    runOutside("xdotool", {"key", "ctrl+v"});
-    EXPECT_TRUE(waitUntil([&] { return guard.questions() == 1 && promptMapped(); }));
+    holdPaste();
     runOutside("xdotool", {"key", "Escape"});
     EXPECT_TRUE(waitUntil([&] { return !promptMapped(); }));
     EXPECT_TRUE(roundTrip(*target));
