@@ -1,6 +1,7 @@
 #include "ui/menubar/KeyPanel.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QWindow>
 
 #include "platform/FloatingWindow.h"
@@ -41,10 +42,26 @@ void KeyPanel::takeKeys() {
     if (held_ || !isVisible()) return;
     wanted_ = true;
     if (!listening_) listening_ = pointer_.listen([this](const PointerWatch::Press& press) { pressed(press); });
+    QWindow* window = windowHandle();
+    // Refused while the window is not viewable: its expose event tries again.
+    if (window) window->installEventFilter(this);
+    if (window && window->isExposed())
+        grabOrRetry();
+    else
+        tryGrab();
+}
+
+void KeyPanel::grabOrRetry() {
     if (tryGrab()) return;
-    // Also refused while the window manager has not mapped the window yet.
     retryUntil_ = std::chrono::steady_clock::now() + retryLimit;
     retry_.start();
+}
+
+bool KeyPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Expose && watched == windowHandle() && windowHandle()->isExposed() && wanted_ &&
+        !held_ && !retry_.isActive())
+        grabOrRetry();
+    return FloatingPanel::eventFilter(watched, event);
 }
 
 bool KeyPanel::tryGrab() {
