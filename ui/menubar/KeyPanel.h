@@ -18,10 +18,10 @@ class KeyPanel : public FloatingPanel {
 
 public:
     // The server refuses the grab until the window manager has mapped the
-    // window: it is taken when the window is exposed, so keys typed right
-    // after the panel appears reach it. Then the global hot key's passive grab
-    // may still hold the keyboard until the user lets go of the keys: a grab
-    // refused then is tried again this often, this long.
+    // window: it is taken as the window is exposed, so keys typed right after
+    // the panel appears reach it. The global hot key's passive grab may still
+    // hold the keyboard then, until the user lets go of the keys: a grab
+    // refused while the window is on screen is tried again this often, this long.
     static constexpr std::chrono::milliseconds retryInterval{20};
     static constexpr std::chrono::milliseconds retryLimit{1000};
     // The window titles of the panels that take keys: window lists and tests
