@@ -18,6 +18,26 @@ inline std::optional<QPoint> serverPlace(XcbConnection& x, xcb_window_t window) 
     return QPoint(at->dst_x, at->dst_y);
 }
 
+// Whether the server has the window mapped with every ancestor: on screen.
+inline bool viewable(XcbConnection& x, xcb_window_t window) {
+    const XcbReply<xcb_get_window_attributes_reply_t> attributes(
+        xcb_get_window_attributes_reply(x.get(), xcb_get_window_attributes(x.get(), window), nullptr));
+    return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
+// Whether a client holds the keyboard, as a panel that takes the keys does:
+// a grab of the test's own is refused. One that succeeds lets go at once.
+inline bool keyboardHeldElsewhere(XcbConnection& x) {
+    const XcbReply<xcb_grab_keyboard_reply_t> reply(xcb_grab_keyboard_reply(
+        x.get(), xcb_grab_keyboard(x.get(), 0, x.root(), XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+        nullptr));
+    if (reply && reply->status == XCB_GRAB_STATUS_SUCCESS) {
+        xcb_ungrab_keyboard(x.get(), XCB_CURRENT_TIME);
+        xcb_flush(x.get());
+    }
+    return reply && reply->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
+}
+
 // Whether the atom list property `list` of a window holds `atom`.
 inline bool hasAtom(XcbConnection& x, xcb_window_t window, const char* list, const char* atom) {
     const std::string atoms = x.property(window, x.atom(list), XCB_ATOM_ATOM).value_or("");

@@ -1,6 +1,7 @@
 #include "ui/menubar/KeyPanel.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QWindow>
 
 #include "platform/FloatingWindow.h"
@@ -15,6 +16,11 @@ KeyPanel::KeyPanel(PointerWatch& pointer, const QString& title, QSize size, QWid
     retry_.setInterval(retryInterval);
     connect(&retry_, &QTimer::timeout, this, [this] {
         if (tryGrab()) return;
+        // Refused as the window is not on screen yet: its expose event tries again.
+        if (QWindow* window = windowHandle(); !window || !window->isExposed()) {
+            retry_.stop();
+            return;
+        }
         if (std::chrono::steady_clock::now() < retryUntil_) return;
         releaseKeys();
         Log::appError("A panel couldn't take the keyboard: another program holds it");
@@ -41,10 +47,24 @@ void KeyPanel::takeKeys() {
     if (held_ || !isVisible()) return;
     wanted_ = true;
     if (!listening_) listening_ = pointer_.listen([this](const PointerWatch::Press& press) { pressed(press); });
-    if (tryGrab()) return;
-    // Also refused while the window manager has not mapped the window yet.
+    if (QWindow* window = windowHandle()) window->installEventFilter(this);
+    grabOrRetry();
+}
+
+void KeyPanel::grabOrRetry() {
+    if (tryGrab() || retry_.isActive()) return;
     retryUntil_ = std::chrono::steady_clock::now() + retryLimit;
     retry_.start();
+}
+
+bool KeyPanel::eventFilter(QObject* watched, QEvent* event) {
+    // The server grants the grab once the window is viewable, which its
+    // first expose event tells; also while retrying, as Qt may have counted
+    // the window exposed still from its last showing.
+    if (event->type() == QEvent::Expose && watched == windowHandle() && windowHandle()->isExposed() && wanted_ &&
+        !held_)
+        grabOrRetry();
+    return FloatingPanel::eventFilter(watched, event);
 }
 
 bool KeyPanel::tryGrab() {

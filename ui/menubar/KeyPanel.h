@@ -17,8 +17,11 @@ class KeyPanel : public FloatingPanel {
     Q_OBJECT
 
 public:
-    // The global hot key's passive grab holds the keyboard until the user lets
-    // go of the keys: a refused grab is tried again this often, this long.
+    // The server refuses the grab until the window manager has mapped the
+    // window: it is taken as the window is exposed, so keys typed right after
+    // the panel appears reach it. The global hot key's passive grab may still
+    // hold the keyboard then, until the user lets go of the keys: a grab
+    // refused while the window is on screen is tried again this often, this long.
     static constexpr std::chrono::milliseconds retryInterval{20};
     static constexpr std::chrono::milliseconds retryLimit{1000};
     // The window titles of the panels that take keys: window lists and tests
@@ -50,9 +53,12 @@ Q_SIGNALS:
 
 protected:
     void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     bool tryGrab();
+    // Takes the keyboard, or keeps trying while another client holds it.
+    void grabOrRetry();
     void pressed(const PointerWatch::Press& press);
     void resign();
 

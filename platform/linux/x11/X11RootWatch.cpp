@@ -37,6 +37,12 @@ void X11RootEvents::selected() {
         &context_, [this] { pump(); }, Qt::QueuedConnection);
 }
 
+void X11RootEvents::dropPending() {
+    xcb_connection_t* c = x_.get();
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    while (xcb_generic_event_t* event = xcb_poll_for_queued_event(c)) std::free(event);
+}
+
 void X11RootEvents::pump() {
     if (!usable()) return;
     while (xcb_generic_event_t* event = xcb_poll_for_event(x_.get())) {

@@ -30,6 +30,12 @@ protected:
     // Returns once the server has taken in the selection just sent, so that
     // no change another client makes after the call is missed.
     void selected();
+    // Drops every event the server sent before the call: those of an earlier
+    // selection that no one has read yet. A flush reads what has come into
+    // xcb's queue, where the socket notifier cannot tell of it, so a stale
+    // event would otherwise reach the next listener, say a click from before
+    // a panel opened taken for one outside it.
+    void dropPending();
     virtual void handle(const xcb_generic_event_t& event) = 0;
 
     XcbConnection x_;
@@ -54,6 +60,7 @@ protected:
     int add(typename Listeners<Args...>::Listener listener) {
         if (!usable()) return 0;
         if (listeners_.empty()) {
+            dropPending();
             select(true);
             selected();
         }

@@ -20,6 +20,7 @@
 #include "store/HistoryKey.h"
 #include "support/DesktopSupport.h"
 #include "support/ProcessMemory.h"
+#include "support/ServerWindow.h"
 #include "support/TempFolder.h"
 
 namespace mulvo::test {
@@ -189,6 +190,9 @@ TEST_F(LaunchTest, ACopiedKeyIsHeldBackFromACarefulAppUntilTheAnswer) {
     const auto prompt = [] {
         return !run("xdotool", {"search", "--onlyvisible", "--name", "^Mulvo paste guard$"}).empty();
     };
+    // The prompt up and holding the keys: Escape sent before the grab would go to the target.
+    XcbConnection x;
+    const auto promptHoldsTheKeys = [&] { return prompt() && keyboardHeldElsewhere(x); };
 
     copyOutside("an ordinary line");
     run("xdotool", {"key", "ctrl+v"});
@@ -197,7 +201,7 @@ TEST_F(LaunchTest, ACopiedKeyIsHeldBackFromACarefulAppUntilTheAnswer) {
     copyKey();
     ASSERT_TRUE(waitUntil(hushed, std::chrono::seconds(30)));
     run("xdotool", {"key", "ctrl+v"});
-    EXPECT_TRUE(waitUntil(prompt));
+    EXPECT_TRUE(waitUntil(promptHoldsTheKeys));
     run("xdotool", {"key", "Escape"});
     EXPECT_TRUE(waitUntil([&] { return !prompt(); }));
     // Only the ordinary line's paste arrived.

@@ -12,6 +12,7 @@
 #include "store/ClipLog.h"
 #include "support/DesktopSupport.h"
 #include "support/PasteTarget.h"
+#include "support/ServerWindow.h"
 #include "support/ServerHandled.h"
 #include "support/TerminalWindow.h"
 #include "support/X11Model.h"
@@ -66,10 +67,7 @@ protected:
     // The picker is on screen, as the server sees it.
     bool mapped() {
         const QWidget* window = picker().window();
-        if (!window || !window->isVisible()) return false;
-        const XcbReply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
-            x.get(), xcb_get_window_attributes(x.get(), static_cast<xcb_window_t>(window->winId())), nullptr));
-        return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+        return window && window->isVisible() && viewable(x, static_cast<xcb_window_t>(window->winId()));
     }
     std::optional<xcb_window_t> active() { return x11.workspace.activeWindow(); }
 

@@ -1,5 +1,6 @@
 #include "platform/linux/x11/X11PointerWatch.h"
 
+#include <cstdlib>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -48,6 +49,22 @@ TEST(X11PointerWatchTest, EachListenerHearsUntilItStops) {
     ASSERT_TRUE(waitUntil([&] { return third == 1; }));
     EXPECT_EQ(first, 1);
     EXPECT_EQ(second, 2);
+}
+
+TEST(X11PointerWatchTest, AListenerHearsNoClickFromBeforeItListened) {
+    X11PointerWatch watch;
+    int before = 0;
+    const int a = watch.listen([&](const Press&) { ++before; });
+    // A click that the watch has not read when its listener stops, as one
+    // whose press closes a panel: the event loop does not turn meanwhile.
+    ASSERT_EQ(std::system("xdotool click 1"), 0);
+    watch.stop(a);
+    std::vector<Press> after;
+    watch.listen([&](const Press& press) { after.push_back(press); });
+    runOutside("xdotool", {"mousemove", "300", "300", "click", "3"});
+    ASSERT_TRUE(waitUntil([&] { return !after.empty(); }));
+    EXPECT_EQ(after, (std::vector<Press>{{300, 300, 3}}));
+    EXPECT_EQ(before, 0);
 }
 
 } // namespace

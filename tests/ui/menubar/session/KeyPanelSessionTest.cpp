@@ -112,6 +112,27 @@ TEST_F(KeyPanelSessionTest, TakesTypedKeysWhileTheTerminalStaysActive) {
     EXPECT_EQ(field->text(), "secret");
 }
 
+TEST_F(KeyPanelSessionTest, KeysTypedAsSoonAsItIsOnScreenReachIt) {
+    const auto onScreen = [&] { return test::viewable(x, static_cast<xcb_window_t>(panel.winId())); };
+    for (int showing = 0; showing < 3; ++showing) {
+        field->clear();
+        panel.present();
+        ASSERT_TRUE(waitUntil(onScreen));
+        // The program has read what the server told it by now, the window's
+        // exposure included, and nothing more.
+        ASSERT_TRUE(test::handledServerEvents());
+        EXPECT_TRUE(panel.hasKeys()) << "showing " << showing;
+        type("x");
+        ASSERT_TRUE(test::handledServerEvents());
+        EXPECT_EQ(field->text(), "x") << "showing " << showing;
+        panel.hide();
+        ASSERT_TRUE(waitUntil([&] { return !onScreen(); }));
+    }
+    type("\n");
+    ASSERT_TRUE(waitUntil([&] { return terminal.typed().ends_with("\n"); }));
+    EXPECT_EQ(terminal.typed(), "\n");
+}
+
 TEST_F(KeyPanelSessionTest, APressOutsideResignsAndOneInsideDoesNot) {
     panel.present();
     ASSERT_TRUE(waitUntil([&] { return panel.hasKeys(); }));

@@ -35,11 +35,7 @@ protected:
         }
     }
 
-    bool viewable(FloatingPanel& panel) {
-        const XcbReply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
-            x.get(), xcb_get_window_attributes(x.get(), static_cast<xcb_window_t>(panel.winId())), nullptr));
-        return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
-    }
+    bool viewable(FloatingPanel& panel) { return test::viewable(x, static_cast<xcb_window_t>(panel.winId())); }
     // Shows each in turn, as the surfaces come up one after another.
     void show(const std::vector<FloatingPanel*>& panels) {
         for (FloatingPanel* panel : panels) {

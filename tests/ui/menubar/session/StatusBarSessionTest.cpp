@@ -148,7 +148,7 @@ TEST_F(StatusBarSessionTest, TheIconDropsThePanelAndAClickElsewhereClosesIt) {
     // A click on a terminal closes it, and the terminal has it.
     test::TerminalWindow terminal(x11.home.path() / "typed");
     ASSERT_TRUE(terminal.ok());
-    runOutside("xdotool", {"windowmove", QString::number(terminal.window()), "40", "400"});
+    runOutside("xdotool", {"windowmove", "--sync", QString::number(terminal.window()), "40", "400"});
     ASSERT_TRUE(open());
     runOutside("xdotool", {"mousemove", "--window", QString::number(terminal.window()), "30", "30", "click", "1"});
     EXPECT_TRUE(waitUntil([&] { return !open(); }));

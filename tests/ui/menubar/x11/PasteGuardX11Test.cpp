@@ -15,6 +15,7 @@
 #include "support/FakeColorScheme.h"
 #include "support/LogCapture.h"
 #include "support/PasteTarget.h"
+#include "support/ServerWindow.h"
 #include "support/X11Watcher.h"
 #include "ui/menubar/KeyPanel.h"
 #include "ui/menubar/PasteGuard.h"
@@ -113,10 +114,7 @@ protected:
     // The prompt is on screen, as the server sees it.
     bool promptMapped() {
         const KeyPanel* prompt = guard.prompt();
-        if (!prompt || !prompt->isVisible()) return false;
-        const XcbReply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
-            own.get(), xcb_get_window_attributes(own.get(), static_cast<xcb_window_t>(prompt->winId())), nullptr));
-        return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+        return prompt && prompt->isVisible() && test::viewable(own, static_cast<xcb_window_t>(prompt->winId()));
     }
     QString promptTitle() const { return guard.prompt()->findChild<QLabel*>("title")->text(); }
     // A real click on one of the prompt's answers.
@@ -321,8 +319,7 @@ TEST_F(PasteGuardX11Test, TheHeldKeyFollowsTheLayout) {
     EXPECT_TRUE(guardHoldsCtrlV(KeyboardKeys::dvorakV));
     EXPECT_FALSE(guardHoldsCtrlV(KeyboardKeys::v));
     const auto target = openTarget();
-    runOutside("xdotool", {"key", "ctrl+v"});
-    EXPECT_TRUE(waitUntil([&] { return guard.questions() == 1 && promptMapped(); }));
+    holdPaste();
     runOutside("xdotool", {"key", "Escape"});
     EXPECT_TRUE(waitUntil([&] { return !promptMapped(); }));
     EXPECT_TRUE(roundTrip(*target));
