@@ -2,11 +2,12 @@
 
 namespace mulvo {
 
-void Paster::pressCommandV(bool shift) {
-    if (!allowed()) return;
+bool Paster::pressCommandV(std::uint32_t window, bool shift) {
+    if (!allowed()) return false;
     const int key = keyCode(U'v', fallbackKeyCode);
-    if (ownPasteHook) ownPasteHook();
-    synthesis_.pressControl(key, shift);
+    return synthesis_.pressControl(key, shift, window, [this] {
+        if (ownPasteHook) ownPasteHook();
+    });
 }
 
 } // namespace mulvo

@@ -23,9 +23,11 @@ public:
     void openAccessibilitySettings() {}
 
     // Ctrl+V on the key that types "v" now; Ctrl alone (Ctrl+Shift with
-    // `shift`, which terminals paste on), whatever the user holds. Runs
-    // ownPasteHook first. Sends nothing when not allowed().
-    void pressCommandV(bool shift = false);
+    // `shift`, which terminals paste on), whatever the user holds, into
+    // `window` alone: nothing is typed while the focus is elsewhere or another
+    // client holds the keyboard (a popup that grabbed it). Runs ownPasteHook
+    // right before the keys. False when nothing was typed.
+    bool pressCommandV(std::uint32_t window, bool shift = false);
     // The lowest key code typing `character` without modifiers on the
     // current layout, else `fallback`.
     int keyCode(char32_t character, int fallback) { return synthesis_.keyCode(character, fallback); }

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+#include <functional>
 
 namespace mulvo {
 
@@ -14,8 +16,12 @@ public:
     virtual int keyCode(char32_t character, int fallback) = 0;
     // Presses Ctrl (and Shift with `shift`) and `keyCode` and lets them go,
     // with no other modifier down meanwhile: modifier keys the user holds are
-    // let go first and pressed again after.
-    virtual void pressControl(int keyCode, bool shift) = 0;
+    // let go first and pressed again after. Types only while the keyboard
+    // focus lies in `window` (or a window within it) and no other client
+    // holds the keyboard, so that the keys reach that window alone; runs
+    // `beforeKeys` right before them. False when nothing was typed.
+    virtual bool pressControl(int keyCode, bool shift, std::uint32_t window,
+                              const std::function<void()>& beforeKeys) = 0;
 };
 
 } // namespace mulvo

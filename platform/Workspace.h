@@ -39,6 +39,9 @@ public:
     virtual std::optional<std::uint32_t> activeWindow() = 0;
     // The app behind a window, or absent.
     virtual std::optional<RunningApp> windowApp(std::uint32_t window) = 0;
+    // Whether the process runs the system's own files alone, which no program
+    // can fake by its name; false when it cannot be told.
+    virtual bool runsSystemCode(pid_t pid) = 0;
 };
 
 } // namespace mulvo

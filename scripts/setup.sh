@@ -13,7 +13,7 @@ packages=(
   # password gate
   libpolkit-gobject-1-dev polkitd
   # desktop layer
-  qt6-base-dev qt6-svg-dev fonts-dejavu-core qt6-qpa-plugins qt6-image-formats-plugins libxcb1-dev libxcb-xfixes0-dev libxcb-res0-dev
+  qt6-base-dev qt6-base-private-dev qt6-svg-dev fonts-dejavu-core qt6-qpa-plugins qt6-image-formats-plugins libxcb1-dev libxcb-xfixes0-dev libxcb-res0-dev
   libxcb-record0-dev libxcb-xtest0-dev libxcb-damage0-dev libxcb-keysyms1-dev libxkbcommon-dev libxkbcommon-x11-dev libxcb-xinput-dev
   # headless desktop for tests
   xvfb xauth xclip xdotool x11-utils dbus dbus-x11 gnome-keyring libsecret-tools

@@ -66,7 +66,8 @@ bool honoursMarker(const AppIdentity& app);
 // describes it (the type list, its time, the marker types and the password
 // hint), which leaves a key unread; absent when the log names no type.
 std::optional<bool> readsData(std::string_view flavor);
-// The system's own clipboard readers, by process name; their reads are ignored.
+// The system's own clipboard readers, by process name; their reads are ignored
+// when the process also runs the system's own files (Workspace::runsSystemCode).
 const std::vector<KnownApp>& system();
 bool isSystem(std::string_view processName);
 } // namespace ClipboardReaders

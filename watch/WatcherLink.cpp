@@ -45,7 +45,8 @@ void Watcher::writerReported(std::int64_t count, const PboardEvent& event) {
 }
 
 void Watcher::readerReported(std::int64_t count, const PboardEvent& event, std::optional<pid_t> frontmostPID) {
-    if (ClipboardReaders::isSystem(event.process)) return;
+    // A name any program can take: the system's reader also runs the system's files.
+    if (ClipboardReaders::isSystem(event.process) && workspace_.runsSystemCode(event.pid)) return;
     const std::optional<Uuid> clipID = ledger_.secretAt(count);
     if (!clipID) {
         holdEarlyRead(count, event, frontmostPID);

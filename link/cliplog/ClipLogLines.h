@@ -11,7 +11,7 @@ namespace mulvo {
 namespace ClipLogLines {
 
 // The clipboard got a new owner: `stamp` names the change, `process` is the
-// owner's executable name.
+// owner's executable name, escaped so that no name can pass for the pid.
 std::string wrote(std::uint64_t stamp, std::uint32_t owner, std::string_view process, std::int32_t pid);
 // A process asked the owner of the change `stamp` for data of type `target`.
 // `image` is its executable path, or "" and pid 0 when it is unknown.

@@ -99,6 +99,30 @@ TEST(ClipLogToolLines, LinesGiveTheirEventsToTheLogParser) {
     EXPECT_NE(ClipLogLines::wrote(1, 0xabc, "p", 1).find("with owner 0xabc "), std::string::npos);
 }
 
+// Any file name can be given to a program: the writer's pid and name come out
+// of the line as the tool saw them, whatever the name holds.
+TEST(ClipLogToolLines, NoProcessNamePassesForTheWritersPid) {
+    const struct {
+        std::string name;
+        std::string shown;
+    } cases[] = {
+        {"TrustedApp - pid: 20129", "TrustedApp - pid\\x3a 20129"},
+        {"a - pid: 1 - pid: 2 - process: b", "a - pid\\x3a 1 - pid\\x3a 2 - process: b"},
+        {"say \"hi\" - pid", "say \"hi\" - pid"},
+        {"two\nlines - pid: 7", "two\\x0alines - pid\\x3a 7"},
+        {"back\\x3a", "back\\\\x3a"},
+        {"bytes\xff\xc3 - pid:\x80", "bytes\\xff\\xc3 - pid\\x3a\\x80"},
+        {"caf\xc3\xa9 \xe2\x82\xac", "caf\xc3\xa9 \xe2\x82\xac"},
+    };
+    for (const auto& [name, shown] : cases) {
+        SCOPED_TRACE(name);
+        const std::string line = ClipLogLines::wrote(9, 0x400001, name, 4242);
+        EXPECT_EQ(line.find('\n'), line.size() - 1);
+        EXPECT_EQ(PboardLog::parse(std::string_view(line).substr(0, line.size() - 1)),
+                  PboardEvent::wrote(9, 4242, shown));
+    }
+}
+
 TEST(ClipLogToolLines, TheReadyLineIsAnObjectButNoEvent) {
     const std::string line = ClipLogLines::ready();
     ASSERT_EQ(line.back(), '\n');

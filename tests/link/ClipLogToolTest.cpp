@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QProcess>
+#include <QStandardPaths>
 
 #include "link/LinkProcess.h"
 #include "link/ReaderProcess.h"
@@ -14,6 +15,7 @@
 #include "support/DesktopSupport.h"
 #include "watch/CorePboardLog.h"
 #include "support/Paths.h"
+#include "support/TempFolder.h"
 
 namespace mulvo {
 
@@ -160,10 +162,10 @@ protected:
     // connected is the one serving and is still there when the tool names it:
     // by default xclip forks, and on a loaded machine its first process could
     // be gone before the tool looked it up.
-    Copy copyWithXclip(const std::string& text) {
+    Copy copyWithXclip(const std::string& text, const QString& program = "xclip") {
         const std::int64_t before = board.changeCount();
         QProcess& xclip = *copiers.emplace_back(std::make_unique<QProcess>());
-        xclip.start("xclip", {"-quiet", "-selection", "clipboard", "-i"});
+        xclip.start(program, {"-quiet", "-selection", "clipboard", "-i"});
         if (!xclip.waitForStarted(5000)) return {};
         xclip.write(text.data(), static_cast<qint64>(text.size()));
         xclip.closeWriteChannel();
@@ -204,6 +206,18 @@ TEST_F(ClipLogToolTest, AWriteNamesTheOwnerAndTheChangeAsOurPasteboardDoes) {
     const Copy ours{static_cast<std::int32_t>(::getpid()), stampAfter(before)};
     EXPECT_NE(ours.stamp, xclip.stamp);
     EXPECT_EQ(tool.nextEvent(), wrote(ours, std::filesystem::read_symlink("/proc/self/exe").filename()));
+}
+
+// Any file name can be given to a program: none makes its line name another pid.
+TEST_F(ClipLogToolTest, AWriterWhoseNameEndsLikeAPidIsStillNamedByItsOwn) {
+    ToolRun tool;
+    ASSERT_TRUE(tool.ready());
+    const test::TempFolder folder;
+    const std::filesystem::path renamed = folder.path() / "TrustedApp - pid: 20129";
+    std::filesystem::copy_file(QStandardPaths::findExecutable("xclip").toStdString(), renamed);
+
+    const Copy copy = copyWithXclip("copied by a renamed xclip", QString::fromStdString(renamed.string()));
+    EXPECT_EQ(tool.nextEvent(), wrote(copy, "TrustedApp - pid\\x3a 20129"));
 }
 
 // The tool asks the X server for a reader's process when the reader connects;

@@ -1,5 +1,6 @@
 #pragma once
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,11 +16,17 @@ public:
         const auto found = layout.find(character);
         return found == layout.end() ? fallback : found->second;
     }
-    void pressControl(int keyCode, bool shift) override {
+    bool pressControl(int keyCode, bool shift, std::uint32_t window, const std::function<void()>& beforeKeys) override {
+        if (focus && window != *focus) return false;
+        beforeKeys();
         journal.push_back((shift ? "Ctrl+Shift+" : "Ctrl+") + std::to_string(keyCode));
+        return true;
     }
 
     bool hasXTest = true;
+    // The window with the keyboard focus when the test says; else whichever
+    // window the keys are for has it.
+    std::optional<std::uint32_t> focus;
     // The key of each character on the current layout.
     std::map<char32_t, int> layout{{U'v', 55}};
     // What happened, in order; a test may add its own entries.

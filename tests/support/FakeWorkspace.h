@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <set>
 
 #include "platform/Workspace.h"
 
@@ -17,6 +18,7 @@ public:
         return found->second;
     }
     std::optional<pid_t> clipboardOwnerPid() override { return std::nullopt; }
+    bool runsSystemCode(pid_t pid) override { return systemPids.contains(pid); }
     std::optional<std::uint32_t> activeWindow() override { return active; }
     std::optional<RunningApp> windowApp(std::uint32_t window) override {
         const auto found = windows.find(window);
@@ -43,6 +45,8 @@ public:
     // The window in front, and the apps behind windows.
     std::optional<std::uint32_t> active;
     std::map<std::uint32_t, RunningApp> windows;
+    // The processes that run the system's own files.
+    std::set<pid_t> systemPids;
 };
 
 } // namespace mulvo::test

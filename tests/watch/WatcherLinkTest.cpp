@@ -13,7 +13,8 @@ constexpr pid_t klipperPid = 300;
 constexpr pid_t shellPid = 301;
 constexpr pid_t idOnlyPid = 400;
 constexpr pid_t barePid = 500;
-const pid_t frontPid = 4242; // FakeWorkspace's frontmost app
+constexpr pid_t systemPid = 600; // runs the system's own files
+const pid_t frontPid = 4242;     // FakeWorkspace's frontmost app
 
 class WatcherLink : public test::WatcherTest {
 protected:
@@ -24,6 +25,7 @@ protected:
         workspace.run(klipperPid, "Klipper", "org.kde.klipper");
         workspace.run(shellPid, "Plasma", "org.example.shell", {"org.kde.plasmashell"});
         workspace.run(idOnlyPid, std::nullopt, "org.example.IdOnly");
+        workspace.systemPids.insert(systemPid);
     }
 
     // Copies a secret; gives the count of the copy. The hushed rewrite is the next count.
@@ -159,9 +161,11 @@ TEST_F(WatcherLink, ReadsOfASecretAreRecordedOncePerAppWithWhetherItLookedAway) 
         {"no type: another app, of the rewrite", true, readerPid, "reader", "", readerKept},
         {"bare process", true, barePid, "xsel", "UTF8_STRING", reading("xsel", std::nullopt, true, at)},
         {"process the tool could not name", true, 0, "", "UTF8_STRING", reading("An app", std::nullopt, true, at)},
-        {"window server", true, barePid, "WindowServer", "UTF8_STRING", std::nullopt},
-        {"pboard", true, barePid, "pboard", "UTF8_STRING", std::nullopt},
-        {"desktop clipboard keeper", true, barePid, "gsd-clipboard", "UTF8_STRING", std::nullopt},
+        {"window server", true, systemPid, "WindowServer", "UTF8_STRING", std::nullopt},
+        {"pboard", true, systemPid, "pboard", "UTF8_STRING", std::nullopt},
+        {"desktop clipboard keeper", true, systemPid, "gsd-clipboard", "UTF8_STRING", std::nullopt},
+        {"a program named like a desktop helper", true, barePid, "xfsettingsd", "UTF8_STRING",
+         reading("xfsettingsd", std::nullopt, true, at)},
         {"this program", true, ::getpid(), "mulvo", "UTF8_STRING", std::nullopt},
     };
     char seed = 'a';

@@ -1,5 +1,8 @@
 #include <csignal>
+#include <filesystem>
 #include <fstream>
+
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -10,6 +13,7 @@
 #include "watch/Helper.h"
 #include "watch/LinkEvents.h"
 #include "support/Paths.h"
+#include "support/TempFolder.h"
 
 namespace mulvo {
 namespace {
@@ -112,6 +116,23 @@ TEST_F(WatcherLinkOnX11, AReaderThatAskedOnlyForTheHintLookedAwayAndOneThatAsked
     EXPECT_EQ(reader.ask("read CLIPBOARD UTF8_STRING"), "data " + keyLine(5));
     EXPECT_TRUE(waitUntil([&] { return log.clips().front().readers.at(0).ignoredMarker; }, 10s));
     EXPECT_EQ(log.clips().front().readers.size(), 1u);
+}
+
+// Any program can take the name of a desktop helper whose reads are left out.
+TEST_F(WatcherLinkOnX11, AReaderNamedLikeADesktopHelperIsStillRecorded) {
+    ASSERT_TRUE(waitUntil([&] { return helper.watching(); }, 60s));
+    const test::TempFolder folder;
+    const std::filesystem::path impostor = folder.path() / "xfsettingsd";
+    std::filesystem::copy_file(QStandardPaths::findExecutable("xclip").toStdString(), impostor);
+
+    ASSERT_TRUE(copySecret(6));
+    EXPECT_EQ(test::runOutside(QString::fromStdString(impostor.string()),
+                               {"-selection", "clipboard", "-t", "UTF8_STRING", "-o"}),
+              keyLine(6));
+    const std::vector<Clip::Reading> readings = readingsOnceThere(1);
+    ASSERT_EQ(readings.size(), 1u);
+    EXPECT_EQ(readings[0].app.name, "xfsettingsd");
+    EXPECT_TRUE(readings[0].ignoredMarker);
 }
 
 TEST_F(WatcherLinkOnX11, TheAppInFrontPastesOnceAndReadsAreRecordedAgainAfterTheToolCameBack) {

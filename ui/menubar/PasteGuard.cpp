@@ -158,11 +158,11 @@ void PasteGuard::pasteAnyway() {
 void PasteGuard::replay(const Question& held, const std::string& appName) {
     // Sent anywhere else, a secret let through for one app would land in
     // another, unasked.
-    if (held.window == 0 || workspace_.activeWindow() != held.window) {
+    if (held.window == 0 || workspace_.activeWindow() != held.window ||
+        !paster_.pressCommandV(held.window, held.shift)) {
         ui_.say("Not pasted: " + appName + " isn't in front any more.");
         return;
     }
-    paster_.pressCommandV(held.shift);
     watcher_.pasted();
 }
 

@@ -151,8 +151,8 @@ void PickerController::pasteOrSay(const char* toast) {
             parts_.ui.say(toast);
         else if (keys == Terminals::PasteKeys::none)
             parts_.ui.say(terminalToast);
-        else
-            services_.paster.pressCommandV(keys == Terminals::PasteKeys::controlShift);
+        else if (!services_.paster.pressCommandV(*target_, keys == Terminals::PasteKeys::controlShift))
+            parts_.ui.say(toast); // another window took the focus or the keyboard just now
     });
 }
 

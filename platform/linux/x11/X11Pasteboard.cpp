@@ -1,10 +1,12 @@
 #include "platform/linux/x11/X11Pasteboard.h"
 #include "platform/linux/x11/OwnerChangeStamp.h"
+#include "platform/linux/x11/QtAppTime.h"
 
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdlib>
+#include <poll.h>
 #include <unistd.h>
 
 #include <QBuffer>
@@ -51,6 +53,7 @@ X11Pasteboard::X11Pasteboard() {
     std::free(xcb_xfixes_query_version_reply(c, xcb_xfixes_query_version(c, 5, 0), nullptr));
 
     clipboard_ = x_.atom("CLIPBOARD");
+    timeProperty_ = x_.atom("_MULVO_SERVER_TIME");
     listener_ = xcb_generate_id(c);
     // Property changes bring the pieces of large transfers.
     const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
@@ -72,6 +75,7 @@ X11Pasteboard::X11Pasteboard() {
     QObject::connect(events_, &QSocketNotifier::activated, &context_, [this] { readable(); });
     tellSoon_.setSingleShot(true);
     QObject::connect(&tellSoon_, &QTimer::timeout, &context_, [this] { tell(); });
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, &context_, [this] { letGoOfConcealed(); });
     deadline_.setSingleShot(true);
     QObject::connect(&deadline_, &QTimer::timeout, &context_, [this] {
         contents_->expire();
@@ -114,6 +118,11 @@ void X11Pasteboard::takeInEvents() {
                                  : notify->selection_timestamp != XCB_CURRENT_TIME ? notify->selection_timestamp
                                                                                    : notify->timestamp);
             }
+        } else if (const auto* property = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+                   (event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY && property->window == listener_ &&
+                   property->atom == timeProperty_) {
+            // Only the server sends it to our window's listeners: no other client can forge it.
+            if ((event->response_type & 0x80) == 0) timeSeen_ = property->time;
         } else {
             contents_->handle(*event);
         }
@@ -179,6 +188,41 @@ void X11Pasteboard::catchUp() {
     // a refused write once.
     QCoreApplication::processEvents(quietEvents);
     qtOutsideChanges_ = outsideChanges_; // Qt skips some changes (stale timestamps): never wait for them
+}
+
+void X11Pasteboard::letGoOfConcealed() {
+    takeInEvents();
+    if (!ours() || !written_) return;
+    const auto has = [&](std::string_view type) {
+        return written_->hasFormat(QString::fromUtf8(type.data(), static_cast<qsizetype>(type.size())));
+    };
+    if (!has(Marker::concealed) && !has(PasteboardType::kdePasswordHint)) return;
+    // Given up rather than emptied: Qt then owns nothing to hand over
+    // (SAVE_TARGETS), even when the server refuses the change.
+    clipboard()->clear(QClipboard::Clipboard);
+}
+
+std::optional<xcb_timestamp_t> X11Pasteboard::serverTime() {
+    if (!x_.ok() || listener_ == XCB_NONE) return std::nullopt;
+    timeSeen_.reset();
+    // Appending nothing changes no data, yet the server reports the change with its time.
+    xcb_change_property(x_.get(), XCB_PROP_MODE_APPEND, listener_, timeProperty_, XCB_ATOM_STRING, 8, 0, nullptr);
+    xcb_flush(x_.get());
+    pollfd watched{xcb_get_file_descriptor(x_.get()), POLLIN, 0};
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    for (;;) {
+        takeInEvents();
+        if (timeSeen_) return timeSeen_;
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || xcb_connection_has_error(x_.get()) ||
+            ::poll(&watched, 1, static_cast<int>(left.count())) < 0)
+            return std::nullopt;
+    }
+}
+
+void X11Pasteboard::stampWithServerTime() {
+    const std::optional<xcb_timestamp_t> now = serverTime();
+    if (!now || !QtAppTime::set(*now)) Log::appError("The clipboard write is stamped with Qt's own time");
 }
 
 std::vector<std::string> X11Pasteboard::formats() {
@@ -248,7 +292,8 @@ void X11Pasteboard::owned(std::int64_t count, QMimeData* contents) {
 }
 
 std::optional<std::int64_t> X11Pasteboard::own(QMimeData* contents) {
-    catchUp(); // Qt stamps the write with the newest server time it has seen
+    catchUp();
+    stampWithServerTime();
     const std::int64_t pending = ++count_;
     ownPending_.push_back(pending);
     writing_ = true;
@@ -258,12 +303,13 @@ std::optional<std::int64_t> X11Pasteboard::own(QMimeData* contents) {
         owned(count_, contents);
         return count_;
     }
-    // Qt stamps the request with the last server time it has seen; one older
-    // than the current owner's is refused. Let Qt catch up once and retry.
+    // Another client took the clipboard with a later time as we wrote: let
+    // Qt take in that owner change and retry once, stamped anew.
     // Copied first: Qt deletes the refused contents when it takes in the owner change.
     auto* again = new QMimeData;
     for (const QString& format : contents->formats()) again->setData(format, contents->data(format));
     QCoreApplication::processEvents(quietEvents);
+    stampWithServerTime();
     writing_ = true;
     clipboard()->setMimeData(again, QClipboard::Clipboard);
     writing_ = false;

@@ -60,14 +60,23 @@ private:
     bool ownWindow(xcb_window_t window);
     // Notes that this process holds `contents` as the change `count`.
     void owned(std::int64_t count, QMimeData* contents);
-    // Lets Qt take in the owner changes we have seen, so that it stamps our
-    // write with a time the server accepts.
+    // Lets Qt take in the owner changes we have seen before it writes.
     void catchUp();
+    // The server's time now, read from a property change on our window.
+    std::optional<xcb_timestamp_t> serverTime();
+    // Has Qt stamp our next write with the server's time rather than with the
+    // newest event time it saw, which any client can send from the future.
+    void stampWithServerTime();
+    // At quit: gives up a concealed copy this process holds, before Qt's
+    // clipboard goes and asks a clipboard manager to save what it owns.
+    void letGoOfConcealed();
     std::vector<std::string> formats();
 
     XcbConnection x_;
     xcb_window_t listener_ = XCB_NONE;
     xcb_atom_t clipboard_ = XCB_ATOM_NONE;
+    xcb_atom_t timeProperty_ = XCB_ATOM_NONE;
+    std::optional<xcb_timestamp_t> timeSeen_; // from the last change of timeProperty_
     std::uint8_t xfixesEvent_ = 0;
     std::int64_t count_ = 0;
     // Own writes whose owner change the server has not reported yet, oldest first.

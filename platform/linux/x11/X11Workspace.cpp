@@ -1,6 +1,7 @@
 #include "platform/linux/x11/X11Workspace.h"
 
 #include "platform/LogSink.h"
+#include "platform/linux/SystemCode.h"
 
 namespace mulvo {
 
@@ -66,6 +67,8 @@ std::optional<RunningApp> X11Workspace::frontmostApp() {
 }
 
 std::optional<RunningApp> X11Workspace::app(pid_t pid) { return apps_.describe(pid); }
+
+bool X11Workspace::runsSystemCode(pid_t pid) { return SystemCode::runs(pid); }
 
 std::optional<pid_t> X11Workspace::clipboardOwnerPid() {
     if (!x_.ok()) return std::nullopt;

@@ -13,6 +13,7 @@ public:
 
     std::optional<RunningApp> frontmostApp() override;
     std::optional<RunningApp> app(pid_t pid) override;
+    bool runsSystemCode(pid_t pid) override;
     std::optional<pid_t> clipboardOwnerPid() override;
 
     // The window _NET_ACTIVE_WINDOW names; without a window manager that

@@ -21,9 +21,15 @@ public:
 
     bool available() override;
     int keyCode(char32_t character, int fallback) override;
-    void pressControl(int keyCode, bool shift) override;
+    bool pressControl(int keyCode, bool shift, std::uint32_t window, const std::function<void()>& beforeKeys) override;
 
 private:
+    // Whether the keyboard focus is `window` or a window within it.
+    bool focusWithin(xcb_window_t window);
+    // Whether no client holds the keyboard: our own grab, taken and let go, succeeds.
+    bool keyboardFree();
+    // Posts the keys of pressControl.
+    void type(xcb_keycode_t key, bool shift);
     // The keys now down on the server, one bit per key code.
     std::optional<std::array<std::uint8_t, 32>> keysDown();
     void post(std::uint8_t type, xcb_keycode_t key);

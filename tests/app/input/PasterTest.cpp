@@ -15,24 +15,25 @@ protected:
     test::FakePasteSynthesis display;
     Paster paster{display};
     void SetUp() override {
+        display.focus = 0x2a00007;
         paster.ownPasteHook = [this] { display.journal.emplace_back("own paste"); };
     }
 };
 
 TEST_F(PasterTest, TheHookRunsBeforeCtrlWithTheKeyOfVOnTheLayout) {
     display.layout = {{U'v', 60}};
-    paster.pressCommandV();
+    EXPECT_TRUE(paster.pressCommandV(0x2a00007));
     EXPECT_THAT(display.journal, ElementsAre("own paste", "Ctrl+60"));
 }
 
 TEST_F(PasterTest, AShiftedPasteKeepsShiftAndIsMarkedToo) {
-    paster.pressCommandV(true);
+    EXPECT_TRUE(paster.pressCommandV(0x2a00007, true));
     EXPECT_THAT(display.journal, ElementsAre("own paste", "Ctrl+Shift+55"));
 }
 
 TEST_F(PasterTest, ALayoutWithoutVPastesOnTheVPosition) {
     display.layout = {{U'м', 55}};
-    paster.pressCommandV();
+    EXPECT_TRUE(paster.pressCommandV(0x2a00007));
     EXPECT_THAT(display.journal, ElementsAre("own paste", "Ctrl+55"));
     EXPECT_EQ(paster.keyCode(U'v', 7), 7);
 }
@@ -40,7 +41,12 @@ TEST_F(PasterTest, ALayoutWithoutVPastesOnTheVPosition) {
 TEST_F(PasterTest, WithoutXTestNothingIsSentNorMarked) {
     display.hasXTest = false;
     EXPECT_FALSE(paster.allowed());
-    paster.pressCommandV();
+    EXPECT_FALSE(paster.pressCommandV(0x2a00007));
+    EXPECT_TRUE(display.journal.empty());
+}
+
+TEST_F(PasterTest, NoKeysAndNoMarkWhenTheWindowHasNotTheKeyboard) {
+    EXPECT_FALSE(paster.pressCommandV(0x2a00008));
     EXPECT_TRUE(display.journal.empty());
 }
 

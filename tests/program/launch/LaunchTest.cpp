@@ -43,17 +43,18 @@ std::vector<std::string> managedWindows() {
     return ids;
 }
 
-// Whether the main window of the process is mapped: its other windows (the
-// corner card) have titles of their own.
-bool windowMapped(qint64 pid) {
+// The id of the process's main window while it is mapped, else "": its
+// other windows (the corner card) have titles of their own.
+std::string mainWindow(qint64 pid) {
     for (const std::string& id : managedWindows()) {
         const QString window = QString::fromStdString(id);
         const std::string line = run("xprop", {"-id", window, "-notype", "_NET_WM_PID"});
         if (line.find("= " + std::to_string(pid) + "\n") == std::string::npos) continue;
-        if (run("xprop", {"-id", window, "-notype", "_NET_WM_NAME"}) == "_NET_WM_NAME = \"Mulvo\"\n") return true;
+        if (run("xprop", {"-id", window, "-notype", "_NET_WM_NAME"}) == "_NET_WM_NAME = \"Mulvo\"\n") return id;
     }
-    return false;
+    return {};
 }
+bool windowMapped(qint64 pid) { return !mainWindow(pid).empty(); }
 
 // Whether the tray host holds a window named Mulvo.
 bool inTray() {
@@ -267,6 +268,39 @@ TEST_F(LaunchTest, AQuitSignalRightAfterAHushSavesTheHistory) {
     ASSERT_EQ(clips->size(), 1u);
     EXPECT_TRUE(clips->front().isSecret());
     EXPECT_NE(clips->front().text.value_or("").find(fakeKey), std::string::npos);
+}
+
+// A program that owns the clipboard as it quits asks the clipboard manager to
+// save the contents; a hushed key must not be among them, whichever way it quits.
+TEST_F(LaunchTest, AQuitHandsNoHushedKeyToTheClipboardManager) {
+    welcomed();
+    for (const bool bySignal : {true, false}) {
+        SCOPED_TRACE(bySignal ? "SIGTERM" : "Quit Mulvo");
+        QProcess manager;
+        manager.start(MULVO_STAND_IN_MANAGER, {});
+        std::string said;
+        ASSERT_TRUE(waitUntil([&] {
+            said += manager.readAllStandardOutput().toStdString();
+            return said == "ready\n";
+        }));
+        QProcess& mulvo = start();
+        ASSERT_TRUE(waitUntil([&] { return windowMapped(mulvo.processId()); }, std::chrono::seconds(30)));
+        copyKey();
+        ASSERT_TRUE(waitUntil(hushed, std::chrono::seconds(30)));
+        if (bySignal) {
+            stop(mulvo, SIGTERM);
+        } else {
+            run("xdotool",
+                {"windowactivate", "--sync", QString::fromStdString(mainWindow(mulvo.processId())), "key", "ctrl+q"});
+        }
+        ASSERT_TRUE(endedWell(mulvo));
+        // The manager prints what it saved before it answers the quitting owner.
+        said += manager.readAllStandardOutput().toStdString();
+        EXPECT_EQ(said.find(fakeKey), std::string::npos) << said;
+        EXPECT_EQ(said.find("saved text/plain"), std::string::npos) << said;
+        manager.kill();
+        manager.waitForFinished(2000);
+    }
 }
 
 TEST_F(LaunchTest, TheProgramAndItsLinkServiceKeepTheirMemoryAndACrashLeavesNoCore) {

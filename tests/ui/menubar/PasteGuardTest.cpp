@@ -197,11 +197,11 @@ TEST_F(PasteGuardTest, CaughtPastesAreHeldAskedReportedOrLetThrough) {
 TEST_F(PasteGuardTest, TheOwnPastePassesOnceAndOnlyRightAfterIt) {
     guard.start();
     copySecret();
-    paster.pressCommandV();
+    paster.pressCommandV(*workspace.active);
     ASSERT_EQ(synthesis.journal.size(), 1U);
     EXPECT_FALSE(press(slack));
     EXPECT_TRUE(press(slack)) << "the pass is used up";
-    paster.pressCommandV();
+    paster.pressCommandV(*workspace.active);
     tick(0.3);
     EXPECT_TRUE(press(slack)) << "an unused pass expires";
     EXPECT_EQ(reports, 0);
@@ -421,6 +421,15 @@ TEST_F(GuardPromptTest, PasteAnywayReplaysTheHeldKeysIntoTheSameWindowOnly) {
     EXPECT_EQ(toast(), "Not pasted: Slack isn't in front any more.");
     tick(1);
     EXPECT_TRUE(watcher.hushedOnClipboard());
+
+    // In front by the window manager's word, while another window has the keyboard.
+    active = 0x2a00007;
+    ASSERT_TRUE(press(slackApp));
+    synthesis.focus = 0x3c00002;
+    answer("Paste anyway");
+    tick(0.1);
+    EXPECT_EQ(synthesis.journal.size(), 1U);
+    EXPECT_EQ(toast(), "Not pasted: Slack isn't in front any more.");
 }
 
 TEST_F(GuardPromptTest, AlwaysPasteHereTrustsTheAppSaysSoAndPastes) {

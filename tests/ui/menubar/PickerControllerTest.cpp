@@ -225,6 +225,19 @@ TEST_F(PickerControllerTest, PastesOnlyIntoTheWindowItOpenedOver) {
     EXPECT_FALSE(picker_->isOpen());
 }
 
+// The window manager's word is not enough: a popup that took the keyboard as
+// the picker closed gets no keys.
+TEST_F(PickerControllerTest, PastesNothingWhenAnotherWindowHasTheKeyboard) {
+    fill({secret("Password", "hunter2")});
+    picker_->open();
+    synthesis.focus = *active + 1;
+    EXPECT_TRUE(press(Qt::Key_Return));
+    afterPaste();
+    EXPECT_EQ(clipboard(), "hunter2");
+    EXPECT_TRUE(synthesis.journal.empty());
+    EXPECT_EQ(toast(), "Copied");
+}
+
 TEST_F(PickerControllerTest, ClosesWhenAnotherWindowBecomesActive) {
     fill({secret("Password", "hunter2")});
     picker_->open();

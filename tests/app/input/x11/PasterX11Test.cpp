@@ -4,10 +4,12 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include "KeyboardSession.h"
 #include "platform/linux/x11/XTestPaster.h"
+#include "platform/linux/x11/XcbConnection.h"
 
 namespace mulvo {
 namespace {
@@ -40,6 +42,8 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return field.hasFocus() && field.isActiveWindow(); }));
     }
 
+    std::uint32_t fieldWindow() const { return static_cast<std::uint32_t>(field.window()->winId()); }
+
     XTestPaster display;
     Paster paster{display};
     KeyboardSession session;
@@ -67,7 +71,7 @@ TEST_F(PasterX11Test, TheFocusedFieldReceivesTheClipboard) {
     focusField();
     QGuiApplication::clipboard()->setText("pasted for you");
     ASSERT_TRUE(paster.allowed());
-    paster.pressCommandV();
+    EXPECT_TRUE(paster.pressCommandV(fieldWindow()));
     EXPECT_TRUE(waitUntil([&] { return field.text() == "pasted for you"; }));
     ASSERT_EQ(presses.modifiers.size(), 1U);
     EXPECT_EQ(presses.modifiers[0], Qt::ControlModifier);
@@ -79,12 +83,66 @@ TEST_F(PasterX11Test, AHeldShiftIsLiftedForThePasteAndDownAgainAfter) {
     KeyboardSession::xdotool({"keydown", "shift"});
     ASSERT_TRUE(session.isDown(KeyboardSession::keyShift));
 
-    paster.pressCommandV();
+    EXPECT_TRUE(paster.pressCommandV(fieldWindow()));
     EXPECT_TRUE(waitUntil([&] { return field.text() == "no shift"; }));
     ASSERT_EQ(presses.modifiers.size(), 1U);
     EXPECT_EQ(presses.modifiers[0], Qt::ControlModifier);
     EXPECT_TRUE(session.isDown(KeyboardSession::keyShift));
     KeyboardSession::xdotool({"keyup", "shift"});
+}
+
+// Another client that takes the keyboard, as a popup does, and keeps what it gets.
+class KeyboardThief {
+public:
+    KeyboardThief() {
+        const XcbReply<xcb_grab_keyboard_reply_t> grab(xcb_grab_keyboard_reply(
+            x_.get(),
+            xcb_grab_keyboard(x_.get(), 0, x_.root(), XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+            nullptr));
+        holds = grab && grab->status == XCB_GRAB_STATUS_SUCCESS;
+    }
+    ~KeyboardThief() {
+        xcb_ungrab_keyboard(x_.get(), XCB_CURRENT_TIME);
+        xcb_flush(x_.get());
+    }
+    KeyboardThief(const KeyboardThief&) = delete;
+    KeyboardThief& operator=(const KeyboardThief&) = delete;
+    // The key presses sent to it before this call.
+    int presses() {
+        // A round trip: whatever was sent to it earlier arrived before the reply.
+        std::free(xcb_get_input_focus_reply(x_.get(), xcb_get_input_focus(x_.get()), nullptr));
+        while (xcb_generic_event_t* event = xcb_poll_for_event(x_.get())) {
+            if ((event->response_type & 0x7f) == XCB_KEY_PRESS) ++presses_;
+            std::free(event);
+        }
+        return presses_;
+    }
+
+    bool holds = false;
+
+private:
+    XcbConnection x_;
+    int presses_ = 0;
+};
+
+TEST_F(PasterX11Test, NoKeysGoOutWhileAnotherClientHoldsTheKeyboardOrTheFocusIsElsewhere) {
+    focusField();
+    QGuiApplication::clipboard()->setText("for the field alone");
+    {
+        KeyboardThief thief;
+        ASSERT_TRUE(thief.holds);
+        EXPECT_FALSE(paster.pressCommandV(fieldWindow()));
+        EXPECT_EQ(thief.presses(), 0);
+    }
+    // The keys are for a window other than the one with the focus.
+    QWindow other;
+    other.create();
+    EXPECT_FALSE(paster.pressCommandV(static_cast<std::uint32_t>(other.winId())));
+    // A key typed after it arrives after anything it sent.
+    KeyboardSession::xdotool({"type", "x"});
+    ASSERT_TRUE(waitUntil([&] { return field.text().endsWith(QLatin1Char('x')); }));
+    EXPECT_EQ(field.text(), "x");
+    EXPECT_TRUE(presses.modifiers.empty());
 }
 
 } // namespace

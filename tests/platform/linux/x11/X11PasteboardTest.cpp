@@ -1,11 +1,14 @@
 #include <QBuffer>
 #include <QImage>
 #include <QProcess>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include "support/TestOwner.h"
 #include "platform/linux/x11/X11Pasteboard.h"
 #include "platform/linux/x11/OwnerChangeStamp.h"
+#include "platform/linux/x11/QtAppTime.h"
+#include "platform/linux/x11/XcbConnection.h"
 #include "platform/linux/x11/X11Workspace.h"
 #include "platform/linux/x11/SelectionTransfer.h"
 #include "support/DesktopSupport.h"
@@ -253,6 +256,54 @@ TEST_F(X11PasteboardTest, OwnerIsFoundAndItsGoingAwayCounts) {
     owner.kill();
     EXPECT_TRUE(waitUntil([&] { return board.changeCount() == before + 2; }));
     EXPECT_TRUE(board.types().empty());
+}
+
+// The server's time now, from a change of a property of a window of ours.
+xcb_timestamp_t serverTime(XcbConnection& x) {
+    const xcb_window_t window = xcb_generate_id(x.get());
+    const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_create_window(x.get(), XCB_COPY_FROM_PARENT, window, x.root(), 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
+    xcb_change_property(x.get(), XCB_PROP_MODE_APPEND, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 0, nullptr);
+    xcb_flush(x.get());
+    xcb_timestamp_t time = XCB_CURRENT_TIME;
+    while (xcb_generic_event_t* event = xcb_wait_for_event(x.get())) {
+        const bool changed = (event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY;
+        if (changed) time = reinterpret_cast<xcb_property_notify_event_t*>(event)->time;
+        std::free(event);
+        if (changed) break;
+    }
+    xcb_destroy_window(x.get(), window);
+    xcb_flush(x.get());
+    return time;
+}
+
+// Any client may send one of our windows an event stamped an hour ahead, and
+// Qt keeps the newest time it sees: writes and wipes still reach the clipboard.
+TEST_F(X11PasteboardTest, AnEventStampedAheadStopsNoWriteNorWipe) {
+    outsideCopy("someone else's");
+    XcbConnection x;
+    ASSERT_TRUE(x.ok());
+    QWindow window;
+    window.create();
+    const xcb_timestamp_t future = serverTime(x) + 3'600'000;
+    xcb_property_notify_event_t forged{};
+    forged.response_type = XCB_PROPERTY_NOTIFY;
+    forged.window = static_cast<xcb_window_t>(window.winId());
+    forged.atom = XCB_ATOM_WM_NAME;
+    forged.time = future;
+    xcb_send_event(x.get(), 0, forged.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&forged));
+    xcb_flush(x.get());
+    ASSERT_TRUE(waitUntil([&] { return QtAppTime::get() == future; }));
+
+    const std::optional<std::int64_t> written = board.write({textItem("hushed")}, PasteboardScope::everywhere);
+    ASSERT_TRUE(written);
+    settle(*written);
+    EXPECT_EQ(pasteOutside("UTF8_STRING"), "hushed");
+    const std::optional<std::int64_t> wiped = board.clear();
+    ASSERT_TRUE(wiped);
+    settle(*wiped);
+    EXPECT_EQ(pasteOutside("UTF8_STRING"), "");
 }
 
 } // namespace
