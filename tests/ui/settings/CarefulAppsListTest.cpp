@@ -203,9 +203,10 @@ TEST_F(AppChooserTest, AnEntryThatCannotBeAddedSaysWhy) {
     EXPECT_EQ(chooser->message(), "Slack is on the list already.");
     EXPECT_TRUE(chooser->isVisible());
 
-    // A desktop file from elsewhere, outside the data folders.
-    const std::filesystem::path elsewhere = folder.path() / "tool.desktop";
-    std::ofstream(elsewhere) << "[Desktop Entry]\nType=Application\nName=Tool\nExec=tool\n";
+    // A desktop file from elsewhere, outside the data folders: no window goes
+    // by its file's name, so its program is stored.
+    const std::filesystem::path elsewhere = folder.path() / "my-tool.desktop";
+    std::ofstream(elsewhere) << "[Desktop Entry]\nType=Application\nName=Tool\nExec=/opt/tool/bin/tool --x %U\n";
     chooser->addFile(elsewhere);
     EXPECT_EQ(stored(), (Strings{"com.tinyspeck.slackmacgap", "tool"}));
     EXPECT_FALSE(chooser->isVisible());
