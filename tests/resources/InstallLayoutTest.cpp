@@ -1,4 +1,6 @@
 #include <fstream>
+#include <set>
+#include <sstream>
 
 #include <QImage>
 #include <QProcess>
@@ -83,6 +85,76 @@ TEST(InstallLayoutTest, TheStageAndAnInstallHoldTheIconThatBothEntriesName) {
     std::filesystem::create_directories(autostart.parent_path());
     std::ofstream(autostart) << *login;
     expectValidEntry(autostart);
+}
+
+// What the build compiles into the programs, as CMake lists it: notice file,
+// name, how it is built in.
+struct CompiledIn {
+    std::string notice, name, how;
+};
+
+std::vector<CompiledIn> compiledIn() {
+    std::vector<CompiledIn> found;
+    std::istringstream lines(read(buildFolder() / "compiled-in.txt"));
+    for (std::string line; std::getline(lines, line);) {
+        const auto first = line.find('\t'), second = line.find('\t', first + 1);
+        if (second == std::string::npos) continue;
+        found.push_back({line.substr(0, first), line.substr(first + 1, second - first - 1), line.substr(second + 1)});
+    }
+    return found;
+}
+
+// The static archives from outside the build, and the -static flags, of the
+// link lines of the staged programs.
+struct StaticParts {
+    std::set<std::string> archives;
+    bool staticRuntime = false;
+};
+
+StaticParts staticParts() {
+    StaticParts parts;
+    std::istringstream lines(read(buildFolder() / "build.ninja"));
+    bool staged = false;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.starts_with("build ")) staged = line.starts_with("build stage/") && line.find("LINKER") != line.npos;
+        if (!staged) continue;
+        std::istringstream words(line);
+        for (std::string word; words >> word;) {
+            if (word.starts_with("/") && word.ends_with(".a") && !word.starts_with(buildFolder().string()))
+                parts.archives.insert(word);
+            if (word == "-static" || word == "-static-pie") parts.staticRuntime = true;
+        }
+    }
+    return parts;
+}
+
+TEST(InstallLayoutTest, EachLibraryCompiledInHasItsNoticeInTheLicences) {
+    const std::vector<CompiledIn> listed = compiledIn();
+    ASSERT_FALSE(listed.empty());
+    const StaticParts parts = staticParts();
+    ASSERT_FALSE(parts.archives.empty()) << "mulvo-check links PCRE2 and ICU whole";
+    for (const std::string& archive : parts.archives)
+        EXPECT_TRUE(std::ranges::any_of(listed, [&](const CompiledIn& c) { return c.how == "archive " + archive; }))
+            << archive << " is linked into a program but not listed";
+    if (parts.staticRuntime) {
+        EXPECT_GE(std::ranges::count_if(listed, [](const CompiledIn& c) { return c.how == "runtime"; }), 2)
+            << "a static program holds the C library and GCC's runtime";
+    }
+
+    test::TempFolder prefix;
+    const Ran install = run("cmake", {"--install", QString::fromStdString(buildFolder().string()), "--prefix",
+                                      QString::fromStdString(prefix.path().string())});
+    ASSERT_EQ(install.status, 0) << install.output;
+    for (const CompiledIn& c : listed) {
+        SCOPED_TRACE(c.name);
+        if (c.how.starts_with("headers ")) {
+            EXPECT_TRUE(std::filesystem::exists(c.how.substr(8)));
+        }
+        for (const std::filesystem::path& share : {test::stagePath("share"), prefix.path() / "share"}) {
+            const std::string text = read(share / "mulvo" / "Licences" / c.notice);
+            EXPECT_GT(text.size(), 500u) << share / "mulvo" / "Licences" / c.notice;
+        }
+    }
 }
 
 } // namespace
