@@ -35,6 +35,7 @@
 #include "program/AppDelegate.h"
 #include "program/QuitSignals.h"
 #include "program/SingleInstance.h"
+#include "ui/kit/MulvoMark.h"
 
 namespace {
 
@@ -93,6 +94,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName("Mulvo");
     QApplication::setDesktopFileName(
         QString::fromUtf8(mulvo::applicationID.data(), static_cast<qsizetype>(mulvo::applicationID.size())));
+    QApplication::setWindowIcon(mulvo::kit::MulvoMark::windowIcon());
     QApplication::setQuitOnLastWindowClosed(false);
     mulvo::QuitSignals quitSignals;
 

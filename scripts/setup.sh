@@ -18,6 +18,8 @@ packages=(
   # headless desktop for tests
   xvfb xauth xclip xdotool x11-utils dbus dbus-x11 gnome-keyring libsecret-tools
   openbox trayer x11-xkb-utils x11-xserver-utils xterm xcompmgr
+  # the desktop entries and the icon, checked in the install layout test
+  desktop-file-utils
   # GLib's own launcher starts the autostart entry in the login item tests
   libglib2.0-bin
   # a real clipboard manager for the end-to-end test of the hint

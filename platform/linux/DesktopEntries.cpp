@@ -42,8 +42,9 @@ std::vector<std::string> localeKeys(std::string_view locale) {
     return keys;
 }
 
-// The first word of an Exec line, skipping an `env VAR=value` prefix.
-std::string execProgram(std::string_view exec) {
+// The words of an Exec line: its program first, an `env VAR=value` prefix
+// skipped; field codes are left out.
+std::vector<std::string> execWords(std::string_view exec) {
     std::vector<std::string> words;
     std::string word;
     bool quoted = false, inWord = false;
@@ -69,7 +70,14 @@ std::string execProgram(std::string_view exec) {
         ++i;
         while (i < words.size() && (words[i].find('=') != std::string::npos || words[i].starts_with('-'))) ++i;
     }
-    return i < words.size() ? words[i] : std::string();
+    words.erase(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(i));
+    std::erase_if(words, [](const std::string& w) { return w.size() == 2 && w[0] == '%' && w[1] != '%'; });
+    return words;
+}
+
+std::string execProgram(std::string_view exec) {
+    std::vector<std::string> words = execWords(exec);
+    return words.empty() ? std::string() : std::move(words.front());
 }
 
 std::string resolveProgram(const std::string& program) {
@@ -99,6 +107,8 @@ std::string currentLocale() {
     return locale;
 }
 } // namespace
+
+bool DesktopEntry::settings() const { return std::ranges::find(categories, "Settings") != categories.end(); }
 
 DesktopEntries::Keys DesktopEntries::group(std::string_view text, std::string_view header) {
     Keys keys;
@@ -138,7 +148,11 @@ std::optional<DesktopEntry> DesktopEntries::parse(std::string_view text, std::st
             entry.name = localised;
             break;
         }
-    entry.program = resolveProgram(execProgram(value("Exec")));
+    std::vector<std::string> words = execWords(value("Exec"));
+    if (!words.empty()) {
+        entry.program = resolveProgram(words.front());
+        entry.arguments.assign(std::make_move_iterator(words.begin() + 1), std::make_move_iterator(words.end()));
+    }
     entry.startupWMClass = value("StartupWMClass");
     entry.icon = value("Icon");
     entry.noDisplay = value("NoDisplay") == "true";

@@ -17,6 +17,12 @@ struct DesktopEntry {
     std::string icon;           // an absolute file path or an icon theme name; may be empty
     bool noDisplay = false;
     std::vector<std::string> categories; // the Categories list, in order
+    // The Exec words after the program, field codes (%u, %F...) left out: what
+    // the entry opens beside the program's own window ("--preferences").
+    std::vector<std::string> arguments;
+
+    // An entry in the Settings category: a settings dialog, not the application.
+    bool settings() const;
 };
 
 // A D-Bus service file: the bus name it owns and the program the bus starts

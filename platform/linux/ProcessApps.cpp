@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <tuple>
 #include <unistd.h>
 
 #include "platform/linux/BoundedFile.h"
@@ -44,40 +45,63 @@ const DesktopEntry* entryOfBusName(const std::vector<DesktopEntry>& all, const s
     return under;
 }
 
+bool namesWindow(const DesktopEntry& e, const WindowClass& windowClass) {
+    return e.startupWMClass == windowClass.className || e.startupWMClass == windowClass.instance;
+}
+
+// An entry that names another window (LibreOffice's one program behind
+// Writer and Calc) describes another application of the same program.
+bool namesOtherWindow(const DesktopEntry& e, const std::optional<WindowClass>& windowClass) {
+    return windowClass && !e.startupWMClass.empty() && !namesWindow(e, *windowClass);
+}
+
+// Of the entries that run one program, the one that describes its window:
+// the one naming the window's class, then one that opens nothing else
+// ("mousepad %U" before "mousepad --preferences"), then one that is no
+// settings dialog, then one the menus show; the first of equals.
+const DesktopEntry* best(const std::vector<const DesktopEntry*>& found, const std::optional<WindowClass>& windowClass) {
+    const auto rank = [&windowClass](const DesktopEntry* e) {
+        const int window = windowClass && !e->startupWMClass.empty() ? (namesWindow(*e, *windowClass) ? 0 : 2) : 1;
+        return std::tuple(window, !e->arguments.empty(), e->settings(), e->noDisplay);
+    };
+    const auto it = std::ranges::min_element(found, {}, rank);
+    return it == found.end() ? nullptr : *it;
+}
+
 const DesktopEntry* entryFor(const std::vector<DesktopEntry>& all, const std::vector<DbusService>& services,
                              const RunningApp& app, const std::optional<SandboxApp>& sandbox,
                              const std::optional<WindowClass>& windowClass) {
-    auto first = [&all](auto&& test) -> const DesktopEntry* {
-        const auto it = std::find_if(all.begin(), all.end(), test);
-        return it == all.end() ? nullptr : &*it;
+    const auto among = [&](auto&& test) {
+        std::vector<const DesktopEntry*> found;
+        for (const DesktopEntry& e : all)
+            if (test(e)) found.push_back(&e);
+        return best(found, windowClass);
     };
     if (sandbox && sandbox->desktopID)
-        if (auto* entry = first([&](const DesktopEntry& e) { return e.id == *sandbox->desktopID; })) return entry;
+        if (auto* entry = among([&](const DesktopEntry& e) { return e.id == *sandbox->desktopID; })) return entry;
     const std::string executable = unwrapped(app.executable);
     if (!executable.empty()) {
         const auto runs = [&](const std::string& program) {
             return program == executable || program == app.executable;
         };
-        if (auto* entry = first([&](const DesktopEntry& e) { return runs(e.program); })) return entry;
+        if (auto* entry = among([&](const DesktopEntry& e) { return runs(e.program); })) return entry;
         const auto service =
             std::find_if(services.begin(), services.end(), [&](const DbusService& s) { return runs(s.program); });
         if (service != services.end())
             if (auto* entry = entryOfBusName(all, service->name)) return entry;
     }
     if (windowClass) {
-        auto* entry = first([&](const DesktopEntry& e) {
-            return !e.startupWMClass.empty() &&
-                   (e.startupWMClass == windowClass->className || e.startupWMClass == windowClass->instance);
-        });
+        auto* entry =
+            among([&](const DesktopEntry& e) { return !e.startupWMClass.empty() && namesWindow(e, *windowClass); });
         if (!entry)
-            entry = first([&](const DesktopEntry& e) {
+            entry = among([&](const DesktopEntry& e) {
                 return equalCaseless(e.id, windowClass->className) || equalCaseless(e.id, windowClass->instance);
             });
         if (entry) return entry;
     }
     const std::string executableName = std::filesystem::path(executable).filename().string();
     const std::string process = unwrapped(app.process);
-    return first([&](const DesktopEntry& e) {
+    return among([&](const DesktopEntry& e) {
         const std::string program = std::filesystem::path(e.program).filename().string();
         return !program.empty() && (program == executableName || program == process);
     });
@@ -91,6 +115,14 @@ AppIdentity ProcessApps::identify(const RunningApp& app, const std::vector<Deskt
     if (const DesktopEntry* entry = entryFor(entries, services, app, sandbox, windowClass)) {
         identity.name = entry->name;
         identity.bundleID = entry->id;
+        // The other entries of the program it runs name it too
+        // ("org.xfce.mousepad-settings" for Mousepad), so an app added under
+        // any of them matches its windows. A launcher's entries (flatpak's,
+        // a shell's) are other apps: the process is no launcher.
+        const std::string executable = unwrapped(app.executable);
+        if (!sandbox && !executable.empty() && (entry->program == executable || entry->program == app.executable))
+            for (const DesktopEntry& e : entries)
+                if (e.program == entry->program && !namesOtherWindow(e, windowClass)) addAlias(identity, e.id);
     } else if (sandbox) {
         identity.bundleID = sandbox->desktopID.value_or(sandbox->id);
     }

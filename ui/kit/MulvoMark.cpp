@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include "app/Theme.h"
+#include "platform/ApplicationID.h"
 #include "ui/kit/RestGlyph.h"
 #include "ui/kit/Shapes.h"
 
@@ -32,6 +33,26 @@ void MulvoMark::paint(QPainter& painter, const QRectF& rect, qreal size) {
     painter.fillPath(fromDevice.map(Shapes::rounded(square, 0.225 * square.width())), Theme::violet());
     painter.fillPath(fromDevice.map(RestGlyph::hintedPath(square)), Theme::cream());
     painter.restore();
+}
+
+void MulvoMark::paintIcon(QPainter& painter, int side) {
+    const int margin = (side + 8) / 16;
+    paint(painter, QRectF(0, 0, side, side), side - 2 * margin);
+}
+
+QImage MulvoMark::icon(int side) {
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    paintIcon(painter, side);
+    return image;
+}
+
+QIcon MulvoMark::windowIcon() {
+    QIcon drawn;
+    for (const int side : {16, 24, 32, 48, 64, 128, 256}) drawn.addPixmap(QPixmap::fromImage(icon(side)));
+    return QIcon::fromTheme(QString::fromUtf8(applicationID.data(), static_cast<qsizetype>(applicationID.size())),
+                            drawn);
 }
 
 void MulvoMark::paintEvent(QPaintEvent*) {

@@ -1,4 +1,6 @@
 #pragma once
+#include <QIcon>
+#include <QImage>
 #include <QWidget>
 
 // The product mark: the cream padlock on a violet square, the same in both
@@ -17,6 +19,13 @@ public:
     // The mark at `size` square, centred in `rect`; for components that draw
     // it themselves.
     static void paint(QPainter& painter, const QRectF& rect, qreal size);
+    // The program's icon: the mark with the margin of an icon theme's
+    // application icons, `side` pixels square, on a clear ground.
+    static QImage icon(int side);
+    static void paintIcon(QPainter& painter, int side);
+    // The windows' icon: the installed theme's under the application id, else
+    // the mark drawn here.
+    static QIcon windowIcon();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPainter>
 #include <QListWidget>
 #include <QVBoxLayout>
 
@@ -24,6 +25,38 @@ using Kind = kit::PillButtonStyle::Kind;
 
 constexpr int iconSide = 24, padding = 20;
 constexpr QSize startSize{420, 500};
+
+// A row's icon at one and two pixels a point, the same on the selected row:
+// the style would tint it with the selection's colour.
+QIcon steady(const QIcon& icon) {
+    QIcon steadied;
+    for (const int ratio : {1, 2}) {
+        QPixmap pixmap = icon.pixmap(QSize(iconSide * ratio, iconSide * ratio));
+        pixmap.setDevicePixelRatio(ratio);
+        steadied.addPixmap(pixmap, QIcon::Normal);
+        steadied.addPixmap(pixmap, QIcon::Selected);
+    }
+    return steadied;
+}
+
+// An app without an icon gets a blank tile of an icon's size.
+QIcon placeholder(const Theme& theme) {
+    QIcon icon;
+    for (const int scale : {1, 2}) {
+        QPixmap tile(iconSide * scale, iconSide * scale);
+        tile.setDevicePixelRatio(scale);
+        tile.fill(Qt::transparent);
+        QPainter painter(&tile);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(theme.line());
+        painter.drawRoundedRect(QRectF(2, 2, iconSide - 4, iconSide - 4), 5, 5);
+        painter.end();
+        icon.addPixmap(tile, QIcon::Normal);
+        icon.addPixmap(tile, QIcon::Selected);
+    }
+    return icon;
+}
 
 } // namespace
 
@@ -87,14 +120,41 @@ QLineEdit& AppChooser::searchField() const { return *search_->lineEdit(); }
 
 QString AppChooser::message() const { return message_->isHidden() ? QString() : message_->text(); }
 
-void AppChooser::fill() {
-    for (const DesktopEntry& entry : entries_.all())
-        if (!entry.noDisplay) apps_.push_back(entry);
-    std::ranges::sort(apps_, [](const DesktopEntry& a, const DesktopEntry& b) {
+std::vector<DesktopEntry> AppChooser::offered(const std::vector<DesktopEntry>& all) {
+    const auto hasMain = [&all](const DesktopEntry& settings) {
+        return std::ranges::any_of(all, [&settings](const DesktopEntry& e) {
+            return !e.noDisplay && !e.settings() && !e.program.empty() && e.program == settings.program;
+        });
+    };
+    std::vector<DesktopEntry> apps;
+    for (const DesktopEntry& entry : all)
+        if (!entry.noDisplay && !(entry.settings() && hasMain(entry))) apps.push_back(entry);
+    std::ranges::stable_sort(apps, [](const DesktopEntry& a, const DesktopEntry& b) {
+        if (a.settings() != b.settings()) return b.settings();
         return QString::localeAwareCompare(qs(a.name), qs(b.name)) < 0;
     });
+    return apps;
+}
+
+std::filesystem::path AppChooser::otherFolder() {
+    std::vector<std::filesystem::path> folders = DesktopEntries::folders();
+    // The user's own folder holds a few saved entries at most: the system's first.
+    std::rotate(folders.begin(), folders.begin() + 1, folders.end());
+    for (const std::filesystem::path& folder : folders) {
+        std::error_code error;
+        for (auto it = std::filesystem::directory_iterator(folder, error);
+             !error && it != std::filesystem::directory_iterator(); it.increment(error))
+            if (it->path().extension() == ".desktop") return folder;
+    }
+    return "/usr/share/applications";
+}
+
+void AppChooser::fill() {
+    apps_ = offered(entries_.all());
+    const QIcon blank = placeholder(kit::theme(this));
     for (std::size_t i = 0; i < apps_.size(); ++i) {
-        auto* item = new QListWidgetItem(kit::AppIcons::resolve(apps_[i].icon), qs(apps_[i].name), list_);
+        const QIcon icon = kit::AppIcons::resolve(apps_[i].icon);
+        auto* item = new QListWidgetItem(icon.isNull() ? blank : steady(icon), qs(apps_[i].name), list_);
         item->setData(Qt::UserRole, static_cast<qulonglong>(i));
     }
     filter({});
@@ -140,7 +200,7 @@ void AppChooser::addSelected() {
 
 void AppChooser::chooseFile() {
     // Qt's own dialog: the same with or without a desktop portal, and in tests.
-    QFileDialog dialog(this, QString::fromUtf8(otherTitle), QString(),
+    QFileDialog dialog(this, QString::fromUtf8(otherTitle), QString::fromStdString(otherFolder().string()),
                        QStringLiteral("Desktop entries (*.desktop);;All files (*)"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::ExistingFile);

@@ -21,7 +21,8 @@ class PillButton;
 namespace mulvo::settings {
 
 // Chooses an installed application, as the desktop's own app choosers do: the
-// apps of the desktop entries by name and icon (none that the menus hide), a
+// apps of the desktop entries by name and icon (none that the menus hide; a
+// blank tile for one without an icon, so the names line up), a
 // search field that filters them, and a way to pick a desktop file kept
 // elsewhere. Typing goes to the search, Up and Down move through the list,
 // Return adds, Escape closes. An app that cannot be added stays unadded, and
@@ -38,6 +39,13 @@ public:
 
     // `entries` outlives the chooser. `acceptTitle` names what adding does.
     AppChooser(DesktopEntries& entries, Add add, const QString& acceptTitle, QWidget* parent = nullptr);
+
+    // The apps offered, in order: the entries the menus show, by name, with
+    // settings dialogs last and left out where their program has a main entry
+    // ("Xfce Terminal Settings" beside "Xfce Terminal").
+    static std::vector<DesktopEntry> offered(const std::vector<DesktopEntry>& all);
+    // Where "Other file…" opens: the first data folder that holds entries.
+    static std::filesystem::path otherFolder();
 
     QLineEdit& searchField() const;
     QListWidget& list() const { return *list_; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include <QPainter>
 #include <QVBoxLayout>
@@ -164,7 +165,11 @@ void CarefulAppsList::addApp() {
 
 std::optional<std::string> CarefulAppsList::add(const DesktopEntry& entry) {
     const CarefulApps::Known* row = knownNamed(entry.id);
-    const std::string id = row ? row->id() : entry.id;
+    // An entry kept outside the data folders names no window: its program does.
+    const bool indexed = entries_.byID(entry.id) != nullptr || entry.program.empty();
+    const std::string id = row       ? row->id()
+                           : indexed ? entry.id
+                                     : std::filesystem::path(entry.program).filename().string();
     const Preferences::Strings& stored = preferences_.carefulApps();
     const bool on = row ? holdsRow(stored, row->app) : std::find(stored.begin(), stored.end(), id) != stored.end();
     if (on) return (entry.name.empty() ? id : entry.name) + " is on the list already.";

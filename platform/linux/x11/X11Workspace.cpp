@@ -25,13 +25,21 @@ std::optional<WindowClass> X11Workspace::windowClass(xcb_window_t window) {
 
 std::optional<xcb_window_t> X11Workspace::activeWindow() {
     if (!x_.ok()) return std::nullopt;
-    const auto active = x_.cardinal(x_.root(), x_.atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW);
-    if (active) {
-        if (*active == XCB_NONE) return std::nullopt;
-        return *active;
-    }
+    const auto named = x_.cardinal(x_.root(), x_.atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW);
     // No window manager names one: the top-level window that has the focus.
-    return focusedTopLevel();
+    const auto active = named ? named : focusedTopLevel();
+    if (!active || *active == XCB_NONE || *active == x_.root() || ofWindowManager(*active)) return std::nullopt;
+    return active;
+}
+
+bool X11Workspace::ofWindowManager(xcb_window_t window) {
+    // With no application in front the window manager focuses a window of its
+    // own (Openbox its check window); a frame of a reparenting one is its too.
+    const auto check = x_.cardinal(x_.root(), x_.atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW);
+    if (!check || *check == XCB_NONE) return false;
+    if (window == *check) return true;
+    const auto manager = x_.clientPid(*check);
+    return manager && manager == x_.clientPid(window);
 }
 
 std::optional<xcb_window_t> X11Workspace::focusedTopLevel() {

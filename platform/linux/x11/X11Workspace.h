@@ -17,13 +17,16 @@ public:
     std::optional<pid_t> clipboardOwnerPid() override;
 
     // The window _NET_ACTIVE_WINDOW names; without a window manager that
-    // keeps it, the top-level window of the input focus; else absent.
+    // keeps it, the top-level window of the input focus; absent when that is
+    // none, the root or the window manager's own.
     std::optional<std::uint32_t> activeWindow() override;
     // The app behind a window: its client's process, described.
     std::optional<RunningApp> windowApp(std::uint32_t window) override;
 
 private:
     std::optional<xcb_window_t> focusedTopLevel();
+    // A window of the window manager's process (_NET_SUPPORTING_WM_CHECK).
+    bool ofWindowManager(xcb_window_t window);
     std::optional<WindowClass> windowClass(xcb_window_t window);
 
     XcbConnection x_;

@@ -78,7 +78,7 @@ TEST(ProcessSandboxTest, FlatpakAndSnapFromTheirFiles) {
 }
 
 DesktopEntry entry(std::string id, std::string name, std::string program, std::string wmClass = "") {
-    return DesktopEntry{std::move(id), std::move(name), std::move(program), std::move(wmClass), "", false, {}};
+    return DesktopEntry{std::move(id), std::move(name), std::move(program), std::move(wmClass), "", false, {}, {}};
 }
 
 TEST(ProcessAppsTest, IdentifiesFromEntriesSandboxAndWindowClass) {

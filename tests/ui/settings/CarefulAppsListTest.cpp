@@ -11,6 +11,7 @@
 #include "CarefulAppsFixture.h"
 #include "support/MemoryDefaults.h"
 #include "ui/kit/KitHost.h"
+#include "ui/kit/MulvoMark.h"
 #include "ui/settings/AppChooser.h"
 #include "watch/Preferences.h"
 
@@ -149,6 +150,76 @@ TEST_F(AppChooserTest, ListsTheAppsByNameWithoutHiddenEntries) {
     EXPECT_EQ(current(), "Firefox");
 }
 
+// A program's settings dialog is no app to add where the program has a main
+// entry, and comes after the apps where it has none; entries as Debian 12's
+// mousepad, xfce4-terminal and xfce4-clipman install them.
+TEST(AppChooserOffersTest, SettingsDialogsLastOrLeftOut) {
+    const char* texts[] = {
+        "[Desktop Entry]\nName=Text Editor Settings\nExec=mousepad --preferences\nType=Application\n"
+        "Categories=XFCE;GTK;Settings;DesktopSettings;X-XFCE-SettingsDialog;X-XFCE-PersonalSettings;\n",
+        "[Desktop Entry]\nName=Mousepad\nExec=mousepad %U\nType=Application\nCategories=Utility;TextEditor;GTK;\n",
+        "[Desktop Entry]\nName=Xfce Terminal Settings\nExec=xfce4-terminal --preferences\nType=Application\n"
+        "Categories=XFCE;GTK;Settings;DesktopSettings;X-XFCE-SettingsDialog;X-XFCE-PersonalSettings;\n",
+        "[Desktop Entry]\nName=Xfce Terminal\nExec=xfce4-terminal\nType=Application\n"
+        "Categories=GTK;System;TerminalEmulator;\n",
+        "[Desktop Entry]\nName=Clipboard Manager Settings\nExec=xfce4-clipman-settings\nType=Application\n"
+        "Categories=XFCE;GTK;Settings;DesktopSettings;X-XFCE-SettingsDialog;X-XFCE-PersonalSettings;\n",
+        "[Desktop Entry]\nName=Clipboard Manager\nTryExec=xfce4-clipman\nExec=xfce4-clipman\nType=Application\n"
+        "Categories=GTK;Utility;TrayIcon;\n",
+        "[Desktop Entry]\nName=Accessibility\nExec=xfce4-accessibility-settings\nType=Application\n"
+        "Categories=XFCE;GTK;Settings;DesktopSettings;X-XFCE-SettingsDialog;\n",
+        "[Desktop Entry]\nName=LibreOffice XSLT based filters\nExec=libreoffice %U\nType=Application\n"
+        "NoDisplay=true\n",
+    };
+    std::vector<DesktopEntry> all;
+    for (const char* text : texts) all.push_back(*DesktopEntries::parse(text, "id", "C"));
+    std::vector<std::string> names;
+    for (const DesktopEntry& entry : settings::AppChooser::offered(all)) names.push_back(entry.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"Clipboard Manager", "Mousepad", "Xfce Terminal", "Accessibility",
+                                               "Clipboard Manager Settings"}));
+}
+
+TEST_F(AppChooserTest, EveryRowHasAnIconAndOtherFileOpensWhereAppsAreInstalled) {
+    // The fixture's entries name no icon: each row holds a tile of the same size.
+    ASSERT_GT(chooser->list().count(), 0);
+    for (int row = 0; row < chooser->list().count(); ++row) {
+        const QIcon icon = chooser->list().item(row)->icon();
+        EXPECT_FALSE(icon.isNull()) << row;
+        EXPECT_EQ(icon.pixmap(chooser->list().iconSize()).size(), chooser->list().iconSize()) << row;
+    }
+
+    EXPECT_EQ(settings::AppChooser::otherFolder(), systemApps()) << "not the user's own folder";
+    // A data folder without entries before it (/usr/local/share on Debian) is passed over.
+    std::filesystem::create_directories(folder.path() / "local" / "applications");
+    ScopedEnv dirs("XDG_DATA_DIRS", (folder.path() / "local").string() + ":" + (folder.path() / "share").string());
+    EXPECT_EQ(settings::AppChooser::otherFolder(), systemApps());
+}
+
+TEST_F(AppChooserTest, PicturesInBothPalettesAtTwiceTheScale) {
+    std::ofstream(systemApps() / "org.example.Settings.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Notes Settings\nExec=notes-settings\nCategories=Settings;\n";
+    // One app with an icon of its own, beside the blank tiles.
+    std::filesystem::create_directories(folder.path() / "icons");
+    kit::MulvoMark::icon(48).save(QString::fromStdString((folder.path() / "icons" / "mark.png").string()));
+    std::ofstream(systemApps() / "org.example.Marked.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Marked\nExec=marked\nIcon="
+        << (folder.path() / "icons" / "mark.png").string() << "\n";
+    const std::filesystem::path pictures = std::filesystem::current_path() / "settings-pictures";
+    std::filesystem::create_directories(pictures);
+    for (const Theme theme : {Theme::day, Theme::night}) {
+        KitHost host(theme);
+        settings::AppChooser shown(
+            entries, [](const DesktopEntry&) { return std::nullopt; }, "Add", &host.root());
+        shown.show();
+        // A window of its own: drawn whole, not through its parent.
+        QImage image(shown.size() * 2, QImage::Format_ARGB32);
+        image.setDevicePixelRatio(2);
+        shown.render(&image);
+        EXPECT_TRUE(image.save(QString::fromStdString(
+            (pictures / (std::string("app-chooser-") + (theme.dark ? "night" : "day") + ".png")).string())));
+    }
+}
+
 TEST_F(AppChooserTest, TypingFiltersAndTheKeysChooseAndAdd) {
     QLineEdit& field = chooser->searchField();
     QTest::keyClicks(&field, "o");
@@ -203,9 +274,10 @@ TEST_F(AppChooserTest, AnEntryThatCannotBeAddedSaysWhy) {
     EXPECT_EQ(chooser->message(), "Slack is on the list already.");
     EXPECT_TRUE(chooser->isVisible());
 
-    // A desktop file from elsewhere, outside the data folders.
-    const std::filesystem::path elsewhere = folder.path() / "tool.desktop";
-    std::ofstream(elsewhere) << "[Desktop Entry]\nType=Application\nName=Tool\nExec=tool\n";
+    // A desktop file from elsewhere, outside the data folders: no window goes
+    // by its file's name, so its program is stored.
+    const std::filesystem::path elsewhere = folder.path() / "my-tool.desktop";
+    std::ofstream(elsewhere) << "[Desktop Entry]\nType=Application\nName=Tool\nExec=/opt/tool/bin/tool --x %U\n";
     chooser->addFile(elsewhere);
     EXPECT_EQ(stored(), (Strings{"com.tinyspeck.slackmacgap", "tool"}));
     EXPECT_FALSE(chooser->isVisible());
