@@ -30,6 +30,7 @@ namespace {
 constexpr int attempts = 4;
 constexpr const char* changingProblem = "This file kept changing while Mulvo read it. Try again.";
 constexpr const char* unknownProblem = "Unknown history file";
+constexpr const char* noRecordProblem = "Removed, but Undo can't put these back: ";
 
 // The text of a failure before anything was written or deleted.
 std::string describe(const std::exception& error) {
@@ -71,6 +72,18 @@ void lookForSecrets(const fs::path& file, const std::vector<std::string>& secret
     }
 }
 
+// Notes what the removal took in the backup; when that fails, the backup says
+// nothing was, and an undo puts nothing back: the problem says so.
+std::optional<std::string> record(const fs::path& file, const std::vector<std::int64_t>& removed,
+                                  const fs::path& folder) {
+    try {
+        HistoryScanner::recordRemoved(file, removed, folder);
+        return std::nullopt;
+    } catch (const std::exception& failure) {
+        return std::string(noRecordProblem) + describe(failure);
+    }
+}
+
 double seconds(const timespec& time) {
     return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) / 1e9;
 }
@@ -107,6 +120,7 @@ ScrubResult HistoryScanner::scrub(const std::vector<HistoryFinding>& findings, c
     if (error) resolved = file; // gone: the first read says so
 
     ScrubResult result{file, 0, {}, {}, std::nullopt};
+    std::optional<std::string> unrecorded;
     const auto failed = [&](const std::exception& failure) {
         return ScrubResult{file, 0, findings, {}, describe(failure)};
     };
@@ -116,7 +130,7 @@ ScrubResult HistoryScanner::scrub(const std::vector<HistoryFinding>& findings, c
             Match paired = match(findings, read);
             result.missing = std::move(paired.missing);
             if (!paired.found.empty()) {
-                backUp(resolved, true, backupFolder, home_);
+                backUpForRemoval(resolved, std::nullopt, backupFolder, home_);
                 std::vector<std::int64_t> rowids;
                 std::vector<std::string> texts;
                 for (std::size_t index : paired.found) {
@@ -124,6 +138,7 @@ ScrubResult HistoryScanner::scrub(const std::vector<HistoryFinding>& findings, c
                     texts.push_back(read[index].text);
                 }
                 result.removed = SQLiteFile::deleteRows(rowids, texts, resolved, source);
+                unrecorded = record(resolved, rowids, backupFolder);
             }
         } else {
             std::set<std::size_t> places;
@@ -153,7 +168,7 @@ ScrubResult HistoryScanner::scrub(const std::vector<HistoryFinding>& findings, c
                 }
                 std::vector<HistoryEntry> cut;
                 for (std::size_t index : paired.found) cut.push_back(read.at(index));
-                backUp(resolved, false, backupFolder, home_);
+                backUpForRemoval(resolved, bytes, backupFolder, home_);
                 // The file is checked once more right before the rename: a
                 // shell that took no lock may have added a line meanwhile.
                 struct Changed {};
@@ -169,6 +184,7 @@ ScrubResult HistoryScanner::scrub(const std::vector<HistoryFinding>& findings, c
                 }
                 result.removed = static_cast<std::int64_t>(cut.size());
                 settled = true;
+                unrecorded = record(resolved, {paired.found.begin(), paired.found.end()}, backupFolder);
             }
             // Writing the last read would drop what the shell wrote since.
             if (!settled) return {file, 0, {}, {}, changingProblem};
@@ -196,7 +212,7 @@ ScrubResult HistoryScanner::scrub(const std::vector<HistoryFinding>& findings, c
             result.leftover.push_back(*first);
         }
     }
-    result.problem = std::move(report.problem);
+    result.problem = report.problem ? std::move(report.problem) : std::move(unrecorded);
     return result;
 }
 

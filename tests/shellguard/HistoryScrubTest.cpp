@@ -355,10 +355,11 @@ TEST(HistoryScrub, FileChangingWhileRead) {
         std::string after;
         std::int64_t removed;
         std::optional<std::string> problem;
+        std::string copy; // what the last attempt read
     } cases[] = {
-        {"once", 1, "ls\nnew 1\n", 1, std::nullopt},
+        {"once", 1, "ls\nnew 1\n", 1, std::nullopt, "echo key_a\nls\nnew 1\n"},
         {"on every attempt", 100, "echo key_a\nls\nnew 1\nnew 2\nnew 3\nnew 4\n", 0,
-         "This file kept changing while Mulvo read it. Try again."},
+         "This file kept changing while Mulvo read it. Try again.", "echo key_a\nls\nnew 1\nnew 2\nnew 3\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -378,9 +379,36 @@ TEST(HistoryScrub, FileChangingWhileRead) {
         EXPECT_TRUE(results[0].leftover.empty());
         EXPECT_EQ(test::fileBytes(home / ".bash_history"), c.after);
         EXPECT_EQ(test::modeOf(home / ".bash_history"), 0644U);
-        // The copy is the file as the first attempt read it.
-        EXPECT_EQ(test::fileBytes(backup / "files/.bash_history"), "echo key_a\nls\n");
+        // The copy is the file as the last attempt read it, which is what
+        // the removal's record counts in.
+        EXPECT_EQ(test::fileBytes(backup / "files/.bash_history"), c.copy);
     }
+}
+
+// After a removal the user deletes another command by hand (a second secret)
+// and the shell adds one: Undo puts back what the removal took and nothing
+// else.
+TEST(HistoryScrub, UndoPutsBackOnlyWhatTheRemovalTook) {
+    test::TempFolder root;
+    const Home home(root.path() / "home");
+    const fs::path backup = root.path() / "Backups/History 1";
+    const fs::path history = home / ".bash_history";
+    const fs::path db = home / ".config/nushell/history.sqlite3";
+    test::writePrivate(history, "#1\nls\n#2\necho key_a\n#3\nexport OTHER=s3cr3t\n#4\npwd\n");
+    fs::create_directories(db.parent_path());
+    test::makeDatabase(db, test::nushellTable + "INSERT INTO history (command_line) VALUES"
+                                                "('ls'), ('echo key_d'), ('export OTHER=s3cr3t'), ('pwd');");
+    std::vector<HistoryFinding> picked = home.findings(".bash_history");
+    joinInto(picked, home.findings(".config/nushell/history.sqlite3"));
+    for (const ScrubResult& result : home.scanner().scrub(picked, backup)) EXPECT_TRUE(result.verified());
+
+    test::writePrivate(history, "#1\nls\n#4\npwd\n#5\nnew\n");
+    sql(db, "DELETE FROM history WHERE command_line = 'export OTHER=s3cr3t';"
+            "INSERT INTO history (command_line) VALUES ('new');");
+    EXPECT_EQ(HistoryScanner(home.path()).restore(backup), (std::vector<fs::path>{history, db}));
+    EXPECT_EQ(test::fileBytes(history), "#1\nls\n#2\necho key_a\n#4\npwd\n#5\nnew\n");
+    EXPECT_EQ(test::textsOf(SQLiteFile::entries(db, HistoryScanner::nushellDB)),
+              (std::vector<std::string>{"ls", "echo key_d", "pwd", "new"}));
 }
 
 // A history above the cap is refused, unread, by the scan and the removal.
