@@ -26,6 +26,13 @@ struct DetectedSecret {
     bool operator==(const DetectedSecret&) const = default;
 };
 
+// Test points inside a removal, each called with the text file at hand; see
+// HistoryScanner::scrub.
+struct ScrubHooks {
+    std::function<void(const std::filesystem::path& file)> betweenReads = {};
+    std::function<void(const std::filesystem::path& file)> beforeRename = {};
+};
+
 // Finds the history files of the shells and REPLs under a home folder and reads
 // them. A plain value: a copy can be handed to a background scan.
 //
@@ -98,13 +105,13 @@ public:
     // order; never throws. Each file is backed up into `backupFolder` before
     // it changes, rewritten under the shells' locks only when it did not
     // change since it was read (checked right before the rename, else read
-    // again), and scanned again to confirm. A text file above
-    // WholeFile::historyCap is refused. `betweenReads` is called with a text
-    // file once its new contents are written aside, before that last check.
-    using BetweenReads = std::function<void(const std::filesystem::path& file)>;
+    // again), and scanned again to confirm; what a shell appends to the old
+    // file after that check is carried over to the new one. A text file above
+    // WholeFile::historyCap is refused. The hooks are called with a text file
+    // once its new contents are written aside: `betweenReads` before that last
+    // check, `beforeRename` after it.
     std::vector<ScrubResult> scrub(const std::vector<HistoryFinding>& findings,
-                                   const std::filesystem::path& backupFolder,
-                                   const BetweenReads& betweenReads = {}) const;
+                                   const std::filesystem::path& backupFolder, const ScrubHooks& hooks = {}) const;
 
     // Copies the file into the folder ("files/" + its path below `home`, else
     // "files/other/" + its name) and records it in the folder's manifest.json;
@@ -236,8 +243,9 @@ private:
 
     ScrubResult scrub(const std::vector<HistoryFinding>& findings, const std::filesystem::path& file,
                       const HistorySource& source, const std::filesystem::path& backupFolder,
-                      const BetweenReads& betweenReads) const;
+                      const ScrubHooks& hooks) const;
     static Stamp stamp(const std::filesystem::path& file);
+    static Stamp stamp(int fd);
 
     std::filesystem::path home_;
     Environment environment_;

@@ -369,9 +369,9 @@ TEST(HistoryScrub, FileChangingWhileRead) {
         const fs::path backup = root.path() / "Backups/History 1";
         int appended = 0;
         const std::vector<ScrubResult> results =
-            home.scanner().scrub(home.findings(".bash_history"), backup, [&](const fs::path& file) {
-                if (appended < c.appends) append(file, "new " + std::to_string(++appended) + "\n");
-            });
+            home.scanner().scrub(home.findings(".bash_history"), backup, {.betweenReads = [&](const fs::path& file) {
+                                     if (appended < c.appends) append(file, "new " + std::to_string(++appended) + "\n");
+                                 }});
         ASSERT_EQ(results.size(), 1U);
         EXPECT_EQ(results[0].removed, c.removed);
         EXPECT_EQ(results[0].problem, c.problem);
@@ -468,8 +468,8 @@ TEST(HistoryScrub, HoldsTheShellsLocks) {
         const int held = c.before ? c.before(file) : -1;
         const bool fresh = c.problem && c.file == ".zsh_history";
         bool checked = false;
-        const std::vector<ScrubResult> results =
-            home.scanner().scrub(home.findings(c.file), root.path() / "Backups/History 1", [&](const fs::path& at) {
+        const std::vector<ScrubResult> results = home.scanner().scrub(
+            home.findings(c.file), root.path() / "Backups/History 1", {.betweenReads = [&](const fs::path& at) {
                 checked = true;
                 const int other = ::open(at.c_str(), O_RDONLY | O_CLOEXEC);
                 EXPECT_NE(::flock(other, LOCK_EX | LOCK_NB), 0) << "flock held";
@@ -478,7 +478,7 @@ TEST(HistoryScrub, HoldsTheShellsLocks) {
                 EXPECT_NE(::fcntl(other, F_OFD_SETLK, &record), 0) << "record lock held";
                 ::close(other);
                 EXPECT_TRUE(c.file != ".zsh_history" || fs::exists(at.string() + ".LOCK"));
-            });
+            }});
         ASSERT_EQ(results.size(), 1U);
         EXPECT_EQ(results[0].problem, c.problem);
         EXPECT_EQ(checked, !c.problem);
