@@ -117,17 +117,19 @@ void SingleInstance::serve(QLocalSocket* peer) {
 }
 
 void SingleInstance::makeRoom() {
-    const auto drop = [this](std::deque<QPointer<QLocalSocket>>::iterator at) {
+    // First one that has said nothing at all, else one whose part of a line
+    // is all it sent; one with bytes still unread keeps its place.
+    for (const bool partial : {false, true}) {
+        const auto at = std::ranges::find_if(waiting_, [partial](const QPointer<QLocalSocket>& peer) {
+            return unread(peer) == 0 && (partial || peer->bytesAvailable() == 0);
+        });
+        if (at == waiting_.end()) continue;
         QLocalSocket* peer = *at;
         waiting_.erase(at);
         peer->abort();
         peer->deleteLater();
-    };
-    // First one that has said nothing at all, else one whose part of a line
-    // is all it sent; one with bytes still unread keeps its place.
-    for (const bool partial : {false, true})
-        for (auto at = waiting_.begin(); at != waiting_.end(); ++at)
-            if (unread(*at) == 0 && (partial || (*at)->bytesAvailable() == 0)) return drop(at);
+        return;
+    }
 }
 
 std::size_t SingleInstance::peerCount() const {
