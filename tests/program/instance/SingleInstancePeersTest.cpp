@@ -2,50 +2,15 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstring>
-#include <deque>
-#include <string>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <thread>
 
 #include "program/SingleInstance.h"
-#include "base/FileDescriptor.h"
 #include "support/DesktopSupport.h"
+#include "support/SilentPeers.h"
 #include "support/TempFolder.h"
 
 namespace mulvo::test {
 namespace {
-
-// Peers that connect and say nothing.
-class SilentPeers {
-public:
-    explicit SilentPeers(std::filesystem::path socketFile) : socketFile_(std::move(socketFile)) {}
-
-    void add(std::size_t count) {
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        socketFile_.string().copy(address.sun_path, sizeof address.sun_path - 1);
-        for (std::size_t i = 0; i < count; ++i) {
-            const FileDescriptor& peer =
-                peers_.emplace_back(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-            EXPECT_EQ(::connect(peer.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address), 0)
-                << std::strerror(errno);
-        }
-    }
-    // The connections the server has closed.
-    std::size_t dropped() const {
-        std::size_t closed = 0;
-        char byte = 0;
-        for (const FileDescriptor& peer : peers_) closed += ::recv(peer.get(), &byte, 1, 0) == 0 ? 1 : 0;
-        return closed;
-    }
-    bool allDropped() const { return dropped() == peers_.size(); }
-
-private:
-    std::filesystem::path socketFile_;
-    std::deque<FileDescriptor> peers_;
-};
 
 class SingleInstancePeersTest : public testing::Test {
 protected:
