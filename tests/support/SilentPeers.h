@@ -5,7 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
-#include <deque>
+#include <list>
 #include <filesystem>
 
 #include "base/FileDescriptor.h"
@@ -31,6 +31,13 @@ public:
                 EXPECT_FALSE(surely) << std::strerror(errno);
         }
     }
+    // Keeps `count` connections open: those the server closed are let go
+    // and new ones take their places, as a program crowding the server would.
+    void renew(std::size_t count) {
+        char byte = 0;
+        std::erase_if(peers_, [&byte](const FileDescriptor& peer) { return ::recv(peer.get(), &byte, 1, 0) == 0; });
+        if (peers_.size() < count) add(count - peers_.size(), false);
+    }
     // The connections the server has closed.
     std::size_t dropped() const {
         std::size_t closed = 0;
@@ -42,7 +49,7 @@ public:
 
 private:
     std::filesystem::path socketFile_;
-    std::deque<FileDescriptor> peers_;
+    std::list<FileDescriptor> peers_;
 };
 
 } // namespace mulvo::test

@@ -259,13 +259,13 @@ TEST_F(LaunchTest, ALaterStartIsHeardPastIdleConnectionsAndSaysWhenUnanswered) {
     const fs::path instance = folder.path() / "run/studio.orlimont.mulvo";
     QProcess& first = start({"--autostart"});
     ASSERT_TRUE(waitUntil(inTray, std::chrono::seconds(30)));
-    // Connections that say nothing, more of them all the while the later
-    // start runs, as a program trying to crowd it out would make.
+    // Connections that say nothing, renewed all the while the later start
+    // runs, as a program trying to crowd it out would keep them.
     SilentPeers idle(instance / "instance.socket");
-    idle.add(64, false);
+    idle.renew(64);
     QProcess& second = start();
     EXPECT_TRUE(waitUntil([&] {
-        idle.add(8, false);
+        idle.renew(64);
         return second.state() == QProcess::NotRunning;
     }));
     EXPECT_TRUE(endedWell(second));
