@@ -96,6 +96,8 @@ void SingleInstance::accept(QLocalSocket* peer) {
 
 void SingleInstance::expireLater(QLocalSocket* peer) {
     QTimer::singleShot(idleLimit_, peer, [this, peer] {
+        // One served is on its way out with its answer.
+        if (std::ranges::find(waiting_, QPointer<QLocalSocket>(peer)) == waiting_.end()) return;
         // A line that has come but is not read yet gets another while.
         if (!peer->canReadLine() && unread(peer) > 0) return expireLater(peer);
         peer->abort();
