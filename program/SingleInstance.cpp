@@ -5,7 +5,10 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+
+#include <algorithm>
 #include <thread>
 
 #include <QLocalServer>
@@ -20,6 +23,13 @@ namespace mulvo {
 namespace {
 
 constexpr char showMessage[] = "show\n";
+constexpr char shownAnswer[] = "shown\n";
+
+// Bytes the peer sent that wait in the system, not yet read into its buffer.
+int unread(QLocalSocket* peer) {
+    int count = 0;
+    return ::ioctl(static_cast<int>(peer->socketDescriptor()), FIONREAD, &count) == 0 ? count : 0;
+}
 
 QString qtPath(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
 
@@ -70,27 +80,58 @@ bool SingleInstance::listen() {
         return false;
     }
     connect(server_, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket* peer = server_->nextPendingConnection()) {
-            connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
-            if (peerCount() > mostPeers) {
-                peer->abort();
-                peer->deleteLater();
-                continue;
-            }
-            QTimer::singleShot(idleLimit_, peer, [peer] {
-                peer->abort();
-                peer->deleteLater();
-            });
-            connect(peer, &QLocalSocket::readyRead, this, [this, peer] {
-                // One short line; anything longer is not ours.
-                if (!peer->canReadLine() && peer->bytesAvailable() < 64) return;
-                const QByteArray line = peer->readLine(64);
-                peer->disconnectFromServer();
-                if (line == showMessage) Q_EMIT showRequested();
-            });
-        }
+        while (QLocalSocket* peer = server_->nextPendingConnection()) accept(peer);
     });
     return true;
+}
+
+void SingleInstance::accept(QLocalSocket* peer) {
+    connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
+    connect(peer, &QLocalSocket::readyRead, this, [this, peer] { serve(peer); });
+    expireLater(peer);
+    waiting_.emplace_back(peer);
+    std::erase_if(waiting_, [](const QPointer<QLocalSocket>& other) { return other.isNull(); });
+    if (waiting_.size() > mostPeers) makeRoom();
+}
+
+void SingleInstance::expireLater(QLocalSocket* peer) {
+    QTimer::singleShot(idleLimit_, peer, [this, peer] {
+        // One served is on its way out with its answer.
+        if (std::ranges::find(waiting_, QPointer<QLocalSocket>(peer)) == waiting_.end()) return;
+        // A line that has come but is not read yet gets another while.
+        if (!peer->canReadLine() && unread(peer) > 0) return expireLater(peer);
+        peer->abort();
+        peer->deleteLater();
+    });
+}
+
+void SingleInstance::serve(QLocalSocket* peer) {
+    // One short line; anything longer is not ours.
+    if (!peer->canReadLine() && peer->bytesAvailable() < 64) return;
+    const QByteArray line = peer->readLine(64);
+    std::erase(waiting_, QPointer<QLocalSocket>(peer));
+    const QPointer<QLocalSocket> guard(peer);
+    if (line == showMessage) {
+        Q_EMIT showRequested();
+        if (guard) peer->write(shownAnswer);
+    }
+    if (guard) peer->disconnectFromServer(); // once the answer is out
+}
+
+void SingleInstance::makeRoom() {
+    // First one that has said nothing at all, else one whose part of a line
+    // is all it sent; one with bytes still unread keeps its place.
+    for (const bool partial : {false, true}) {
+        const auto at = std::ranges::find_if(waiting_, [partial](const QPointer<QLocalSocket>& peer) {
+            return unread(peer) == 0 && (partial || peer->bytesAvailable() == 0);
+        });
+        if (at == waiting_.end()) continue;
+        QLocalSocket* peer = *at;
+        waiting_.erase(at);
+        peer->abort();
+        peer->deleteLater();
+        return;
+    }
 }
 
 std::size_t SingleInstance::peerCount() const {
@@ -98,29 +139,40 @@ std::size_t SingleInstance::peerCount() const {
                    : 0;
 }
 
-bool SingleInstance::sendShow() const {
-    using namespace std::chrono_literals;
+bool SingleInstance::sendShow(std::chrono::milliseconds patience) const {
+    using namespace std::chrono;
     // The first program takes the lock before it builds its model and listens
     // only after: give it a while to get there.
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    const auto deadline = steady_clock::now() + patience;
+    const auto left = [deadline] {
+        return static_cast<int>(
+            std::max<milliseconds::rep>(0, duration_cast<milliseconds>(deadline - steady_clock::now()).count()));
+    };
+    // Heard and dropped without an answer: an older program that doesn't
+    // answer, or a drop; asked again a few times only, each ask a show.
+    int unansweredAsks = 0;
     for (;;) {
         QLocalSocket socket;
         socket.connectToServer(qtPath(socketFile()));
-        if (socket.waitForConnected(1000)) {
+        if (socket.waitForConnected(std::min(1000, left()))) {
             socket.write(showMessage);
-            const bool sent = socket.waitForBytesWritten(2000);
-            socket.disconnectFromServer();
-            return sent;
+            if (socket.waitForBytesWritten(left())) {
+                while (!socket.canReadLine() && socket.state() == QLocalSocket::ConnectedState && left() > 0)
+                    socket.waitForReadyRead(left());
+                if (socket.canReadLine() && socket.readLine(64) == shownAnswer) return true;
+                if (socket.state() != QLocalSocket::ConnectedState) ++unansweredAsks;
+            }
+            socket.abort();
         }
-        if (std::chrono::steady_clock::now() > deadline) return false;
+        if (left() == 0 || unansweredAsks >= 3) return false;
         std::this_thread::sleep_for(50ms);
     }
 }
 
-bool SingleInstance::claim(bool quiet) {
-    if (lock() != Lock::heldElsewhere) return true;
-    if (!quiet) sendShow();
-    return false;
+SingleInstance::Claim SingleInstance::claim(bool quiet, std::chrono::milliseconds patience) {
+    if (lock() != Lock::heldElsewhere) return Claim::run;
+    if (quiet) return Claim::done;
+    return sendShow(patience) ? Claim::done : Claim::unanswered;
 }
 
 } // namespace mulvo

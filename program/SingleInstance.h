@@ -1,14 +1,17 @@
 #pragma once
 #include <chrono>
 #include <cstddef>
+#include <deque>
 #include <filesystem>
 #include <optional>
 
 #include <QObject>
+#include <QPointer>
 
 #include "base/FileDescriptor.h"
 
 class QLocalServer;
+class QLocalSocket;
 
 namespace mulvo {
 
@@ -36,21 +39,28 @@ public:
     // file cannot be opened: the program then runs unguarded.
     Lock lock();
     // Starts listening; call it once the lock is taken. Emits showRequested()
-    // for every "show" that arrives. A peer is refused while `mostPeers` are
-    // connected.
+    // for every "show" that arrives, and answers it. Each peer is served on
+    // its own as its line comes; with `mostPeers` connected, a new one makes
+    // room by dropping the peer silent longest, never one that has spoken.
     bool listen();
     static constexpr std::size_t mostPeers = 16;
-    // The peers connected now, the refused ones until the event loop ends them.
+    // The peers connected now, the dropped ones until the event loop ends them.
     std::size_t peerCount() const;
-    // Asks the running program to show its window; waits for it to listen, a
-    // little while at most, since it may still be starting. False when it
-    // could not be reached.
-    bool sendShow() const;
-    // Takes the lock for this run: true when this process goes on. When
-    // another program holds it, asks that one to show its window (unless
-    // `quiet`: a start at login shows nothing) and gives false. A lock that
-    // cannot be had at all lets this one run unguarded.
-    bool claim(bool quiet);
+    // Asks the running program to show its window and waits for its answer,
+    // `patience` at most, since it may still be starting: asks again when the
+    // program is not listening yet or dropped this start unheard. False when
+    // no answer came.
+    bool sendShow(std::chrono::milliseconds patience = std::chrono::seconds(10)) const;
+    enum class Claim {
+        run,       // this process goes on
+        done,      // another one runs, and showed its window when asked
+        unanswered // another one holds the lock but did not answer
+    };
+    // Takes the lock for this run. When another program holds it, asks that
+    // one to show its window, unless `quiet` (a start at login shows nothing
+    // and asks nothing). A lock that cannot be had at all lets this one run
+    // unguarded.
+    Claim claim(bool quiet, std::chrono::milliseconds patience = std::chrono::seconds(10));
 
     std::filesystem::path lockFile() const { return folder_ / "instance.lock"; }
     std::filesystem::path socketFile() const { return folder_ / "instance.socket"; }
@@ -59,10 +69,19 @@ Q_SIGNALS:
     void showRequested();
 
 private:
+    void accept(QLocalSocket* peer);
+    // Drops the peer when it is silent for `idleLimit_`: it only holds a descriptor.
+    void expireLater(QLocalSocket* peer);
+    // Reads the peer's line once it is whole, and answers a "show".
+    void serve(QLocalSocket* peer);
+    // Drops the peer that has been silent longest for a new one.
+    void makeRoom();
+
     std::filesystem::path folder_;
     std::chrono::milliseconds idleLimit_;
     std::optional<FileDescriptor> lock_;
-    QLocalServer* server_ = nullptr; // a child
+    QLocalServer* server_ = nullptr;             // a child
+    std::deque<QPointer<QLocalSocket>> waiting_; // connected, line not yet whole; oldest first
 };
 
 } // namespace mulvo

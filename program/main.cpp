@@ -103,7 +103,13 @@ int main(int argc, char** argv) {
     // Demo mode takes no lock: its stores are its own.
     const bool demo = environment.contains("MULVO_DEMO");
     mulvo::SingleInstance instance(mulvo::SingleInstance::standardFolder(places.storage));
-    if (!demo && !instance.claim(autostart)) return 0;
+    if (!demo) {
+        using Claim = mulvo::SingleInstance::Claim;
+        const Claim claim = instance.claim(autostart);
+        if (claim == Claim::unanswered)
+            std::fputs("Mulvo is already running, but it didn't answer, so its window wasn't shown.\n", stderr);
+        if (claim != Claim::run) return claim == Claim::done ? 0 : 1;
+    }
 
     X11Desktop desktop;
     mulvo::AppDelegate delegate(desktop.services(launcher.get()), std::move(places), std::move(environment), autostart);

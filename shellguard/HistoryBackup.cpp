@@ -83,43 +83,85 @@ std::string readCopy(const fs::path& file) {
     }
 }
 
-} // namespace
-
-void HistoryScanner::backUp(const fs::path& file, bool sqlite, const fs::path& folder, const fs::path& home) {
-    PrivateFiles::makeFolder(folder);
-    const fs::path manifestFile = folder / manifestName;
-    std::optional<HistoryBackupManifest> read;
+HistoryBackupManifest manifestOf(const fs::path& manifestFile) {
     try {
-        read = HistoryBackupManifest::parse(WholeFile::read(manifestFile, WholeFile::textCap));
+        if (std::optional<HistoryBackupManifest> read =
+                HistoryBackupManifest::parse(WholeFile::read(manifestFile, WholeFile::textCap)))
+            return std::move(*read);
     } catch (const std::exception&) {
         // None yet, or unreadable: a new one replaces it.
     }
-    HistoryBackupManifest manifest =
-        read ? *read
-             : HistoryBackupManifest{std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()), {}};
-    if (std::ranges::any_of(manifest.items, [&file](const auto& item) { return item.original == file.string(); }))
-        return;
+    return {std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()), {}};
+}
 
-    const std::string copyPath = copyName(file, home, manifest);
-    const fs::path copy = folder / copyPath;
+void save(const HistoryBackupManifest& manifest, const fs::path& manifestFile) {
+    ShellHooks::writeData(manifest.text(), manifestFile, 0600);
+    if (::chmod(manifestFile.c_str(), 0600) != 0) fail(errno);
+}
+
+// How one backup makes its copy: from the file, through SQLite, or from the
+// bytes a removal read.
+struct Copying {
+    bool sqlite = false;
+    std::optional<std::string_view> read;
+    std::optional<std::vector<std::int64_t>> removed; // what the item records at first
+};
+
+// A removal may ask again on each of its attempts: a plain backup keeps the
+// first copy, and one made from the bytes read replaces it.
+void store(const fs::path& file, const Copying& how, const fs::path& folder, const fs::path& home) {
+    PrivateFiles::makeFolder(folder);
+    const fs::path manifestFile = folder / manifestName;
+    HistoryBackupManifest manifest = manifestOf(manifestFile);
+    auto item = std::ranges::find(manifest.items, file.string(), &HistoryBackupManifest::Item::original);
+    if (item != manifest.items.end() && (!how.read || item->sqlite)) return;
+    if (item == manifest.items.end()) {
+        struct stat info {};
+        if (::stat(file.c_str(), &info) != 0) fail(errno);
+        const int mode = static_cast<int>(info.st_mode & 0777);
+        manifest.items.push_back({file.string(), copyName(file, home, manifest), mode, how.sqlite, how.removed});
+        item = manifest.items.end() - 1;
+    }
+    item->removed = how.removed;
+
+    const fs::path copy = folder / item->copy;
     PrivateFiles::makeFolder(copy.parent_path());
-    // Left by a backup that stopped before its manifest was written.
+    // Left by a backup that stopped before its manifest was written, or by an
+    // earlier attempt of this removal.
     if (::unlink(copy.c_str()) != 0 && errno != ENOENT) fail(errno);
-    struct stat info {};
-    if (::stat(file.c_str(), &info) != 0) fail(errno);
-    const int mode = static_cast<int>(info.st_mode & 0777);
-
-    if (sqlite)
+    if (how.sqlite)
         SQLiteFile::open(file, false, [&copy](SQLiteFile& database) {
             database.exec("VACUUM INTO " + SQLiteFile::quote(copy.string()));
         });
+    else if (how.read)
+        PrivateFiles::writeFile(copy, *how.read);
     else
         PrivateFiles::copyFile(file, copy);
     if (::chmod(copy.c_str(), 0600) != 0) fail(errno);
+    save(manifest, manifestFile);
+}
 
-    manifest.items.push_back({file.string(), copyPath, mode, sqlite});
-    ShellHooks::writeData(manifest.text(), manifestFile, 0600);
-    if (::chmod(manifestFile.c_str(), 0600) != 0) fail(errno);
+} // namespace
+
+void HistoryScanner::backUp(const fs::path& file, bool sqlite, const fs::path& folder, const fs::path& home) {
+    store(file, {sqlite, std::nullopt, std::nullopt}, folder, home);
+}
+
+void HistoryScanner::backUpForRemoval(const fs::path& file, std::optional<std::string_view> read,
+                                      const fs::path& folder, const fs::path& home) {
+    store(file, {!read, read, std::vector<std::int64_t>{}}, folder, home);
+}
+
+void HistoryScanner::recordRemoved(const fs::path& file, const std::vector<std::int64_t>& removed,
+                                   const fs::path& folder) {
+    const fs::path manifestFile = folder / manifestName;
+    std::optional<HistoryBackupManifest> manifest =
+        HistoryBackupManifest::parse(WholeFile::read(manifestFile, WholeFile::textCap));
+    if (!manifest) throw HistoryParseError::unsafe(damaged);
+    const auto item = std::ranges::find(manifest->items, file.string(), &HistoryBackupManifest::Item::original);
+    if (item == manifest->items.end()) throw HistoryParseError::unsafe(damaged);
+    item->removed = removed;
+    save(*manifest, manifestFile);
 }
 
 fs::path HistoryScanner::newBackupFolder(const fs::path& parent, const std::string& name) {
@@ -168,7 +210,8 @@ std::vector<fs::path> HistoryScanner::restore(const fs::path& backup) const {
         const bool there = fs::exists(fs::symlink_status(target, error));
         if (step.item.sqlite && there) continue;
         std::string saved = readCopy(backup / step.item.copy);
-        step.bytes = there ? putBack(saved, readCopy(target), step.source, target.string()) : std::move(saved);
+        step.bytes = there ? putBack(saved, readCopy(target), step.source, target.string(), step.item.removed)
+                           : std::move(saved);
     }
 
     std::vector<fs::path> restored;
@@ -179,7 +222,7 @@ std::vector<fs::path> HistoryScanner::restore(const fs::path& backup) const {
         if (step.bytes)
             ShellHooks::writeData(*step.bytes, target, mode);
         else
-            SQLiteFile::putBackRows(backup / step.item.copy, target, step.source);
+            SQLiteFile::putBackRows(backup / step.item.copy, target, step.source, step.item.removed);
         restored.push_back(target);
     }
     return restored;

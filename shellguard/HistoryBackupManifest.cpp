@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 
@@ -42,9 +43,11 @@ std::optional<std::chrono::sys_seconds> isoDate(const std::string& text) {
 
 std::string HistoryBackupManifest::text() const {
     json list = json::array();
-    for (const Item& item : items)
-        list.push_back(
-            {{"original", item.original}, {"copy", item.copy}, {"mode", item.mode}, {"sqlite", item.sqlite}});
+    for (const Item& item : items) {
+        json entry = {{"original", item.original}, {"copy", item.copy}, {"mode", item.mode}, {"sqlite", item.sqlite}};
+        if (item.removed) entry["removed"] = *item.removed;
+        list.push_back(std::move(entry));
+    }
     // nlohmann's objects keep their keys sorted.
     return json{{"created", isoText(created)}, {"items", std::move(list)}}.dump(2) + "\n";
 }
@@ -73,8 +76,20 @@ std::optional<HistoryBackupManifest> HistoryBackupManifest::parse(std::string_vi
         const bool fits = mode.is_number_unsigned()
                               ? mode.get<std::uint64_t>() <= 07777
                               : mode.get<std::int64_t>() >= 0 && mode.get<std::int64_t>() <= 07777;
+        std::optional<std::vector<std::int64_t>> removed;
+        if (item.contains("removed")) {
+            const json& taken = item["removed"];
+            if (!taken.is_array()) return std::nullopt;
+            removed.emplace();
+            for (const json& place : taken) {
+                if (!place.is_number_integer() ||
+                    (place.is_number_unsigned() && place.get<std::uint64_t>() > INT64_MAX))
+                    return std::nullopt;
+                removed->push_back(place.get<std::int64_t>());
+            }
+        }
         manifest.items.push_back({item["original"].get<std::string>(), item["copy"].get<std::string>(),
-                                  fits ? mode.get<int>() : -1, item["sqlite"].get<bool>()});
+                                  fits ? mode.get<int>() : -1, item["sqlite"].get<bool>(), std::move(removed)});
     }
     return manifest;
 }

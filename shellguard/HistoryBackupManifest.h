@@ -1,5 +1,6 @@
 #pragma once
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +16,11 @@ struct HistoryBackupManifest {
         std::string copy;     // relative to the backup folder: "files/" + ...
         int mode = 0600;      // the file's permission bits when it was copied
         bool sqlite = false;  // copied with VACUUM INTO, put back with SQLite's online backup
+        // What the removal took, so that an undo puts back only that: the
+        // positions of the commands cut among the copy's commands, or the row
+        // ids deleted from a database. Absent in lists written before it was
+        // kept; an undo then puts back every command the file lacks.
+        std::optional<std::vector<std::int64_t>> removed = std::nullopt;
 
         bool operator==(const Item&) const = default;
     };
@@ -24,8 +30,8 @@ struct HistoryBackupManifest {
 
     // Pretty-printed JSON with sorted keys; `created` as ISO 8601 UTC ("...Z").
     std::string text() const;
-    // Every key is required and of its type; other keys are ignored. Absent
-    // for anything else.
+    // Every key but an item's "removed" is required and of its type; other
+    // keys are ignored. Absent for anything else.
     static std::optional<HistoryBackupManifest> parse(std::string_view text);
 
     bool operator==(const HistoryBackupManifest&) const = default;

@@ -26,6 +26,13 @@ struct DetectedSecret {
     bool operator==(const DetectedSecret&) const = default;
 };
 
+// Test points inside a removal, each called with the text file at hand; see
+// HistoryScanner::scrub.
+struct ScrubHooks {
+    std::function<void(const std::filesystem::path& file)> betweenReads = {};
+    std::function<void(const std::filesystem::path& file)> beforeRename = {};
+};
+
 // Finds the history files of the shells and REPLs under a home folder and reads
 // them. A plain value: a copy can be handed to a background scan.
 //
@@ -98,13 +105,13 @@ public:
     // order; never throws. Each file is backed up into `backupFolder` before
     // it changes, rewritten under the shells' locks only when it did not
     // change since it was read (checked right before the rename, else read
-    // again), and scanned again to confirm. A text file above
-    // WholeFile::historyCap is refused. `betweenReads` is called with a text
-    // file once its new contents are written aside, before that last check.
-    using BetweenReads = std::function<void(const std::filesystem::path& file)>;
+    // again), and scanned again to confirm; what a shell appends to the old
+    // file after that check is carried over to the new one. A text file above
+    // WholeFile::historyCap is refused. The hooks are called with a text file
+    // once its new contents are written aside: `betweenReads` before that last
+    // check, `beforeRename` after it.
     std::vector<ScrubResult> scrub(const std::vector<HistoryFinding>& findings,
-                                   const std::filesystem::path& backupFolder,
-                                   const BetweenReads& betweenReads = {}) const;
+                                   const std::filesystem::path& backupFolder, const ScrubHooks& hooks = {}) const;
 
     // Copies the file into the folder ("files/" + its path below `home`, else
     // "files/other/" + its name) and records it in the folder's manifest.json;
@@ -113,6 +120,17 @@ public:
     // Throws std::system_error, HistoryParseError or ShellHookError.
     static void backUp(const std::filesystem::path& file, bool sqlite, const std::filesystem::path& folder,
                        const std::filesystem::path& home);
+    // The same for a removal, whose item records that nothing is taken yet
+    // until recordRemoved() says what was. The copy of a text file is `read`,
+    // the bytes the removal read (none: a database, copied as above); a later
+    // call for the same file, on the removal's next attempt, replaces that
+    // copy, since nothing was written in between.
+    static void backUpForRemoval(const std::filesystem::path& file, std::optional<std::string_view> read,
+                                 const std::filesystem::path& folder, const std::filesystem::path& home);
+    // Records what the removal took from the file backed up in the folder:
+    // see HistoryBackupManifest::Item::removed. Throws as backUp().
+    static void recordRemoved(const std::filesystem::path& file, const std::vector<std::int64_t>& removed,
+                              const std::filesystem::path& folder);
     // Makes a new, empty 0700 folder for one removal's backup: `name` in
     // `parent`, else with "-2", "-3", ... added. Throws std::system_error.
     static std::filesystem::path newBackupFolder(const std::filesystem::path& parent, const std::string& name);
@@ -133,10 +151,14 @@ public:
                                              HistorySource* source = nullptr) const;
     // The file `now`, which a removal made from `saved` (cutting whole
     // commands) and a shell may have added to since, with the cut commands
-    // back in their places. Throws HistoryParseError, a text for the user
-    // naming the file as `name`, when that can't be done without a loss.
+    // back in their places: those `removed` names by their position among
+    // the saved commands, and without that record every saved command `now`
+    // lacks. Commands deleted by other hands since stay out. Throws
+    // HistoryParseError, a text for the user naming the file as `name`, when
+    // that can't be done without a loss.
     static std::string putBack(std::string_view saved, std::string_view now, const HistorySource& source,
-                               const std::string& name);
+                               const std::string& name,
+                               const std::optional<std::vector<std::int64_t>>& removed = std::nullopt);
 
     // Findings paired with the entries of the file as it is now: an entry at
     // the finding's index with its text, else the first unused one with it.
@@ -221,8 +243,9 @@ private:
 
     ScrubResult scrub(const std::vector<HistoryFinding>& findings, const std::filesystem::path& file,
                       const HistorySource& source, const std::filesystem::path& backupFolder,
-                      const BetweenReads& betweenReads) const;
+                      const ScrubHooks& hooks) const;
     static Stamp stamp(const std::filesystem::path& file);
+    static Stamp stamp(int fd);
 
     std::filesystem::path home_;
     Environment environment_;

@@ -8,6 +8,7 @@
 #include <charconv>
 #include <chrono>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "shellguard/SQLiteFile.h"
@@ -15,6 +16,7 @@
 
 #include "base/FileDescriptor.h"
 #include "engine/KeywordAutomaton.h"
+#include "shellguard/AppendCarry.h"
 #include "shellguard/HistoryLock.h"
 #include "shellguard/HistoryScanner.h"
 #include "shellguard/ShellHooks.h"
@@ -30,6 +32,8 @@ namespace {
 constexpr int attempts = 4;
 constexpr const char* changingProblem = "This file kept changing while Mulvo read it. Try again.";
 constexpr const char* unknownProblem = "Unknown history file";
+constexpr const char* noRecordProblem = "Removed, but Undo can't put these back: ";
+constexpr const char* notCarriedProblem = "Removed, but lines a shell added meanwhile couldn't be kept: ";
 
 // The text of a failure before anything was written or deleted.
 std::string describe(const std::exception& error) {
@@ -71,6 +75,27 @@ void lookForSecrets(const fs::path& file, const std::vector<std::string>& secret
     }
 }
 
+// Notes what the removal took in the backup; when that fails, the backup says
+// nothing was, and an undo puts nothing back: the problem says so.
+std::optional<std::string> record(const fs::path& file, const std::vector<std::int64_t>& removed,
+                                  const fs::path& folder) {
+    try {
+        HistoryScanner::recordRemoved(file, removed, folder);
+        return std::nullopt;
+    } catch (const std::exception& failure) {
+        return std::string(noRecordProblem) + describe(failure);
+    }
+}
+
+std::optional<std::string> carry(int old, std::size_t read, const fs::path& file) {
+    try {
+        AppendCarry::carryOver(old, read, file);
+        return std::nullopt;
+    } catch (const std::exception& failure) {
+        return std::string(notCarriedProblem) + describe(failure);
+    }
+}
+
 double seconds(const timespec& time) {
     return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) / 1e9;
 }
@@ -78,7 +103,7 @@ double seconds(const timespec& time) {
 } // namespace
 
 std::vector<ScrubResult> HistoryScanner::scrub(const std::vector<HistoryFinding>& findings,
-                                               const fs::path& backupFolder, const BetweenReads& betweenReads) const {
+                                               const fs::path& backupFolder, const ScrubHooks& hooks) const {
     std::map<std::string, std::vector<HistoryFinding>> byFile; // path order, plain text comparison
     for (const HistoryFinding& finding : findings) byFile[finding.file.string()].push_back(finding);
     std::map<std::string, HistorySource> known;
@@ -88,10 +113,10 @@ std::vector<ScrubResult> HistoryScanner::scrub(const std::vector<HistoryFinding>
     for (const auto& [path, group] : byFile) {
         const auto source = known.find(path);
         if (source != known.end()) {
-            results.push_back(scrub(group, path, source->second, backupFolder, betweenReads));
+            results.push_back(scrub(group, path, source->second, backupFolder, hooks));
         } else if (group.front().format != HistoryFormat::sqlite) {
             const HistorySource named{group.front().app, group.front().format, "", "", std::nullopt, 1.0};
-            results.push_back(scrub(group, path, named, backupFolder, betweenReads));
+            results.push_back(scrub(group, path, named, backupFolder, hooks));
         } else {
             results.push_back({path, 0, group, {}, unknownProblem});
         }
@@ -101,12 +126,13 @@ std::vector<ScrubResult> HistoryScanner::scrub(const std::vector<HistoryFinding>
 
 ScrubResult HistoryScanner::scrub(const std::vector<HistoryFinding>& findings, const fs::path& file,
                                   const HistorySource& source, const fs::path& backupFolder,
-                                  const BetweenReads& betweenReads) const {
+                                  const ScrubHooks& hooks) const {
     std::error_code error;
     fs::path resolved = fs::canonical(file, error);
     if (error) resolved = file; // gone: the first read says so
 
     ScrubResult result{file, 0, {}, {}, std::nullopt};
+    std::optional<std::string> afterWrite; // a problem once the file was changed
     const auto failed = [&](const std::exception& failure) {
         return ScrubResult{file, 0, findings, {}, describe(failure)};
     };
@@ -116,7 +142,7 @@ ScrubResult HistoryScanner::scrub(const std::vector<HistoryFinding>& findings, c
             Match paired = match(findings, read);
             result.missing = std::move(paired.missing);
             if (!paired.found.empty()) {
-                backUp(resolved, true, backupFolder, home_);
+                backUpForRemoval(resolved, std::nullopt, backupFolder, home_);
                 std::vector<std::int64_t> rowids;
                 std::vector<std::string> texts;
                 for (std::size_t index : paired.found) {
@@ -124,6 +150,7 @@ ScrubResult HistoryScanner::scrub(const std::vector<HistoryFinding>& findings, c
                     texts.push_back(read[index].text);
                 }
                 result.removed = SQLiteFile::deleteRows(rowids, texts, resolved, source);
+                afterWrite = record(resolved, rowids, backupFolder);
             }
         } else {
             std::set<std::size_t> places;
@@ -134,7 +161,7 @@ ScrubResult HistoryScanner::scrub(const std::vector<HistoryFinding>& findings, c
             }
             bool settled = false;
             for (int attempt = 0; attempt < attempts && !settled; ++attempt) {
-                const HistoryLock lock(resolved, source.format == HistoryFormat::zsh);
+                std::optional<HistoryLock> lock(std::in_place, resolved, source.format == HistoryFormat::zsh);
                 const Stamp first = stamp(resolved);
                 const std::string bytes = WholeFile::read(resolved, WholeFile::historyCap);
                 // Only the commands a finding may pair with are kept: those at
@@ -153,22 +180,32 @@ ScrubResult HistoryScanner::scrub(const std::vector<HistoryFinding>& findings, c
                 }
                 std::vector<HistoryEntry> cut;
                 for (std::size_t index : paired.found) cut.push_back(read.at(index));
-                backUp(resolved, false, backupFolder, home_);
+                backUpForRemoval(resolved, bytes, backupFolder, home_);
                 // The file is checked once more right before the rename: a
                 // shell that took no lock may have added a line meanwhile.
+                // What it adds after that check goes to the file read, kept
+                // open here, and is carried over once the new file stands.
                 struct Changed {};
+                std::optional<FileDescriptor> replaced;
                 try {
-                    ShellHooks::writeData([&](const ShellHooks::Put& put) { without(cut, bytes, source, put); },
-                                          resolved, 0600, {},
-                                          [&] {
-                                              if (betweenReads) betweenReads(resolved);
-                                              if (stamp(resolved) != first) throw Changed{};
-                                          });
+                    ShellHooks::writeData(
+                        [&](const ShellHooks::Put& put) { without(cut, bytes, source, put); }, resolved, 0600, {},
+                        [&] {
+                            if (hooks.betweenReads) hooks.betweenReads(resolved);
+                            replaced.emplace(::open(resolved.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+                            if (replaced->get() < 0 || stamp(replaced->get()) != first) throw Changed{};
+                            if (hooks.beforeRename) hooks.beforeRename(resolved);
+                        });
                 } catch (const Changed&) {
                     continue;
                 }
                 result.removed = static_cast<std::int64_t>(cut.size());
                 settled = true;
+                // Shells that lock wrote nothing meanwhile; let them go on first.
+                lock.reset();
+                afterWrite = carry(replaced->get(), bytes.size(), resolved);
+                if (!afterWrite)
+                    afterWrite = record(resolved, {paired.found.begin(), paired.found.end()}, backupFolder);
             }
             // Writing the last read would drop what the shell wrote since.
             if (!settled) return {file, 0, {}, {}, changingProblem};
@@ -196,16 +233,30 @@ ScrubResult HistoryScanner::scrub(const std::vector<HistoryFinding>& findings, c
             result.leftover.push_back(*first);
         }
     }
-    result.problem = std::move(report.problem);
+    result.problem = report.problem ? std::move(report.problem) : std::move(afterWrite);
     return result;
 }
+
+namespace {
+
+std::array<std::string, 3> stampOf(const struct stat& info) {
+    std::array<char, 32> text{};
+    char* end = std::to_chars(text.data(), text.data() + text.size(), seconds(info.st_mtim)).ptr;
+    return {std::to_string(info.st_size), std::string(text.data(), end), std::to_string(info.st_ino)};
+}
+
+} // namespace
 
 HistoryScanner::Stamp HistoryScanner::stamp(const fs::path& file) {
     struct stat info {};
     if (::stat(file.c_str(), &info) != 0) throw std::system_error(errno, std::generic_category());
-    std::array<char, 32> text{};
-    char* end = std::to_chars(text.data(), text.data() + text.size(), seconds(info.st_mtim)).ptr;
-    return {std::to_string(info.st_size), std::string(text.data(), end), std::to_string(info.st_ino)};
+    return stampOf(info);
+}
+
+HistoryScanner::Stamp HistoryScanner::stamp(int fd) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) throw std::system_error(errno, std::generic_category());
+    return stampOf(info);
 }
 
 HistoryScanner::Match HistoryScanner::match(const std::vector<HistoryFinding>& findings,

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <functional>
 #include <string>
 #include <system_error>
 
@@ -15,6 +16,15 @@ namespace mulvo::PrivateFiles {
 namespace {
 
 [[noreturn]] void fail(int number) { throw std::system_error(number, std::generic_category()); }
+
+void writeAll(int to, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t wrote = ::write(to, bytes.data(), bytes.size());
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote < 0) fail(errno);
+        bytes.remove_prefix(static_cast<std::size_t>(wrote));
+    }
+}
 
 // The kernel's in-place copy where the file systems allow it, else plain reads and writes.
 void copyBytes(int from, int to) {
@@ -34,12 +44,21 @@ void copyBytes(int from, int to) {
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) fail(errno);
         if (got == 0) return;
-        for (ssize_t done = 0; done < got;) {
-            const ssize_t wrote = ::write(to, buffer.data() + done, static_cast<std::size_t>(got - done));
-            if (wrote < 0 && errno == EINTR) continue;
-            if (wrote < 0) fail(errno);
-            done += wrote;
-        }
+        writeAll(to, std::string_view(buffer.data(), static_cast<std::size_t>(got)));
+    }
+}
+
+// A new 0600 file at `to`, never made through a link, filled by `fill`; no
+// partial file is left when that fails.
+void newFile(const std::filesystem::path& to, const std::function<void(int fd)>& fill) {
+    FileDescriptor file(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (file.get() < 0) fail(errno);
+    try {
+        fill(file.get());
+        if (!file.close()) fail(errno);
+    } catch (const std::system_error&) {
+        ::unlink(to.c_str());
+        throw;
     }
 }
 
@@ -65,15 +84,11 @@ void copyFile(const std::filesystem::path& from, const std::filesystem::path& to
     struct stat info {};
     if (::fstat(source.get(), &info) != 0) fail(errno);
     if (S_ISDIR(info.st_mode)) fail(EISDIR);
-    FileDescriptor copy(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (copy.get() < 0) fail(errno);
-    try {
-        copyBytes(source.get(), copy.get());
-        if (!copy.close()) fail(errno);
-    } catch (const std::system_error&) {
-        ::unlink(to.c_str());
-        throw;
-    }
+    newFile(to, [&source](int fd) { copyBytes(source.get(), fd); });
+}
+
+void writeFile(const std::filesystem::path& to, std::string_view bytes) {
+    newFile(to, [bytes](int fd) { writeAll(fd, bytes); });
 }
 
 } // namespace mulvo::PrivateFiles

@@ -223,25 +223,33 @@ void SQLiteFile::restore(const std::filesystem::path& backup, const std::filesys
 }
 
 void SQLiteFile::putBackRows(const std::filesystem::path& backup, const std::filesystem::path& target,
-                             const HistorySource& source) {
+                             const HistorySource& source, const std::optional<std::vector<std::int64_t>>& only) {
     open(target, false, [&](SQLiteFile& database) {
         database.exec("ATTACH DATABASE " + quote(backup.string()) + " AS saved");
         const std::string table = ident(source.table);
         const std::string column = ident(source.column);
         std::string names = "rowid";
         for (const std::string& name : columns(database, source.table)) names += ", " + ident(name);
+        // Row ids are numbers read back from the list: written as numbers, never as text.
+        std::string keys = "1";
+        if (only) {
+            keys = "s.rowid IN (";
+            for (std::size_t k = 0; k < only->size(); ++k) keys += (k ? ", " : "") + std::to_string((*only)[k]);
+            keys += ")";
+        }
         database.exec("BEGIN IMMEDIATE");
         try {
             // A row whose key now holds another command: a new one took the
             // place of one removed, which can't go back in its place.
             bool taken = false;
             database.query("SELECT 1 FROM saved." + table + " AS s JOIN main." + table +
-                               " AS m ON s.rowid = m.rowid WHERE s." + column + " IS NOT m." + column + " LIMIT 1",
+                               " AS m ON s.rowid = m.rowid WHERE " + keys + " AND s." + column + " IS NOT m." + column +
+                               " LIMIT 1",
                            {}, [&taken](sqlite3_stmt*) { taken = true; });
             if (taken)
                 fail("A command saved since the removal took the place of one removed, so nothing was put back.");
             database.exec("INSERT INTO main." + table + " (" + names + ") SELECT " + names + " FROM saved." + table +
-                          " WHERE rowid NOT IN (SELECT rowid FROM main." + table + ")");
+                          " AS s WHERE " + keys + " AND s.rowid NOT IN (SELECT rowid FROM main." + table + ")");
             database.exec("COMMIT");
         } catch (const HistoryParseError&) {
             tryExec(database, "ROLLBACK");

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -61,9 +62,12 @@ public:
     static void restore(const std::filesystem::path& backup, const std::filesystem::path& target);
     // Puts the rows of the source's table that the live database lacks back
     // from a backup, under their own keys, in one transaction; rows added
-    // since stay. Refuses, changing nothing, when a key now holds another command.
+    // since stay. With `only`, just the rows of those keys: the ones a
+    // removal deleted, not those deleted by other hands. Refuses, changing
+    // nothing, when such a key now holds another command.
     static void putBackRows(const std::filesystem::path& backup, const std::filesystem::path& target,
-                            const HistorySource& source);
+                            const HistorySource& source,
+                            const std::optional<std::vector<std::int64_t>>& only = std::nullopt);
 
     static std::string quote(std::string_view text);
     static std::string ident(std::string_view name);

@@ -141,12 +141,25 @@ TEST_F(HistoryBackupTest, ManifestText) {
                   R"({"extra":1,"created":"2026-12-13T19:23:06Z","items":[{"copy":"files\/a","mode":1,)"
                   R"("original":"\/a","sqlite":false,"more":true}]})"),
               (HistoryBackupManifest{manifest.created, {{"/a", "files/a", 1, false}}}));
+    // What a removal took is kept with its item, and read back.
+    const HistoryBackupManifest recorded{manifest.created,
+                                         {{"/a", "files/a", 384, false, std::vector<std::int64_t>{0, 7}}}};
+    EXPECT_NE(recorded.text().find(R"("removed": [
+        0,
+        7
+      ],)"),
+              std::string::npos);
+    EXPECT_EQ(HistoryBackupManifest::parse(recorded.text()), recorded);
     for (
         const char* broken :
         {"", "[]", "{\"created\":\"2026-12-13T19:23:06Z\"}", R"({"created":"2026-12-13 19:23:06","items":[]})",
          R"({"created":"2026-02-30T19:23:06Z","items":[]})",
          R"({"created":"2026-12-13T19:23:06Z","items":[{"copy":"files/a","mode":1,"original":"/a"}]})",
-         R"({"created":"2026-12-13T19:23:06Z","items":[{"copy":"files/a","mode":"1","original":"/a","sqlite":false}]})"})
+         R"({"created":"2026-12-13T19:23:06Z","items":[{"copy":"files/a","mode":"1","original":"/a","sqlite":false}]})",
+         R"({"created":"2026-12-13T19:23:06Z","items":[{"copy":"files/a","mode":1,"original":"/a","sqlite":false,)"
+         R"("removed":3}]})",
+         R"({"created":"2026-12-13T19:23:06Z","items":[{"copy":"files/a","mode":1,"original":"/a","sqlite":false,)"
+         R"("removed":["3"]}]})"})
         EXPECT_FALSE(HistoryBackupManifest::parse(broken)) << broken;
 }
 
@@ -301,6 +314,8 @@ TEST_F(HistoryBackupTest, RestoresOnlyWhereHistoryFilesLive) {
 
 // Undo puts back only what the removal cut, in its place, and keeps what the
 // shell wrote since; where that can't be done it says why and writes nothing.
+// A backup that records what was cut puts back just that; one from before
+// that record puts back every command the file lacks.
 TEST(HistoryPutBack, OnlyTheRemovedCommandsGoBack) {
     const HistorySource bash{"bash", HistoryFormat::bash, "", "", std::nullopt, 1.0};
     const HistorySource zsh{"zsh", HistoryFormat::zsh, "", "", std::nullopt, 1.0};
@@ -314,11 +329,14 @@ TEST(HistoryPutBack, OnlyTheRemovedCommandsGoBack) {
     const std::string session = lazy(R"({"inp": "ls\n"}, {"inp": "echo key\n"})");
     const std::string sessionLess = lazy(R"({"inp": "ls\n"})");
     const std::string sessionMore = lazy(R"({"inp": "ls\n"}, {"inp": "pwd\n"})");
+    const std::string sessionOfThree = lazy(R"({"inp": "ls\n"}, {"inp": "echo key\n"}, {"inp": "pwd\n"})");
+    using Cut = std::vector<std::int64_t>;
     const struct {
         const char* name;
         HistorySource source;
         std::string saved, now;
         std::string result; // or the error
+        std::optional<Cut> removed = std::nullopt;
     } cases[] = {
         {"middle, lines added since", bash, "ls\necho key\npwd\n", "ls\npwd\nnew 1\nnew 2\n",
          "ls\necho key\npwd\nnew 1\nnew 2\n"},
@@ -332,12 +350,27 @@ TEST(HistoryPutBack, OnlyTheRemovedCommandsGoBack) {
         {"xonsh with a command since", xonsh, session, sessionMore,
          "f has commands saved since the removal, and xonsh keeps a session as one document, so the removed ones "
          "can't go back among them"},
+        {"recorded: a command deleted by hand stays out", bash, "ls\necho key\necho other\npwd\n", "ls\npwd\nnew\n",
+         "ls\necho key\npwd\nnew\n", Cut{1}},
+        {"recorded: timestamps go with what they date", bash, "#1\nls\n#2\necho key\n#3\necho other\n",
+         "#1\nls\n#4\nnew\n", "#1\nls\n#2\necho key\n#4\nnew\n", Cut{1}},
+        {"recorded: undone twice", bash, "ls\necho key\n", "ls\necho key\n", "ls\necho key\n", Cut{1}},
+        {"recorded: the same command twice, one taken", bash, "echo key\necho key\nls\n", "echo key\nls\n",
+         "echo key\necho key\nls\n", Cut{1}},
+        {"recorded: the same command twice, one taken, the other deleted by hand", bash, "echo key\necho key\nls\n",
+         "ls\n", "echo key\nls\n", Cut{1}},
+        {"recorded: nothing taken", bash, "ls\necho key\n", "ls\n", "ls\n", Cut{}},
+        {"recorded: xonsh with nothing since", xonsh, session, sessionLess, session, Cut{1}},
+        {"recorded: xonsh with another command deleted by hand", xonsh, sessionOfThree, sessionLess,
+         "f lost other commands since the removal, and xonsh keeps a session as one document, so the removed ones "
+         "can't go back alone",
+         Cut{1}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::string outcome;
         try {
-            outcome = HistoryScanner::putBack(c.saved, c.now, c.source, "f");
+            outcome = HistoryScanner::putBack(c.saved, c.now, c.source, "f", c.removed);
         } catch (const HistoryParseError& error) {
             outcome = error.what();
         }

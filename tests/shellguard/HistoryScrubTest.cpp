@@ -355,10 +355,11 @@ TEST(HistoryScrub, FileChangingWhileRead) {
         std::string after;
         std::int64_t removed;
         std::optional<std::string> problem;
+        std::string copy; // what the last attempt read
     } cases[] = {
-        {"once", 1, "ls\nnew 1\n", 1, std::nullopt},
+        {"once", 1, "ls\nnew 1\n", 1, std::nullopt, "echo key_a\nls\nnew 1\n"},
         {"on every attempt", 100, "echo key_a\nls\nnew 1\nnew 2\nnew 3\nnew 4\n", 0,
-         "This file kept changing while Mulvo read it. Try again."},
+         "This file kept changing while Mulvo read it. Try again.", "echo key_a\nls\nnew 1\nnew 2\nnew 3\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -368,9 +369,9 @@ TEST(HistoryScrub, FileChangingWhileRead) {
         const fs::path backup = root.path() / "Backups/History 1";
         int appended = 0;
         const std::vector<ScrubResult> results =
-            home.scanner().scrub(home.findings(".bash_history"), backup, [&](const fs::path& file) {
-                if (appended < c.appends) append(file, "new " + std::to_string(++appended) + "\n");
-            });
+            home.scanner().scrub(home.findings(".bash_history"), backup, {.betweenReads = [&](const fs::path& file) {
+                                     if (appended < c.appends) append(file, "new " + std::to_string(++appended) + "\n");
+                                 }});
         ASSERT_EQ(results.size(), 1U);
         EXPECT_EQ(results[0].removed, c.removed);
         EXPECT_EQ(results[0].problem, c.problem);
@@ -378,9 +379,36 @@ TEST(HistoryScrub, FileChangingWhileRead) {
         EXPECT_TRUE(results[0].leftover.empty());
         EXPECT_EQ(test::fileBytes(home / ".bash_history"), c.after);
         EXPECT_EQ(test::modeOf(home / ".bash_history"), 0644U);
-        // The copy is the file as the first attempt read it.
-        EXPECT_EQ(test::fileBytes(backup / "files/.bash_history"), "echo key_a\nls\n");
+        // The copy is the file as the last attempt read it, which is what
+        // the removal's record counts in.
+        EXPECT_EQ(test::fileBytes(backup / "files/.bash_history"), c.copy);
     }
+}
+
+// After a removal the user deletes another command by hand (a second secret)
+// and the shell adds one: Undo puts back what the removal took and nothing
+// else.
+TEST(HistoryScrub, UndoPutsBackOnlyWhatTheRemovalTook) {
+    test::TempFolder root;
+    const Home home(root.path() / "home");
+    const fs::path backup = root.path() / "Backups/History 1";
+    const fs::path history = home / ".bash_history";
+    const fs::path db = home / ".config/nushell/history.sqlite3";
+    test::writePrivate(history, "#1\nls\n#2\necho key_a\n#3\nexport OTHER=s3cr3t\n#4\npwd\n");
+    fs::create_directories(db.parent_path());
+    test::makeDatabase(db, test::nushellTable + "INSERT INTO history (command_line) VALUES"
+                                                "('ls'), ('echo key_d'), ('export OTHER=s3cr3t'), ('pwd');");
+    std::vector<HistoryFinding> picked = home.findings(".bash_history");
+    joinInto(picked, home.findings(".config/nushell/history.sqlite3"));
+    for (const ScrubResult& result : home.scanner().scrub(picked, backup)) EXPECT_TRUE(result.verified());
+
+    test::writePrivate(history, "#1\nls\n#4\npwd\n#5\nnew\n");
+    sql(db, "DELETE FROM history WHERE command_line = 'export OTHER=s3cr3t';"
+            "INSERT INTO history (command_line) VALUES ('new');");
+    EXPECT_EQ(HistoryScanner(home.path()).restore(backup), (std::vector<fs::path>{history, db}));
+    EXPECT_EQ(test::fileBytes(history), "#1\nls\n#2\necho key_a\n#4\npwd\n#5\nnew\n");
+    EXPECT_EQ(test::textsOf(SQLiteFile::entries(db, HistoryScanner::nushellDB)),
+              (std::vector<std::string>{"ls", "echo key_d", "pwd", "new"}));
 }
 
 // A history above the cap is refused, unread, by the scan and the removal.
@@ -440,8 +468,8 @@ TEST(HistoryScrub, HoldsTheShellsLocks) {
         const int held = c.before ? c.before(file) : -1;
         const bool fresh = c.problem && c.file == ".zsh_history";
         bool checked = false;
-        const std::vector<ScrubResult> results =
-            home.scanner().scrub(home.findings(c.file), root.path() / "Backups/History 1", [&](const fs::path& at) {
+        const std::vector<ScrubResult> results = home.scanner().scrub(
+            home.findings(c.file), root.path() / "Backups/History 1", {.betweenReads = [&](const fs::path& at) {
                 checked = true;
                 const int other = ::open(at.c_str(), O_RDONLY | O_CLOEXEC);
                 EXPECT_NE(::flock(other, LOCK_EX | LOCK_NB), 0) << "flock held";
@@ -450,7 +478,7 @@ TEST(HistoryScrub, HoldsTheShellsLocks) {
                 EXPECT_NE(::fcntl(other, F_OFD_SETLK, &record), 0) << "record lock held";
                 ::close(other);
                 EXPECT_TRUE(c.file != ".zsh_history" || fs::exists(at.string() + ".LOCK"));
-            });
+            }});
         ASSERT_EQ(results.size(), 1U);
         EXPECT_EQ(results[0].problem, c.problem);
         EXPECT_EQ(checked, !c.problem);

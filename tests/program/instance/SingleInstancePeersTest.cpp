@@ -1,47 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
-#include <deque>
-#include <string>
-#include <sys/socket.h>
-#include <sys/un.h>
+#include <thread>
 
 #include "program/SingleInstance.h"
-#include "base/FileDescriptor.h"
 #include "support/DesktopSupport.h"
+#include "support/SilentPeers.h"
 #include "support/TempFolder.h"
 
 namespace mulvo::test {
 namespace {
-
-// Peers that connect and say nothing.
-class SilentPeers {
-public:
-    explicit SilentPeers(std::filesystem::path socketFile) : socketFile_(std::move(socketFile)) {}
-
-    void add(std::size_t count) {
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        socketFile_.string().copy(address.sun_path, sizeof address.sun_path - 1);
-        for (std::size_t i = 0; i < count; ++i) {
-            const FileDescriptor& peer =
-                peers_.emplace_back(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-            EXPECT_EQ(::connect(peer.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-        }
-    }
-    // The connections the server has closed.
-    std::size_t dropped() const {
-        std::size_t closed = 0;
-        char byte = 0;
-        for (const FileDescriptor& peer : peers_) closed += ::recv(peer.get(), &byte, 1, 0) == 0 ? 1 : 0;
-        return closed;
-    }
-    bool allDropped() const { return dropped() == peers_.size(); }
-
-private:
-    std::filesystem::path socketFile_;
-    std::deque<FileDescriptor> peers_;
-};
 
 class SingleInstancePeersTest : public testing::Test {
 protected:
@@ -50,9 +19,19 @@ protected:
         ASSERT_TRUE(instance.listen());
         QObject::connect(&instance, &SingleInstance::showRequested, [this] { ++shows; });
     }
+    // A later start's show, sent from a thread of its own while this one
+    // serves: answered once the window was asked for.
     bool showArrives() {
         const int before = shows;
-        return SingleInstance(folder.path()).sendShow() && waitUntil([&] { return shows == before + 1; });
+        std::atomic<bool> done = false;
+        bool answered = false;
+        std::thread later([&] {
+            answered = SingleInstance(folder.path()).sendShow();
+            done = true;
+        });
+        const bool ended = waitUntil([&] { return done.load(); });
+        later.join();
+        return ended && answered && shows == before + 1;
     }
 
     TempFolder folder;
@@ -71,7 +50,8 @@ TEST_F(SingleInstancePeersTest, SilentPeersAreDroppedWhileAShowStillArrives) {
     EXPECT_TRUE(showArrives());
 }
 
-TEST_F(SingleInstancePeersTest, PeersOverTheCapAreRefusedAtOnce) {
+// Over the cap, a new peer takes the place of the one silent longest.
+TEST_F(SingleInstancePeersTest, OverTheCapTheLongestSilentMakeRoom) {
     // Silent peers are never dropped for their silence here: only the cap ends them.
     SingleInstance instance(folder.path(), nullptr, std::chrono::minutes(10));
     listen(instance);
@@ -80,9 +60,24 @@ TEST_F(SingleInstancePeersTest, PeersOverTheCapAreRefusedAtOnce) {
     ASSERT_TRUE(waitUntil([&] { return instance.peerCount() == SingleInstance::mostPeers; }));
     SilentPeers over(instance.socketFile());
     over.add(3);
-    EXPECT_TRUE(waitUntil([&] { return over.allDropped(); }));
+    EXPECT_TRUE(waitUntil([&] { return silent.dropped() == 3; }));
     EXPECT_TRUE(waitUntil([&] { return instance.peerCount() == SingleInstance::mostPeers; }));
-    EXPECT_EQ(silent.dropped(), 0u);
+    EXPECT_EQ(over.dropped(), 0u);
+}
+
+// A program holding many idle connections, more than the cap, does not keep a
+// later start from being heard and answered.
+TEST_F(SingleInstancePeersTest, ManyIdlePeersDoNotStarveALaterStart) {
+    SingleInstance instance(folder.path(), nullptr, std::chrono::minutes(10));
+    listen(instance);
+    SilentPeers silent(instance.socketFile());
+    // Each round makes room by dropping the round before.
+    for (std::size_t round = 0; round < 8; ++round) {
+        silent.add(SingleInstance::mostPeers);
+        ASSERT_TRUE(waitUntil([&] { return silent.dropped() == round * SingleInstance::mostPeers; }));
+    }
+    EXPECT_TRUE(showArrives());
+    EXPECT_TRUE(showArrives());
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <QLocalSocket>
 #include <gtest/gtest.h>
 
+#include "base/FileDescriptor.h"
 #include "program/SingleInstance.h"
 #include "support/DesktopSupport.h"
 #include "support/TempFolder.h"
@@ -57,6 +58,22 @@ protected:
     test::TempFolder temp;
 };
 
+// A later start, on a thread of its own while this one turns the event loop
+// that the running program answers from.
+SingleInstance::Claim claimAside(const fs::path& folder, bool quiet,
+                                 std::chrono::milliseconds patience = std::chrono::seconds(10)) {
+    std::atomic<bool> done = false;
+    SingleInstance::Claim claim = SingleInstance::Claim::run;
+    std::thread later([&] {
+        SingleInstance instance(folder);
+        claim = instance.claim(quiet, patience);
+        done = true;
+    });
+    EXPECT_TRUE(waitUntil([&] { return done.load(); }));
+    later.join();
+    return claim;
+}
+
 TEST_F(SingleInstanceTest, TheFirstStartTakesTheLockInAPrivateFolderAndLaterOnesDoNot) {
     SingleInstance first(folder());
     EXPECT_EQ(fs::status(folder()).permissions(), fs::perms::owner_all);
@@ -83,7 +100,7 @@ TEST_F(SingleInstanceTest, ALockThatCannotBeOpenedLetsTheProgramRun) {
     { std::ofstream file(blocked); }
     SingleInstance instance(blocked / "studio.orlimont.mulvo");
     EXPECT_EQ(instance.lock(), SingleInstance::Lock::unavailable);
-    EXPECT_TRUE(instance.claim(false));
+    EXPECT_EQ(instance.claim(false), SingleInstance::Claim::run);
 }
 
 // A later start by hand asks the running program to show its window; a start
@@ -92,14 +109,12 @@ TEST_F(SingleInstanceTest, ALaterStartShowsTheRunningProgramUnlessItIsTheLoginSt
     Running running(folder());
     ASSERT_TRUE(running.taken && running.listening);
 
-    SingleInstance atLogin(folder());
-    EXPECT_FALSE(atLogin.claim(true));
+    EXPECT_EQ(claimAside(folder(), true), SingleInstance::Claim::done);
     ASSERT_TRUE(heardAllBefore());
     EXPECT_EQ(running.shows, 0);
 
-    SingleInstance byHand(folder());
-    EXPECT_FALSE(byHand.claim(false));
-    EXPECT_TRUE(waitUntil([&] { return running.shows == 1; }));
+    EXPECT_EQ(claimAside(folder(), false), SingleInstance::Claim::done);
+    EXPECT_EQ(running.shows, 1) << "answered once shown";
 }
 
 // A program that died left its socket; the next one listens in its place.
@@ -117,9 +132,34 @@ TEST_F(SingleInstanceTest, ASocketLeftByADeadProgramIsReplaced) {
 
     Running running(folder());
     ASSERT_TRUE(running.taken && running.listening);
-    SingleInstance later(folder());
-    EXPECT_FALSE(later.claim(false));
-    EXPECT_TRUE(waitUntil([&] { return running.shows == 1; }));
+    EXPECT_EQ(claimAside(folder(), false), SingleInstance::Claim::done);
+    EXPECT_EQ(running.shows, 1);
+}
+
+// A program that holds the lock but never answers: the later start says so
+// instead of passing for shown.
+TEST_F(SingleInstanceTest, ALaterStartThatGetsNoAnswerSaysSo) {
+    const struct {
+        const char* name;
+        bool listening; // else nothing listens at all
+    } cases[] = {{"listening, never answering", true}, {"not listening", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path place = folder() / c.name;
+        SingleInstance hung(place);
+        ASSERT_EQ(hung.lock(), SingleInstance::Lock::taken);
+        const FileDescriptor listener(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        if (c.listening) {
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            hung.socketFile().string().copy(address.sun_path, sizeof address.sun_path - 1);
+            ASSERT_EQ(::bind(listener.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+            ASSERT_EQ(::listen(listener.get(), 8), 0);
+        }
+        EXPECT_EQ(claimAside(place, false, std::chrono::milliseconds(300)), SingleInstance::Claim::unanswered);
+        EXPECT_EQ(claimAside(place, true, std::chrono::milliseconds(300)), SingleInstance::Claim::done)
+            << "a start at login asks nothing";
+    }
 }
 
 // Only the exact line shows the window; a stranger's bytes are dropped.

@@ -10,7 +10,11 @@
 #include <utility>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -21,6 +25,7 @@
 #include "support/DesktopSupport.h"
 #include "support/ProcessMemory.h"
 #include "support/ServerWindow.h"
+#include "support/SilentPeers.h"
 #include "support/TempFolder.h"
 
 namespace mulvo::test {
@@ -249,6 +254,45 @@ TEST_F(LaunchTest, ALaterStartShowsTheRunningWindowAndADemoRunsBeside) {
     stop(first, SIGTERM);
     EXPECT_TRUE(endedWell(demo));
     EXPECT_TRUE(endedWell(first));
+}
+
+// A program of the same user holding idle connections to the running one does
+// not keep a later start from being heard; a running one that never answers
+// makes the later start say so and fail.
+TEST_F(LaunchTest, ALaterStartIsHeardPastIdleConnectionsAndSaysWhenUnanswered) {
+    welcomed();
+    const fs::path instance = folder.path() / "run/studio.orlimont.mulvo";
+    QProcess& first = start({"--autostart"});
+    ASSERT_TRUE(waitUntil(inTray, std::chrono::seconds(30)));
+    // Connections that say nothing, renewed all the while the later start
+    // runs, as a program trying to crowd it out would keep them.
+    SilentPeers idle(instance / "instance.socket");
+    idle.renew(64);
+    QProcess& second = start();
+    EXPECT_TRUE(waitUntil([&] {
+        idle.renew(64);
+        return second.state() == QProcess::NotRunning;
+    }));
+    EXPECT_TRUE(endedWell(second));
+    EXPECT_TRUE(waitUntil([&] { return windowMapped(first.processId()); }, std::chrono::seconds(30)));
+    stop(first, SIGTERM);
+    ASSERT_TRUE(endedWell(first));
+
+    // Holds the lock and listens, and never reads a line.
+    const FileDescriptor lock(::open((instance / "instance.lock").c_str(), O_RDWR | O_CLOEXEC));
+    ASSERT_EQ(::flock(lock.get(), LOCK_EX | LOCK_NB), 0);
+    fs::remove(instance / "instance.socket");
+    const FileDescriptor hung(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    (instance / "instance.socket").string().copy(address.sun_path, sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(hung.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(hung.get(), 8), 0);
+    QProcess& unanswered = start();
+    ASSERT_TRUE(ended(unanswered));
+    EXPECT_EQ(unanswered.exitCode(), 1);
+    EXPECT_EQ(unanswered.readAllStandardError().toStdString(),
+              "Mulvo is already running, but it didn't answer, so its window wasn't shown.\n");
 }
 
 TEST_F(LaunchTest, AQuitSignalRightAfterAHushSavesTheHistory) {
