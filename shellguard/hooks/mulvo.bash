@@ -31,16 +31,26 @@ __mulvo_last_entry() {
 }
 # Exit status 0 when the checker finds a secret in the command. The command
 # goes to the checker in its environment, which no other user can read, so the
-# checker's is the only fork; one too long for the environment goes through a
-# pipe. Never through the scratch file: it would wait there for as long as the
-# checker runs. The checker ends itself within 3 s.
+# checker's is the only fork; one too long for the environment (counted in
+# bytes), or one the environment has no room left for (the checker cannot
+# start), goes through a pipe. Each call says where the line is, so that a
+# MULVO_LINE this shell exports never answers for it. Never through the
+# scratch file: it would wait there for as long as the checker runs. The
+# checker ends itself within 3 s.
 __mulvo_has_secret() {
   [ -x "$__mulvo_check" ] || return 1
-  if [ ${#1} -le 30000 ]; then
-    MULVO_LINE=$1 "$__mulvo_check" </dev/null >/dev/null 2>&1
-  else
-    builtin printf '%s' "$1" | "$__mulvo_check" >/dev/null 2>&1
+  local __mulvo_size
+  __mulvo_bytes "$1"
+  if [ "$__mulvo_size" -le 30000 ]; then
+    MULVO_INPUT=env MULVO_LINE=$1 "$__mulvo_check" </dev/null >/dev/null 2>&1
+    __mulvo_size=$?
+    case $__mulvo_size in 126 | 127) ;; *) return $__mulvo_size ;; esac
   fi
+  builtin printf '%s' "$1" | MULVO_INPUT=stdin MULVO_LINE= "$__mulvo_check" >/dev/null 2>&1
+}
+__mulvo_bytes() {
+  local LC_ALL=C
+  __mulvo_size=${#1}
 }
 __mulvo_hist() {
   local __mulvo_status=$? __mulvo_line __mulvo_num __mulvo_cmd

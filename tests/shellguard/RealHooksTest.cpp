@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
 #include <optional>
 #include <random>
@@ -172,11 +173,12 @@ TEST_P(RealHooks, KeepKeysOutOfHistory) {
     if (c.checker == Checker::standIn) {
         // Logs its argument count and the lengths of the line it was handed and
         // of its input, then asks the real checker. Like the checker, it reads
-        // no input when handed a line: Nushell leaves it the terminal.
+        // no input when told the line is in its environment: Nushell leaves it
+        // the terminal.
         installChecker("mulvo-check.real");
         test::writeFiles(hostile / "bin",
                          {{"mulvo-check", "#!/bin/sh\n"
-                                          "if [ -n \"${MULVO_LINE+set}\" ]; then : >\"$0.in\"\n"
+                                          "if [ \"$MULVO_INPUT\" = env ]; then : >\"$0.in\"\n"
                                           "else cat >\"$0.in\"; fi\n"
                                           "echo \"$# ${#MULVO_LINE} $(wc -c <\"$0.in\")\" >>\"$0.log\"\n"
                                           "exec \"$0.real\" <\"$0.in\"\n"}});
@@ -188,7 +190,7 @@ TEST_P(RealHooks, KeepKeysOutOfHistory) {
         installChecker("mulvo-check.real");
         ASSERT_EQ(::mkfifo((check.string() + ".fifo").c_str(), 0600), 0);
         test::writeFiles(hostile / "bin", {{"mulvo-check", "#!/bin/sh\n"
-                                                           "unset MULVO_LINE\n"
+                                                           "export MULVO_INPUT=stdin\n"
                                                            "exec \"$0.real\" 0<>\"$0.fifo\"\n"}});
         fs::permissions(check, fs::perms::owner_all);
         commands = {{"echo plain command one"}};
@@ -214,8 +216,10 @@ TEST_P(RealHooks, KeepKeysOutOfHistory) {
     for (const fs::path& file : hooks.historyFiles(c.shell.shell))
         history += fs::is_directory(file) ? everything(file) : test::fileBytes(file);
     if (c.checker == Checker::standIn) {
-        EXPECT_EQ(test::fileBytes(log), "0 12 0\n")
-            << "every call without arguments, the line in the environment, only the longer command";
+        // fish writes to a pipe from a builtin, without a fork; the others hand
+        // the line over in the environment.
+        EXPECT_EQ(test::fileBytes(log), c.shell.shell == Shell::fish ? "0 0 12\n" : "0 12 0\n")
+            << "every call without arguments, the line in one place, only the longer command";
         EXPECT_NE(history.find("echo 1234567"), std::string::npos) << history;
         return;
     }
@@ -232,8 +236,9 @@ TEST_P(RealHooks, KeepKeysOutOfHistory) {
         EXPECT_EQ(everything(home).find(key), std::string::npos) << history;
 }
 
-// A line too long for the environment reaches the checker through a pipe. Too
-// long to type, it goes straight to the hook's own check in each shell.
+// A line that the environment cannot carry reaches the checker through a pipe,
+// judged by itself whatever MULVO_LINE the user's shell exports. Too long to
+// type, each line goes straight to the hook's own check in each shell.
 TEST(RealHookLongLines, ReachTheCheckerThroughAPipe) {
     struct Case {
         Shell shell;
@@ -250,25 +255,59 @@ TEST(RealHookLongLines, ReachTheCheckerThroughAPipe) {
          {MULVO_NU, "-n", "-c",
           "source HOOK; $env.__mulvo_line = [$env.LINE]; do --env ($env.config.hooks.pre_prompt | last); "
           "if ($env.__mulvo_pending | is-not-empty) { print SECRET-FOUND }"}},
+        {Shell::xonsh,
+         {"/usr/bin/xonsh", "--no-rc", "-i", "-c",
+          "source HOOK\nif __xonsh__.history.is_ignored({'inp': $LINE}): print('SECRET-FOUND')"}},
+    };
+    // The shells start with a stack limit of 1 MiB, which leaves their
+    // children 256 KiB for arguments and environment; filler variables take
+    // what the case leaves of it.
+    constexpr std::size_t execLimit = 256 * 1024;
+    struct Line {
+        const char* what;
+        std::string text;          // follows "echo " and the key or "plain"
+        std::size_t spare;         // bytes of the exec limit the filler leaves; 0: no filler
+        std::string exported = ""; // MULVO_LINE=... in the shell's environment
+    };
+    const std::string euros = [] {
+        std::string text;
+        for (int k = 0; k < 29000; ++k) text += "\xe2\x82\xac";
+        return text;
+    }();
+    const Line lines[] = {
+        {"40,000 characters beside a stale MULVO_LINE", std::string(40000, 'x'), 0, "MULVO_LINE=echo harmless"},
+        {"29,000 characters of 3 bytes each, in an environment with room for one copy", euros, euros.size() / 2},
+        {"20,000 bytes in an environment with room for one copy", std::string(20000, 'x'), 10000},
     };
     test::TempFolder folder;
     const fs::path home = folder.path() / "home";
     const fs::path check = installChecker(folder.path());
     const ShellHooks hooks(home, check.string());
-    const std::string padding(40000, 'x');
     for (const Case& c : cases) {
         const fs::path script = home / ("hook." + std::string(Shells::hookExtension(c.shell)));
         test::writeFiles(home, {{script.filename().string(), hooks.snippet(c.shell)}});
         std::vector<std::string> command = c.command;
         command.back() = replaced(command.back(), "HOOK", script.string());
-        for (const bool secret : {true, false}) {
-            SCOPED_TRACE(command.front() + (secret ? ", a key" : ", no key"));
-            const std::string line = "echo " + (secret ? "GITHUB_TOKEN=" + runKey() : "plain") + " " + padding;
-            std::vector<std::string> run = {"LINE=" + line};
-            run.insert(run.end(), command.begin(), command.end());
-            const test::ProgramRun result = test::runBare(home, run);
-            EXPECT_EQ(result.output.find("SECRET-FOUND") != std::string::npos, secret) << result.output.substr(0, 2000);
-        }
+        for (const Line& l : lines)
+            for (const bool secret : {true, false}) {
+                SCOPED_TRACE(command.front() + ", " + l.what + (secret ? ", a key" : ", no key"));
+                const std::string line = "echo " + (secret ? "GITHUB_TOKEN=" + runKey() : "plain") + " " + l.text;
+                std::vector<std::string> run = {"LINE=" + line};
+                if (!l.exported.empty()) run.push_back(l.exported);
+                if (l.spare != 0) {
+                    std::size_t filler = execLimit - l.spare - line.size();
+                    for (int k = 0; filler > 0; ++k) {
+                        const std::size_t piece = std::min<std::size_t>(filler, 100000);
+                        run.push_back("FILLER" + std::to_string(k) + "=" + std::string(piece, 'f'));
+                        filler -= piece;
+                    }
+                    run.insert(run.end(), {"/bin/sh", "-c", "ulimit -s 1024 && exec \"$@\"", "sh"});
+                }
+                run.insert(run.end(), command.begin(), command.end());
+                const test::ProgramRun result = test::runBare(home, run);
+                EXPECT_EQ(result.output.find("SECRET-FOUND") != std::string::npos, secret)
+                    << result.output.substr(0, 2000);
+            }
     }
 }
 
