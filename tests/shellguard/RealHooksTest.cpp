@@ -202,15 +202,20 @@ TEST_P(RealHooks, KeepKeysOutOfHistory) {
     std::vector<std::string> typed;
     ASSERT_TRUE(test::typeInto(home, {c.shell.program, "-i"}, commands, typed));
 
-    // The scratch file in a runtime folder is there, left empty and private.
+    // The scratch file in a runtime folder is there, in a folder of its own,
+    // left empty and private.
     if (fs::exists(home / "run")) {
         std::size_t scratch = 0;
-        for (const auto& item : fs::directory_iterator(home / "run")) {
+        for (const auto& item : fs::recursive_directory_iterator(home / "run")) {
             ++scratch;
+            if (item.is_directory()) {
+                EXPECT_EQ(item.status().permissions() & fs::perms::all, fs::perms::owner_all);
+                continue;
+            }
             EXPECT_EQ(fs::file_size(item.path()), 0U) << item.path();
             EXPECT_EQ(item.status().permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
         }
-        EXPECT_EQ(scratch, 1U);
+        EXPECT_EQ(scratch, 2U);
     }
     std::string history;
     for (const fs::path& file : hooks.historyFiles(c.shell.shell))
@@ -309,6 +314,82 @@ TEST(RealHookLongLines, ReachTheCheckerThroughAPipe) {
                     << result.output.substr(0, 2000);
             }
     }
+}
+
+// bash checks a command before it runs, whatever the start-up files do after
+// the hook's block and however the history is kept. Each shell finds a link
+// planted under the name of its scratch file (the shell's own pid), to a file
+// that must stay as it was.
+TEST(RealBashHook, TakesTheKeyOutBeforeAnythingSavesIt) {
+    const std::string key = runKey();
+    struct Case {
+        const char* what;
+        std::string after; // start-up lines after the block
+        std::vector<std::vector<std::string>> commands;
+    };
+    const std::vector<std::string> plainOne = {"echo plain command one"};
+    const std::vector<std::string> plainTwo = {"echo plain command two"};
+    const Case cases[] = {
+        {"the shared-history line after the block",
+         "PROMPT_COMMAND=\"history -a; history -n; $PROMPT_COMMAND\"\n",
+         {plainOne, {"echo GITHUB_TOKEN=" + key}, {"# GITHUB_TOKEN=" + key}, plainTwo}},
+        {"another DEBUG trap and the shared-history line after the block",
+         "trap ': other' DEBUG\nPROMPT_COMMAND=\"history -a; $PROMPT_COMMAND\"\n",
+         {plainOne, {"echo GITHUB_TOKEN=" + key}, plainTwo}},
+        {"each line of a command its own entry",
+         "shopt -u cmdhist\nPROMPT_COMMAND=\"history -a; $PROMPT_COMMAND\"\n",
+         {plainOne, {"for x in 1; do", "echo GITHUB_TOKEN=" + key, "done"}, plainTwo}},
+        {"duplicates and blank-led lines left out",
+         "HISTCONTROL=ignoreboth:erasedups\n",
+         {plainOne, {"echo GITHUB_TOKEN=" + key}, plainOne, {" echo GITHUB_TOKEN=" + key}, plainTwo}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempFolder folder;
+        const fs::path home = folder.path() / "home";
+        const fs::path check = installChecker(folder.path());
+        const ShellHooks hooks(home, check.string());
+        test::writeFiles(home, {{"hook.bash", hooks.snippet(Shell::bash)},
+                                {".bashrc", "PS1='READY> '\n. ~/hook.bash\n" + c.after},
+                                {"victim", "precious\n"}});
+        fs::create_directories(home / "run");
+        fs::permissions(home / "run", fs::perms::owner_all);
+        std::vector<std::string> typed;
+        ASSERT_TRUE(test::typeInto(home,
+                                   {"XDG_RUNTIME_DIR=" + (home / "run").string(), "/bin/sh", "-c",
+                                    "ln -s ~/victim \"$XDG_RUNTIME_DIR/.mulvo-bash.$$\" && exec /bin/bash -i"},
+                                   c.commands, typed));
+        const std::string history = test::fileBytes(home / ".bash_history");
+        EXPECT_NE(history.find("echo plain command one"), std::string::npos) << history;
+        EXPECT_NE(history.find("echo plain command two"), std::string::npos) << history;
+        EXPECT_EQ(everything(home).find(key), std::string::npos) << history;
+        EXPECT_EQ(test::fileBytes(home / "victim"), "precious\n");
+    }
+}
+
+// bash saves its history when its terminal closes, also in the middle of a
+// command: a command holding a key is out of it before it runs.
+TEST(RealBashHook, ClosingTheTerminalWhileTheCommandRuns) {
+    test::TempFolder folder;
+    const fs::path home = folder.path() / "home";
+    const fs::path check = installChecker(folder.path());
+    const ShellHooks hooks(home, check.string());
+    test::writeFiles(home, {{"hook.bash", hooks.snippet(Shell::bash)}, {".bashrc", "PS1='READY> '\n. ~/hook.bash\n"}});
+    const std::string key = runKey();
+    test::TmuxSession session(home, {}, {"/bin/bash", "-i"});
+    ASSERT_TRUE(session.started());
+    ASSERT_TRUE(session.waitForText(test::shellPrompt)) << session.screen();
+    session.type("echo plain command one");
+    ASSERT_TRUE(session.waitForCount(test::shellPrompt, 2)) << session.screen();
+    // The quotes keep the typed line from showing what the running command prints.
+    session.type("echo \"RUN\"\"NING\" GITHUB_TOKEN=" + key + "; sleep 60");
+    ASSERT_TRUE(session.waitForText("RUNNING GITHUB_TOKEN")) << session.screen();
+    ASSERT_TRUE(session.hangUp());
+    const fs::path file = home / ".bash_history";
+    EXPECT_TRUE(test::TmuxSession::poll([&] {
+        return fs::exists(file) && test::fileBytes(file).find("echo plain command one") != std::string::npos;
+    })) << "bash saved nothing";
+    EXPECT_EQ(test::fileBytes(file).find(key), std::string::npos) << test::fileBytes(file);
 }
 
 std::string caseName(const testing::TestParamInfo<HookCase>& test) {
