@@ -143,9 +143,8 @@ builtin declare -ft __mulvo_trap
 __mulvo_trap
 # Before each prompt: lines that the trap did not see (one that ran no
 # command, or a trap that start-up files replaced after this script) are
-# checked here; otherwise the newest entry is noted, with what `history -n`
-# read. At the first prompt, once every start-up file has run, the trap is
-# put back first if one of them set another.
+# checked here. At the first prompt, once every start-up file has run, the
+# trap is put back first if one of them set another.
 __mulvo_hist() {
   local __mulvo_status=$?
   if [ -z "${__mulvo_prompted-}" ]; then
@@ -156,7 +155,7 @@ __mulvo_hist() {
   if [ "${BASH_LINENO[0]}" -ne "$__mulvo_read" ]; then
     __mulvo_read=${BASH_LINENO[0]}
     __mulvo_scan
-  else
+  elif [ -z "$__mulvo_last" ]; then
     __mulvo_mark
   fi
   return $__mulvo_status
