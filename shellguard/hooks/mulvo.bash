@@ -114,6 +114,8 @@ __mulvo_scan() {
 # before the first line, the history read from the file is only noted.
 # $1 is handed back, so that a trap set before this one sees $? as it was;
 # the last argument is $_, which bash sets again from it when this returns.
+# Alone, the trap calls this only when a line was read: the trap runs before
+# every command, and a loop at the prompt runs it for each turn.
 __mulvo_debug() {
   if [ "${BASH_LINENO[0]}" -ne "$__mulvo_read" ] && [ ${#FUNCNAME[@]} -eq 1 ] && [ "$BASH_SUBSHELL" -eq 0 ]; then
     __mulvo_read=${BASH_LINENO[0]}
@@ -131,7 +133,7 @@ __mulvo_trap() {
   __mulvo_old=$(builtin trap -p DEBUG)
   case $__mulvo_old in
     *__mulvo_debug*) ;;
-    '') builtin trap '__mulvo_debug 0 "$_"' DEBUG ;;
+    '') builtin trap '(( LINENO == __mulvo_read )) || __mulvo_debug 0 "$_"' DEBUG ;;
     *)
       __mulvo_old=${__mulvo_old#trap -- }
       builtin eval "__mulvo_old=${__mulvo_old% DEBUG}"
