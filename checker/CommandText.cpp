@@ -4,6 +4,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdlib>
+#include <string_view>
 #include <unistd.h>
 #include <utility>
 
@@ -33,6 +34,15 @@ std::optional<std::string> textFromEnvironment() {
     const char* line = std::getenv(lineVariable);
     if (line == nullptr) return std::nullopt;
     return repaired(line);
+}
+
+Source saidSource() {
+    const char* said = std::getenv(sourceVariable);
+    if (said == nullptr) return Source::unsaid;
+    const std::string_view where = said;
+    if (where == "env") return Source::environment;
+    if (where == "stdin") return Source::standardInput;
+    return Source::unsaid;
 }
 
 namespace {

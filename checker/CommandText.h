@@ -15,6 +15,13 @@ std::string textFromArguments(int argc, char** argv);
 inline constexpr const char* lineVariable = "MULVO_LINE";
 std::optional<std::string> textFromEnvironment();
 
+// Where a hook says the line is, in `sourceVariable`: "env" for `lineVariable`,
+// "stdin" for standard input. A hook says it on every call, so that a
+// MULVO_LINE the user's shell exports never answers for a line on the pipe.
+inline constexpr const char* sourceVariable = "MULVO_INPUT";
+enum class Source { unsaid, environment, standardInput };
+Source saidSource();
+
 // Standard input up to a little past what the scan looks at, repaired as the
 // arguments are; the rest is read and dropped. None when reading failed.
 std::optional<std::string> textFromStandardInput();

@@ -3,6 +3,7 @@
 // Shell hooks run it for every command typed, so it does only what the answer
 // needs: no stdio streams, nothing on standard output, at most one line on
 // standard error, and the secret itself is never written anywhere.
+#include <csignal>
 #include <cstdlib>
 #include <exception>
 #include <memory>
@@ -10,13 +11,14 @@
 #include <string>
 #include <string_view>
 #include <unistd.h>
-#include <utility>
 
 #include "checker/CommandText.h"
 #include "checker/RulesPath.h"
 #include "engine/SecretScanner.h"
 
 namespace {
+
+namespace checker = mulvo::checker;
 
 enum Status { secretFound = 0, noSecret = 1, noAnswer = 2 };
 
@@ -33,11 +35,33 @@ enum Status { secretFound = 0, noSecret = 1, noAnswer = 2 };
 // The hooks wait for the answer before the prompt comes back, so a checker
 // stuck on anything (input that never ends, a stalled disk) is ended by the
 // kernel's alarm: killed by a signal, it lets the command through. An alarm
-// set before exec is the caller's own limit and stands.
+// set before exec is the caller's own limit and stands. A shell that ignores
+// or blocks SIGALRM (`trap '' ALRM`) hands both on through exec, which would
+// leave the alarm without effect: the default action comes back first.
 constexpr unsigned timeLimitSeconds = 3;
 
 void limitTime() {
+    struct sigaction byDefault {};
+    byDefault.sa_handler = SIG_DFL;
+    ::sigaction(SIGALRM, &byDefault, nullptr);
+    sigset_t alarmOnly;
+    ::sigemptyset(&alarmOnly);
+    ::sigaddset(&alarmOnly, SIGALRM);
+    ::sigprocmask(SIG_UNBLOCK, &alarmOnly, nullptr);
     if (const unsigned callers = ::alarm(timeLimitSeconds); callers != 0) ::alarm(callers);
+}
+
+// Where the line is: where the hook says, or else, for callers that say
+// nothing, MULVO_LINE when set, the arguments, standard input.
+std::optional<std::string> commandText(int argc, char** argv) {
+    switch (checker::saidSource()) {
+    case checker::Source::environment: return checker::textFromEnvironment().value_or(std::string());
+    case checker::Source::standardInput: return checker::textFromStandardInput();
+    case checker::Source::unsaid: break;
+    }
+    if (std::optional<std::string> line = checker::textFromEnvironment()) return line;
+    if (argc > 1) return checker::textFromArguments(argc, argv);
+    return checker::textFromStandardInput();
 }
 
 } // namespace
@@ -45,16 +69,8 @@ void limitTime() {
 int main(int argc, char** argv) {
     using namespace mulvo;
     limitTime();
-    std::string text;
-    if (std::optional<std::string> line = checker::textFromEnvironment()) {
-        text = std::move(*line);
-    } else if (argc > 1) {
-        text = checker::textFromArguments(argc, argv);
-    } else {
-        std::optional<std::string> input = checker::textFromStandardInput();
-        if (!input) finish(noAnswer);
-        text = std::move(*input);
-    }
+    std::optional<std::string> text = commandText(argc, argv);
+    if (!text) finish(noAnswer);
 
     constexpr std::string_view noRules = "mulvo-check: can't read rules.json (set MULVO_RULES)\n";
     std::string rules = checker::rulesPath();
@@ -67,7 +83,7 @@ int main(int argc, char** argv) {
     }
 
     try {
-        finish(scanner->firstSecret(text) ? secretFound : noSecret);
+        finish(scanner->firstSecret(*text) ? secretFound : noSecret);
     } catch (...) {
         // Out of memory while scanning: the hooks let the command through.
         finish(noAnswer);

@@ -17,11 +17,7 @@ struct Row {
 const std::array<Row, 6>& rows() {
     static const std::array<Row, 6> table = {{
         {"zsh", "zsh", {"zsh"}, "zsh", "Never saved. You can still edit it until you run the next command."},
-        {"bash",
-         "bash",
-         {"bash"},
-         "bash",
-         "Taken back out of history right after it runs, before bash saves anything."},
+        {"bash", "bash", {"bash"}, "bash", "Taken back out of history before it runs, before bash saves anything."},
         {"fish",
          "fish",
          {"fish"},

@@ -4,15 +4,11 @@ set -g __mulvo_check @MULVO_CHECK@
 function __mulvo_has_secret
     test (string length -- "$argv[1]") -ge @MULVO_MIN_LENGTH@; or return 1
     test -x "$__mulvo_check"; or return 1
-    # The line goes to the checker in its environment, which no other user can
-    # read; one too long for the environment goes through a pipe. The checker
-    # ends itself within 3 s.
-    if test (string length -- "$argv[1]") -le 30000
-        set -lx MULVO_LINE $argv[1]
-        "$__mulvo_check" </dev/null >/dev/null 2>&1
-    else
-        printf '%s' "$argv[1]" | "$__mulvo_check" >/dev/null 2>&1
-    end
+    # The line goes to the checker through a pipe, which no other user can
+    # read: fish writes it from a builtin, with no fork of its own. It says
+    # where the line is, so that a MULVO_LINE this shell exports never answers
+    # for it. The checker ends itself within 3 s.
+    printf '%s' "$argv[1]" | MULVO_INPUT=stdin MULVO_LINE= "$__mulvo_check" >/dev/null 2>&1
 end
 set -l __mulvo_major (string split -f1 . -- $version)
 if test "$__mulvo_major" -ge 4 2>/dev/null

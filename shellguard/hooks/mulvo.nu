@@ -40,12 +40,16 @@ $env.config.hooks.pre_prompt = ($env.config.hooks.pre_prompt? | default [] | app
     $env.__mulvo_line = []
     if ($line | str length) >= @MULVO_MIN_LENGTH@ and ($mulvo_check | path exists) {
         # The line goes to the checker in its environment, which no other user
-        # can read; one too long for the environment goes through a pipe. The
-        # checker ends itself within 3 s.
-        let r = if ($line | str length) <= 30000 {
-            do { with-env {MULVO_LINE: $line} { ^$mulvo_check } } | complete
+        # can read; one too long for the environment (counted in bytes), or one
+        # the environment has no room left for (the checker cannot start),
+        # goes through a pipe. Each call says where the line is, so that a
+        # MULVO_LINE the shell exports never answers for it. The checker ends
+        # itself within 3 s.
+        let piped = {|| do { $line | with-env {MULVO_INPUT: "stdin", MULVO_LINE: ""} { ^$mulvo_check } } | complete }
+        let r = if ($line | str length --utf-8-bytes) <= 30000 {
+            try { do { with-env {MULVO_INPUT: "env", MULVO_LINE: $line} { ^$mulvo_check } } | complete } catch { do $piped }
         } else {
-            do { $line | ^$mulvo_check } | complete
+            do $piped
         }
         if $r.exit_code == 0 { $env.__mulvo_pending = ($env.__mulvo_pending | append $line) }
     }

@@ -19,8 +19,16 @@ Set-PSReadLineOption -AddToHistoryHandler {
     if ($line.Length -ge @MULVO_MIN_LENGTH@ -and (Test-Path -LiteralPath $global:__MulvoCheck)) {
         $saved = $global:LASTEXITCODE
         # A checker that doesn't answer within 3 s is stopped and the line kept.
-        $line | & timeout -k 1 3 $global:__MulvoCheck *> $null
-        $found = ($LASTEXITCODE -eq 0)
+        # The line is on the pipe, and the checker is told so: a MULVO_LINE this
+        # session exports must never answer for it.
+        $savedInput = $env:MULVO_INPUT
+        $env:MULVO_INPUT = 'stdin'
+        try {
+            $line | & timeout -k 1 3 $global:__MulvoCheck *> $null
+            $found = ($LASTEXITCODE -eq 0)
+        } finally {
+            $env:MULVO_INPUT = $savedInput
+        }
         $global:LASTEXITCODE = $saved
         if ($found) { return [Microsoft.PowerShell.AddToHistoryOption]::MemoryOnly }
     }

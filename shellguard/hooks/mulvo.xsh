@@ -10,13 +10,20 @@ def __mulvo_setup():
         if len(line) < @MULVO_MIN_LENGTH@ or not os.access(check, os.X_OK):
             return False
         # The line goes to the checker in its environment, which no other user can
-        # read; one too long for the environment goes through a pipe.
+        # read; one too long for the environment (counted in bytes), or one the
+        # environment has no room left for (the checker cannot start), goes
+        # through a pipe. Each call says where the line is, so that a MULVO_LINE
+        # this shell exports never answers for it.
+        data = line.encode("utf-8", "surrogateescape")
+        run = dict(stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=3)
         try:
-            if len(line) <= 30000:
-                run = dict(env={**os.environ, "MULVO_LINE": line}, stdin=subprocess.DEVNULL)
-            else:
-                run = dict(input=line.encode("utf-8", "surrogateescape"))
-            return subprocess.run([check], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=3,
+            if len(data) <= 30000:
+                try:
+                    return subprocess.run([check], env={**os.environ, "MULVO_INPUT": "env", "MULVO_LINE": line},
+                                          stdin=subprocess.DEVNULL, **run).returncode == 0
+                except OSError:
+                    pass
+            return subprocess.run([check], env={**os.environ, "MULVO_INPUT": "stdin", "MULVO_LINE": ""}, input=data,
                                   **run).returncode == 0
         except Exception:
             return False

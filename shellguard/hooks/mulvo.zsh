@@ -8,12 +8,24 @@ __mulvo_zshaddhistory() {
   [[ -x $__mulvo_check ]] || return 0
   # The line goes to the checker in its environment, which no other user can
   # read, so the checker's is the only fork; one too long for the environment
-  # goes through a pipe. The checker ends itself within 3 s.
-  if (( ${#line} <= 30000 )); then
-    MULVO_LINE=$line "$__mulvo_check" </dev/null >/dev/null 2>&1 && return 1
-  else
-    print -rn -- "$line" | "$__mulvo_check" >/dev/null 2>&1 && return 1
+  # (counted in bytes), or one the environment has no room left for (the
+  # checker cannot start), goes through a pipe. Each call says where the line
+  # is, so that a MULVO_LINE this shell exports never answers for it. The
+  # checker ends itself within 3 s.
+  local -i bytes
+  () {
+    setopt local_options no_multibyte
+    bytes=${#line}
+  }
+  if (( bytes <= 30000 )); then
+    MULVO_INPUT=env MULVO_LINE=$line "$__mulvo_check" </dev/null >/dev/null 2>&1
+    case $? in
+      0) return 1 ;;
+      126 | 127) ;;
+      *) return 0 ;;
+    esac
   fi
+  print -rn -- "$line" | MULVO_INPUT=stdin MULVO_LINE= "$__mulvo_check" >/dev/null 2>&1 && return 1
   return 0
 }
 autoload -Uz add-zsh-hook

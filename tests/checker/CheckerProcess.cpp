@@ -1,12 +1,14 @@
 #include "checker/CheckerProcess.h"
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <stdexcept>
+#include <thread>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,10 +33,10 @@ std::string readAll(std::FILE* file) {
 std::vector<std::string> childEnvironment(const CheckerLaunch& launch) {
     std::vector<std::string> env;
     for (char** entry = environ; *entry; ++entry)
-        if (std::strncmp(*entry, "MULVO_RULES=", 12) != 0 && std::strncmp(*entry, "MULVO_LINE=", 11) != 0)
-            env.emplace_back(*entry);
+        if (std::strncmp(*entry, "MULVO_", 6) != 0) env.emplace_back(*entry);
     if (launch.rules) env.push_back("MULVO_RULES=" + *launch.rules);
     if (launch.line) env.push_back("MULVO_LINE=" + *launch.line);
+    if (launch.from) env.push_back("MULVO_INPUT=" + *launch.from);
     return env;
 }
 
@@ -85,6 +87,13 @@ CheckerResult runChecker(const CheckerLaunch& launch) {
                                                   : ::open(inputFile.c_str(), O_RDONLY);
         if (::dup2(in, 0) < 0 || ::dup2(fileno(out), 1) < 0 || ::dup2(fileno(err), 2) < 0) ::_exit(125);
         if (!folder.empty() && ::chdir(folder.c_str()) != 0) ::_exit(126);
+        if (launch.alarmSignal == CheckerLaunch::Alarm::ignored) std::signal(SIGALRM, SIG_IGN);
+        if (launch.alarmSignal == CheckerLaunch::Alarm::blocked) {
+            sigset_t alarmOnly;
+            sigemptyset(&alarmOnly);
+            sigaddset(&alarmOnly, SIGALRM);
+            ::sigprocmask(SIG_BLOCK, &alarmOnly, nullptr);
+        }
         ::alarm(launch.alarmSeconds); // kept across exec: a checker that hangs is ended and fails its test
         ::execve(program.c_str(), argv.data(), envp.data());
         ::_exit(127);
@@ -94,9 +103,17 @@ CheckerResult runChecker(const CheckerLaunch& launch) {
     if (launch.input) result.inputTaken = writeAll(input[1], *launch.input);
     if (!launch.inputNeverEnds) ::close(input[1]);
 
+    // The alarm above cannot end a child that ignores or blocks it: one that
+    // outlives the deadline is killed, and fails its test.
     int wstatus = 0;
     rusage usage{};
-    while (::wait4(pid, &wstatus, 0, &usage) < 0 && errno == EINTR) {}
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (;;) {
+        const pid_t ended = ::wait4(pid, &wstatus, WNOHANG, &usage);
+        if (ended == pid || (ended < 0 && errno != EINTR)) break;
+        if (std::chrono::steady_clock::now() > deadline) ::kill(pid, SIGKILL);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
     if (launch.inputNeverEnds) ::close(input[1]);
     result.maxRssKiB = usage.ru_maxrss;
     result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;

@@ -15,11 +15,14 @@ struct CheckerLaunch {
     std::filesystem::path inputFile;  // or standard input from this file
     bool inputNeverEnds = false;      // the pipe stays open after the input: no end of file
     std::optional<std::string> line;  // MULVO_LINE, as the hooks hand a line over; none = unset
+    std::optional<std::string> from;  // MULVO_INPUT, where the hook says the line is; none = unset
     std::optional<std::string> rules; // MULVO_RULES; none = unset
     std::filesystem::path program = MULVO_CHECK_PATH;
     std::optional<std::string> argv0; // none = the program's path
     std::filesystem::path folder;     // current folder; empty = inherited
     unsigned alarmSeconds = 30;       // a limit set before exec, which the checker keeps; 0 = its own
+    // What the caller does with SIGALRM, handed over through exec as a shell's `trap '' ALRM` is.
+    enum class Alarm { byDefault, ignored, blocked } alarmSignal = Alarm::byDefault;
 };
 
 struct CheckerResult {

@@ -141,15 +141,51 @@ TEST_F(Checker, AnswersFromTheEnvironment) {
     }
 }
 
+// A hook says where each line is. A MULVO_LINE the user's shell exports stays
+// in the environment of every call: when the hook says the line is on standard
+// input, that stale value must not answer for it.
+TEST_F(Checker, TakesTheLineFromWhereTheHookSays) {
+    struct Case {
+        const char* what;
+        std::optional<std::string> from;
+        std::optional<std::string> line;
+        std::optional<std::string> input;
+        int status;
+    };
+    const Case cases[] = {
+        {"standard input beside a stale plain line", "stdin", plainLine, secretLine, 0},
+        {"standard input beside a stale secret", "stdin", secretLine, plainLine, 1},
+        {"standard input with no line", "stdin", std::nullopt, secretLine, 0},
+        {"the environment over standard input", "env", secretLine, plainLine, 0},
+        {"the environment, plain", "env", plainLine, secretLine, 1},
+        {"the environment, the line missing", "env", std::nullopt, secretLine, 1},
+        {"an unknown place: as before, the line", "elsewhere", secretLine, plainLine, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CheckerLaunch launch = withArgs({});
+        launch.from = c.from;
+        launch.line = c.line;
+        launch.input = c.input;
+        EXPECT_EQ(answer(launch), (Answer{c.status, ""}));
+    }
+}
+
 // A run that cannot finish ends itself before the shell waiting on it is
 // stuck: killed by its alarm, it answers nothing and lets the command through.
+// So it is when the shell ignores or blocks the alarm's signal, which exec hands on.
 TEST_F(Checker, EndsItselfWhenItsInputNeverEnds) {
-    CheckerLaunch launch = withInput(secretLine);
-    launch.inputNeverEnds = true;
-    launch.alarmSeconds = 0;
-    const CheckerResult result = runChecker(launch);
-    EXPECT_EQ(result.signal, SIGALRM);
-    EXPECT_EQ(result.out + result.err, "");
+    using Alarm = CheckerLaunch::Alarm;
+    for (const Alarm alarm : {Alarm::byDefault, Alarm::ignored, Alarm::blocked}) {
+        SCOPED_TRACE(static_cast<int>(alarm));
+        CheckerLaunch launch = withInput(secretLine);
+        launch.inputNeverEnds = true;
+        launch.alarmSeconds = 0;
+        launch.alarmSignal = alarm;
+        const CheckerResult result = runChecker(launch);
+        EXPECT_EQ(result.signal, SIGALRM);
+        EXPECT_EQ(result.out + result.err, "");
+    }
 }
 
 // A line far longer than the scan looks at is answered from its start, and

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
 #include <optional>
 #include <random>
@@ -172,11 +173,12 @@ TEST_P(RealHooks, KeepKeysOutOfHistory) {
     if (c.checker == Checker::standIn) {
         // Logs its argument count and the lengths of the line it was handed and
         // of its input, then asks the real checker. Like the checker, it reads
-        // no input when handed a line: Nushell leaves it the terminal.
+        // no input when told the line is in its environment: Nushell leaves it
+        // the terminal.
         installChecker("mulvo-check.real");
         test::writeFiles(hostile / "bin",
                          {{"mulvo-check", "#!/bin/sh\n"
-                                          "if [ -n \"${MULVO_LINE+set}\" ]; then : >\"$0.in\"\n"
+                                          "if [ \"$MULVO_INPUT\" = env ]; then : >\"$0.in\"\n"
                                           "else cat >\"$0.in\"; fi\n"
                                           "echo \"$# ${#MULVO_LINE} $(wc -c <\"$0.in\")\" >>\"$0.log\"\n"
                                           "exec \"$0.real\" <\"$0.in\"\n"}});
@@ -188,7 +190,7 @@ TEST_P(RealHooks, KeepKeysOutOfHistory) {
         installChecker("mulvo-check.real");
         ASSERT_EQ(::mkfifo((check.string() + ".fifo").c_str(), 0600), 0);
         test::writeFiles(hostile / "bin", {{"mulvo-check", "#!/bin/sh\n"
-                                                           "unset MULVO_LINE\n"
+                                                           "export MULVO_INPUT=stdin\n"
                                                            "exec \"$0.real\" 0<>\"$0.fifo\"\n"}});
         fs::permissions(check, fs::perms::owner_all);
         commands = {{"echo plain command one"}};
@@ -200,22 +202,29 @@ TEST_P(RealHooks, KeepKeysOutOfHistory) {
     std::vector<std::string> typed;
     ASSERT_TRUE(test::typeInto(home, {c.shell.program, "-i"}, commands, typed));
 
-    // The scratch file in a runtime folder is there, left empty and private.
+    // The scratch file in a runtime folder is there, in a folder of its own,
+    // left empty and private.
     if (fs::exists(home / "run")) {
         std::size_t scratch = 0;
-        for (const auto& item : fs::directory_iterator(home / "run")) {
+        for (const auto& item : fs::recursive_directory_iterator(home / "run")) {
             ++scratch;
+            if (item.is_directory()) {
+                EXPECT_EQ(item.status().permissions() & fs::perms::all, fs::perms::owner_all);
+                continue;
+            }
             EXPECT_EQ(fs::file_size(item.path()), 0U) << item.path();
             EXPECT_EQ(item.status().permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
         }
-        EXPECT_EQ(scratch, 1U);
+        EXPECT_EQ(scratch, 2U);
     }
     std::string history;
     for (const fs::path& file : hooks.historyFiles(c.shell.shell))
         history += fs::is_directory(file) ? everything(file) : test::fileBytes(file);
     if (c.checker == Checker::standIn) {
-        EXPECT_EQ(test::fileBytes(log), "0 12 0\n")
-            << "every call without arguments, the line in the environment, only the longer command";
+        // fish writes to a pipe from a builtin, without a fork; the others hand
+        // the line over in the environment.
+        EXPECT_EQ(test::fileBytes(log), c.shell.shell == Shell::fish ? "0 0 12\n" : "0 12 0\n")
+            << "every call without arguments, the line in one place, only the longer command";
         EXPECT_NE(history.find("echo 1234567"), std::string::npos) << history;
         return;
     }
@@ -232,8 +241,9 @@ TEST_P(RealHooks, KeepKeysOutOfHistory) {
         EXPECT_EQ(everything(home).find(key), std::string::npos) << history;
 }
 
-// A line too long for the environment reaches the checker through a pipe. Too
-// long to type, it goes straight to the hook's own check in each shell.
+// A line that the environment cannot carry reaches the checker through a pipe,
+// judged by itself whatever MULVO_LINE the user's shell exports. Too long to
+// type, each line goes straight to the hook's own check in each shell.
 TEST(RealHookLongLines, ReachTheCheckerThroughAPipe) {
     struct Case {
         Shell shell;
@@ -250,26 +260,136 @@ TEST(RealHookLongLines, ReachTheCheckerThroughAPipe) {
          {MULVO_NU, "-n", "-c",
           "source HOOK; $env.__mulvo_line = [$env.LINE]; do --env ($env.config.hooks.pre_prompt | last); "
           "if ($env.__mulvo_pending | is-not-empty) { print SECRET-FOUND }"}},
+        {Shell::xonsh,
+         {"/usr/bin/xonsh", "--no-rc", "-i", "-c",
+          "source HOOK\nif __xonsh__.history.is_ignored({'inp': $LINE}): print('SECRET-FOUND')"}},
+    };
+    // The shells start with a stack limit of 1 MiB, which leaves their
+    // children 256 KiB for arguments and environment; filler variables take
+    // what the case leaves of it.
+    constexpr std::size_t execLimit = 256 * 1024;
+    struct Line {
+        const char* what;
+        std::string text;          // follows "echo " and the key or "plain"
+        std::size_t spare;         // bytes of the exec limit the filler leaves; 0: no filler
+        std::string exported = ""; // MULVO_LINE=... in the shell's environment
+    };
+    const std::string euros = [] {
+        std::string text;
+        for (int k = 0; k < 29000; ++k) text += "\xe2\x82\xac";
+        return text;
+    }();
+    const Line lines[] = {
+        {"40,000 characters beside a stale MULVO_LINE", std::string(40000, 'x'), 0, "MULVO_LINE=echo harmless"},
+        {"29,000 characters of 3 bytes each, in an environment with room for one copy", euros, euros.size() / 2},
+        {"20,000 bytes in an environment with room for one copy", std::string(20000, 'x'), 10000},
     };
     test::TempFolder folder;
     const fs::path home = folder.path() / "home";
     const fs::path check = installChecker(folder.path());
     const ShellHooks hooks(home, check.string());
-    const std::string padding(40000, 'x');
     for (const Case& c : cases) {
         const fs::path script = home / ("hook." + std::string(Shells::hookExtension(c.shell)));
         test::writeFiles(home, {{script.filename().string(), hooks.snippet(c.shell)}});
         std::vector<std::string> command = c.command;
         command.back() = replaced(command.back(), "HOOK", script.string());
-        for (const bool secret : {true, false}) {
-            SCOPED_TRACE(command.front() + (secret ? ", a key" : ", no key"));
-            const std::string line = "echo " + (secret ? "GITHUB_TOKEN=" + runKey() : "plain") + " " + padding;
-            std::vector<std::string> run = {"LINE=" + line};
-            run.insert(run.end(), command.begin(), command.end());
-            const test::ProgramRun result = test::runBare(home, run);
-            EXPECT_EQ(result.output.find("SECRET-FOUND") != std::string::npos, secret) << result.output.substr(0, 2000);
-        }
+        for (const Line& l : lines)
+            for (const bool secret : {true, false}) {
+                SCOPED_TRACE(command.front() + ", " + l.what + (secret ? ", a key" : ", no key"));
+                const std::string line = "echo " + (secret ? "GITHUB_TOKEN=" + runKey() : "plain") + " " + l.text;
+                std::vector<std::string> run = {"LINE=" + line};
+                if (!l.exported.empty()) run.push_back(l.exported);
+                if (l.spare != 0) {
+                    std::size_t filler = execLimit - l.spare - line.size();
+                    for (int k = 0; filler > 0; ++k) {
+                        const std::size_t piece = std::min<std::size_t>(filler, 100000);
+                        run.push_back("FILLER" + std::to_string(k) + "=" + std::string(piece, 'f'));
+                        filler -= piece;
+                    }
+                    run.insert(run.end(), {"/bin/sh", "-c", "ulimit -s 1024 && exec \"$@\"", "sh"});
+                }
+                run.insert(run.end(), command.begin(), command.end());
+                const test::ProgramRun result = test::runBare(home, run);
+                EXPECT_EQ(result.output.find("SECRET-FOUND") != std::string::npos, secret)
+                    << result.output.substr(0, 2000);
+            }
     }
+}
+
+// bash checks a command before it runs, whatever the start-up files do after
+// the hook's block and however the history is kept. Each shell finds a link
+// planted under the name of its scratch file (the shell's own pid), to a file
+// that must stay as it was.
+TEST(RealBashHook, TakesTheKeyOutBeforeAnythingSavesIt) {
+    const std::string key = runKey();
+    struct Case {
+        const char* what;
+        std::string after; // start-up lines after the block
+        std::vector<std::vector<std::string>> commands;
+    };
+    const std::vector<std::string> plainOne = {"echo plain command one"};
+    const std::vector<std::string> plainTwo = {"echo plain command two"};
+    const Case cases[] = {
+        {"the shared-history line after the block",
+         "PROMPT_COMMAND=\"history -a; history -n; $PROMPT_COMMAND\"\n",
+         {plainOne, {"echo GITHUB_TOKEN=" + key}, {"# GITHUB_TOKEN=" + key}, plainTwo}},
+        {"another DEBUG trap and the shared-history line after the block",
+         "trap ': other' DEBUG\nPROMPT_COMMAND=\"history -a; $PROMPT_COMMAND\"\n",
+         {plainOne, {"echo GITHUB_TOKEN=" + key}, plainTwo}},
+        {"each line of a command its own entry",
+         "shopt -u cmdhist\nPROMPT_COMMAND=\"history -a; $PROMPT_COMMAND\"\n",
+         {plainOne, {"for x in 1; do", "echo GITHUB_TOKEN=" + key, "done"}, plainTwo}},
+        {"duplicates and blank-led lines left out",
+         "HISTCONTROL=ignoreboth:erasedups\n",
+         {plainOne, {"echo GITHUB_TOKEN=" + key}, plainOne, {" echo GITHUB_TOKEN=" + key}, plainTwo}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempFolder folder;
+        const fs::path home = folder.path() / "home";
+        const fs::path check = installChecker(folder.path());
+        const ShellHooks hooks(home, check.string());
+        test::writeFiles(home, {{"hook.bash", hooks.snippet(Shell::bash)},
+                                {".bashrc", "PS1='READY> '\n. ~/hook.bash\n" + c.after},
+                                {"victim", "precious\n"}});
+        fs::create_directories(home / "run");
+        fs::permissions(home / "run", fs::perms::owner_all);
+        std::vector<std::string> typed;
+        ASSERT_TRUE(test::typeInto(home,
+                                   {"XDG_RUNTIME_DIR=" + (home / "run").string(), "/bin/sh", "-c",
+                                    "ln -s ~/victim \"$XDG_RUNTIME_DIR/.mulvo-bash.$$\" && exec /bin/bash -i"},
+                                   c.commands, typed));
+        const std::string history = test::fileBytes(home / ".bash_history");
+        EXPECT_NE(history.find("echo plain command one"), std::string::npos) << history;
+        EXPECT_NE(history.find("echo plain command two"), std::string::npos) << history;
+        EXPECT_EQ(everything(home).find(key), std::string::npos) << history;
+        EXPECT_EQ(test::fileBytes(home / "victim"), "precious\n");
+    }
+}
+
+// bash saves its history when its terminal closes, also in the middle of a
+// command: a command holding a key is out of it before it runs.
+TEST(RealBashHook, ClosingTheTerminalWhileTheCommandRuns) {
+    test::TempFolder folder;
+    const fs::path home = folder.path() / "home";
+    const fs::path check = installChecker(folder.path());
+    const ShellHooks hooks(home, check.string());
+    test::writeFiles(home, {{"hook.bash", hooks.snippet(Shell::bash)}, {".bashrc", "PS1='READY> '\n. ~/hook.bash\n"}});
+    const std::string key = runKey();
+    test::TmuxSession session(home, {}, {"/bin/bash", "-i"});
+    ASSERT_TRUE(session.started());
+    ASSERT_TRUE(session.waitForText(test::shellPrompt)) << session.screen();
+    session.type("echo plain command one");
+    ASSERT_TRUE(session.waitForCount(test::shellPrompt, 2)) << session.screen();
+    // The quotes keep the typed line from showing what the running command prints.
+    session.type("echo \"RUN\"\"NING\" GITHUB_TOKEN=" + key + "; sleep 60");
+    ASSERT_TRUE(session.waitForText("RUNNING GITHUB_TOKEN")) << session.screen();
+    ASSERT_TRUE(session.hangUp());
+    const fs::path file = home / ".bash_history";
+    EXPECT_TRUE(test::TmuxSession::poll([&] {
+        return fs::exists(file) && test::fileBytes(file).find("echo plain command one") != std::string::npos;
+    })) << "bash saved nothing";
+    EXPECT_EQ(test::fileBytes(file).find(key), std::string::npos) << test::fileBytes(file);
 }
 
 std::string caseName(const testing::TestParamInfo<HookCase>& test) {

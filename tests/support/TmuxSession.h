@@ -1,4 +1,5 @@
 #pragma once
+#include <csignal>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -101,6 +102,13 @@ public:
         if (enter) tmux({"send-keys", "-t", "t", "Enter"});
     }
 
+    // Sends the program SIGHUP, as closing its terminal window does. (The
+    // server's own way of closing, kill-server, races the program's save.)
+    bool hangUp() {
+        const std::string pid = tmux({"display-message", "-p", "-t", "t", "#{pane_pid}"}).output;
+        return !pid.empty() && ::kill(std::stoi(pid), SIGHUP) == 0;
+    }
+
     // The visible screen, wrapped lines joined.
     std::string screen() { return tmux({"capture-pane", "-p", "-J", "-t", "t"}).output; }
 
@@ -125,6 +133,16 @@ public:
         return poll([&] { return tmux({"has-session", "-t", "t"}).status != 0; });
     }
 
+    // Polls `done` until it holds; false at the deadline.
+    static bool poll(const std::function<bool()>& done) {
+        const auto end = std::chrono::steady_clock::now() + deadline;
+        while (std::chrono::steady_clock::now() < end) {
+            if (done()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return done();
+    }
+
 private:
     static std::atomic<int>& counter() {
         static std::atomic<int> next{0};
@@ -135,15 +153,6 @@ private:
         std::vector<std::string> full = {"tmux", "-u", "-f", "/dev/null", "-L", socket_};
         full.insert(full.end(), arguments.begin(), arguments.end());
         return runProgram(full);
-    }
-
-    static bool poll(const std::function<bool()>& done) {
-        const auto end = std::chrono::steady_clock::now() + deadline;
-        while (std::chrono::steady_clock::now() < end) {
-            if (done()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return done();
     }
 
     std::string socket_;
