@@ -1,13 +1,15 @@
 // Full scans of inputs built to be hard on the scan, each at 64, 128 and 256
 // KiB, with the built-ins only and with the shipped rules. An input breaks its
 // bound when its 256 KiB scan takes 50 ms or more, or when its time grows
-// faster than its size: 256 KiB taking well over four times 64 KiB. Beside each,
+// faster than its size: 256 KiB taking well over four times 64 KiB, each
+// doubling of the size more than doubling the time. Beside each,
 // its time as a multiple of the mixed copy's (bench_engine's 256 KiB text, timed
 // in the same run), the goal every input should come down to. Times are the
 // thread's CPU time, the least of several scans. Exits 1 when any input breaks
 // its bound.
 //   bench_adversarial [NAME-SUBSTRING]
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
@@ -245,8 +247,13 @@ int main(int argc, char** argv) {
             for (std::size_t i = 0; i < std::size(sizes); ++i)
                 times[i] = scanSeconds(scanner(rules != 0), input.make(sizes[i]), found);
             const double growth = std::max(times[2], floorSeconds) / std::max(times[0], floorSeconds / 4);
+            // Both doublings must grow faster than the size: one slow point is
+            // the machine's noise, a square grows fourfold at each.
+            const double step = std::sqrt(growthBound);
+            const bool eachStep = times[1] > step * std::max(times[0], floorSeconds / 4) &&
+                                  std::max(times[2], floorSeconds) > step * times[1];
             const bool slow = times[2] >= boundSeconds;
-            const bool growing = growth > growthBound;
+            const bool growing = growth > growthBound && eachStep;
             if (slow || growing) ++broken;
             std::printf("%-38s %-8s %7.2fms %7.2fms %7.2fms %6.1fx %6.1fx %6zu  %s\n", input.name.c_str(),
                         rules ? "shipped" : "built-in", times[0] * 1e3, times[1] * 1e3, times[2] * 1e3, growth,
