@@ -15,6 +15,9 @@ namespace {
 using ShellWords::Command;
 using ShellWords::Word;
 
+// What splits a subcommand word into the parts looked up: `create-secret`, `secrets:set`.
+bool isPartBreak(char c) { return c == '-' || c == '_' || c == ':' || c == '/' || c == '.'; }
+
 // "pw" only after a hyphen: it is in every $PWD. -p, /p: and -a give passwords by
 // letter; "user" names an account command.
 constexpr std::array<TextMarker, 11> commandMarkers = {
@@ -360,7 +363,9 @@ private:
             const std::string_view w = raw(words[i]);
             std::size_t from = 0;
             while (from <= w.size()) {
-                const std::size_t stop = std::min(w.find_first_of("-_:/.", from), w.size());
+                // A byte at a time: find_first_of asks memchr about each byte.
+                std::size_t stop = from;
+                while (stop < w.size() && !isPartBreak(w[stop])) ++stop;
                 const std::string_view part = w.substr(from, stop - from);
                 if (!noun && amongCaseless(nouns, part)) noun = i;
                 verb = verb || (i > program && amongCaseless(verbs, part));
