@@ -204,9 +204,9 @@ bool startsWithCaseless(std::string_view text, std::string_view lowerPrefix) {
 // among() for a word in any case: compared in place, as most words differ in length.
 template <class Words>
 bool amongCaseless(const Words& words, std::string_view word) {
-    return std::any_of(words.begin(), words.end(), [&](std::string_view lower) {
-        return lower.size() == word.size() && startsWithCaseless(word, lower);
-    });
+    return words.mayHoldLength(word.size()) && std::any_of(words.begin(), words.end(), [&](std::string_view lower) {
+               return lower.size() == word.size() && startsWithCaseless(word, lower);
+           });
 }
 
 std::optional<std::string> secretName(std::string_view name) {
