@@ -87,8 +87,17 @@ bool hasCase(std::string_view character, UProperty property, bool upper) {
 } // namespace
 
 bool isASCII(std::string_view text) {
-    for (unsigned char byte : text)
-        if (byte >= 0x80) return false;
+    // Eight bytes at a time: the scan measures every candidate it compares.
+    std::size_t at = 0;
+    std::uint64_t high = 0;
+    for (; at + 8 <= text.size(); at += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, text.data() + at, sizeof word);
+        high |= word;
+    }
+    if ((high & 0x8080808080808080U) != 0) return false;
+    for (; at < text.size(); ++at)
+        if (static_cast<unsigned char>(text[at]) >= 0x80) return false;
     return true;
 }
 
@@ -96,8 +105,9 @@ std::size_t graphemeCount(std::string_view text) {
     if (isASCII(text)) {
         // Only CR LF joins two ASCII scalars into one character.
         std::size_t count = text.size();
-        for (std::size_t i = 0; i + 1 < text.size(); ++i)
-            if (text[i] == '\r' && text[i + 1] == '\n') --count;
+        for (std::size_t i = text.find('\r'); i != std::string_view::npos && i + 1 < text.size();
+             i = text.find('\r', i + 1))
+            if (text[i + 1] == '\n') --count;
         return count;
     }
     return graphemes(text).size();

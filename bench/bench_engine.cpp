@@ -14,6 +14,7 @@
 
 #include "bench/CommandGenerator.h"
 #include "bench/CommandModel.h"
+#include "bench/MixedCopy.h"
 #include "engine/CoreSecrets.h"
 
 namespace {
@@ -49,18 +50,6 @@ std::vector<std::string> historyLines(std::size_t bytes, NextLine nextLine) {
         total += lines.back().size() + 1;
     }
     return lines;
-}
-
-std::string mixedText(std::size_t bytes) {
-    Generator generator(11);
-    std::string text;
-    while (text.size() < bytes) {
-        text += generator.mixedBlock();
-        if (generator.below(40) == 0) text += "API_KEY=\"" + generator.fakeSecret() + "\"\n";
-    }
-    text.resize(bytes);
-    while (!text.empty() && (static_cast<unsigned char>(text.back()) & 0x80)) text.pop_back();
-    return text;
 }
 
 constexpr std::size_t tenMegabytes = std::size_t{10} * 1024 * 1024;
@@ -169,7 +158,7 @@ void BM_FirstSecretPerEasyHistoryLine(benchmark::State& state) {
 BENCHMARK(BM_FirstSecretPerEasyHistoryLine)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_ScanMixed256KiB(benchmark::State& state) {
-    const std::string text = mixedText(std::size_t{256} * 1024);
+    const std::string text = mulvo::bench::mixedCopy(std::size_t{256} * 1024);
     const SecretScanner& scanner = sharedScanner();
     std::size_t found = 0;
     for (auto _ : state) found = scanner.scan(text).size();

@@ -1,5 +1,6 @@
 #include "engine/KeywordAutomaton.h"
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -40,6 +41,8 @@ struct KeywordAutomaton::Table {
     // Per state, the next shorter suffix state at which some keyword ends, or -1:
     // a state's keywords are its own outputs and those along this chain.
     std::vector<std::int32_t> suffixWithOutputs;
+    // The state each row is for.
+    std::vector<std::int32_t> stateOfRow;
 };
 
 struct KeywordAutomaton::Storage {
@@ -220,11 +223,29 @@ std::int32_t KeywordAutomaton::edge(std::int32_t state, std::uint8_t cls) const 
 void KeywordAutomaton::fillTable(Table& table) const {
     // Breadth first, so a state's failure state (a shorter suffix) is done before
     // it: a row is the failure state's row with the state's own edges on top.
+    // The rows lie in the same order, so the shallow states a walk mostly moves
+    // between sit together in memory.
     const std::size_t states = stateCount();
+    std::vector<std::int32_t>& order = table.stateOfRow;
+    order.assign(1, 0);
+    order.reserve(states);
+    for (std::size_t head = 0; head < order.size(); ++head)
+        for (std::int32_t s = firstChild_[at(order[head])]; s >= 0; s = nextSibling_[at(s)]) order.push_back(s);
+    std::vector<std::size_t> rowOf(states);
+    for (std::size_t row = 0; row < order.size(); ++row) rowOf[at(order[row])] = row;
+    // Columns for the classes that lead somewhere, those of lower-case letters
+    // and digits first: the entries most steps read share a row's first lines.
+    std::array<bool, 256> leads{};
+    for (std::size_t s = 1; s < states; ++s) leads[via_[s]] = via_[s] != 0;
     std::array<std::uint8_t, 256> column{};
     std::size_t width = 1;
-    for (std::size_t s = 1; s < states; ++s)
-        if (via_[s] != 0 && column[via_[s]] == 0) column[via_[s]] = static_cast<std::uint8_t>(width++);
+    const auto place = [&](unsigned char byte) {
+        const std::uint8_t cls = byteClass[byte];
+        if (leads[cls] && column[cls] == 0) column[cls] = static_cast<std::uint8_t>(width++);
+    };
+    for (unsigned char byte = 'a'; byte <= 'z'; ++byte) place(byte);
+    for (unsigned char byte = '0'; byte <= '9'; ++byte) place(byte);
+    for (std::size_t byte = 0; byte < 256; ++byte) place(static_cast<unsigned char>(byte));
     for (std::size_t byte = 0; byte < 256; ++byte) table.byteColumn[byte] = column[byteClass[byte]];
     table.width = width;
     std::vector<std::uint32_t>& steps = table.steps;
@@ -236,24 +257,21 @@ void KeywordAutomaton::fillTable(Table& table) const {
     // they are on every other state's chain, and a step back to the root marks nothing.
     const auto encoded = [&](std::int32_t target) {
         const bool marks = target != 0 && (hasOutputs(target) || suffixWithOutputs[at(target)] >= 0);
-        return static_cast<std::uint32_t>(at(target) * width * 2 + (marks ? 1 : 0));
+        return static_cast<std::uint32_t>(rowOf[at(target)] * width * 2 + (marks ? 1 : 0));
     };
     std::vector<std::int32_t> failure(states, 0);
-    std::vector<std::int32_t> queue{0};
-    queue.reserve(states);
     for (std::size_t c = 0; c < width; ++c) steps[c] = encoded(0);
-    for (std::size_t head = 0; head < queue.size(); ++head) {
-        const std::int32_t u = queue[head];
-        std::uint32_t* row = steps.data() + at(u) * width;
-        const std::uint32_t* failureRow = steps.data() + at(failure[at(u)]) * width;
+    for (std::size_t head = 0; head < order.size(); ++head) {
+        const std::int32_t u = order[head];
+        std::uint32_t* row = steps.data() + head * width;
+        const std::uint32_t* failureRow = steps.data() + rowOf[at(failure[at(u)])] * width;
         if (u != 0) std::memcpy(row, failureRow, width * sizeof(std::uint32_t));
         for (std::int32_t s = firstChild_[at(u)]; s >= 0; s = nextSibling_[at(s)]) {
             const std::uint8_t cls = column[via_[at(s)]];
-            const std::int32_t suffix = u == 0 ? 0 : static_cast<std::int32_t>((failureRow[cls] >> 1) / width);
+            const std::int32_t suffix = u == 0 ? 0 : order[(failureRow[cls] >> 1) / width];
             failure[at(s)] = suffix;
             suffixWithOutputs[at(s)] = hasOutputs(suffix) ? suffix : suffixWithOutputs[at(suffix)];
             if (cls != 0) row[cls] = encoded(s);
-            queue.push_back(s);
         }
     }
 }
@@ -307,7 +325,7 @@ void KeywordAutomaton::mark(std::string_view bytes, std::vector<bool>& flags,
         const std::uint32_t next = steps[row + byteColumn[byte]];
         row = next >> 1;
         if ((next & 1) == 0) continue;
-        for (auto state = static_cast<std::int32_t>(row / width); state >= 0;
+        for (std::int32_t state = complete->stateOfRow[row / width]; state >= 0;
              state = complete->suffixWithOutputs[at(state)])
             emitOwn(state);
     }

@@ -33,9 +33,16 @@ class Splitter {
 public:
     Splitter(std::string_view text, std::size_t from) : text_(text), at_(from) {}
 
-    Line run() {
-        Line line;
-        line.commands.emplace_back();
+    void run(Line& line) {
+        line.words.clear();
+        line.commands.clear();
+        line.starts.clear();
+        const auto startCommand = [&] {
+            line.commands.emplace_back();
+            line.starts.push_back(line.words.size());
+        };
+        const auto commandHasWords = [&] { return line.words.size() > line.starts.back(); };
+        startCommand();
         bool redirectNext = false;
         while (at_ < text_.size()) {
             const char c = text_[at_];
@@ -53,23 +60,29 @@ public:
                 const bool pipe = c == '|' && (at_ + 1 >= text_.size() || text_[at_ + 1] != '|');
                 ++at_;
                 if (at_ < text_.size() && (text_[at_] == '|' || text_[at_] == '&') && text_[at_] == c) ++at_;
-                if (!line.commands.back().words.empty()) {
+                if (commandHasWords()) {
                     line.commands.back().pipesOn = pipe;
-                    line.commands.emplace_back();
+                    startCommand();
                 }
                 redirectNext = false;
             } else {
                 Word word = readWord();
                 word.redirect = redirectNext;
                 redirectNext = false;
-                std::vector<Word>& words = line.commands.back().words;
-                if (words.empty()) words.reserve(8); // room for most commands at once
-                words.push_back(word);
+                line.words.push_back(word);
             }
         }
-        if (line.commands.back().words.empty()) line.commands.pop_back();
+        if (!commandHasWords()) {
+            line.commands.pop_back();
+            line.starts.pop_back();
+        }
+        // The words stop moving here.
+        const std::span<const Word> words(line.words);
+        for (std::size_t i = 0; i < line.commands.size(); ++i) {
+            const std::size_t next = i + 1 < line.starts.size() ? line.starts[i + 1] : words.size();
+            line.commands[i].words = words.subspan(line.starts[i], next - line.starts[i]);
+        }
         line.end = at_;
-        return line;
     }
 
 private:
@@ -144,6 +157,12 @@ private:
 
 } // namespace
 
-Line split(std::string_view text, std::size_t from) { return Splitter(text, from).run(); }
+Line split(std::string_view text, std::size_t from) {
+    Line line;
+    split(text, from, line);
+    return line;
+}
+
+void split(std::string_view text, std::size_t from, Line& line) { Splitter(text, from).run(line); }
 
 } // namespace mulvo::ShellWords

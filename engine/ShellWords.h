@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -21,16 +22,32 @@ struct Word {
 };
 
 struct Command {
-    std::vector<Word> words;
-    bool pipesOn = false; // its output goes to the next command
+    std::span<const Word> words; // in its line's words
+    bool pipesOn = false;        // its output goes to the next command
 };
 
+// The words of all its commands lie in one array: a line of thousands of
+// commands (`a=&b=&...`) takes no allocation per command. Moved, never copied,
+// as its commands point into its words.
 struct Line {
+    Line() = default;
+    Line(Line&&) = default;
+    Line& operator=(Line&&) = default;
+    Line(const Line&) = delete;
+    Line& operator=(const Line&) = delete;
+    ~Line() = default;
+
+    std::vector<Word> words;
     std::vector<Command> commands;
     std::size_t end = 0; // after the line feed that ends it, or the text's end
+    // Where each command's words start in `words`; the split's own.
+    std::vector<std::size_t> starts;
 };
 
 // The commands of the logical line starting at `from`.
 Line split(std::string_view text, std::size_t from);
+// The same into `line`, whose arrays keep their room: a caller that splits again
+// and again allocates (and touches fresh memory) only for a longer line than before.
+void split(std::string_view text, std::size_t from, Line& line);
 
 } // namespace mulvo::ShellWords

@@ -20,11 +20,15 @@ public:
         for (std::size_t i = 0; i < Count; ++i) {
             starts_[i] = static_cast<std::uint16_t>(at);
             for (const char c : words[i]) text_[at++] = c;
+            lengths_ |= lengthBit(words[i].size());
         }
         starts_[Count] = static_cast<std::uint16_t>(at);
     }
 
     static constexpr std::size_t size() { return Count; }
+    // False only when no word has this many bytes: most words looked up are
+    // ruled out by their length alone.
+    constexpr bool mayHoldLength(std::size_t bytes) const { return (lengths_ & lengthBit(bytes)) != 0; }
     constexpr std::string_view operator[](std::size_t i) const {
         return {text_.data() + starts_[i], static_cast<std::size_t>(starts_[i + 1] - starts_[i])};
     }
@@ -60,8 +64,12 @@ public:
 
 private:
     static_assert(Bytes < 65536, "offsets are 16 bits");
+    static constexpr std::uint64_t lengthBit(std::size_t bytes) {
+        return std::uint64_t{1} << (bytes < 63 ? bytes : 63);
+    }
     std::array<char, Bytes> text_{};
     std::array<std::uint16_t, Count + 1> starts_{};
+    std::uint64_t lengths_ = 0;
 };
 
 template <std::size_t... Sizes>

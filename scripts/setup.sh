@@ -7,6 +7,8 @@ packages=(
   # toolchain and test frameworks
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev ccache clang-format clang-tidy
   libgtest-dev libgmock-dev libbenchmark-dev hyperfine time python3 python3-yaml
+  # the line-scan benchmark's reference (bench/line_pace)
+  libhyperscan-dev
   # engine, stores, checker
   libpcre2-dev libicu-dev libsimdjson-dev rapidjson-dev nlohmann-json3-dev libssl-dev
   libsecret-1-dev libsqlite3-dev libseccomp-dev

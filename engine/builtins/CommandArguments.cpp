@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -14,6 +15,9 @@ namespace {
 
 using ShellWords::Command;
 using ShellWords::Word;
+
+// What splits a subcommand word into the parts looked up: `create-secret`, `secrets:set`.
+bool isPartBreak(char c) { return c == '-' || c == '_' || c == ':' || c == '/' || c == '.'; }
 
 // "pw" only after a hyphen: it is in every $PWD. -p, /p: and -a give passwords by
 // letter; "user" names an account command.
@@ -201,9 +205,9 @@ bool startsWithCaseless(std::string_view text, std::string_view lowerPrefix) {
 // among() for a word in any case: compared in place, as most words differ in length.
 template <class Words>
 bool amongCaseless(const Words& words, std::string_view word) {
-    return std::any_of(words.begin(), words.end(), [&](std::string_view lower) {
-        return lower.size() == word.size() && startsWithCaseless(word, lower);
-    });
+    return words.mayHoldLength(word.size()) && std::any_of(words.begin(), words.end(), [&](std::string_view lower) {
+               return lower.size() == word.size() && startsWithCaseless(word, lower);
+           });
 }
 
 std::optional<std::string> secretName(std::string_view name) {
@@ -266,7 +270,7 @@ private:
             found_.add(kind, id, *checked, 2);
     }
 
-    std::size_t programIndex(const std::vector<Word>& words) const {
+    std::size_t programIndex(std::span<const Word> words) const {
         std::size_t i = 0;
         while (i < words.size()) {
             const std::string_view w = raw(words[i]);
@@ -281,7 +285,7 @@ private:
         return i;
     }
 
-    std::optional<Option> option(const std::vector<Word>& words, std::size_t i) const {
+    std::optional<Option> option(std::span<const Word> words, std::size_t i) const {
         const Word& w = words[i];
         if (!isOptionWord(w) || (w.mixed && raw(w).find('=') == std::string_view::npos)) return std::nullopt;
         const TextRange range = optionRange(w);
@@ -311,14 +315,14 @@ private:
         return o;
     }
 
-    bool givesShortPassword(const std::vector<Word>& words) const {
+    bool givesShortPassword(std::span<const Word> words) const {
         return std::any_of(words.begin(), words.end(), [&](const Word& w) {
             const std::string_view r = raw(w);
             return r.size() >= 2 && r[0] == '-' && (r[1] == 'p' || r[1] == 'P');
         });
     }
 
-    bool userContext(const std::vector<Word>& words) const {
+    bool userContext(std::span<const Word> words) const {
         for (std::size_t i = 0; i < words.size(); ++i) {
             const std::string_view w = raw(words[i]);
             if (w == "-u" || w == "-U" || (w.starts_with("-u") && w.size() > 2 && isAsciiLetter(w[2]))) return true;
@@ -332,14 +336,14 @@ private:
     // The words of a storing subcommand (`secret set`, `create-secret`) among
     // the first few after the program: the index of the last of them, or 0.
     // The program's own name gives the noun only (`secret-tool store`).
-    std::size_t storingSubcommand(const std::vector<Word>& words, std::size_t program) const {
+    std::size_t storingSubcommand(std::span<const Word> words, std::size_t program) const {
         const auto found = subcommand(words, program, storedNouns, storingVerbs);
         return found ? found->second : 0;
     }
 
     // A command that sets an account's password: the index of its noun.
     // A tool named for passwords (htpasswd) is one by itself.
-    std::optional<std::size_t> accountCommand(const std::vector<Word>& words, std::size_t program) const {
+    std::optional<std::size_t> accountCommand(std::span<const Word> words, std::size_t program) const {
         if (holdsAnyOf(raw(words[program]), std::array<std::string_view, 1>{"passwd"})) return program;
         const auto found = subcommand(words, program, accountNouns, accountVerbs);
         if (!found) return std::nullopt;
@@ -350,7 +354,7 @@ private:
     // `secret set`, `create-secret` or `add_user`: the indices of the noun and
     // of the word that completes the pair.
     template <class Nouns, class Verbs>
-    std::optional<std::pair<std::size_t, std::size_t>> subcommand(const std::vector<Word>& words, std::size_t program,
+    std::optional<std::pair<std::size_t, std::size_t>> subcommand(std::span<const Word> words, std::size_t program,
                                                                   const Nouns& nouns, const Verbs& verbs) const {
         std::optional<std::size_t> noun;
         bool verb = false;
@@ -360,7 +364,9 @@ private:
             const std::string_view w = raw(words[i]);
             std::size_t from = 0;
             while (from <= w.size()) {
-                const std::size_t stop = std::min(w.find_first_of("-_:/.", from), w.size());
+                // A byte at a time: find_first_of asks memchr about each byte.
+                std::size_t stop = from;
+                while (stop < w.size() && !isPartBreak(w[stop])) ++stop;
                 const std::string_view part = w.substr(from, stop - from);
                 if (!noun && amongCaseless(nouns, part)) noun = i;
                 verb = verb || (i > program && amongCaseless(verbs, part));
@@ -372,7 +378,7 @@ private:
     }
 
     // The last plain word after an account command's noun, when a user comes before it.
-    void readAccountPassword(const std::vector<Word>& words, std::size_t noun) {
+    void readAccountPassword(std::span<const Word> words, std::size_t noun) {
         std::size_t positionals = 0;
         const Word* last = nullptr;
         for (std::size_t i = noun + 1; i < words.size(); ++i) {
@@ -398,7 +404,7 @@ private:
     }
 
     void readCommand(const Command& command) {
-        const std::vector<Word>& words = command.words;
+        const std::span<const Word> words = command.words;
         const std::size_t program = programIndex(words);
         if (program >= words.size()) return;
         const std::size_t storing = storingSubcommand(words, program);
@@ -465,7 +471,7 @@ private:
     }
 
     // Returns the number of further words the option took.
-    std::size_t readOption(const std::vector<Word>& words, std::size_t i, bool storing, bool user) {
+    std::size_t readOption(std::span<const Word> words, std::size_t i, bool storing, bool user) {
         const TextRange range = optionRange(words[i]);
         const std::string_view w = at(text_, range);
         if (readGluedPassword(words[i], user)) return 0;
@@ -547,7 +553,7 @@ private:
     }
 
     // /password:value, /p:value beside /u:user.
-    bool readSlashOption(const std::vector<Word>& words, const Word& w) {
+    bool readSlashOption(std::span<const Word> words, const Word& w) {
         const std::optional<std::pair<std::string, std::size_t>> o = slashOption(word(w));
         if (!o) return false;
         const auto& [name, offset] = *o;
@@ -602,7 +608,7 @@ private:
     // A value echoed into a command that reads a secret from its input. Most
     // piped commands echo nothing, and the reader's test is the dearer one.
     void readPipedValue(const Command& command, const Command& next) {
-        const std::vector<Word>& words = command.words;
+        const std::span<const Word> words = command.words;
         const std::size_t program = programIndex(words);
         if (program >= words.size()) return;
         const std::string_view name = raw(words[program]);
@@ -670,12 +676,16 @@ void commandArguments(std::string_view text, const Lower& lower, Found& found) {
     }
     std::sort(hits.begin(), hits.end());
     Reader reader(text, found);
+    // Kept per thread, its room with it: a scan never runs inside another's
+    // command reading, and a long line of many commands would take fresh memory
+    // at every scan.
+    thread_local ShellWords::Line line;
     std::size_t done = 0;
     for (std::size_t hit : hits) {
         if (hit < done) continue;
         const std::size_t start = logicalLineStart(text, lower, hit);
         if (start < done) continue;
-        const ShellWords::Line line = ShellWords::split(text, start);
+        ShellWords::split(text, start, line);
         reader.read(line.commands);
         done = std::max(line.end, hit + 1);
     }

@@ -29,25 +29,44 @@ bool isEntropyTokenByte(unsigned char c) {
     return isAsciiLetter(c) || isAsciiDigit(c) || c == '+' || c == '-' || c == '.' || c == '/' || c == '_' || c == '~';
 }
 
-// Whether needle (in lower case) occurs in text with its ASCII letters in either case.
-bool containsFolded(std::string_view text, std::string_view needle) {
-    const auto fold = [](char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 0x20 : c); };
-    for (std::size_t at = 0; at + needle.size() <= text.size(); ++at) {
-        std::size_t i = 0;
-        while (i < needle.size() && fold(text[at + i]) == needle[i]) ++i;
-        if (i == needle.size()) return true;
-    }
-    return false;
+// Whether `mark` (in lower case) starts at `at`, its ASCII letters in either case.
+bool foldedAt(std::string_view text, std::size_t at, std::string_view mark) {
+    if (text.size() - at < mark.size()) return false;
+    for (std::size_t i = 0; i < mark.size(); ++i)
+        if (static_cast<char>(text[at + i] | (isAsciiLetter(static_cast<unsigned char>(text[at + i])) ? 0x20 : 0)) !=
+            mark[i])
+            return false;
+    return true;
 }
 
-// A password hash in crypt form (`$2b$12$...`, `$argon2id$v=19$...`, `$6$salt$...`)
-// or a SCRAM verifier: the hash of a secret, which is no secret itself.
-bool isCryptOrScramHash(std::string_view chunk) {
+// A chunk whose tokens are no secrets: an address (`://`), a data URL or base64
+// payload, a password hash in crypt form (`$2b$12$...`, `$argon2id$v=19$...`,
+// `$6$salt$...`) or a SCRAM verifier, the hash of a secret. One pass over the
+// chunk for all of its marks: every long chunk of every text is asked.
+bool holdsNoSecretToken(std::string_view chunk) {
     if (chunk.front() == '$') {
         const std::size_t second = chunk.find('$', 1);
         if (second != std::string_view::npos && second <= 16) return true;
     }
-    return containsFolded(chunk, "scram-sha-");
+    for (std::size_t at = 0; at < chunk.size(); ++at) {
+        if (chunk[at] == ':') {
+            if (chunk.substr(at, 3) == "://") return true;
+            continue;
+        }
+        switch (chunk[at] | 0x20) {
+        case 'd':
+            if (foldedAt(chunk, at, "data:")) return true;
+            break;
+        case 'b':
+            if (foldedAt(chunk, at, "base64,")) return true;
+            break;
+        case 's':
+            if (foldedAt(chunk, at, "scram-sha-")) return true;
+            break;
+        default: break;
+        }
+    }
+    return false;
 }
 
 // The next chunk (a run without delimiters) of at least minTokenBytes bytes at or
@@ -84,9 +103,7 @@ std::vector<TextRange> candidates(std::string_view text) {
         const std::size_t chunkStart = long_->start;
         from = long_->end;
         const std::string_view chunk = text.substr(chunkStart, long_->size());
-        if (contains(chunk, "://") || containsFolded(chunk, "data:") || containsFolded(chunk, "base64,") ||
-            isCryptOrScramHash(chunk))
-            continue;
+        if (holdsNoSecretToken(chunk)) continue;
         std::size_t j = 0;
         while (j < chunk.size()) {
             while (j < chunk.size() && !isEntropyTokenByte(static_cast<unsigned char>(chunk[j]))) ++j;

@@ -21,6 +21,21 @@ TEST(Unicode, GraphemeClusters) {
     EXPECT_EQ(U::boundaryAtOrBefore("ab", 99), 2u);
 }
 
+// A byte outside ASCII, or a CR LF, anywhere in a text of words of eight and a tail.
+TEST(Unicode, AsciiTestAndLineEndsAtEveryOffset) {
+    for (std::size_t at = 0; at < 19; ++at) {
+        std::string text(19, 'a');
+        text[at] = '\xC3';
+        EXPECT_FALSE(U::isASCII(text)) << at;
+        text.assign(19, 'a');
+        text.replace(at, 2, "\r\n");
+        text.resize(19, 'a');
+        EXPECT_TRUE(U::isASCII(text)) << at;
+        EXPECT_EQ(U::graphemeCount(text), at + 1 < 19 ? 18u : 19u) << at;
+    }
+    EXPECT_EQ(U::graphemeCount("\r\r\n\r"), 3u);
+}
+
 TEST(Unicode, CaseTests) {
     EXPECT_EQ(U::lower("ABC \xC3\x89T\xC3\x89 \xC4\xB0"), "abc \xC3\xA9t\xC3\xA9 i\xCC\x87"); // full mapping
     struct Case {

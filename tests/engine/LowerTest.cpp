@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "engine/Lower.h"
 
 using mulvo::Lower;
@@ -49,4 +51,17 @@ TEST(Lower, LineHoldingAnOffsetRunsFromAfterTheFeedBeforeItThroughTheFeedAfterIt
     EXPECT_EQ(lower.line(6).start, 5u);
     EXPECT_EQ(lower.line(0).end, 2u);
     EXPECT_EQ(lower.line(3).start, 2u);
+}
+
+// Every byte value at every offset in a word of eight and in the tail after
+// the last word: only 'A' to 'Z' change.
+TEST(Lower, LowersOnlyAsciiCapitalsWhateverTheirPlace) {
+    std::string text;
+    for (int round = 0; round < 3; ++round)
+        for (int byte = 0; byte < 256; ++byte) text += static_cast<char>((byte * 7 + round) % 256);
+    text += "XYZ";
+    std::string expected = text;
+    for (char& c : expected)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 0x20);
+    EXPECT_EQ(Lower(text).bytes(), expected);
 }

@@ -22,3 +22,15 @@ TEST(WordList, GivesBackEachWordInOrder) {
     EXPECT_NE(std::find(words.begin(), words.end(), "a b"), words.end());
     EXPECT_EQ(std::find(words.begin(), words.end(), "a"), words.end()) << "a prefix of a word is no word";
 }
+
+// The length test may let a length through that no word has only past 62 bytes,
+// where all lengths share one mark; it never rules out a word's own length.
+TEST(WordList, RulesOutOnlyLengthsNoWordHas) {
+    constexpr auto words =
+        wordList("", "abc", "0123456789012345678901234567890123456789012345678901234567890123456789");
+    const struct {
+        std::size_t bytes;
+        bool may;
+    } cases[] = {{0, true}, {1, false}, {3, true}, {4, false}, {62, false}, {63, true}, {70, true}, {500, true}};
+    for (const auto& c : cases) EXPECT_EQ(words.mayHoldLength(c.bytes), c.may) << c.bytes;
+}
