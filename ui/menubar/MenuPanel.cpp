@@ -10,6 +10,8 @@
 
 #include "app/ClipCommands.h"
 #include "store/ClipLog.h"
+#include "app/UIState.h"
+#include "ui/kit/ClipActions.h"
 #include "ui/kit/Font.h"
 #include "ui/kit/GroupLabel.h"
 #include "ui/kit/InkLabel.h"
@@ -258,9 +260,14 @@ void MenuPanel::hideEvent(QHideEvent* event) {
 
 void MenuPanel::copy(const Clip& clip) {
     ++copying_;
-    parts_.commands.copy(clip, [self = QPointer<MenuPanel>(this)](bool copied) {
+    parts_.commands.copy(clip, [self = QPointer<MenuPanel>(this), secret = clip.isSecret()](bool copied) {
         if (!self) return;
         --self->copying_;
+        // The panel closes: the copy is said where the user looks. A secret
+        // put back shows on the corner card, when the card is on.
+        const Preferences& preferences = self->parts_.preferences;
+        if (copied && (!secret || !preferences.showCard()))
+            self->parts_.ui.say(kit::ClipActions::toastAfterCopy(secret, preferences.clearAfter()));
         if (copied && self->actions_.close) self->actions_.close();
         if (!self->copying()) Q_EMIT self->copyingChanged(false);
     });
