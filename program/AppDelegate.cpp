@@ -28,6 +28,7 @@
 #include "ui/kit/Thumbnails.h"
 #include "ui/kit/Typeface.h"
 #include "ui/menubar/FloatingPanel.h"
+#include "app/Opening.h"
 #include "ui/menubar/AwayNotes.h"
 #include "ui/menubar/HiddenCard.h"
 #include "ui/menubar/KeyPanel.h"
@@ -355,9 +356,7 @@ void AppDelegate::goTo(Page page) {
     showWindow();
 }
 
-void AppDelegate::openHelp() {
-    if (!desktop_.opener || !desktop_.opener->openUrl(helpAddress())) Log::appError("Couldn't open the help page");
-}
+void AppDelegate::openHelp() { Opening::help(desktop_.opener, app_->ui()); }
 
 void AppDelegate::terminate() {
     saveFrame();

@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include "AnswerOf.h"
+
 namespace mulvo::test {
 
 // A notification service on the session bus that records what it is sent.
@@ -38,19 +40,14 @@ public Q_SLOTS:
 
 namespace {
 
-// Runs the event loop until `notifier` answers.
-std::optional<bool> answerOf(DesktopNotifier& notifier, const std::string& text) {
-    std::optional<bool> answer;
-    notifier.notify(text, Seconds(2.4), [&](bool shown) { answer = shown; });
-    const QDeadlineTimer deadline(5000);
-    while (!answer && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    return answer;
+std::optional<bool> notified(DesktopNotifier& notifier, const std::string& text) {
+    return answerOf([&](std::function<void(bool)> answer) { notifier.notify(text, Seconds(2.4), std::move(answer)); });
 }
 
 TEST(DesktopNotifierTest, SendsEachMessageInPlaceOfTheLastAndSaysWhenNoServiceTookIt) {
     DesktopNotifier notifier;
     // No service on this bus yet: the caller shows the message itself.
-    EXPECT_EQ(answerOf(notifier, "Copied"), false);
+    EXPECT_EQ(notified(notifier, "Copied"), false);
 
     // Its own connection, as another program would be.
     QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "stand-in");
@@ -59,8 +56,8 @@ TEST(DesktopNotifierTest, SendsEachMessageInPlaceOfTheLastAndSaysWhenNoServiceTo
     ASSERT_TRUE(bus.registerObject("/org/freedesktop/Notifications", &service, QDBusConnection::ExportAllSlots));
     ASSERT_TRUE(bus.registerService(DesktopNotifier::service));
 
-    EXPECT_EQ(answerOf(notifier, "Copied: paste with your terminal's paste"), true);
-    EXPECT_EQ(answerOf(notifier, "Copied"), true);
+    EXPECT_EQ(notified(notifier, "Copied: paste with your terminal's paste"), true);
+    EXPECT_EQ(notified(notifier, "Copied"), true);
     ASSERT_EQ(service.sent.size(), 2u);
     EXPECT_EQ(service.sent[0].app, "Mulvo");
     EXPECT_EQ(service.sent[0].summary, "Copied: paste with your terminal's paste");
