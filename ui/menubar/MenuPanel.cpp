@@ -65,6 +65,8 @@ MenuRow::MenuRow(const Clip& clip, WallTime now, QWidget* parent) : KitButton(pa
         part->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* badge = new kit::KindBadge(clip.kind, clip.isSecret(), 20);
     badge->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // A full panel grows rather than cut its rows.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(7, 6, 7, 6);
@@ -85,13 +87,15 @@ MenuPanel::MenuPanel(ClipParts parts, Actions actions, QWidget* parent)
       actions_(std::move(actions)),
       status_(new CutLabel(kit::Font::ui(12), &Theme::ink3)),
       notice_(new NoticeBlock),
-      noticeText_(new CutLabel(kit::Font::ui(12.5, QFont::Medium), &Theme::accentText)),
+      noticeText_(new kit::InkLabel({}, kit::Font::ui(12.5, QFont::Medium), &Theme::accentText)),
       recent_(new QVBoxLayout),
       wipe_(new kit::PillButton("Wipe now", PillButtonStyle::pill(Kind::secondary, true))),
       open_(new kit::PillButton("Open Mulvo", PillButtonStyle::pill(Kind::primary, true))),
       find_(new kit::PillButton(QString(), PillButtonStyle::pill(Kind::secondary, true))),
       quit_(new kit::PillButton("Quit", PillButtonStyle::pill(Kind::quiet, true))) {
     setFixedSize(size);
+    // A long kind goes onto a second line rather than lose its end.
+    noticeText_->setWordWrap(true);
     status_->setObjectName("status");
     notice_->setObjectName("notice");
     noticeText_->setObjectName("noticeText");
@@ -163,6 +167,17 @@ void MenuPanel::refresh() {
     find_->setText(qs("Find " + PickerShortcuts::text(parts_.preferences.shortcut())));
     find_->updateGeometry();
     fillRecent();
+    fit();
+}
+
+void MenuPanel::fit() {
+    // Every nested layout measured afresh, with the rows made just now.
+    layout()->invalidate();
+    layout()->activate();
+    const int needed = std::max(size.height(), layout()->totalHeightForWidth(size.width()));
+    if (needed == height() && minimumHeight() == needed) return;
+    setFixedHeight(needed);
+    Q_EMIT sizeChanged(QWidget::size());
 }
 
 void MenuPanel::fillRecent() {
