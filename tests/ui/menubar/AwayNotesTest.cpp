@@ -120,21 +120,7 @@ TEST_F(AwayNotesTest, WithoutANotificationServiceANoteShowsInTheCornerUnderTheCa
     clock.advance(UIState::toastTime);
     EXPECT_TRUE(noteUp()) << "a message that says what to do stays up to be read";
 
-    if (const char* pictures = std::getenv("MULVO_CARD_PICTURES")) {
-        for (const Brightness brightness : {Brightness::light, Brightness::dark}) {
-            scheme.set(brightness);
-            QWidget& view = *notes->view();
-            kit::finishTweens(*notes->window());
-            const qreal scale = view.devicePixelRatioF();
-            QImage picture(view.size() * scale, QImage::Format_ARGB32_Premultiplied);
-            picture.setDevicePixelRatio(scale);
-            picture.fill(Qt::transparent);
-            view.render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
-            picture.save(QString("%1/note-%2@%3x.png")
-                             .arg(pictures, brightness == Brightness::dark ? "night" : "day")
-                             .arg(scale));
-        }
-    }
+    savePictures("MULVO_CARD_PICTURES", *notes->view(), *notes->window(), scheme, "note");
     clock.advance(UIState::readingTime);
     EXPECT_FALSE(noteUp());
 }

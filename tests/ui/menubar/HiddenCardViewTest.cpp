@@ -126,24 +126,6 @@ protected:
         return dynamic_cast<const kit::ProgressLine&>(*view().findChild<QWidget*>("line"));
     }
     bool lineShown() const { return line().isVisibleTo(&view()); }
-    // With MULVO_CARD_PICTURES set, the card in both palettes at the screen's
-    // scale, as PNGs named `name`-day and `name`-night there.
-    void savePictures(const QString& name) {
-        const char* pictures = std::getenv("MULVO_CARD_PICTURES");
-        if (!pictures) return;
-        for (const Brightness brightness : {Brightness::light, Brightness::dark}) {
-            scheme.set(brightness);
-            kit::finishTweens(*root);
-            const qreal scale = view().devicePixelRatioF();
-            QImage picture(view().size() * scale, QImage::Format_ARGB32_Premultiplied);
-            picture.setDevicePixelRatio(scale);
-            picture.fill(Qt::transparent);
-            view().render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
-            picture.save(QString("%1/%2-%3@%4x.png")
-                             .arg(pictures, name, brightness == Brightness::dark ? "night" : "day")
-                             .arg(scale));
-        }
-    }
     // The card after its secret was wiped: the kind, the wipe, the close
     // button alone, and no band of empty card under the text.
     void expectWiped(const QString& title) {
@@ -215,7 +197,7 @@ TEST_F(HiddenCardViewTest, AWipeLeavesAShortCardWithoutButtons) {
     expectWiped("GitHub token hushed");
     ASSERT_EQ(sizes.size(), 1u);
     EXPECT_EQ(sizes.back(), view().size());
-    savePictures("card-wiped");
+    savePictures("MULVO_CARD_PICTURES", view(), *root, scheme, "card-wiped");
 
     // A new secret brings the whole card back.
     copySecret("");

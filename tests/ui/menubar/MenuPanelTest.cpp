@@ -345,20 +345,7 @@ TEST_F(MenuPanelTest, SixCopiesAndANoticeKeepTheirSizeAndThePanelGrows) {
     const QAbstractButton* quit = button("Quit");
     EXPECT_LE(quit->geometry().bottom(), panel().height() - 1 - 16);
 
-    if (const char* pictures = std::getenv("MULVO_MENU_PICTURES")) {
-        for (const Brightness brightness : {Brightness::light, Brightness::dark}) {
-            scheme.set(brightness);
-            kit::finishTweens(*root);
-            const qreal scale = panel().devicePixelRatioF();
-            QImage picture(panel().geometry().size() * scale, QImage::Format_ARGB32_Premultiplied);
-            picture.setDevicePixelRatio(scale);
-            picture.fill(Qt::transparent);
-            panel().render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
-            picture.save(QString("%1/menu-six-%2@%3x.png")
-                             .arg(pictures, brightness == Brightness::dark ? "night" : "day")
-                             .arg(scale));
-        }
-    }
+    savePictures("MULVO_MENU_PICTURES", panel(), *root, scheme, "menu-six");
 
     // The wipe takes the notice away: the panel is its own size again.
     app->watcher().clearNow();
