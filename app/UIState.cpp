@@ -60,7 +60,20 @@ void UIState::setAppearance(Appearance appearance) {
     if (changed) Q_EMIT appearanceChanged();
 }
 
+void UIState::setWindowShown(bool shown) {
+    windowShown_ = shown;
+    // A toast never waits in a hidden window to show when it opens.
+    if (!shown) {
+        toastTimer_.cancel();
+        setToast(std::nullopt);
+    }
+}
+
 void UIState::say(const std::string& text, Seconds time) {
+    if (!windowShown_) {
+        Q_EMIT saidAway(text, time);
+        return;
+    }
     setToast(text);
     toastTimer_.cancel();
     // The cancelled timer of an earlier toast never clears this one.

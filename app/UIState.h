@@ -58,7 +58,13 @@ public:
     // Also stores the choice, on every write.
     void setAppearance(Appearance appearance);
 
-    // Shows `text` as the toast for `time` from now, in place of any other.
+    // Whether the main window is on screen; until the program says otherwise
+    // it is taken to be.
+    bool windowShown() const { return windowShown_; }
+    void setWindowShown(bool shown);
+
+    // Shows `text` as the toast for `time` from now, in place of any other,
+    // while the main window is shown; otherwise hands it on as `saidAway`.
     void say(const std::string& text, Seconds time = toastTime);
 
     // The palette for a window under the desktop's `scheme`.
@@ -73,6 +79,9 @@ Q_SIGNALS:
     void appearanceOverrideChanged();
     void welcomeStepChanged();
     void appearanceChanged();
+    // A message said while the main window is hidden, for the surfaces that
+    // the user sees then.
+    void saidAway(const std::string& text, Seconds time);
 
 private:
     void setToast(std::optional<std::string> toast);
@@ -87,6 +96,7 @@ private:
     std::optional<Appearance> appearanceOverride_;
     std::optional<std::int64_t> welcomeStep_;
     Appearance appearance_;
+    bool windowShown_ = true;
     TimerHandle toastTimer_;
 };
 

@@ -11,6 +11,7 @@ class FileViewer;
 class KeyStore;
 class KeyTap;
 class LoginItem;
+class Notifier;
 class Opener;
 class OwnerAuth;
 class PasteSynthesis;
@@ -44,6 +45,8 @@ struct Desktop {
     // The desktop's light or dark preference, which every surface follows.
     ColorScheme& scheme;
     DesktopEntries& entries;
+    // Passing messages while the main window is hidden.
+    Notifier& notifier;
     // Opens web pages; null when there is none.
     Opener* opener;
 };

@@ -1,5 +1,6 @@
 #pragma once
 #include <filesystem>
+#include <functional>
 
 namespace mulvo {
 
@@ -8,8 +9,9 @@ class FileViewer {
 public:
     virtual ~FileViewer() = default;
     // Opens the file manager on the folder of `file` with the file selected.
-    // Asynchronous; nothing is reported when no file manager answers.
-    virtual void showItem(const std::filesystem::path& file) = 0;
+    // Asynchronous: `answer` runs later on the main thread, with false when no
+    // file manager took the request.
+    virtual void showItem(const std::filesystem::path& file, std::function<void(bool shown)> answer) = 0;
 };
 
 } // namespace mulvo

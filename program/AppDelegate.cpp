@@ -28,6 +28,8 @@
 #include "ui/kit/Thumbnails.h"
 #include "ui/kit/Typeface.h"
 #include "ui/menubar/FloatingPanel.h"
+#include "app/Opening.h"
+#include "ui/menubar/AwayNotes.h"
 #include "ui/menubar/HiddenCard.h"
 #include "ui/menubar/KeyPanel.h"
 #include "ui/menubar/PasteGuard.h"
@@ -87,6 +89,10 @@ void AppDelegate::launch() {
                                                                   app_->ui(), desktop_.clock, desktop_.scheduler},
                                          desktop_.scheme);
     surfaces_.card = [card = card_.get()]() -> QWidget* { return card->window(); };
+    // Until the window shows, what the surfaces say goes to the desktop.
+    app_->ui().setWindowShown(false);
+    notes_ =
+        std::make_unique<AwayNotes>(app_->ui(), desktop_.notifier, desktop_.scheme, desktop_.scheduler, card_.get());
     statusBar_ = new StatusBar(app_->clipParts(), desktop_.scheme, desktop_.pointer, this);
     QPointer<AppDelegate> self(this);
     statusBar_->openWindow = [self] {
@@ -296,6 +302,17 @@ void AppDelegate::makeMenus(QMenuBar& bar) {
 }
 
 bool AppDelegate::eventFilter(QObject* watched, QEvent* event) {
+    // Toasts go to the window only while it is on screen.
+    if (watched == window_.get()) {
+        switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::WindowStateChange:
+            app_->ui().setWindowShown(window_->isVisible() && !window_->isMinimized());
+            break;
+        default: break;
+        }
+    }
     // Closing only hides the window; every revealed secret is masked again.
     if (watched == window_.get() && event->type() == QEvent::Close) {
         saveFrame();
@@ -339,9 +356,7 @@ void AppDelegate::goTo(Page page) {
     showWindow();
 }
 
-void AppDelegate::openHelp() {
-    if (!desktop_.opener || !desktop_.opener->openUrl(helpAddress())) Log::appError("Couldn't open the help page");
-}
+void AppDelegate::openHelp() { Opening::help(desktop_.opener, app_->ui()); }
 
 void AppDelegate::terminate() {
     saveFrame();

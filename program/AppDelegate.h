@@ -21,6 +21,7 @@ class QMenuBar;
 namespace mulvo {
 
 class Helper;
+class AwayNotes;
 class HiddenCard;
 class PasteGuard;
 class PickerController;
@@ -58,6 +59,7 @@ public:
     // Null until the launch has made them.
     PasteGuard* pasteGuard() const { return pasteGuard_.get(); }
     HiddenCard* card() const { return card_.get(); }
+    AwayNotes* notes() const { return notes_.get(); }
     PickerController* picker() const { return picker_.get(); }
     // The pictures of image clips that the window's lists and the picker
     // share; null until the launch has made them.
@@ -113,6 +115,8 @@ private:
     std::unique_ptr<PickerController> picker_;
     // Goes before the model it shows.
     std::unique_ptr<HiddenCard> card_;
+    // What is said while the window is hidden; goes before the card.
+    std::unique_ptr<AwayNotes> notes_;
     StatusBar* statusBar_ = nullptr; // a child
     ShotSurfaces surfaces_;
     std::unique_ptr<PasteGuard> pasteGuard_;

@@ -29,6 +29,7 @@
 #include "platform/linux/x11/X11ShortcutGrab.h"
 #include "platform/linux/x11/X11Workspace.h"
 #include "platform/linux/x11/XTestPaster.h"
+#include "platform/qt/DesktopNotifier.h"
 #include "platform/qt/FileManagerViewer.h"
 #include "platform/qt/PortalColorScheme.h"
 #include "platform/qt/QtScheduler.h"
@@ -58,11 +59,12 @@ struct X11Desktop {
     mulvo::FileManagerViewer fileViewer;
     mulvo::PortalColorScheme scheme;
     mulvo::DesktopEntries entries;
+    mulvo::DesktopNotifier notifier;
 
     mulvo::Desktop services(mulvo::Opener* opener) {
-        return {pasteboard,     workspace, clock,      scheduler,     keyStore, standard,
-                demo,           ownerAuth, pointer,    activeWindows, keyTap,   shortcutGrab,
-                pasteSynthesis, loginItem, fileViewer, scheme,        entries,  opener};
+        return {pasteboard, workspace, clock,         scheduler, keyStore,     standard,       demo,
+                ownerAuth,  pointer,   activeWindows, keyTap,    shortcutGrab, pasteSynthesis, loginItem,
+                fileViewer, scheme,    entries,       notifier,  opener};
     }
 };
 

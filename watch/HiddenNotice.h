@@ -25,6 +25,8 @@ struct HiddenNotice {
     // The last change of the clipboard for this clip failed (another program
     // keeps it): the secret is still there, unmarked or not wiped.
     bool clipboardUnchanged = false;
+    // The clip went back on the clipboard from the history, not copied anew.
+    bool putBack = false;
 
     bool operator==(const HiddenNotice&) const = default;
 };

@@ -181,8 +181,9 @@ private:
     // Rewrites the clipboard, at `count`, with the concealed marker.
     Concealed conceal(const Uuid& clipID, std::int64_t count);
     // Publishes the notice of a secret clip on the clipboard at `count` and
-    // arms its wipe; `unchanged` when the clipboard refused the hush.
-    void startClearTimer(const Clip& clip, std::int64_t count, bool unchanged = false);
+    // arms its wipe; `unchanged` when the clipboard refused the hush, `putBack`
+    // when the clip came back from the history.
+    void startClearTimer(const Clip& clip, std::int64_t count, bool unchanged = false, bool putBack = false);
     // Arms the wipe of the notice's clip (`clearTask_`), in place of the one armed before.
     void schedule(const Uuid& clipID, Seconds after, std::optional<std::int64_t> count);
     // Wipes the clip after `after`, if the clipboard is still at `count`.
@@ -193,7 +194,7 @@ private:
     void setHidden(std::optional<HiddenNotice> notice);
     void publish(HiddenNotice notice);
     HiddenNotice noticeFor(const Clip& clip, std::optional<std::int64_t> clearsIn, std::optional<std::int64_t> count,
-                           bool unchanged = false) const;
+                           bool unchanged = false, bool putBack = false) const;
     Date now() const;
 
     static const std::vector<std::string> readTypes;

@@ -31,7 +31,7 @@ void Watcher::hush(Clip clip, std::int64_t count) {
 }
 
 HiddenNotice Watcher::noticeFor(const Clip& clip, std::optional<std::int64_t> clearsIn,
-                                std::optional<std::int64_t> count, bool unchanged) const {
+                                std::optional<std::int64_t> count, bool unchanged, bool putBack) const {
     HiddenNotice notice;
     notice.clipID = clip.id;
     notice.kind = clip.secretKind.value_or("Secret");
@@ -39,6 +39,7 @@ HiddenNotice Watcher::noticeFor(const Clip& clip, std::optional<std::int64_t> cl
     if (clearsIn) notice.clearsAt = now() + Seconds(static_cast<double>(*clearsIn));
     notice.changeCount = count;
     notice.clipboardUnchanged = unchanged;
+    notice.putBack = putBack;
     return notice;
 }
 
@@ -57,11 +58,11 @@ void Watcher::publish(HiddenNotice notice) {
     Q_EMIT noticePublished(notice);
 }
 
-void Watcher::startClearTimer(const Clip& clip, std::int64_t count, bool unchanged) {
+void Watcher::startClearTimer(const Clip& clip, std::int64_t count, bool unchanged, bool putBack) {
     clearTask_.cancel();
     const std::int64_t clearAfter = preferences_.clearAfter();
     const bool wipes = clearAfter > 0;
-    publish(noticeFor(clip, wipes ? std::optional(clearAfter) : std::nullopt, count, unchanged));
+    publish(noticeFor(clip, wipes ? std::optional(clearAfter) : std::nullopt, count, unchanged, putBack));
     if (wipes) schedule(clip.id, Seconds(static_cast<double>(clearAfter)), count);
 }
 

@@ -75,7 +75,7 @@ void Watcher::mark(const Clip& clip, std::int64_t count) {
     }
     if (clip.isSecret()) {
         ledger_.markSecret(count, date);
-        startClearTimer(clip, count);
+        startClearTimer(clip, count, /*unchanged=*/false, /*putBack=*/true);
     }
     changed();
 }

@@ -59,6 +59,28 @@ TEST(UIState, ANewerToastReplacesTheOlderAndKeepsItsOwnTime) {
     EXPECT_EQ(ui.toast(), std::nullopt);
 }
 
+// The toast is the window's: with the window hidden a message goes to the
+// surfaces the user sees then, and no toast waits for the window to open.
+TEST(UIState, AMessageSaidWhileTheWindowIsHiddenIsHandedOn) {
+    MemoryDefaults standard;
+    ManualClock clock;
+    UIState ui(standard, clock);
+    std::vector<std::pair<std::string, double>> away;
+    QObject::connect(&ui, &UIState::saidAway,
+                     [&](const std::string& text, Seconds time) { away.emplace_back(text, time.count()); });
+    ui.say("Copied");
+    ui.setWindowShown(false);
+    EXPECT_EQ(ui.toast(), std::nullopt);
+    ui.say("Copied: paste with your terminal's paste", UIState::readingTime);
+    EXPECT_EQ(ui.toast(), std::nullopt);
+    ASSERT_EQ(away.size(), 1u);
+    EXPECT_EQ(away[0], (std::pair<std::string, double>{"Copied: paste with your terminal's paste", 8}));
+    ui.setWindowShown(true);
+    ui.say("Forgotten");
+    EXPECT_EQ(ui.toast(), "Forgotten");
+    EXPECT_EQ(away.size(), 1u);
+}
+
 TEST(UIState, ThemeFollowsTheOverrideThenTheChoiceThenTheDesktop) {
     MemoryDefaults standard;
     ManualClock clock;

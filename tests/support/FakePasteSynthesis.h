@@ -27,10 +27,18 @@ public:
     // The window with the keyboard focus when the test says; else whichever
     // window the keys are for has it.
     std::optional<std::uint32_t> focus;
-    // The key of each character on the current layout.
-    std::map<char32_t, int> layout{{U'v', 55}};
+    // The key of each character on the current layout. Filled by a function:
+    // GCC 12 takes an initializer list here for uninitialized at -O2.
+    std::map<char32_t, int> layout = usLayout();
     // What happened, in order; a test may add its own entries.
     std::vector<std::string> journal;
+
+private:
+    static std::map<char32_t, int> usLayout() {
+        std::map<char32_t, int> keys;
+        keys.emplace(U'v', 55);
+        return keys;
+    }
 };
 
 } // namespace mulvo::test

@@ -13,6 +13,7 @@
 #include "support/FakeKeyTap.h"
 #include "support/FakeLoginItem.h"
 #include "support/FakeOpener.h"
+#include "support/FakeNotifier.h"
 #include "support/FakeOwnerAuth.h"
 #include "support/FakePasteSynthesis.h"
 #include "support/FakePasteboard.h"
@@ -30,9 +31,9 @@ namespace mulvo::test {
 // is the scheduler too.
 struct FakeServices {
     Desktop desktop() {
-        return {board,          workspace, clock,        clock,         keyStore, standard,
-                demo,           auth,      pointerWatch, activeWindows, keyTap,   shortcutGrab,
-                pasteSynthesis, loginItem, fileViewer,   colorScheme,   entries,  &opener};
+        return {board,      workspace,    clock,         clock,    keyStore,     standard,       demo,
+                auth,       pointerWatch, activeWindows, keyTap,   shortcutGrab, pasteSynthesis, loginItem,
+                fileViewer, colorScheme,  entries,       notifier, &opener};
     }
 
     // A model over these with the rules in `resources`, its checker path, data
@@ -63,6 +64,7 @@ struct FakeServices {
     FakeFileViewer fileViewer;
     FakeColorScheme colorScheme;
     DesktopEntries entries;
+    FakeNotifier notifier;
     FakeOpener opener;
 };
 

@@ -17,6 +17,7 @@
 #include "support/FakeKeyStore.h"
 #include "support/FakeLoginItem.h"
 #include "support/FakeOpener.h"
+#include "support/FakeNotifier.h"
 #include "support/FakeOwnerAuth.h"
 #include "support/MemoryDefaults.h"
 #include "support/TempFolder.h"
@@ -30,8 +31,9 @@ namespace mulvo::test {
 // TempHome for its files.
 struct X11Services {
     Desktop desktop() {
-        return {board,         workspace, clock,        scheduler, keyStore,  standard,   demo,   auth,    pointer,
-                activeWindows, keyTap,    shortcutGrab, paster,    loginItem, fileViewer, scheme, entries, &opener};
+        return {board,      workspace, clock,         scheduler, keyStore,     standard, demo,
+                auth,       pointer,   activeWindows, keyTap,    shortcutGrab, paster,   loginItem,
+                fileViewer, scheme,    entries,       notifier,  &opener};
     }
     // The shipped rules; the checker path and data folder inside the home.
     AppModel::Places places() const {
@@ -61,6 +63,7 @@ struct X11Services {
     FakeFileViewer fileViewer;
     FakeColorScheme scheme;
     DesktopEntries entries;
+    FakeNotifier notifier;
     FakeOpener opener;
 };
 

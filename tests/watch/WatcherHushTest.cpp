@@ -116,6 +116,7 @@ TEST_F(WatcherHush, TheNoticeAndTheTimedWipe) {
     EXPECT_EQ(notice.clipID, clip.id);
     EXPECT_EQ(notice.kind, clip.secretKind);
     EXPECT_EQ(notice.source, "Editor");
+    EXPECT_FALSE(notice.putBack);
     EXPECT_EQ(notice.clearsAt, clip.date + Seconds(60));
     EXPECT_EQ(notified, 1);
 

@@ -145,6 +145,9 @@ TEST_F(WatcherPut, ASecretShowsItsNoticeAgainWithAFreshWipe) {
     watcher.put(secret);
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[1].changeCount, board.count);
+    // Told apart from a new copy of the key.
+    EXPECT_TRUE(shown[0].putBack);
+    EXPECT_TRUE(shown[1].putBack);
     EXPECT_TRUE(watcher.ledger().heldSecret(board.count));
     tick(59);
     EXPECT_EQ(board.string(), "the key") << "the wipe restarted from the full delay";

@@ -12,10 +12,7 @@ QString pinLabel(const Clip& clip) { return clip.pinned ? QStringLiteral("Unpin"
 
 void copyWithToast(const Clip& clip, ClipParts parts) {
     parts.commands.copy(clip, [parts, secret = clip.isSecret()](bool copied) {
-        if (!copied) return;
-        if (!secret) return parts.ui.say(toastCopied);
-        const std::int64_t clearAfter = parts.preferences.clearAfter();
-        parts.ui.say(clearAfter == 0 ? std::string(toastCopiedForever) : toastCopiedSecret(clearAfter));
+        if (copied) parts.ui.say(toastAfterCopy(secret, parts.preferences.clearAfter()));
     });
 }
 
@@ -23,6 +20,11 @@ void copyWithToast(const Clip& clip, ClipParts parts) {
 
 std::string toastCopiedSecret(std::int64_t clearAfter) {
     return "Copied. Mulvo wipes it in " + std::to_string(clearAfter) + " s.";
+}
+
+std::string toastAfterCopy(bool secret, std::int64_t clearAfter) {
+    if (!secret) return toastCopied;
+    return clearAfter == 0 ? std::string(toastCopiedForever) : toastCopiedSecret(clearAfter);
 }
 
 std::vector<Item> buttons(const Clip& clip, bool revealed) {

@@ -28,6 +28,8 @@ constexpr const char* toastCopiedForever = "Copied. Timed wiping is off.";
 constexpr const char* toastCopiedClean = "Copied without the keys";
 // "Copied. Mulvo wipes it in 60 s."
 std::string toastCopiedSecret(std::int64_t clearAfter);
+// What a copy put back says: "Copied", or for a secret when it goes.
+std::string toastAfterCopy(bool secret, std::int64_t clearAfter);
 
 // The hover buttons, left to right.
 std::vector<Item> buttons(const Clip& clip, bool revealed);

@@ -12,15 +12,19 @@ QString fromUtf8(const std::string& text) {
 
 } // namespace
 
-CardTexts CardTexts::at(const std::optional<HiddenNotice>& notice, WallTime now, std::int64_t clearAfter) {
+CardTexts CardTexts::at(const std::optional<HiddenNotice>& notice, WallTime now, std::int64_t clearAfter,
+                        const QString& wipedKind) {
     CardTexts texts;
     if (!notice) {
-        texts.title = "Secret hushed";
+        texts.title = wipedKind + " hushed";
         texts.countdown = "Wiped from the clipboard.";
         return texts;
     }
     texts.title = fromUtf8(notice->kind) + (notice->clipboardUnchanged ? " found" : " hushed");
-    if (notice->source) texts.source = "You copied it in " + fromUtf8(*notice->source);
+    if (notice->putBack)
+        texts.source = "Put back from your history";
+    else if (notice->source)
+        texts.source = "You copied it in " + fromUtf8(*notice->source);
     if (notice->clipboardUnchanged) {
         texts.countdown = "The clipboard couldn't be changed: another app holds it. The secret is still there.";
         return texts;

@@ -14,7 +14,8 @@ namespace mulvo {
 // watcher's current notice.
 struct CardTexts {
     QString title;
-    // "You copied it in …"; absent without a notice or a source.
+    // Where the copy came from: "You copied it in …", or the history for a
+    // copy put back; absent without a notice or a source.
     std::optional<QString> source;
     QString countdown;
     // The share of the time left to the wipe (0 to 1); absent without one.
@@ -23,8 +24,10 @@ struct CardTexts {
     bool operator==(const CardTexts&) const = default;
 
     // `notice` is the watcher's current one; `clearAfter` the wipe setting in
-    // seconds, which makes the line full when the card first shows.
-    static CardTexts at(const std::optional<HiddenNotice>& notice, WallTime now, std::int64_t clearAfter);
+    // seconds, which makes the line full when the card first shows. Without a
+    // notice the card tells of the wipe of `wipedKind`, the kind it showed last.
+    static CardTexts at(const std::optional<HiddenNotice>& notice, WallTime now, std::int64_t clearAfter,
+                        const QString& wipedKind = "Secret");
 };
 
 } // namespace mulvo

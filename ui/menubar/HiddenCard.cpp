@@ -40,6 +40,10 @@ void HiddenCard::make() {
     panel_->setContent(root);
     connect(&root->view(), &HiddenCardView::hoverChanged, this, &HiddenCard::hovered);
     connect(&root->view(), &HiddenCardView::closeRequested, this, &HiddenCard::hide);
+    // Its top-right corner stays where it is.
+    connect(&root->view(), &HiddenCardView::sizeChanged, panel_.get(),
+            [panel = panel_.get()](QSize shown) { panel->setFixedSize(shown); });
+    panel_->setFixedSize(root->view().size());
 }
 
 void HiddenCard::place() {

@@ -85,27 +85,40 @@ HiddenCardView::HiddenCardView(Services services, QWidget* parent)
 HiddenCardView::~HiddenCardView() { ticks_.cancel(); }
 
 void HiddenCardView::refresh() {
-    const CardTexts texts = CardTexts::at(watcher_.hidden(), clock_.now(), preferences_.clearAfter());
+    const std::optional<HiddenNotice>& notice = watcher_.hidden();
+    if (notice) lastKind_ = QString::fromStdString(notice->kind);
+    const CardTexts texts = CardTexts::at(notice, clock_.now(), preferences_.clearAfter(), lastKind_);
     cut(title_)->setText(texts.title);
     cut(source_)->setText(texts.source.value_or(QString()));
     source_->setVisible(texts.source.has_value());
 
-    const std::optional<HiddenNotice>& notice = watcher_.hidden();
     const Clip* clip = notice ? log_.find(notice->clipID) : nullptr;
-    setButtons(clip && clip->mixed && preferences_.offerCleanCopy());
+    const bool offerClean = clip && clip->mixed && preferences_.offerCleanCopy();
+    setButtons(!notice ? Buttons::none : offerClean ? Buttons::three : Buttons::two);
     tick();
+    // Wiped: the card ends under its one line of text. Every nested layout is
+    // measured afresh, without what was hidden just now.
+    layout()->invalidate();
+    layout()->activate();
+    setHeight(notice ? cardSize.height() : layout()->totalHeightForWidth(cardSize.width()));
+}
+
+void HiddenCardView::setHeight(int height) {
+    if (height == this->height() && minimumHeight() == height) return;
+    setFixedHeight(height);
+    Q_EMIT sizeChanged(size());
 }
 
 void HiddenCardView::tick() {
-    const CardTexts texts = CardTexts::at(watcher_.hidden(), clock_.now(), preferences_.clearAfter());
+    const CardTexts texts = CardTexts::at(watcher_.hidden(), clock_.now(), preferences_.clearAfter(), lastKind_);
     if (countdown_->text() != texts.countdown) countdown_->setText(texts.countdown);
     line_->setVisible(texts.remaining.has_value());
     if (texts.remaining) line_->setValue(*texts.remaining);
 }
 
-void HiddenCardView::setButtons(bool offerClean) {
-    if (offersClean_ == offerClean) return;
-    offersClean_ = offerClean;
+void HiddenCardView::setButtons(Buttons buttons) {
+    if (buttonsShown_ == buttons) return;
+    buttonsShown_ = buttons;
     while (QLayoutItem* item = buttons_->takeAt(0)) {
         delete item->widget();
         delete item;
@@ -121,7 +134,7 @@ void HiddenCardView::setButtons(bool offerClean) {
         watcher_.clearNow();
         Q_EMIT closeRequested();
     };
-    if (offerClean) {
+    if (buttons == Buttons::three) {
         add("Copy without keys", Kind::primary, [this] {
             const std::optional<HiddenNotice>& notice = watcher_.hidden();
             if (const Clip* clip = notice ? log_.find(notice->clipID) : nullptr) {
@@ -132,7 +145,7 @@ void HiddenCardView::setButtons(bool offerClean) {
         });
         add("Stay 5 min", Kind::secondary, [this] { watcher_.keepLonger(); });
         add("Wipe now", Kind::quiet, wipeAndClose);
-    } else {
+    } else if (buttons == Buttons::two) {
         add("Stay 5 min", Kind::secondary, [this] { watcher_.keepLonger(); });
         add("Wipe now", Kind::primary, wipeAndClose);
     }

@@ -24,7 +24,8 @@ class ProgressLine;
 // the countdown to its wipe with a line that drains, and the buttons that wipe
 // it now, keep it five minutes more or copy the text without its keys. It
 // always shows the watcher's current notice; once a second only the countdown
-// and its line are drawn again.
+// and its line are drawn again. Once the secret is wiped there is nothing left
+// to do to it: the card says so, shorter and without those buttons.
 class HiddenCardView final : public QWidget {
     Q_OBJECT
 
@@ -50,6 +51,8 @@ Q_SIGNALS:
     void hoverChanged(bool inside);
     // The close button, or a button whose action ends the card's use.
     void closeRequested();
+    // The card took another height: shorter once the secret is wiped.
+    void sizeChanged(QSize size);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -63,7 +66,11 @@ private:
     void refresh();
     // The countdown and its line.
     void tick();
-    void setButtons(bool offerClean);
+    // The buttons for a notice (with "Copy without keys" when `offerClean`),
+    // none without one.
+    enum class Buttons { none, two, three };
+    void setButtons(Buttons buttons);
+    void setHeight(int height);
 
     const ClipLog& log_;
     Watcher& watcher_;
@@ -75,7 +82,9 @@ private:
     kit::InkLabel* countdown_;
     kit::ProgressLine* line_;
     QHBoxLayout* buttons_;
-    std::optional<bool> offersClean_;
+    std::optional<Buttons> buttonsShown_;
+    // The kind of the last notice, which the card names after its wipe.
+    QString lastKind_ = "Secret";
     TimerHandle ticks_;
 };
 

@@ -10,6 +10,8 @@
 
 #include "app/ClipCommands.h"
 #include "store/ClipLog.h"
+#include "app/UIState.h"
+#include "ui/kit/ClipActions.h"
 #include "ui/kit/Font.h"
 #include "ui/kit/GroupLabel.h"
 #include "ui/kit/InkLabel.h"
@@ -63,6 +65,8 @@ MenuRow::MenuRow(const Clip& clip, WallTime now, QWidget* parent) : KitButton(pa
         part->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* badge = new kit::KindBadge(clip.kind, clip.isSecret(), 20);
     badge->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // A full panel grows rather than cut its rows.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(7, 6, 7, 6);
@@ -83,13 +87,15 @@ MenuPanel::MenuPanel(ClipParts parts, Actions actions, QWidget* parent)
       actions_(std::move(actions)),
       status_(new CutLabel(kit::Font::ui(12), &Theme::ink3)),
       notice_(new NoticeBlock),
-      noticeText_(new CutLabel(kit::Font::ui(12.5, QFont::Medium), &Theme::accentText)),
+      noticeText_(new kit::InkLabel({}, kit::Font::ui(12.5, QFont::Medium), &Theme::accentText)),
       recent_(new QVBoxLayout),
       wipe_(new kit::PillButton("Wipe now", PillButtonStyle::pill(Kind::secondary, true))),
       open_(new kit::PillButton("Open Mulvo", PillButtonStyle::pill(Kind::primary, true))),
       find_(new kit::PillButton(QString(), PillButtonStyle::pill(Kind::secondary, true))),
       quit_(new kit::PillButton("Quit", PillButtonStyle::pill(Kind::quiet, true))) {
     setFixedSize(size);
+    // A long kind goes onto a second line rather than lose its end.
+    noticeText_->setWordWrap(true);
     status_->setObjectName("status");
     notice_->setObjectName("notice");
     noticeText_->setObjectName("noticeText");
@@ -161,6 +167,17 @@ void MenuPanel::refresh() {
     find_->setText(qs("Find " + PickerShortcuts::text(parts_.preferences.shortcut())));
     find_->updateGeometry();
     fillRecent();
+    fit();
+}
+
+void MenuPanel::fit() {
+    // Every nested layout measured afresh, with the rows made just now.
+    layout()->invalidate();
+    layout()->activate();
+    const int needed = std::max(size.height(), layout()->totalHeightForWidth(size.width()));
+    if (needed == height() && minimumHeight() == needed) return;
+    setFixedHeight(needed);
+    Q_EMIT sizeChanged(QWidget::size());
 }
 
 void MenuPanel::fillRecent() {
@@ -258,9 +275,14 @@ void MenuPanel::hideEvent(QHideEvent* event) {
 
 void MenuPanel::copy(const Clip& clip) {
     ++copying_;
-    parts_.commands.copy(clip, [self = QPointer<MenuPanel>(this)](bool copied) {
+    parts_.commands.copy(clip, [self = QPointer<MenuPanel>(this), secret = clip.isSecret()](bool copied) {
         if (!self) return;
         --self->copying_;
+        // The panel closes: the copy is said where the user looks. A secret
+        // put back shows on the corner card, when the card is on.
+        const Preferences& preferences = self->parts_.preferences;
+        if (copied && (!secret || !preferences.showCard()))
+            self->parts_.ui.say(kit::ClipActions::toastAfterCopy(secret, preferences.clearAfter()));
         if (copied && self->actions_.close) self->actions_.close();
         if (!self->copying()) Q_EMIT self->copyingChanged(false);
     });

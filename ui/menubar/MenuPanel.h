@@ -19,6 +19,7 @@ namespace mulvo {
 class ColorScheme;
 class CutLabel;
 namespace kit {
+class InkLabel;
 class PillButton;
 } // namespace kit
 
@@ -53,6 +54,7 @@ class MenuPanel final : public QWidget {
     Q_OBJECT
 
 public:
+    // Its size at the least; taller when its rows and notice need more.
     static constexpr QSize size{320, 380};
     static constexpr int recentRows = 6;
 
@@ -77,6 +79,8 @@ Q_SIGNALS:
     // A row's copy waits for the desktop's password dialog, which needs the
     // keyboard (true); no copy waits any more (false).
     void copyingChanged(bool copying);
+    // The panel took another height, so that no row and no notice is cut.
+    void sizeChanged(QSize size);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -87,6 +91,8 @@ protected:
 private:
     void refresh();
     void fillRecent();
+    // The height its content needs, and never less than `size`.
+    void fit();
     void copy(const Clip& clip);
     // The stop of `order` that the keyboard chose, else its end.
     std::vector<kit::KitButton*>::const_iterator chosen(const std::vector<kit::KitButton*>& order) const;
@@ -95,7 +101,7 @@ private:
     Actions actions_;
     CutLabel* status_;
     QWidget* notice_;
-    CutLabel* noticeText_;
+    kit::InkLabel* noticeText_;
     QVBoxLayout* recent_;
     std::vector<MenuRow*> rows_;
     kit::PillButton* wipe_;

@@ -89,9 +89,9 @@ void StatusBar::toggle() {
         open();
 }
 
-QRect StatusBar::panelFrame(const QRect& icon, const QRect& frame, const QRect& available) {
-    QRect panel(QPoint(), panelSize);
-    panel.moveLeft(icon.left() + (icon.width() - panelSize.width()) / 2);
+QRect StatusBar::panelFrame(const QRect& icon, const QRect& frame, const QRect& available, QSize size) {
+    QRect panel(QPoint(), size);
+    panel.moveLeft(icon.left() + (icon.width() - size.width()) / 2);
     // A bottom panel: the icon sits in the lower half, and the panel stands above it.
     const bool trayBelow = icon.center().y() > frame.center().y();
     if (trayBelow)
@@ -100,19 +100,25 @@ QRect StatusBar::panelFrame(const QRect& icon, const QRect& frame, const QRect& 
         panel.moveTop(icon.bottom() + 1 + panelGap);
     // Off the screen's edges, but on the tray's side only the gap from the icon.
     const int m = kit::ScreenFit::margin;
-    return kit::ScreenFit::fit(panel, available, trayBelow ? QMargins(m, m, m, 0) : QMargins(m, 0, m, m), panelSize);
+    return kit::ScreenFit::fit(panel, available, trayBelow ? QMargins(m, m, m, 0) : QMargins(m, 0, m, m), size);
 }
 
 void StatusBar::open() {
     if (!item_) return;
     if (!panel_) makePanel();
-    QRect icon = item_->geometry();
-    if (!icon.isValid()) icon = QRect(QCursor::pos(), QSize(1, 1));
-    if (const QScreen* screen = kit::ScreenFit::screenAt(icon.center()))
-        panel_->move(panelFrame(icon, screen->geometry(), screen->availableGeometry()).topLeft());
+    place();
     // Window sharing has no X11 form: nothing keeps a window out of a capture.
     panel_->present();
     if (!listening_) listening_ = pointer_.listen([this](const PointerWatch::Press& press) { pressed(press); });
+}
+
+void StatusBar::place() {
+    panel_->setFixedSize(menu_->geometry().size());
+    QRect icon = item_->geometry();
+    if (!icon.isValid()) icon = QRect(QCursor::pos(), QSize(1, 1));
+    if (const QScreen* screen = kit::ScreenFit::screenAt(icon.center()))
+        panel_->move(
+            panelFrame(icon, screen->geometry(), screen->availableGeometry(), menu_->geometry().size()).topLeft());
 }
 
 void StatusBar::close() {
@@ -164,6 +170,10 @@ void StatusBar::makePanel() {
     menu_ = &root->panel();
     panel_->setContent(root);
     panel_->setKeyWidget(menu_);
+    // A notice that comes while the panel is open makes it taller at once.
+    connect(menu_, &MenuPanel::sizeChanged, this, [this] {
+        if (panel_->isVisible()) place();
+    });
     // The desktop's password dialog needs the keyboard while a copy waits for it.
     connect(menu_, &MenuPanel::copyingChanged, panel_.get(), [panel = panel_.get()](bool copying) {
         if (copying)

@@ -69,14 +69,17 @@ public:
     // pointer when the tray gives none) on a screen of `frame` with
     // `available` area: centred under the icon, or above it when the icon sits
     // in the lower half of the screen, and inside the available area, a
-    // margin off its edges but the tray's.
-    static QRect panelFrame(const QRect& icon, const QRect& frame, const QRect& available);
+    // margin off its edges but the tray's. `size` is the panel's, which grows
+    // past panelSize when its content needs more.
+    static QRect panelFrame(const QRect& icon, const QRect& frame, const QRect& available, QSize size = panelSize);
 
 private:
     // Follows Watcher::hidden().
     void watch();
     void draw();
     void makePanel();
+    // Sizes the panel to its content and hangs it from the icon.
+    void place();
     void pressed(const PointerWatch::Press& press);
 
     ClipParts parts_;

@@ -7,6 +7,7 @@
 
 #include "app/UIState.h"
 #include "app/Hotkey.h"
+#include "app/Opening.h"
 #include "app/Paster.h"
 #include "app/Updates.h"
 #include "app/Version.h"
@@ -218,7 +219,8 @@ QWidget* SettingsPage::clipboard() {
         "Remember hushed secrets for", QStringLiteral("Pinned copies stay until you unpin them."),
         Bind::choice<Keep>(preferences, Settings::keepSecrets, Choices::keepSecrets, &Choices::keepLabel, expire));
     showInFiles_ = smallPill("Show in Files", Kind::secondary);
-    connect(showInFiles_, &QAbstractButton::clicked, this, [this] { services_.files.showItem(log_.url()); });
+    connect(showInFiles_, &QAbstractButton::clicked, this,
+            [this] { Opening::showInFiles(services_.files, log_.url(), ui_); });
     section.row("Where they live",
                 QStringLiteral("One file on this computer, locked with AES-256. Its key sits in your login keyring."),
                 showInFiles_);
@@ -289,10 +291,7 @@ QWidget* SettingsPage::about() {
     madeWith_ = smallPill("Made with", Kind::secondary);
     help_ = smallPill("Help", Kind::quiet);
     connect(madeWith_, &QAbstractButton::clicked, this, [this] { ui_.setShowCredits(true); });
-    // Nothing is reported when no browser opens.
-    connect(help_, &QAbstractButton::clicked, this, [this] {
-        if (services_.opener) services_.opener->openUrl(helpAddress());
-    });
+    connect(help_, &QAbstractButton::clicked, this, [this] { Opening::help(services_.opener, ui_); });
     section.row(qs("Mulvo " + Updates::version()),
                 QStringLiteral("Made by Orlimont. Patterns from gitleaks and Nosey Parker."),
                 sideBySide({madeWith_, help_}));

@@ -1,5 +1,7 @@
 #include "platform/qt/FileManagerViewer.h"
 
+#include <optional>
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -8,6 +10,8 @@
 #include <QDeadlineTimer>
 #include <QObject>
 #include <QStringList>
+
+#include "AnswerOf.h"
 
 namespace mulvo::test {
 
@@ -25,6 +29,10 @@ public Q_SLOTS:
 
 namespace {
 
+std::optional<bool> shows(FileManagerViewer& viewer, const std::filesystem::path& file) {
+    return answerOf([&](std::function<void(bool)> answer) { viewer.showItem(file, std::move(answer)); });
+}
+
 TEST(FileManagerViewerTest, AsksTheFileManagerOnTheBusToShowTheFile) {
     // Its own connection, as another program would be.
     QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "stand-in");
@@ -34,15 +42,13 @@ TEST(FileManagerViewerTest, AsksTheFileManagerOnTheBusToShowTheFile) {
     ASSERT_TRUE(bus.registerService("org.freedesktop.FileManager1"));
 
     FileManagerViewer viewer;
-    viewer.showItem("/tmp/Mulvo data/history.sealed");
-    const QDeadlineTimer deadline(5000);
-    while (manager.shown.isEmpty() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(shows(viewer, "/tmp/Mulvo data/history.sealed"), true);
     EXPECT_EQ(manager.shown, QStringList{"file:///tmp/Mulvo%20data/history.sealed"});
 
+    // No file manager on the bus: the caller hears so and can say it.
     bus.unregisterService("org.freedesktop.FileManager1");
-    viewer.showItem("/tmp/x"); // nobody answers: nothing happens
-    QCoreApplication::processEvents();
+    EXPECT_EQ(shows(viewer, "/tmp/x"), false);
+    EXPECT_EQ(manager.shown.size(), 1);
     QDBusConnection::disconnectFromBus("stand-in");
 }
 

@@ -155,8 +155,10 @@ TEST_F(PickerSessionTest, XTermGetsNoKeysAndTheCopyWaitsOnTheClipboard) {
     ASSERT_TRUE(waitUntil([&] { return terminal.active(); }));
     openPicker(terminal.window());
     choose("terminal");
-    EXPECT_TRUE(waitUntil([&] { return !toasts.empty(); }));
-    EXPECT_EQ(toasts, std::vector<std::string>{PickerController::terminalToast});
+    // The main window is hidden: the desktop's notification service says it.
+    EXPECT_TRUE(waitUntil([&] { return !x11.notifier.shown.empty(); }));
+    EXPECT_EQ(x11.notifier.shown, std::vector<std::string>{PickerController::terminalToast});
+    EXPECT_TRUE(toasts.empty());
     EXPECT_EQ(pasteOutside("UTF8_STRING"), terminalLine);
     // Any key sent would come out before this line.
     runOutside("xdotool", {"key", "Return"});
@@ -214,6 +216,7 @@ TEST_F(PickerSessionTest, AHushedSecretPassedByThePasswordGoesPastTheGuard) {
     EXPECT_TRUE(delegate->app().watcher().hushedOnClipboard());
     EXPECT_EQ(delegate->pasteGuard()->questions(), 0);
     EXPECT_TRUE(toasts.empty());
+    EXPECT_TRUE(x11.notifier.shown.empty());
 }
 
 TEST_F(PickerSessionTest, AHushedSecretIsPastedNowhereWhenTheFocusMovedDuringThePassword) {
@@ -225,8 +228,8 @@ TEST_F(PickerSessionTest, AHushedSecretIsPastedNowhereWhenTheFocusMovedDuringThe
     ASSERT_TRUE(waitUntil([&] { return terminal.active(); }));
     EXPECT_TRUE(mapped());
     auth.answer(OwnerAuthAnswer::Outcome::passed);
-    EXPECT_TRUE(waitUntil([&] { return !toasts.empty(); }));
-    EXPECT_EQ(toasts, std::vector<std::string>{"Copied"});
+    EXPECT_TRUE(waitUntil([&] { return !x11.notifier.shown.empty(); }));
+    EXPECT_EQ(x11.notifier.shown, std::vector<std::string>{"Copied"});
     EXPECT_FALSE(mapped());
     // Any paste keys went in on the way to the toast; whatever the program
     // did on the picker's closing is done once it has handled the server's events.

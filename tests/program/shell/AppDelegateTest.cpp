@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include "app/AppModelFixture.h"
+#include "app/UIState.h"
 #include "program/AppDelegate.h"
 #include "store/ClipLog.h"
 #include "support/DesktopSupport.h"
@@ -156,8 +157,20 @@ TEST_F(AppDelegateTest, ClosingHidesTheWindowMasksEverySecretAndKeepsTheFrame) {
     EXPECT_EQ((*saved)[2], window->width());
     EXPECT_EQ((*saved)[3], window->height());
 
+    // What is said now goes to the desktop, not to the hidden window.
+    UIState& ui = delegate.app().ui();
+    ui.say("Copied");
+    EXPECT_EQ(ui.toast(), std::nullopt);
+    EXPECT_EQ(notifier.shown, std::vector<std::string>{"Copied"});
+
     delegate.showWindow();
     EXPECT_TRUE(window->isVisible());
+    ui.say("Copied without the keys");
+    EXPECT_EQ(ui.toast(), "Copied without the keys");
+    EXPECT_EQ(notifier.shown.size(), 1u);
+    window->showMinimized();
+    ui.say("Copied");
+    EXPECT_EQ(notifier.shown.size(), 2u);
 }
 
 TEST_F(AppDelegateTest, GoShortcutsShowTheWindowOnTheirPage) {

@@ -1,13 +1,38 @@
 #pragma once
+#include <cstdlib>
 #include <string>
+
+#include <QImage>
+#include <QWidget>
 
 #include "app/AppModelFixture.h"
 #include "support/FakeColorScheme.h"
 #include "ui/kit/KitResources.h"
+#include "ui/kit/Tween.h"
 #include "ui/menubar/HiddenCardView.h"
 #include "watch/Watcher.h"
 
 namespace mulvo::test {
+
+// With the environment variable `variable` naming a folder, `widget` in both
+// palettes at the screen's scale, as `name`-day@<scale>x.png and
+// `name`-night@<scale>x.png there; `root` carries the palette.
+inline void savePictures(const char* variable, QWidget& widget, QWidget& root, FakeColorScheme& scheme,
+                         const QString& name) {
+    const char* folder = std::getenv(variable);
+    if (!folder) return;
+    for (const Brightness brightness : {Brightness::light, Brightness::dark}) {
+        scheme.set(brightness);
+        kit::finishTweens(root);
+        const qreal scale = widget.devicePixelRatioF();
+        QImage picture(widget.geometry().size() * scale, QImage::Format_ARGB32_Premultiplied);
+        picture.setDevicePixelRatio(scale);
+        picture.fill(Qt::transparent);
+        widget.render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+        picture.save(
+            QString("%1/%2-%3@%4x.png").arg(folder, name, brightness == Brightness::dark ? "night" : "day").arg(scale));
+    }
+}
 
 // A model over fakes whose watcher hushes what the test copies.
 class CardTest : public AppModelTest {

@@ -87,6 +87,15 @@ TEST_F(HiddenCardTest, SitsInTheTopRightCornerOfTheScreenAndHidesOnClose) {
     EXPECT_EQ(card().window()->windowTitle(), "Mulvo corner card");
     EXPECT_TRUE(card().window()->windowFlags() & Qt::WindowDoesNotAcceptFocus);
 
+    // Wiped while up: shorter, from the same corner, with nothing under the text.
+    const QPoint corner = card().window()->pos();
+    app->watcher().clearNow();
+    EXPECT_LT(card().window()->height(), 168);
+    EXPECT_EQ(card().window()->size(), view().size());
+    EXPECT_EQ(card().window()->pos(), corner);
+    copySecret();
+    EXPECT_EQ(card().window()->size(), QSize(350, 168));
+
     Q_EMIT view().closeRequested();
     EXPECT_FALSE(up());
     card().hide(); // already down: nothing

@@ -41,6 +41,8 @@ TEST(CardTextsTest, SayWhatWasHushedAndCountDownToTheWipe) {
     never.clearsAt.reset();
     HiddenNotice unchanged = withWipe(30);
     unchanged.clipboardUnchanged = true;
+    HiddenNotice putBack = withWipe(30);
+    putBack.putBack = true;
     const Case cases[] = {
         {"61 s left",
          withWipe(61),
@@ -70,11 +72,20 @@ TEST(CardTextsTest, SayWhatWasHushedAndCountDownToTheWipe) {
          60,
          {"GitHub token found", "You copied it in Terminal",
           "The clipboard couldn't be changed: another app holds it. The secret is still there.", std::nullopt}},
+        {"put back from the history",
+         putBack,
+         60,
+         {"GitHub token hushed", "Put back from your history", gone("0:30"), 0.5}},
         {"no notice", std::nullopt, 60, {"Secret hushed", std::nullopt, "Wiped from the clipboard.", std::nullopt}},
+        {"wiped after a GitHub token's notice",
+         std::nullopt,
+         60,
+         {"GitHub token hushed", std::nullopt, "Wiped from the clipboard.", std::nullopt}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const CardTexts texts = CardTexts::at(c.notice, now, c.clearAfter);
+        const bool afterGitHub = std::string_view(c.name).starts_with("wiped after");
+        const CardTexts texts = CardTexts::at(c.notice, now, c.clearAfter, afterGitHub ? "GitHub token" : "Secret");
         EXPECT_EQ(texts.title, c.texts.title);
         EXPECT_EQ(texts.source, c.texts.source);
         EXPECT_EQ(texts.countdown, c.texts.countdown);
@@ -115,12 +126,28 @@ protected:
         return dynamic_cast<const kit::ProgressLine&>(*view().findChild<QWidget*>("line"));
     }
     bool lineShown() const { return line().isVisibleTo(&view()); }
+    // The card after its secret was wiped: the kind, the wipe, the close
+    // button alone, and no band of empty card under the text.
+    void expectWiped(const QString& title) {
+        EXPECT_EQ(text("title"), title);
+        EXPECT_EQ(text("source"), "(none)");
+        EXPECT_EQ(text("countdown"), "Wiped from the clipboard.");
+        EXPECT_FALSE(lineShown());
+        EXPECT_EQ(buttons(), QStringList());
+        const QList<QAbstractButton*> all = view().findChildren<QAbstractButton*>();
+        ASSERT_EQ(all.size(), 1);
+        EXPECT_EQ(all.front()->accessibleName(), "Close");
+        root->adjustSize();
+        const QWidget& countdown = *view().findChild<QWidget*>("countdown");
+        EXPECT_EQ(view().width(), HiddenCardView::cardSize.width());
+        EXPECT_EQ(view().height(), countdown.geometry().bottom() + 1 + 15);
+    }
 
     std::unique_ptr<HiddenCardRoot> root;
 };
 
 TEST_F(HiddenCardViewTest, MixedClipsOfferACleanCopyWhileTheSettingIsOn) {
-    EXPECT_EQ(buttons(), (QStringList{"Stay 5 min", "Wipe now"}));
+    EXPECT_EQ(buttons(), QStringList());
     copySecret("ls -la && export GITHUB_TOKEN=");
     ASSERT_TRUE(app->log().find(app->watcher().hidden()->clipID)->mixed);
     EXPECT_EQ(buttons(), (QStringList{"Copy without keys", "Stay 5 min", "Wipe now"}));
@@ -152,11 +179,30 @@ TEST_F(HiddenCardViewTest, FollowsTheNoticeAndCountsDownEachSecond) {
     button("Wipe now")->click();
     EXPECT_TRUE(closed);
     EXPECT_TRUE(board.items().empty());
-    // The card stays up until it hides, and says so.
-    EXPECT_EQ(text("title"), "Secret hushed");
-    EXPECT_EQ(text("source"), "(none)");
-    EXPECT_EQ(text("countdown"), "Wiped from the clipboard.");
-    EXPECT_FALSE(lineShown());
+    expectWiped("GitHub token hushed");
+}
+
+// After a paste-once wipe the card is still up: it names what was wiped and
+// offers nothing that would act on a secret no longer there.
+TEST_F(HiddenCardViewTest, AWipeLeavesAShortCardWithoutButtons) {
+    app->preferences().setPasteOnce(true);
+    workspace.bringForward("Terminal", "org.example.Terminal");
+    copySecret("ls && export GITHUB_TOKEN=");
+    EXPECT_EQ(buttons(), (QStringList{"Copy without keys", "Stay 5 min", "Wipe now"}));
+    std::vector<QSize> sizes;
+    QObject::connect(&view(), &HiddenCardView::sizeChanged, [&](QSize size) { sizes.push_back(size); });
+    app->watcher().pasted();
+    clock.advance(Seconds(1));
+    ASSERT_FALSE(app->watcher().hidden());
+    expectWiped("GitHub token hushed");
+    ASSERT_EQ(sizes.size(), 1u);
+    EXPECT_EQ(sizes.back(), view().size());
+    savePictures("MULVO_CARD_PICTURES", view(), *root, scheme, "card-wiped");
+
+    // A new secret brings the whole card back.
+    copySecret("");
+    EXPECT_EQ(view().size(), HiddenCardView::cardSize);
+    EXPECT_EQ(sizes.back(), HiddenCardView::cardSize);
     EXPECT_EQ(buttons(), (QStringList{"Stay 5 min", "Wipe now"}));
 }
 

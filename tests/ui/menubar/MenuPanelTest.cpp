@@ -110,7 +110,7 @@ TEST_F(MenuPanelTest, TheNoticeBlockComesWithANoticeAndGoesWithTheWipe) {
     EXPECT_FALSE(noticeShown());
     copySecret();
     ASSERT_TRUE(noticeShown());
-    EXPECT_EQ(panel().findChild<CutLabel*>("noticeText")->text().toStdString(),
+    EXPECT_EQ(panel().findChild<QLabel*>("noticeText")->text().toStdString(),
               app->watcher().hidden()->kind + " is on the clipboard now");
     button("Wipe now")->click();
     EXPECT_FALSE(app->watcher().hidden());
@@ -312,6 +312,44 @@ TEST_F(MenuPanelTest, DrawsTheRoundedCardInEitherPalette) {
         for (const auto* row : panel().findChildren<MenuRow*>())
             EXPECT_LE(row->geometry().right(), MenuPanel::size.width() - 16);
     }
+}
+
+// Six copies under a notice need more than the panel's 380: the panel grows,
+// and no row, badge or notice is cut.
+TEST_F(MenuPanelTest, SixCopiesAndANoticeKeepTheirSizeAndThePanelGrows) {
+    std::vector<QSize> sizes;
+    QObject::connect(&panel(), &MenuPanel::sizeChanged, [&](QSize size) { sizes.push_back(size); });
+    for (int i = 0; i < 5; ++i) addClip(60.0 * (10 - i), false, "plain words " + std::to_string(i));
+    EXPECT_EQ(panel().height(), MenuPanel::size.height()) << "five copies and no notice fit";
+    copySecret("");
+    ASSERT_TRUE(noticeShown());
+    root->adjustSize();
+    EXPECT_GT(panel().height(), MenuPanel::size.height());
+    ASSERT_FALSE(sizes.empty());
+    EXPECT_EQ(sizes.back(), panel().geometry().size());
+    EXPECT_EQ(panel().width(), MenuPanel::size.width());
+
+    const auto rows = panel().findChildren<MenuRow*>();
+    ASSERT_EQ(rows.size(), 6);
+    for (const MenuRow* row : rows) {
+        EXPECT_EQ(row->height(), row->sizeHint().height());
+        for (const QWidget* part : row->findChildren<QWidget*>()) {
+            EXPECT_GE(part->geometry().top(), 0);
+            EXPECT_LE(part->geometry().bottom(), row->height() - 1 - 6)
+                << "the badge and the texts lie whole in the row";
+        }
+    }
+    const auto* notice = panel().findChild<QLabel*>("noticeText");
+    EXPECT_EQ(notice->text(), "GitHub token is on the clipboard now");
+    EXPECT_GE(notice->height(), notice->heightForWidth(notice->width())) << "the notice wraps and is never cut";
+    const QAbstractButton* quit = button("Quit");
+    EXPECT_LE(quit->geometry().bottom(), panel().height() - 1 - 16);
+
+    savePictures("MULVO_MENU_PICTURES", panel(), *root, scheme, "menu-six");
+
+    // The wipe takes the notice away: the panel is its own size again.
+    app->watcher().clearNow();
+    EXPECT_EQ(panel().height(), MenuPanel::size.height());
 }
 
 TEST(StatusBarPlacement, HangsUnderTheIconOrStandsAboveItInsideTheScreen) {

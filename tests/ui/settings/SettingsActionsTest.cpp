@@ -157,6 +157,18 @@ TEST_F(SettingsActionsTest, AboutButtonsAndShowInFiles) {
     EXPECT_EQ(fakes.opener.opened, std::vector<std::string>{helpAddress()});
     page->showInFiles()->click();
     EXPECT_EQ(fakes.files.shown, std::vector<std::filesystem::path>{app->log().url()});
+    EXPECT_EQ(app->ui().toast(), std::nullopt);
+
+    // Nothing to open them with (no xdg-open, no browser, no file manager on
+    // the bus): each says so, long enough to read where to look instead.
+    fakes.opener.answer = false;
+    page->help()->click();
+    EXPECT_EQ(app->ui().toast(), std::string("No web browser opened. Help is at ") + helpAddress());
+    fakes.files.running = false;
+    page->showInFiles()->click();
+    EXPECT_EQ(app->ui().toast(), "No file manager opened. It is in " + app->log().url().parent_path().string());
+    clock.advance(UIState::toastTime);
+    EXPECT_TRUE(app->ui().toast());
 }
 
 TEST_F(SettingsActionsTest, ARetentionChangeExpiresAtOnce) {
