@@ -20,7 +20,9 @@ inline constexpr std::string_view fileURL = uriList;
 inline constexpr std::string_view url = uriList;
 inline constexpr std::string_view png = "image/png";
 inline constexpr std::string_view tiff = "image/tiff";
-// The password-manager hint that Linux clipboard managers honour; its data is "secret".
+// The password-manager hint that asks clipboard managers not to keep a copy; its
+// data is "secret". Of the managers Debian 12 ships, only CopyQ heeds it, and only
+// with an ignore command its user adds.
 inline constexpr std::string_view kdePasswordHint = "x-kde-passwordManagerHint";
 } // namespace PasteboardType
 

@@ -42,6 +42,8 @@ namespace {
 
 // The services of the X11 desktop, made once the Qt application exists.
 struct X11Desktop {
+    explicit X11Desktop(mulvo::ColorScheme& desktopScheme) : scheme(desktopScheme) {}
+
     mulvo::X11Pasteboard pasteboard;
     mulvo::X11Workspace workspace;
     mulvo::SystemClock clock;
@@ -57,7 +59,7 @@ struct X11Desktop {
     mulvo::XTestPaster pasteSynthesis;
     mulvo::AutostartLoginItem loginItem{mulvo::AutostartLoginItem::runningProgram()};
     mulvo::FileManagerViewer fileViewer;
-    mulvo::PortalColorScheme scheme;
+    mulvo::ColorScheme& scheme;
     mulvo::DesktopEntries entries;
     mulvo::DesktopNotifier notifier;
 
@@ -85,7 +87,6 @@ int main(int argc, char** argv) {
     // Forked while the process has one thread and no seal; before the guard,
     // so that the browsers it starts keep their own core limit.
     const std::unique_ptr<mulvo::Launcher> launcher = mulvo::Launcher::start();
-    if (!mulvo::CoreDumps::forbid()) mulvo::Log::appError("Couldn't turn off core dumps");
     if (!has("--no-seal")) mulvo::Seal::apply();
     // X11 also in a Wayland session, through XWayland: the clipboard watch,
     // the tray and the global keys are X11's.
@@ -98,6 +99,12 @@ int main(int argc, char** argv) {
         QString::fromUtf8(mulvo::applicationID.data(), static_cast<qsizetype>(mulvo::applicationID.size())));
     QApplication::setWindowIcon(mulvo::kit::MulvoMark::windowIcon());
     QApplication::setQuitOnLastWindowClosed(false);
+    // The settings portal answers a read only after a look at the reader's
+    // /proc/<pid>/root, which a process that is not dumpable refuses; its change
+    // signals need no look. So the desktop's scheme is read once here, before
+    // the guard and before any secret is in memory, and followed from then on.
+    mulvo::PortalColorScheme scheme;
+    if (!mulvo::CoreDumps::forbid()) mulvo::Log::appError("Couldn't turn off core dumps");
     mulvo::QuitSignals quitSignals;
 
     mulvo::AppModel::Environment environment = mulvo::AppModel::processEnvironment();
@@ -113,7 +120,7 @@ int main(int argc, char** argv) {
         if (claim != Claim::run) return claim == Claim::done ? 0 : 1;
     }
 
-    X11Desktop desktop;
+    X11Desktop desktop(scheme);
     mulvo::AppDelegate delegate(desktop.services(launcher.get()), std::move(places), std::move(environment), autostart);
     if (!demo && instance.listen())
         QObject::connect(&instance, &mulvo::SingleInstance::showRequested, &delegate, &mulvo::AppDelegate::showWindow);

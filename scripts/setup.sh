@@ -24,6 +24,8 @@ packages=(
   desktop-file-utils
   # GLib's own launcher starts the autostart entry in the login item tests
   libglib2.0-bin
+  # the desktop's settings portal, set dark through GSettings, for "Match system"
+  xdg-desktop-portal xdg-desktop-portal-gtk dconf-gsettings-backend dconf-service
   # a real clipboard manager for the end-to-end test of the hint
   copyq
   # throw-away OpenSSH keys in the store tests

@@ -14,7 +14,10 @@ namespace mulvo {
 // (org.freedesktop.appearance color-scheme), followed on change. Without a
 // portal, or when it states no preference, the lightness of the application
 // palette's window colour decides, so desktops that only theme the palette
-// still get the dark look.
+// still get the dark look. The portal is read once, when this is made: it
+// answers no reader that is not dumpable (it looks at the reader's
+// /proc/<pid>/root), so make this before `CoreDumps::forbid()`; its change
+// signals reach any listener.
 class PortalColorScheme final : public QObject, public ColorScheme {
     Q_OBJECT
 

@@ -5,12 +5,20 @@
 # user's display, clipboard, keyring or home is reached.
 # Usage: run-desktop.sh [--compositor] [--tray-edge top|bottom] [--screen WxH]
 #                       [--scale N] <program> [arguments...]
+#        run-desktop.sh --without-ptrace [the above...]
 # --compositor also runs xcompmgr and sets MULVO_TEST_COMPOSITOR=1.
 # --tray-edge puts the tray host on that edge of the screen (bottom when not
 # given) and sets MULVO_TEST_TRAY_EDGE to it.
 # --screen gives the screen's size in pixels (1920x1200 when not given).
 # --scale sets QT_SCALE_FACTOR for the program, as a user of a dense screen does.
+# --without-ptrace runs the whole desktop, its bus services included, without
+# CAP_SYS_PTRACE, as a user's desktop runs: root with it may look into a process
+# that is not dumpable, which a user's services may not.
 set -eu
+if [ "${1:-}" = --without-ptrace ]; then
+  shift
+  [ "$(id -u)" != 0 ] || exec setpriv --bounding-set=-sys_ptrace -- "$0" "$@"
+fi
 compositor=0
 edge=bottom
 screen=1920x1200

@@ -507,9 +507,17 @@ QMenu* ClipList::menu(std::size_t row) {
 }
 
 void ClipList::openMenu(std::size_t row, QPoint global) {
-    QMenu* shown = menu(row);
-    shown->setAttribute(Qt::WA_DeleteOnClose);
-    shown->popup(global);
+    if (menu_ && menu_->isVisible()) return;
+    menu_ = menu(row);
+    menu_->setAttribute(Qt::WA_DeleteOnClose);
+    menu_->popup(global);
+}
+
+void ClipList::openCurrentMenu() {
+    if (rows_.empty()) return;
+    if (!hoveredRow()) moveCurrent(1);
+    const auto row = hoveredRow();
+    if (row) openMenu(*row, mapToGlobal(rowRect(*row).center()));
 }
 
 void ClipList::mouseMoveEvent(QMouseEvent* event) { hoverAt(event->position().toPoint()); }
@@ -533,11 +541,11 @@ void ClipList::leaveEvent(QEvent*) {
 }
 
 void ClipList::contextMenuEvent(QContextMenuEvent* event) {
-    const auto row = event->reason() == QContextMenuEvent::Mouse ? rowAt(event->pos()) : hoveredRow();
+    if (event->reason() != QContextMenuEvent::Mouse) return openCurrentMenu();
+    const auto row = rowAt(event->pos());
     if (!row) return;
     setHovered(rows_[*row]->bare.id);
-    openMenu(*row,
-             event->reason() == QContextMenuEvent::Mouse ? event->globalPos() : mapToGlobal(rowRect(*row).center()));
+    openMenu(*row, event->globalPos());
 }
 
 void ClipList::moveCurrent(int by) {
@@ -565,6 +573,10 @@ void ClipList::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Enter:
         if (row) press(*row, ClipActions::Action::copy);
         return;
+    case Qt::Key_Menu: return openCurrentMenu();
+    case Qt::Key_F10:
+        if (event->modifiers() == Qt::ShiftModifier) return openCurrentMenu();
+        return QWidget::keyPressEvent(event);
     default: return QWidget::keyPressEvent(event);
     }
 }

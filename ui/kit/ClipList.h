@@ -5,6 +5,7 @@
 #include <span>
 #include <vector>
 
+#include <QPointer>
 #include <QWidget>
 
 #include "app/ClipParts.h"
@@ -131,6 +132,9 @@ private:
     void run(const Uuid& id, ClipActions::Action action, bool fromMenu);
     void moveCurrent(int by);
     void openMenu(std::size_t row, QPoint global);
+    // The current row's menu, from the keyboard; the first row becomes
+    // current when none is.
+    void openCurrentMenu();
 
     ClipParts parts_;
     AppIcons& icons_;
@@ -146,6 +150,9 @@ private:
     int titleLine_, sublineLine_, revealedLine_;
     std::optional<Uuid> hovered_;
     std::optional<Button> pressed_;
+    // The open menu, so that one press of the menu key, which the desktop may
+    // also send as a context menu event, opens one.
+    QPointer<QMenu> menu_;
     std::optional<ClipActions::Action> lit_;
     bool keyFocus_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QKeyEvent>
 #include <QPainter>
 
 #include "ui/kit/Easing.h"
@@ -17,11 +18,14 @@ namespace mulvo::kit {
 constexpr int trackPadding = 3, segmentSpacing = 2, selectMs = 150;
 
 // One option's button. Its checked state mirrors the selection; a click only
-// asks the control to select it.
+// asks the control to select it, an arrow key to select a neighbour.
 class Segment final : public KitButton {
 public:
-    Segment(const QString& text, QWidget* parent)
+    using Step = std::function<void(int)>;
+
+    Segment(const QString& text, Step step, QWidget* parent)
         : KitButton(parent),
+          step_(std::move(step)),
           selected_(new Tween(*this, "selected", selectMs, Easing::easeOut())) {
         setText(text);
         setCheckable(true);
@@ -41,6 +45,16 @@ public:
 protected:
     void nextCheckState() override {}
 
+    void keyPressEvent(QKeyEvent* event) override {
+        switch (event->key()) {
+        case Qt::Key_Left:
+        case Qt::Key_Up: step_(-1); break;
+        case Qt::Key_Right:
+        case Qt::Key_Down: step_(1); break;
+        default: KitButton::keyPressEvent(event);
+        }
+    }
+
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
@@ -57,6 +71,7 @@ protected:
     qreal focusRadius() const override { return height() / 2.0; }
 
 private:
+    Step step_;
     Tween* selected_;
 };
 
@@ -66,7 +81,8 @@ Segmented::Segmented(QVariantList options, const QVariant& selection, const Labe
       selection_(selection) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     for (std::size_t i = 0; i < static_cast<std::size_t>(options_.size()); ++i) {
-        auto* segment = new Segment(label(options_[static_cast<qsizetype>(i)]), this);
+        auto* segment = new Segment(
+            label(options_[static_cast<qsizetype>(i)]), [this, i](int by) { step(i, by); }, this);
         connect(segment, &QAbstractButton::clicked, this, [this, i] { choose(i); });
         segments_.push_back(segment);
     }
@@ -103,9 +119,25 @@ void Segmented::choose(std::size_t index) {
     Q_EMIT selectionChanged(selection_);
 }
 
+void Segmented::step(std::size_t from, int by) {
+    const auto to = static_cast<std::ptrdiff_t>(from) + by;
+    if (to < 0 || to >= static_cast<std::ptrdiff_t>(segments_.size())) return;
+    choose(static_cast<std::size_t>(to));
+    // A move by the keyboard, shown as a Tab shows it.
+    segments_[static_cast<std::size_t>(to)]->setFocus(Qt::TabFocusReason);
+}
+
 void Segmented::showSelection(bool animated) {
-    for (std::size_t i = 0; i < segments_.size(); ++i)
-        segments_[i]->showSelected(options_[static_cast<qsizetype>(i)] == selection_, animated);
+    Segment* stop = nullptr;
+    for (std::size_t i = 0; i < segments_.size(); ++i) {
+        const bool selected = options_[static_cast<qsizetype>(i)] == selection_;
+        segments_[i]->showSelected(selected, animated);
+        if (selected && !stop) stop = segments_[i];
+    }
+    // One Tab stop for the control, as a group of radio buttons has: the
+    // selected segment, or the first when none is.
+    if (!stop && !segments_.empty()) stop = segments_.front();
+    for (Segment* segment : segments_) segment->setFocusPolicy(segment == stop ? Qt::TabFocus : Qt::NoFocus);
     // A selected label is set heavier, so the segments may change width.
     updateGeometry();
     resize(sizeHint());

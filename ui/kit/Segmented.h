@@ -13,8 +13,9 @@ class Segment;
 // option equals the selection is filled in violet (equal options all are; no
 // segment is when none matches). A click selects its segment's option with a
 // short fade; a selection set from outside shows at once. Each segment is a
-// checkable child button, so Tab reaches it and accessibility reads its
-// checked state.
+// checkable child button, so accessibility reads its checked state. Like a
+// group of radio buttons the control is one Tab stop, its selected segment
+// (the first when none is), and the arrow keys select and focus a neighbour.
 class Segmented final : public QWidget {
     Q_OBJECT
 
@@ -40,6 +41,7 @@ protected:
 
 private:
     void choose(std::size_t index);
+    void step(std::size_t from, int by);
     void showSelection(bool animated);
     void place();
 

@@ -1,5 +1,6 @@
 #include "ui/menubar/PickerController.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -12,6 +13,7 @@
 #include "platform/ShortcutGrab.h"
 #include "platform/Workspace.h"
 #include "platform/linux/Terminals.h"
+#include "ui/kit/KitButton.h"
 #include "ui/kit/ScreenFit.h"
 #include "ui/menubar/KeyPanel.h"
 #include "ui/menubar/PickerModel.h"
@@ -179,6 +181,28 @@ bool PickerController::key(const QKeyEvent& event) {
     if (isShortcut(event)) {
         close();
         return true;
+    }
+    // Every key comes to the field, which holds the grab, and Tab moves the
+    // focus on through the opened row's buttons: Space and Return press the
+    // one Tab reached, and typing goes back to the search.
+    // Tab's focus shows only in Qt's active window, which the grab's focus
+    // event makes the panel, unless that event came before the panel was Qt's.
+    if ((event.key() == Qt::Key_Tab || event.key() == Qt::Key_Backtab) && panel_ &&
+        QApplication::activeWindow() != panel_.get())
+        QApplication::setActiveWindow(panel_.get());
+    auto* button = dynamic_cast<kit::KitButton*>(panel_ ? panel_->focusWidget() : nullptr);
+    if (button && button->showsFocus() && !control) {
+        switch (event.key()) {
+        case Qt::Key_Space:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            // A held key presses once.
+            if (!event.isAutoRepeat()) button->click();
+            return true;
+        default:
+            if (!event.text().isEmpty() && event.text().at(0).isPrint())
+                root_->view().searchField().setFocus(Qt::OtherFocusReason);
+        }
     }
     switch (event.key()) {
     case Qt::Key_Escape: close(); return true;

@@ -28,6 +28,10 @@ PickerList::PickerList(ClipParts parts, PickerModel& model, Paster& paster, kit:
       grow_(new kit::Tween(*this, "open", openMs, kit::Easing::easeOut(), 1)),
       scroll_(new kit::Tween(*this, "scroll", scrollMs, kit::Easing::easeOut())) {
     setFrameShape(QFrame::NoFrame);
+    // The field keeps the keys and Up and Down move through the list: Tab
+    // goes from the field to the opened row's buttons, not to a list that
+    // shows no focus.
+    setFocusPolicy(Qt::NoFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     viewport()->setAutoFillBackground(false);

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 
+#include <QApplication>
 #include <QEvent>
 #include <QPainter>
 
+#include "ui/kit/ClipList.h"
+#include "ui/kit/KitButton.h"
 #include "ui/scaffold/Fade.h"
 #include "ui/scaffold/ModalBackdrop.h"
 
@@ -31,6 +34,14 @@ protected:
     }
 };
 
+// Whether `widget` shows the ring of a focus the keyboard gave it; a text
+// field shows its focus however it came.
+bool showsRing(const QWidget* widget) {
+    if (const auto* button = dynamic_cast<const kit::KitButton*>(widget)) return button->showsFocus();
+    if (const auto* list = dynamic_cast<const kit::ClipList*>(widget)) return list->showsFocus();
+    return true;
+}
+
 } // namespace
 
 ModalLayer::ModalLayer(QWidget* card, std::function<void()> dismiss, int ms, QWidget* parent)
@@ -47,6 +58,13 @@ ModalLayer::ModalLayer(QWidget* card, std::function<void()> dismiss, int ms, QWi
 }
 
 void ModalLayer::setOpen(bool open, bool animate) {
+    QWidget* focused = QApplication::focusWidget();
+    if (open && focused && !isAncestorOf(focused) && focused->window() == window()) {
+        focusBefore_ = focused;
+        focusShownBefore_ = showsRing(focused);
+    }
+    // Before the card hides, which would pass the focus along.
+    if (!open && focused && isAncestorOf(focused)) returnFocus();
     place();
     if (animate) {
         auto* picture = static_cast<CardPicture*>(picture_);
@@ -63,6 +81,15 @@ bool ModalLayer::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void ModalLayer::resizeEvent(QResizeEvent*) { place(); }
+
+void ModalLayer::returnFocus() {
+    QWidget* back = focusBefore_;
+    focusBefore_ = nullptr;
+    if (back && back->isVisible() && back->isEnabled())
+        back->setFocus(focusShownBefore_ ? Qt::TabFocusReason : Qt::OtherFocusReason);
+    else if (QWidget* focused = QApplication::focusWidget())
+        focused->clearFocus();
+}
 
 void ModalLayer::place() {
     backdrop_->setGeometry(rect());

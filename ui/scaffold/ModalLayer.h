@@ -2,6 +2,7 @@
 #include <functional>
 
 #include <QPixmap>
+#include <QPointer>
 #include <QWidget>
 
 namespace mulvo::window {
@@ -12,7 +13,10 @@ class ModalBackdrop;
 // A dialog over all of its parent: the backdrop, whose press calls
 // `dismiss`, and the card centred above it. It fades in and out with the card
 // growing from 96 % about its centre, drawn from a picture of the card while
-// it moves. Hidden until opened.
+// it moves. Hidden until opened. On closing, the keyboard focus goes back to
+// the widget that held it when the layer opened, looking as it did then; when
+// that one is gone or hidden, no widget keeps it, so that the focus never
+// lands on the next one along (the sidebar's first page, say) with its ring.
 class ModalLayer final : public QWidget {
 public:
     static constexpr qreal startScale = 0.96;
@@ -31,11 +35,14 @@ protected:
 private:
     void place();
     void step(qreal value);
+    void returnFocus();
 
     ModalBackdrop* backdrop_;
     QWidget* card_;
     QWidget* picture_;
     Fade* fade_;
+    QPointer<QWidget> focusBefore_;
+    bool focusShownBefore_ = false;
 };
 
 } // namespace mulvo::window

@@ -254,6 +254,14 @@ Sidebar::Sidebar(UIState& ui, const ClipLog& log, const Watcher& watcher, const 
     }
     column->addStretch(1);
     column->addWidget(card_);
+    // The focus on an entry follows the page shown, however it was chosen, so
+    // that one entry looks chosen; it keeps the look it had.
+    connect(&ui, &UIState::pageChanged, this, [this] {
+        const auto focused = std::ranges::find_if(items_, &QWidget::hasFocus);
+        const auto selected = std::ranges::find_if(items_, &SidebarItem::selected);
+        if (focused == items_.end() || selected == items_.end() || focused == selected) return;
+        (*selected)->setFocus((*focused)->showsFocus() ? Qt::TabFocusReason : Qt::OtherFocusReason);
+    });
 }
 
 void Sidebar::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), kit::theme(this).side()); }

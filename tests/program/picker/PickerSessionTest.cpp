@@ -3,6 +3,7 @@
 // manager, pasting into the careful paste target and into an xterm.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
@@ -17,6 +18,7 @@
 #include "support/TerminalWindow.h"
 #include "support/X11Model.h"
 #include "support/X11Watcher.h"
+#include "ui/kit/KitButton.h"
 #include "ui/menubar/KeyPanel.h"
 #include "ui/menubar/PasteGuard.h"
 #include "ui/menubar/PickerController.h"
@@ -134,6 +136,48 @@ TEST_F(PickerSessionTest, PastesTheChosenCopyOnceIntoTheWindowItOpenedOver) {
     EXPECT_TRUE(pasteTarget::roundTrip(*target));
     EXPECT_EQ(pastes(target->output()), 1) << target->output();
     EXPECT_EQ(delegate->pasteGuard()->questions(), 0);
+}
+
+// With the keyboard held by the picker's search field, Tab still goes round
+// the opened row's buttons, showing its ring, and Space or Return presses the
+// one it is on instead of typing or pasting.
+TEST_F(PickerSessionTest, TabReachesTheOpenedRowsButtonsAndSpaceOrReturnPressesThem) {
+    copyOutside("export GITHUB_TOKEN=" + secret + "\n");
+    ASSERT_TRUE(waitUntil([&] { return delegate->app().watcher().hushedOnClipboard(); }));
+    const auto target = openTarget();
+    const std::uint32_t window = pasteTarget::windowOf(target->output());
+    openPicker(window);
+    const Clip* hushed = picker().model().selectedClip();
+    ASSERT_TRUE(hushed && hushed->isSecret());
+    const Uuid id = hushed->id;
+    // The button with the keyboard's focus, "" for another widget.
+    const auto focused = [&] {
+        const auto* button = dynamic_cast<const kit::KitButton*>(picker().window()->focusWidget());
+        return button && button->showsFocus() ? button->text() : QString();
+    };
+    const auto press = [&](const QString& key, const QString& then) {
+        runOutside("xdotool", {"key", key});
+        return waitUntil([&] { return focused() == then; });
+    };
+    for (const char* stop : {"Paste", "Without keys", "Once", "Peek", "Pin"}) EXPECT_TRUE(press("Tab", stop)) << stop;
+    EXPECT_TRUE(press("Tab", "")) << "round to the field";
+    EXPECT_TRUE(press("shift+Tab", "Pin"));
+    runOutside("xdotool", {"key", "space"});
+    EXPECT_TRUE(waitUntil([&] { return delegate->app().log().find(id) && delegate->app().log().find(id)->pinned; }));
+    EXPECT_EQ(picker().model().query(), "");
+
+    // Wherever the remade row left the focus, Tab goes round to Peek.
+    for (int tabs = 0; tabs < 8 && focused() != "Peek"; ++tabs) {
+        const QWidget* before = picker().window()->focusWidget();
+        runOutside("xdotool", {"key", "Tab"});
+        ASSERT_TRUE(waitUntil([&] { return picker().window()->focusWidget() != before; }));
+    }
+    ASSERT_EQ(focused(), "Peek");
+    runOutside("xdotool", {"key", "Return"});
+    EXPECT_TRUE(waitUntil([&] { return delegate->app().ui().revealed().contains(id); }));
+    EXPECT_TRUE(mapped()) << "Return pressed Peek, and pasted nothing";
+    runOutside("xdotool", {"type", "x"});
+    EXPECT_TRUE(waitUntil([&] { return picker().model().query() == "x"; }));
 }
 
 TEST_F(PickerSessionTest, ATerminalGetsItsOwnPasteKeys) {

@@ -2,6 +2,8 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QApplication>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -82,6 +84,49 @@ TEST(Segmented, ASelectionFromOutsideShowsAtOnce) {
         EXPECT_NE(move->state(), QAbstractAnimation::Running);
     EXPECT_EQ(segments.checked(), std::vector<bool>({false, true}));
     EXPECT_EQ(segments.fillOf(1), Theme::inkViolet().rgba());
+}
+
+// Tab reaches the control once, at its selected segment (the first when none
+// is), and leaves it for the next control; the arrows select and focus a
+// neighbour and stop at the ends.
+TEST(Segmented, IsOneTabStopWhoseArrowsSelectWithin) {
+    for (const QString& selected : {QStringLiteral("Week"), QStringLiteral("Year")}) {
+        SCOPED_TRACE(selected.toStdString());
+        KitHost host;
+        // In the focus chain in the order made: before, the control, after.
+        auto* before = host.add(new QPushButton("before"), {10, 60});
+        auto* control = host.add(new Segmented({"Day", "Week", "Month"}, selected, &asText));
+        auto* after = host.add(new QPushButton("after"), {10, 100});
+        const QList<QAbstractButton*> segments = control->findChildren<QAbstractButton*>();
+        host.show();
+        before->setFocus(Qt::OtherFocusReason);
+        QSignalSpy changes(control, &Segmented::selectionChanged);
+        const auto press = [](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); };
+
+        const int stop = selected == "Week" ? 1 : 0;
+        press(Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), segments.at(stop));
+        press(Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), after);
+        press(Qt::Key_Backtab);
+        ASSERT_EQ(QApplication::focusWidget(), segments.at(stop));
+
+        press(Qt::Key_Right);
+        EXPECT_EQ(QApplication::focusWidget(), segments.at(stop + 1));
+        EXPECT_EQ(control->selection(), QVariant(segments.at(stop + 1)->text()));
+        press(Qt::Key_Down);
+        press(Qt::Key_Right); // past the end: stays
+        EXPECT_EQ(QApplication::focusWidget(), segments.at(2));
+        EXPECT_TRUE(segments.at(2)->isChecked());
+        press(Qt::Key_Up);
+        EXPECT_EQ(control->selection(), QVariant(QStringLiteral("Week")));
+        EXPECT_EQ(changes.count(), stop == 1 ? 2 : 3); // none for the press past the end
+
+        // The stop follows the selection.
+        press(Qt::Key_Tab);
+        press(Qt::Key_Backtab);
+        EXPECT_EQ(QApplication::focusWidget(), segments.at(1));
+    }
 }
 
 TEST(PillSwitch, KnobTrackAndRingOffAndOn) {

@@ -5,6 +5,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QMenu>
+#include <QTest>
 #include <QMouseEvent>
 
 #include "HugePng.h"
@@ -447,6 +448,35 @@ TEST_F(ClipListTest, KeysMoveTheCurrentRowAndCopyIt) {
     QApplication::sendEvent(list, &enter);
     EXPECT_EQ(board.string(), std::optional<std::string>("older"));
     EXPECT_EQ(toast(), QStringLiteral("Copied"));
+}
+
+// The row's menu opens from the keyboard too, at the current row, or the
+// first when none is current.
+TEST_F(ClipListTest, TheMenuKeyAndShiftF10OpenTheCurrentRowsMenu) {
+    const auto shown = show({text("older"), text("newer")});
+    QApplication::setActiveWindow(&root);
+    list->setFocus(Qt::TabFocusReason);
+    // Opens the menu with `key` and deletes the clip it is for.
+    const auto deleteBy = [&](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        QTest::keyClick(list, key, modifiers);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return false;
+        for (QAction* action : menu->actions())
+            if (action->text() == QStringLiteral("Delete")) action->trigger();
+        menu->close();
+        QApplication::processEvents();
+        refresh();
+        return true;
+    };
+    // No row is current: the first, the newest, becomes it.
+    ASSERT_TRUE(deleteBy(Qt::Key_Menu, Qt::NoModifier));
+    EXPECT_FALSE(app.log().find(shown[1].id));
+    EXPECT_TRUE(app.log().find(shown[0].id));
+    list->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(list, Qt::Key_F10);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "F10 alone is no menu key";
+    ASSERT_TRUE(deleteBy(Qt::Key_F10, Qt::ShiftModifier));
+    EXPECT_FALSE(app.log().find(shown[0].id));
 }
 
 } // namespace

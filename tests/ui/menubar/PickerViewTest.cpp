@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTest>
 
 #include "PickerFixture.h"
 #include "ui/kit/HugePng.h"
@@ -208,6 +209,25 @@ TEST_F(PickerViewTest, OpenedRowButtonsByKind) {
         if (button->text() == "Once") once = button;
     ASSERT_TRUE(once);
     EXPECT_EQ(once->toolTip(), OpenRow::onceHelp);
+}
+
+// Tab goes from the search field straight to the opened row's buttons, past
+// the list, which shows no focus; the focused button shows its ring.
+TEST_F(PickerViewTest, TabGoesFromTheFieldRoundTheOpenedRowsButtons) {
+    fill({secret("GitHub token", "ghp_x", "ghp_••••"), text("Plain words")});
+    picker->open();
+    settle();
+    QApplication::setActiveWindow(root.get());
+    view().searchField().setFocus(Qt::OtherFocusReason);
+    std::vector<QString> stops;
+    for (int press = 0; press < 6; ++press) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        const auto* button = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+        stops.push_back(button ? button->text() : QApplication::focusWidget()->metaObject()->className());
+        if (stops.back() == "Once") pictures("focus-once");
+    }
+    EXPECT_EQ(stops, (std::vector<QString>{"Password, then paste", "Once", "Peek", "Pin", "QLineEdit",
+                                           "Password, then paste"}));
 }
 
 TEST_F(PickerViewTest, PasteLabelFollowsTheSettingsAndTheDisplay) {

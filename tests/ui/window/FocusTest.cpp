@@ -9,6 +9,11 @@
 #include "app/UIState.h"
 #include "store/ClipLog.h"
 #include "support/RingPixels.h"
+#include "ui/kit/PillButton.h"
+#include "ui/scaffold/ModalLayer.h"
+#include "ui/settings/SettingsPage.h"
+#include "ui/window/HistoryPage.h"
+#include "ui/window/PageView.h"
 #include "ui/window/Sidebar.h"
 #include "watch/Watcher.h"
 
@@ -108,6 +113,68 @@ TEST_F(FocusTest, TabGoesThroughTheSidebarThenDownThePageShowingItsRing) {
                 EXPECT_GT(focused, unfocused + 20) << focused << " against " << unfocused;
             }
         }
+}
+
+// The sidebar's entries that show a focus ring.
+std::vector<Page> ringedEntries(const window::Sidebar& sidebar) {
+    std::vector<Page> ringed;
+    for (const window::SidebarItem* item : sidebar.items())
+        if (item->showsFocus()) ringed.push_back(item->page());
+    return ringed;
+}
+
+// A dialog opened from the keyboard and closed with Escape gives the focus
+// back to its opener, ring and all, never to the sidebar's first entry.
+TEST_F(FocusTest, AfterADialogTheFocusIsBackOnItsOpener) {
+    const struct {
+        const char* name;
+        Page page;
+        std::function<kit::PillButton*(QWidget&)> openerOf;
+        std::function<window::ModalLayer*(QWidget&)> layerOf;
+    } dialogs[] = {
+        {"credits", Page::settings,
+         [](QWidget& page) { return dynamic_cast<settings::SettingsPage&>(page).madeWith(); },
+         [&](QWidget&) { return root->credits(); }},
+        {"forget all", Page::history,
+         [](QWidget& page) { return dynamic_cast<window::HistoryPage&>(page).forgetButton(); },
+         [](QWidget& page) { return dynamic_cast<window::HistoryPage&>(page).dialog(); }},
+    };
+    for (const auto& dialog : dialogs) {
+        SCOPED_TRACE(dialog.name);
+        app->ui().setPage(dialog.page);
+        settle();
+        QWidget& page = *root->pageView()->page();
+        kit::PillButton* button = dialog.openerOf(page);
+        ASSERT_NE(button, nullptr);
+        button->clearFocus();
+        button->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(button, Qt::Key_Space);
+        settle();
+        ASSERT_TRUE(dialog.layerOf(page)->isVisible());
+        ASSERT_NE(QApplication::focusWidget(), button);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        settle();
+        EXPECT_FALSE(dialog.layerOf(page)->isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), button);
+        EXPECT_TRUE(button->showsFocus());
+        EXPECT_EQ(ringedEntries(*root->sidebar()), std::vector<Page>{});
+    }
+}
+
+// The focus on the sidebar follows the page chosen with the pointer, so that
+// only the page shown looks chosen.
+TEST_F(FocusTest, TheSidebarsFocusFollowsThePageShown) {
+    app->ui().setPage(Page::today);
+    settle();
+    window::Sidebar& sidebar = *root->sidebar();
+    // Tabbed to, from a window whose focus was cleared.
+    sidebar.items().front()->clearFocus();
+    sidebar.items().front()->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(ringedEntries(sidebar), std::vector<Page>{Page::today});
+    window::SidebarItem* settingsEntry = sidebar.items().back();
+    click(settingsEntry->mapTo(root.get(), settingsEntry->rect().center()));
+    EXPECT_EQ(app->ui().page(), Page::settings);
+    EXPECT_EQ(ringedEntries(sidebar), std::vector<Page>{Page::settings});
 }
 
 } // namespace
