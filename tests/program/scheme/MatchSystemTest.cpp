@@ -24,6 +24,16 @@ TEST(MatchSystemTest, TheWindowTakesTheDesktopsSchemeAtStart) {
         runOutside("gsettings", {"set", "org.gnome.desktop.interface", "color-scheme", desktop});
         ASSERT_EQ(runOutside("gsettings", {"get", "org.gnome.desktop.interface", "color-scheme"}),
                   std::string("'") + desktop + "'\n");
+        // The program asks the portal once at start, briefly: the portal is up
+        // and serves the new scheme first, as on a desktop that is running.
+        const std::string answer = dark ? "uint32 1" : "uint32 2";
+        ASSERT_TRUE(waitUntil([&] {
+            return runOutside("gdbus",
+                              {"call", "--session", "--dest", "org.freedesktop.portal.Desktop", "--object-path",
+                               "/org/freedesktop/portal/desktop", "--method", "org.freedesktop.portal.Settings.Read",
+                               "org.freedesktop.appearance", "color-scheme"})
+                       .find(answer) != std::string::npos;
+        }));
         const TempFolder folder;
         const std::filesystem::path shot = folder.path() / "today.png";
         ::setenv("MULVO_DEMO", "1", 1);
