@@ -26,8 +26,10 @@ void Found::add(std::string_view kind, std::string_view id, TextRange range, int
             --first;
             if (!other.overlaps(range) || held.item.priority > priority) continue;
             if (held.item.priority < priority) return;
-            if (length == unmeasured) length = characters(range);
             if (held.characters == unmeasured) held.characters = characters(other);
+            // No more bytes than the other has characters: no more characters either.
+            if (range.size() <= held.characters) return;
+            if (length == unmeasured) length = characters(range);
             if (length <= held.characters) return;
         }
     }
