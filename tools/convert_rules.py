@@ -155,12 +155,13 @@ def default_group(groups):
     return 0 if groups == 0 else 1 if groups == 1 else FIRST_NON_EMPTY_GROUP
 
 
-def make_rule(rule_id, kind, regex, keywords, group, min_entropy, source):
+def make_rule(rule_id, kind, regex, keywords, group, min_entropy, source, also=()):
     rule = {"id": rule_id, "kind": kind, "regex": regex, "keywords": keywords, "group": group}
     try:
         further = further_keywords(parse(regex).tree, keywords)
     except Unsupported:
         further = []
+    further = [sorted({k.lower() for k in listed}) for listed in also] + further
     if further:
         rule["alsoKeywords"] = further
     if min_entropy is not None:
@@ -239,7 +240,8 @@ def noseyparker_rules(root, left_out):
 
 
 OWN_RULES = REPO / "tools" / "rules"
-OWN_KEYS = {"id", "kind", "regex", "keywords", "group", "min_entropy", "examples", "negative_examples"}
+OWN_KEYS = {"id", "kind", "regex", "keywords", "also_keywords", "group", "min_entropy", "examples",
+            "negative_examples"}
 
 
 FRAGMENT = re.compile(r"\$\{(\w+)\}")
@@ -369,6 +371,9 @@ def own_rules(folder):
         kind = "Password"                  shown to users
         regex = '''...'''                  PCRE2, as the engine runs it
         keywords = ["mysql"]               lower case; every match holds one
+        also_keywords = [["a", "b"]]       optional; lists every match also holds
+                                           one of, where the regex's own
+                                           analysis finds none as selective
         group = 1                          optional; the group holding the secret
         min_entropy = 3.0                  optional
         examples = ["..."]                 texts the scan must report
@@ -406,7 +411,7 @@ def own_rules(folder):
             if not keywords:
                 raise SystemExit(f"{path.name}: {rule_id}: needs keywords")
             rules.append(make_rule(rule_id, own["kind"], regex, keywords, group,
-                                   own.get("min_entropy"), "mulvo"))
+                                   own.get("min_entropy"), "mulvo", own.get("also_keywords", [])))
             examples.append({"id": rule_id, "examples": own["examples"],
                              "negative_examples": own.get("negative_examples", [])})
     return rules, examples
