@@ -96,11 +96,13 @@ NAMED_GROUP = re.compile(r"(?<!\\)\(\?P<")
 # secret's classes or with "=": a shorter run of those classes is always followed
 # by another one of them, so giving back characters can never let the terminator
 # match, and the repeats may as well be possessive. Without this every "key=" in
-# a long run of them backtracks through 150 lengths.
+# a long run of them backtracks through 150 lengths. So the first value's run
+# must end within 150 characters; its ASCII part is looked at first, in bytes,
+# which rules out a long run without decoding a character of it.
 POSSESSIVE = {
     "gitleaks.generic-api-key": (
         r"""([\w.=-]{10,150}|[a-z0-9][a-z0-9+/]{11,}={0,3})(?:[\x60'"\s;]|\\[nr]|$)""",
-        r"""([\w.=-]{10,150}+|[a-z0-9][a-z0-9+/]{11,}+={0,3}+)(?:[\x60'"\s;]|\\[nr]|$)""",
+        r"""((?=(?-i)[A-Za-z0-9_.=\-]{0,150}+(?![A-Za-z0-9_.=\-]))[\w.=-]{10,150}+|[a-z0-9][a-z0-9+/]{11,}+={0,3}+)(?:[\x60'"\s;]|\\[nr]|$)""",
     ),
 }
 
