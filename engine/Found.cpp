@@ -11,7 +11,6 @@ std::size_t Found::characters(TextRange range) const {
 }
 
 void Found::add(std::string_view kind, std::string_view id, TextRange range, int priority) {
-    if (NotSecret::covers(notSecret_, range)) return;
     // Items starting before the candidate's end, walked back until one ends at or
     // before its start, are all it can overlap. The candidate must beat every one
     // of them before any goes: removing some and then losing to a later one would
@@ -27,11 +26,15 @@ void Found::add(std::string_view kind, std::string_view id, TextRange range, int
             --first;
             if (!other.overlaps(range) || held.item.priority > priority) continue;
             if (held.item.priority < priority) return;
-            if (length == unmeasured) length = characters(range);
             if (held.characters == unmeasured) held.characters = characters(other);
+            // No more bytes than the other has characters: no more characters either.
+            if (range.size() <= held.characters) return;
+            if (length == unmeasured) length = characters(range);
             if (length <= held.characters) return;
         }
     }
+    // Last, as the dearest test: in a run of candidates most lose to a held one first.
+    if (NotSecret::covers(notSecret_, range)) return;
     for (auto at = first; at != after;) at = at->second.item.range.overlaps(range) ? held_.erase(at) : std::next(at);
     held_.emplace(Key{range.start, added_++}, Held{Item{std::string(kind), std::string(id), range, priority}, length});
 }

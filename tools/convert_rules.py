@@ -96,11 +96,13 @@ NAMED_GROUP = re.compile(r"(?<!\\)\(\?P<")
 # secret's classes or with "=": a shorter run of those classes is always followed
 # by another one of them, so giving back characters can never let the terminator
 # match, and the repeats may as well be possessive. Without this every "key=" in
-# a long run of them backtracks through 150 lengths.
+# a long run of them backtracks through 150 lengths. So the first value's run
+# must end within 150 characters; its ASCII part is looked at first, in bytes,
+# which rules out a long run without decoding a character of it.
 POSSESSIVE = {
     "gitleaks.generic-api-key": (
         r"""([\w.=-]{10,150}|[a-z0-9][a-z0-9+/]{11,}={0,3})(?:[\x60'"\s;]|\\[nr]|$)""",
-        r"""([\w.=-]{10,150}+|[a-z0-9][a-z0-9+/]{11,}+={0,3}+)(?:[\x60'"\s;]|\\[nr]|$)""",
+        r"""((?=(?-i)[A-Za-z0-9_.=\-]{0,150}+(?![A-Za-z0-9_.=\-]))[\w.=-]{10,150}+|[a-z0-9][a-z0-9+/]{11,}+={0,3}+)(?:[\x60'"\s;]|\\[nr]|$)""",
     ),
 }
 
@@ -155,12 +157,13 @@ def default_group(groups):
     return 0 if groups == 0 else 1 if groups == 1 else FIRST_NON_EMPTY_GROUP
 
 
-def make_rule(rule_id, kind, regex, keywords, group, min_entropy, source):
+def make_rule(rule_id, kind, regex, keywords, group, min_entropy, source, also=()):
     rule = {"id": rule_id, "kind": kind, "regex": regex, "keywords": keywords, "group": group}
     try:
         further = further_keywords(parse(regex).tree, keywords)
     except Unsupported:
         further = []
+    further = [sorted({k.lower() for k in listed}) for listed in also] + further
     if further:
         rule["alsoKeywords"] = further
     if min_entropy is not None:
@@ -239,7 +242,8 @@ def noseyparker_rules(root, left_out):
 
 
 OWN_RULES = REPO / "tools" / "rules"
-OWN_KEYS = {"id", "kind", "regex", "keywords", "group", "min_entropy", "examples", "negative_examples"}
+OWN_KEYS = {"id", "kind", "regex", "keywords", "also_keywords", "group", "min_entropy", "examples",
+            "negative_examples"}
 
 
 FRAGMENT = re.compile(r"\$\{(\w+)\}")
@@ -369,6 +373,9 @@ def own_rules(folder):
         kind = "Password"                  shown to users
         regex = '''...'''                  PCRE2, as the engine runs it
         keywords = ["mysql"]               lower case; every match holds one
+        also_keywords = [["a", "b"]]       optional; lists every match also holds
+                                           one of, where the regex's own
+                                           analysis finds none as selective
         group = 1                          optional; the group holding the secret
         min_entropy = 3.0                  optional
         examples = ["..."]                 texts the scan must report
@@ -406,7 +413,7 @@ def own_rules(folder):
             if not keywords:
                 raise SystemExit(f"{path.name}: {rule_id}: needs keywords")
             rules.append(make_rule(rule_id, own["kind"], regex, keywords, group,
-                                   own.get("min_entropy"), "mulvo"))
+                                   own.get("min_entropy"), "mulvo", own.get("also_keywords", [])))
             examples.append({"id": rule_id, "examples": own["examples"],
                              "negative_examples": own.get("negative_examples", [])})
     return rules, examples

@@ -146,8 +146,9 @@ TEST(RuleSet, EveryRuleIsWellFormed) {
     }
 }
 
-// A keyword is a prefilter: every match of the pattern must contain one, or the
-// rule silently misses secrets. Checked on every match of the upstream examples.
+// A keyword is a prefilter: every match of the pattern must contain one (and one
+// of each further list), or the rule silently misses secrets. Checked on every
+// match of the upstream examples.
 TEST(RuleSet, EveryExampleMatchHoldsAKeyword) {
     for (const Examples& examples : upstreamExamples()) {
         const SecretRule* rule = ruleWithID(examples.ruleID);
@@ -161,9 +162,14 @@ TEST(RuleSet, EveryExampleMatchHoldsAKeyword) {
                 matched = true;
                 const TextRange whole = *match.groups[0];
                 const std::string found = lowerASCII(text.substr(whole.start, whole.size()));
-                EXPECT_TRUE(std::any_of(rule->keywords.begin(), rule->keywords.end(),
-                                        [&](const std::string& k) { return found.find(k) != std::string::npos; }))
-                    << "match holds no keyword: " << found;
+                const auto holdsOne = [&](const std::vector<std::string>& list) {
+                    return std::any_of(list.begin(), list.end(),
+                                       [&](const std::string& k) { return found.find(k) != std::string::npos; });
+                };
+                EXPECT_TRUE(holdsOne(rule->keywords)) << "match holds no keyword: " << found;
+                // The further lists, written by hand or worked out from the pattern, hold the same way.
+                for (const std::vector<std::string>& list : rule->alsoKeywords)
+                    EXPECT_TRUE(holdsOne(list)) << "match holds none of a further list: " << found;
                 return true;
             });
             EXPECT_TRUE(matched) << "the rule's own pattern does not match its example";
