@@ -29,12 +29,17 @@ fi
 # __mulvo_line.
 __mulvo_history() {
   if [ -n "$__mulvo_scratch" ] && HISTTIMEFORMAT= builtin history "$@" 2>/dev/null >|"$__mulvo_scratch"; then
-    IFS= builtin read -r -d '' __mulvo_line <"$__mulvo_scratch"
-    : 2>/dev/null >|"$__mulvo_scratch"
-    __mulvo_line=${__mulvo_line%$'\n'}
+    __mulvo_take
   else
     __mulvo_line=$(HISTTIMEFORMAT= builtin history "$@" 2>/dev/null)
   fi
+}
+# Reads what a command wrote into the scratch file into __mulvo_line, and
+# empties the file.
+__mulvo_take() {
+  IFS= builtin read -r -d '' __mulvo_line <"$__mulvo_scratch"
+  : 2>/dev/null >|"$__mulvo_scratch"
+  __mulvo_line=${__mulvo_line%$'\n'}
 }
 # Splits an entry in __mulvo_line, "  42* text", into its number and its
 # command: leading blanks, the digits, a mark (* if edited) or a blank, a blank.
@@ -114,55 +119,116 @@ __mulvo_scan() {
 # before the first line, the history read from the file is only noted.
 # $1 is handed back, so that a trap set before this one sees $? as it was;
 # the last argument is $_, which bash sets again from it when this returns.
-# Alone, the trap calls this only when a line was read: the trap runs before
-# every command, and a loop at the prompt runs it for each turn.
+# Once a line is checked, the check leaves the trap until the next prompt
+# (the user's own trap stays, or none): a loop at the prompt would run it for
+# each turn. Only a line being run does that, not a command of
+# PROMPT_COMMAND: HISTCMD counts the line being run as the newest entry, like
+# the prompt's \! does, only then (both are 1 also at a prompt with no
+# history, which the newest entry tells apart).
 __mulvo_debug() {
   if [ "${BASH_LINENO[0]}" -ne "$__mulvo_read" ] && [ ${#FUNCNAME[@]} -eq 1 ] && [ "$BASH_SUBSHELL" -eq 0 ]; then
     __mulvo_read=${BASH_LINENO[0]}
     __mulvo_scan
+    if [ -n "$__mulvo_bang" ] && ((HISTCMD == ${__mulvo_bang@P})) && { [ "$HISTCMD" -gt 1 ] || [ -n "$__mulvo_last" ]; }; then
+      __mulvo_disarm
+    fi
   elif [ -z "$__mulvo_last" ] && [ "${BASH_LINENO[0]}" -eq 0 ] && [ ${#FUNCNAME[@]} -eq 1 ]; then
     __mulvo_mark
   fi
   return "$1"
 }
-# Puts the check first in the DEBUG trap, before any trap already there. A
-# function sees the DEBUG trap only when it and its callers have the trace
-# attribute.
-__mulvo_trap() {
-  local __mulvo_old
-  __mulvo_old=$(builtin trap -p DEBUG)
-  case $__mulvo_old in
-    *__mulvo_debug*) ;;
-    '') builtin trap '(( LINENO == __mulvo_read )) || __mulvo_debug 0 "$_"' DEBUG ;;
-    *)
-      __mulvo_old=${__mulvo_old#trap -- }
-      builtin eval "__mulvo_old=${__mulvo_old% DEBUG}"
-      builtin trap "__mulvo_debug \"\$?\" \"\$_\"; $__mulvo_old" DEBUG
-      ;;
-  esac
+__mulvo_bang=''
+if [ "${BASH_VERSINFO[0]}" -gt 4 ] || { [ "${BASH_VERSINFO[0]}" -eq 4 ] && [ "${BASH_VERSINFO[1]}" -ge 4 ]; }; then
+  __mulvo_bang='\!'
+fi
+# The trap as the check sets it, alone or before the user's own trap.
+__mulvo_alone='(( LINENO == __mulvo_read )) || __mulvo_debug 0 "$_"'
+__mulvo_before='__mulvo_debug "$?" "$_"; '
+# Writes what `trap -p DEBUG` prints into __mulvo_line. A function sees the
+# DEBUG trap, and sets it for its caller, only when it and its callers have
+# the trace attribute; one without it may still set a trap where none is.
+__mulvo_traps() {
+  if [ -n "$__mulvo_scratch" ] && builtin trap -p DEBUG 2>/dev/null >|"$__mulvo_scratch"; then
+    __mulvo_take
+  else
+    __mulvo_line=$(builtin trap -p DEBUG)
+  fi
 }
-builtin declare -ft __mulvo_trap
+# The command of the trap printed in __mulvo_line, in __mulvo_cmd; fails
+# when there is no trap.
+__mulvo_command() {
+  [ -n "$__mulvo_line" ] || return 1
+  __mulvo_cmd=${__mulvo_line#trap -- }
+  builtin eval "__mulvo_cmd=${__mulvo_cmd% DEBUG}"
+}
+# Puts the check first in the trap printed in __mulvo_line, unless it is.
+__mulvo_arm() {
+  local __mulvo_cmd
+  if ! __mulvo_command; then
+    builtin trap -- "$__mulvo_alone" DEBUG
+  elif [ "$__mulvo_cmd" != "$__mulvo_alone" ] && [ "${__mulvo_cmd#"$__mulvo_before"}" = "$__mulvo_cmd" ]; then
+    builtin trap -- "$__mulvo_before$__mulvo_cmd" DEBUG
+  fi
+}
+# Takes the check out of the trap, leaving the user's trap exactly as it was
+# set, or none. Only when the prompt puts it back: with PROMPT_COMMAND no
+# longer running __mulvo_hist, the check stays.
+__mulvo_disarm() {
+  local __mulvo_line __mulvo_cmd
+  case "${PROMPT_COMMAND[*]-}" in *__mulvo_hist*) ;; *) return 0 ;; esac
+  __mulvo_traps
+  __mulvo_command || return 0
+  if [ "$__mulvo_cmd" = "$__mulvo_alone" ]; then
+    builtin trap - DEBUG
+  elif [ "${__mulvo_cmd#"$__mulvo_before"}" != "$__mulvo_cmd" ]; then
+    builtin trap -- "${__mulvo_cmd#"$__mulvo_before"}" DEBUG
+  fi
+}
+__mulvo_trap() {
+  local __mulvo_line
+  __mulvo_traps
+  __mulvo_arm
+}
+builtin declare -ft __mulvo_debug __mulvo_traps __mulvo_disarm __mulvo_trap
 __mulvo_trap
 # Before each prompt: lines that the trap did not see (one that ran no
-# command, or a trap that start-up files replaced after this script) are
-# checked here. At the first prompt, once every start-up file has run, the
-# trap is put back first if one of them set another.
+# command, or a trap that a start-up file or the user replaced) are checked
+# here, and the check is put first in the trap again, before whatever trap
+# the user has now. The trap is read in one command, which also keeps $?,
+# and set last, since any trap of the user's runs before each command of
+# these functions.
+# A function without the trace attribute that calls this hides the trap:
+# then it is left alone.
 __mulvo_hist() {
-  local __mulvo_status=$?
-  if [ -z "${__mulvo_prompted-}" ]; then
-    __mulvo_prompted=1
-    __mulvo_trap
-    builtin declare -f +t __mulvo_hist
-  fi
-  if [ "${BASH_LINENO[0]}" -ne "$__mulvo_read" ]; then
-    __mulvo_read=${BASH_LINENO[0]}
-    __mulvo_scan
-  elif [ -z "$__mulvo_last" ]; then
-    __mulvo_mark
-  fi
-  return $__mulvo_status
+  builtin trap -p DEBUG 2>/dev/null >|"$__mulvo_scratch${__mulvo_none[__mulvo_status = $?]-}" ||
+    __mulvo_trapped=$(builtin trap -p DEBUG)
+  __mulvo_prompt
 }
 builtin declare -ft __mulvo_hist
+__mulvo_prompt() {
+  local __mulvo_code=$? __mulvo_line=''
+  if [ -n "${__mulvo_status-}" ]; then
+    __mulvo_code=$__mulvo_status
+    if [ -n "${__mulvo_trapped+set}" ]; then
+      __mulvo_line=$__mulvo_trapped
+    else
+      __mulvo_take
+    fi
+  fi
+  if [ -z "${__mulvo_prompted-}" ]; then
+    __mulvo_prompted=1
+    [ -n "$__mulvo_last" ] || __mulvo_mark
+  else
+    __mulvo_scan
+  fi
+  if [ -n "${__mulvo_status-}" ] && [ ${#FUNCNAME[@]} -eq 2 ]; then
+    unset __mulvo_status __mulvo_trapped
+    __mulvo_arm
+  else
+    unset __mulvo_status __mulvo_trapped
+  fi
+  return "$__mulvo_code"
+}
 case "${PROMPT_COMMAND[*]-}" in
   *__mulvo_hist*) ;;
   *)

@@ -367,6 +367,52 @@ TEST(RealBashHook, TakesTheKeyOutBeforeAnythingSavesIt) {
     }
 }
 
+// Once the trap has checked a line, the rest of the line runs under the
+// user's own DEBUG trap alone, or none: a loop prints no check of the hook's
+// in the trap. The check is back for the next line, before a `history -a`
+// at the prompt saves it, whatever trap the user set in between.
+TEST(RealBashHook, LeavesTheTrapForTheRestOfTheLine) {
+    const std::string key = runKey();
+    const std::string loop = "for i in 1 2; do trap -p DEBUG; done >>~/traps";
+    struct Case {
+        const char* what;
+        std::string after;              // start-up lines after the block
+        std::vector<std::string> first; // typed before the loop
+        std::string traps;              // what the loop prints
+    };
+    const Case cases[] = {
+        {"no trap of the user's", "", {}, ""},
+        {"a trap set after the block", "trap ': user' DEBUG\n", {}, "trap -- ': user' DEBUG\n"},
+        {"a trap set at the prompt", "", {"trap ': typed' DEBUG"}, "trap -- ': typed' DEBUG\n"},
+        {"a trap set at the prompt, function tracing on",
+         "set -T\n",
+         {"trap ': typed' DEBUG"},
+         "trap -- ': typed' DEBUG\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempFolder folder;
+        const fs::path home = folder.path() / "home";
+        const fs::path check = installChecker(folder.path());
+        const ShellHooks hooks(home, check.string());
+        test::writeFiles(home, {{"hook.bash", hooks.snippet(Shell::bash)},
+                                {".bashrc", "PS1='READY> '\n. ~/hook.bash\n" + c.after +
+                                                "PROMPT_COMMAND=\"history -a; $PROMPT_COMMAND\"\n"},
+                                {"traps", ""}});
+        std::vector<std::vector<std::string>> commands = {{"echo plain command one"}};
+        if (!c.first.empty()) commands.push_back(c.first);
+        commands.push_back({loop});
+        commands.push_back({"echo GITHUB_TOKEN=" + key});
+        commands.push_back({"echo plain command two"});
+        std::vector<std::string> typed;
+        ASSERT_TRUE(test::typeInto(home, {"/bin/bash", "-i"}, commands, typed));
+        EXPECT_EQ(test::fileBytes(home / "traps"), c.traps + c.traps);
+        const std::string history = test::fileBytes(home / ".bash_history");
+        EXPECT_NE(history.find("echo plain command two"), std::string::npos) << history;
+        EXPECT_EQ(everything(home).find(key), std::string::npos) << history;
+    }
+}
+
 // bash saves its history when its terminal closes, also in the middle of a
 // command: a command holding a key is out of it before it runs.
 TEST(RealBashHook, ClosingTheTerminalWhileTheCommandRuns) {
