@@ -143,6 +143,17 @@ fs::path installChecker(const fs::path& root, const std::string& name = "mulvo-c
     return root / "bin" / name;
 }
 
+// A home under `folder` whose .bashrc sources the bash hook (calling the
+// installed checker) and then `after`, with `files` beside them; the home.
+fs::path bashHome(const fs::path& folder, const std::string& after, test::Files files = {}) {
+    const fs::path home = folder / "home";
+    const ShellHooks hooks(home, installChecker(folder).string());
+    files.insert(files.begin(),
+                 {{"hook.bash", hooks.snippet(Shell::bash)}, {".bashrc", "PS1='READY> '\n. ~/hook.bash\n" + after}});
+    test::writeFiles(home, files);
+    return home;
+}
+
 class RealHooks : public testing::TestWithParam<HookCase> {
 protected:
     // The staged checker and its rules, copied under the hostile folder.
@@ -346,12 +357,7 @@ TEST(RealBashHook, TakesTheKeyOutBeforeAnythingSavesIt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         test::TempFolder folder;
-        const fs::path home = folder.path() / "home";
-        const fs::path check = installChecker(folder.path());
-        const ShellHooks hooks(home, check.string());
-        test::writeFiles(home, {{"hook.bash", hooks.snippet(Shell::bash)},
-                                {".bashrc", "PS1='READY> '\n. ~/hook.bash\n" + c.after},
-                                {"victim", "precious\n"}});
+        const fs::path home = bashHome(folder.path(), c.after, {{"victim", "precious\n"}});
         fs::create_directories(home / "run");
         fs::permissions(home / "run", fs::perms::owner_all);
         std::vector<std::string> typed;
@@ -392,13 +398,8 @@ TEST(RealBashHook, LeavesTheTrapForTheRestOfTheLine) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         test::TempFolder folder;
-        const fs::path home = folder.path() / "home";
-        const fs::path check = installChecker(folder.path());
-        const ShellHooks hooks(home, check.string());
-        test::writeFiles(home, {{"hook.bash", hooks.snippet(Shell::bash)},
-                                {".bashrc", "PS1='READY> '\n. ~/hook.bash\n" + c.after +
-                                                "PROMPT_COMMAND=\"history -a; $PROMPT_COMMAND\"\n"},
-                                {"traps", ""}});
+        const fs::path home =
+            bashHome(folder.path(), c.after + "PROMPT_COMMAND=\"history -a; $PROMPT_COMMAND\"\n", {{"traps", ""}});
         std::vector<std::vector<std::string>> commands = {{"echo plain command one"}};
         if (!c.first.empty()) commands.push_back(c.first);
         commands.push_back({loop});
@@ -417,10 +418,7 @@ TEST(RealBashHook, LeavesTheTrapForTheRestOfTheLine) {
 // command: a command holding a key is out of it before it runs.
 TEST(RealBashHook, ClosingTheTerminalWhileTheCommandRuns) {
     test::TempFolder folder;
-    const fs::path home = folder.path() / "home";
-    const fs::path check = installChecker(folder.path());
-    const ShellHooks hooks(home, check.string());
-    test::writeFiles(home, {{"hook.bash", hooks.snippet(Shell::bash)}, {".bashrc", "PS1='READY> '\n. ~/hook.bash\n"}});
+    const fs::path home = bashHome(folder.path(), "");
     const std::string key = runKey();
     test::TmuxSession session(home, {}, {"/bin/bash", "-i"});
     ASSERT_TRUE(session.started());

@@ -13,10 +13,12 @@
 #include <vector>
 
 #include "platform/linux/x11/XcbConnection.h"
+#include "support/SelectionNotify.h"
 
 namespace {
 
 using mulvo::XcbConnection;
+using mulvo::test::selectionNotify;
 
 // Converts the clipboard's `target` into a property of `window`: its bytes, or
 // none when refused or not answered within 5 s. Other events are dropped.
@@ -81,13 +83,7 @@ int main() {
                 std::cout << "asked" << std::endl;
                 save(x, window);
             }
-            xcb_selection_notify_event_t answer{};
-            answer.response_type = XCB_SELECTION_NOTIFY;
-            answer.time = request.time;
-            answer.requestor = request.requestor;
-            answer.selection = request.selection;
-            answer.target = request.target;
-            answer.property = saving ? request.property : XCB_NONE;
+            xcb_selection_notify_event_t answer = selectionNotify(request, saving ? request.property : XCB_NONE);
             xcb_send_event(x.get(), 0, request.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<char*>(&answer));
             xcb_flush(x.get());
         }

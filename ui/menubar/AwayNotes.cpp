@@ -38,16 +38,7 @@ void NoteView::setText(const QString& text) {
     setFixedHeight(layout()->totalHeightForWidth(cardWidth));
 }
 
-void NoteView::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const Theme t = kit::theme(this);
-    const QRectF card = QRectF(rect());
-    painter.fillPath(kit::Shapes::rounded(card, FloatingPanel::cornerRadius), t.bg());
-    // Stroked inside the edge, as the corner card is.
-    painter.setPen(QPen(t.line2(), 1));
-    painter.drawPath(kit::Shapes::rounded(card.adjusted(0.5, 0.5, -0.5, -0.5), FloatingPanel::cornerRadius - 0.5));
-}
+void NoteView::paintEvent(QPaintEvent*) { FloatingPanel::paintCardFace(*this); }
 
 AwayNotes::AwayNotes(UIState& ui, Notifier& notifier, ColorScheme& scheme, Scheduler& scheduler, const HiddenCard* card,
                      QObject* parent)

@@ -5,12 +5,14 @@
 #include <vector>
 
 #include <QApplication>
+#include <QPainter>
 #include <QPropertyAnimation>
 #include <QRegion>
 #include <QVBoxLayout>
 #include <QWindow>
 
 #include "platform/FloatingWindow.h"
+#include "ui/kit/KitRoot.h"
 #include "ui/kit/Shapes.h"
 
 namespace mulvo {
@@ -119,6 +121,16 @@ void FloatingPanel::animate(qreal to, Seconds fade) {
     fade_->setDuration(static_cast<int>(fade.count() * 1000));
     fade_->setEndValue(to);
     fade_->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void FloatingPanel::paintCardFace(QWidget& card) {
+    QPainter painter(&card);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const Theme t = kit::theme(&card);
+    const QRectF face = QRectF(card.rect());
+    painter.fillPath(kit::Shapes::rounded(face, cornerRadius), t.bg());
+    painter.setPen(QPen(t.line2(), 1));
+    painter.drawPath(kit::Shapes::rounded(face.adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius - 0.5));
 }
 
 } // namespace mulvo

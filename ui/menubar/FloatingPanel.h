@@ -27,6 +27,9 @@ public:
     // and among equals the one shown last on top.
     enum class Level { normal = 0, modalPanel = 8, status = 25, popUpMenu = 101 };
     static constexpr qreal cornerRadius = 16;
+    // Paints a card's face over the whole of `card`: the background with a
+    // hairline stroked inside its edge, as the corner card and its notes have.
+    static void paintCardFace(QWidget& card);
 
     // `title` names the window in window lists, and for the tests.
     FloatingPanel(const QString& title, Role role, QSize size, QWidget* parent = nullptr);

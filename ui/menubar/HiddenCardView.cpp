@@ -152,16 +152,7 @@ void HiddenCardView::setButtons(Buttons buttons) {
     buttons_->addStretch(1);
 }
 
-void HiddenCardView::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const Theme t = kit::theme(this);
-    const QRectF card = QRectF(rect());
-    painter.fillPath(kit::Shapes::rounded(card, FloatingPanel::cornerRadius), t.bg());
-    // Stroked inside the edge.
-    painter.setPen(QPen(t.line2(), 1));
-    painter.drawPath(kit::Shapes::rounded(card.adjusted(0.5, 0.5, -0.5, -0.5), FloatingPanel::cornerRadius - 0.5));
-}
+void HiddenCardView::paintEvent(QPaintEvent*) { FloatingPanel::paintCardFace(*this); }
 
 void HiddenCardView::enterEvent(QEnterEvent* event) {
     QWidget::enterEvent(event);
