@@ -149,12 +149,14 @@ void PickerController::pasteOrSay(const char* toast) {
         // manager): a copy pasted elsewhere could land a secret in a chat.
         const bool there = target_ && services_.workspace.activeWindow() == target_;
         const Terminals::PasteKeys keys = there ? pasteKeys(*target_) : Terminals::PasteKeys::none;
-        if (!there)
-            parts_.ui.say(toast);
-        else if (keys == Terminals::PasteKeys::none)
+        if (there && keys == Terminals::PasteKeys::none) {
             parts_.ui.say(terminalToast);
-        else if (!services_.paster.pressCommandV(*target_, keys == Terminals::PasteKeys::controlShift))
-            parts_.ui.say(toast); // another window took the focus or the keyboard just now
+            return;
+        }
+        // Not pasted when another window has the focus, or took it or the
+        // keyboard just now.
+        if (!there || !services_.paster.pressCommandV(*target_, keys == Terminals::PasteKeys::controlShift))
+            parts_.ui.say(toast);
     });
 }
 
