@@ -36,7 +36,8 @@ PortalColorScheme::PortalColorScheme(QDBusConnection bus, QObject* parent)
       current_(portal_.value_or(fromPalette())) {
     bus.connect(service, path, interface, QStringLiteral("SettingChanged"), this,
                 SLOT(settingChanged(QString, QString, QDBusVariant)));
-    if (qApp) qApp->installEventFilter(this);
+    // Not qApp: a core application (a test's) is no QGuiApplication.
+    if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(this);
 }
 
 Brightness PortalColorScheme::current() const { return current_; }
@@ -57,7 +58,7 @@ std::optional<Brightness> PortalColorScheme::fromPortal(const QVariant& value) {
 }
 
 bool PortalColorScheme::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange) update(portal_);
+    if (watched == QCoreApplication::instance() && event->type() == QEvent::ApplicationPaletteChange) update(portal_);
     return QObject::eventFilter(watched, event);
 }
 

@@ -132,7 +132,10 @@ TEST(InstallLayoutTest, EachLibraryCompiledInHasItsNoticeInTheLicences) {
     const std::vector<CompiledIn> listed = compiledIn();
     ASSERT_FALSE(listed.empty());
     const StaticParts parts = staticParts();
+#ifndef __SANITIZE_ADDRESS__
+    // A sanitized build links the checker as the others, from shared libraries.
     ASSERT_FALSE(parts.archives.empty()) << "mulvo-check links PCRE2 and ICU whole";
+#endif
     for (const std::string& archive : parts.archives)
         EXPECT_TRUE(std::ranges::any_of(listed, [&](const CompiledIn& c) { return c.how == "archive " + archive; }))
             << archive << " is linked into a program but not listed";
