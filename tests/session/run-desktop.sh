@@ -117,7 +117,25 @@ await "$!" sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
 trayer --edge "$edge" --align right --widthtype pixel --width 200 --height 32 --transparent false \
   >"$sandbox/trayer.log" 2>&1 &
 pids="$! $pids"
-await "$!" xdotool search --class trayer || did_not_start trayer
+# The window manager places the tray host on its edge after it shows: a
+# program started before then finds its icon where the host first stood.
+tray_on_edge() {
+  for id in $(xdotool search --onlyvisible --class trayer); do
+    geometry=$(xdotool getwindowgeometry --shell "$id") || continue
+    x=$(printf '%s\n' "$geometry" | sed -n 's/^X=//p')
+    y=$(printf '%s\n' "$geometry" | sed -n 's/^Y=//p')
+    w=$(printf '%s\n' "$geometry" | sed -n 's/^WIDTH=//p')
+    h=$(printf '%s\n' "$geometry" | sed -n 's/^HEIGHT=//p')
+    [ $((x + w)) = "${screen%x*}" ] || continue
+    if [ "$edge" = top ]; then
+      [ "$y" = 0 ] && return 0
+    else
+      [ $((y + h)) = "${screen#*x}" ] && return 0
+    fi
+  done
+  return 1
+}
+await "$!" tray_on_edge || did_not_start trayer
 
 if [ "$compositor" = 1 ]; then
   xcompmgr >"$sandbox/xcompmgr.log" 2>&1 &

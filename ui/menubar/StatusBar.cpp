@@ -1,5 +1,7 @@
 #include "ui/menubar/StatusBar.h"
 
+#include <utility>
+
 #include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
@@ -54,8 +56,12 @@ void StatusBar::install() {
         if (reason != QSystemTrayIcon::Trigger && reason != QSystemTrayIcon::DoubleClick &&
             reason != QSystemTrayIcon::Context)
             return;
-        // The press that came before this activation closed the panel already.
-        if (std::chrono::steady_clock::now() - closedByIcon_ < reopenGuard) return;
+        // The press that brought this activation closed the panel already.
+        const auto now = std::chrono::steady_clock::now();
+        if (const auto closing = std::exchange(closingPress_, std::nullopt);
+            closing && now - *closing < closingPressLimit)
+            return;
+        if (now - closedBlind_ < reopenGuard) return;
         toggle();
     });
     draw();
@@ -136,7 +142,10 @@ void StatusBar::pressed(const PointerWatch::Press& press) {
     // The desktop's password dialog is another program's window.
     if (menu_ && menu_->copying()) return;
     const QRect icon = item_ ? item_->geometry() : QRect();
-    if (!icon.isValid() || icon.contains(press.x, press.y)) closedByIcon_ = std::chrono::steady_clock::now();
+    if (!icon.isValid())
+        closedBlind_ = std::chrono::steady_clock::now();
+    else if (icon.contains(press.x, press.y))
+        closingPress_ = std::chrono::steady_clock::now();
     QPointer<StatusBar> self(this);
     QMetaObject::invokeMethod(
         this,

@@ -2,6 +2,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <QColor>
 #include <QObject>
@@ -34,8 +35,13 @@ public:
     static constexpr QSize panelSize{320, 380};
     // Between the icon and the panel's near edge.
     static constexpr int panelGap = 6;
-    // A press on the icon closes the open panel first; the activation that
-    // follows it this soon must not open it again.
+    // A press on the icon closes the open panel first; the icon's activation
+    // that the same press brings must not open it again. It comes once the
+    // window manager lets the press through, which a busy desktop can hold
+    // back well past a moment: it is waited for this long.
+    static constexpr std::chrono::seconds closingPressLimit{5};
+    // Where the tray cannot tell the icon's place, any press outside may have
+    // been on it: an activation this soon after it is taken for its own.
     static constexpr std::chrono::milliseconds reopenGuard{300};
 
     // Everything given outlives the status bar.
@@ -89,7 +95,10 @@ private:
     std::unique_ptr<KeyPanel> panel_;
     MenuPanel* menu_ = nullptr; // the panel's
     int listening_ = 0;
-    std::chrono::steady_clock::time_point closedByIcon_{};
+    // When a press on the icon closed the panel, while its activation is to come.
+    std::optional<std::chrono::steady_clock::time_point> closingPress_;
+    // When a press closed the panel while the icon's place was unknown.
+    std::chrono::steady_clock::time_point closedBlind_{};
     bool filled_ = false;
     TrayColors trayColors_;
 };

@@ -49,6 +49,8 @@ protected:
 TEST_F(KeyPanelSessionTest, FloatsOnEveryWorkspaceAboveTheOthersAsAUtilityWindow) {
     panel.present();
     ASSERT_TRUE(waitUntil([&] { return hasAtom("_NET_WM_STATE", "_NET_WM_STATE_ABOVE"); }));
+    // Qt writes the state before the window manager maps the window.
+    ASSERT_TRUE(test::windowManagerHandled());
     EXPECT_TRUE(hasAtom("_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_UTILITY"));
     EXPECT_EQ(x.cardinal(static_cast<xcb_window_t>(panel.winId()), x.atom("_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL),
               0xFFFFFFFF);

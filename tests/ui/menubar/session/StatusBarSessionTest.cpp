@@ -136,9 +136,8 @@ TEST_F(StatusBarSessionTest, TheIconDropsThePanelAndAClickElsewhereClosesIt) {
     ASSERT_TRUE(test::handledServerEvents());
     EXPECT_FALSE(open());
 
-    // A right click opens it too, once an activation is no longer the close's
-    // own; a click inside keeps it.
-    ASSERT_TRUE(test::waitPast(StatusBar::reopenGuard));
+    // A right click right after opens it too: only the closing press's own
+    // activation is let go by. A click inside keeps it.
     click(icon().center(), "3");
     ASSERT_TRUE(waitUntil([&] { return open(); }));
     click(shown().topLeft() + QPoint(160, 200));
@@ -148,7 +147,11 @@ TEST_F(StatusBarSessionTest, TheIconDropsThePanelAndAClickElsewhereClosesIt) {
     // A click on a terminal closes it, and the terminal has it.
     test::TerminalWindow terminal(x11.home.path() / "typed");
     ASSERT_TRUE(terminal.ok());
-    runOutside("xdotool", {"windowmove", "--sync", QString::number(terminal.window()), "40", "400"});
+    // Clicked once the window manager has made the move: xdotool's own wait
+    // can end while the terminal still stands where it was, and the click
+    // then lands on the desktop the terminal has left.
+    runOutside("xdotool", {"windowmove", QString::number(terminal.window()), "40", "400"});
+    ASSERT_TRUE(test::windowManagerHandled());
     ASSERT_TRUE(open());
     runOutside("xdotool", {"mousemove", "--window", QString::number(terminal.window()), "30", "30", "click", "1"});
     EXPECT_TRUE(waitUntil([&] { return !open(); }));
