@@ -24,8 +24,9 @@ inline bool endedIn(QProcess& process, std::chrono::milliseconds limit = std::ch
 // The tests' clipboard reader (ClipLogToolReader.cpp), an X client of its own.
 class ReaderProcess {
 public:
-    ReaderProcess() {
-        process_.start(MULVO_CLIPLOG_READER, QStringList());
+    // `program`: the reader itself, or a copy of it under another name.
+    explicit ReaderProcess(const QString& program = MULVO_CLIPLOG_READER) {
+        process_.start(program, QStringList());
         EXPECT_EQ(answer(), "ready");
     }
     ~ReaderProcess() {

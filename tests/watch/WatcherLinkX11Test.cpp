@@ -2,8 +2,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include <QStandardPaths>
-
 #include <gtest/gtest.h>
 
 #include "link/ReaderProcess.h"
@@ -70,16 +68,20 @@ protected:
     Helper helper{service};
 };
 
+// The readers are X clients that stay: the tool names a client from its
+// process when it sees it connect, and a reader as brief as `xclip -o` can be
+// gone by then on a busy machine.
 TEST_F(WatcherLinkOnX11, ReadsOfAHushedCopyAreRecordedByWhoReadThem) {
     ASSERT_TRUE(waitUntil([&] { return helper.watching(); }, 60s));
+    test::ReaderProcess reader;
 
     const Clip* secret = copySecret(1);
     ASSERT_TRUE(secret);
     const Uuid secretID = secret->id;
-    EXPECT_EQ(pasteOutside("UTF8_STRING"), keyLine(1));
+    EXPECT_EQ(reader.ask("read CLIPBOARD UTF8_STRING"), "data " + keyLine(1));
     std::vector<Clip::Reading> readings = readingsOnceThere(1);
     ASSERT_EQ(readings.size(), 1u);
-    EXPECT_EQ(readings[0].app.name, "xclip");
+    EXPECT_EQ(readings[0].app.name, "cliplog_tool_reader");
     EXPECT_FALSE(readings[0].app.bundleID);
     EXPECT_TRUE(readings[0].ignoredMarker);
     ASSERT_TRUE(log.clips().front().source);
@@ -87,12 +89,12 @@ TEST_F(WatcherLinkOnX11, ReadsOfAHushedCopyAreRecordedByWhoReadThem) {
 
     // The same reader again, then a read of a plain copy: nothing more. The
     // secret copied after them shows that the link's events up to there came.
-    EXPECT_EQ(pasteOutside("UTF8_STRING"), keyLine(1));
+    EXPECT_EQ(reader.ask("read CLIPBOARD UTF8_STRING"), "data " + keyLine(1));
     copyOutside("a plain line");
     ASSERT_TRUE(waitUntil([&] { return log.clips().front().text == "a plain line"; }, 20s));
-    EXPECT_EQ(pasteOutside("UTF8_STRING"), "a plain line");
+    EXPECT_EQ(reader.ask("read CLIPBOARD UTF8_STRING"), "data a plain line");
     ASSERT_TRUE(copySecret(2));
-    EXPECT_EQ(pasteOutside("UTF8_STRING"), keyLine(2));
+    EXPECT_EQ(reader.ask("read CLIPBOARD UTF8_STRING"), "data " + keyLine(2));
     ASSERT_EQ(readingsOnceThere(1).size(), 1u);
     EXPECT_EQ(log.find(secretID)->readers.size(), 1u);
     EXPECT_TRUE(log.clips()[1].readers.empty());
@@ -123,12 +125,11 @@ TEST_F(WatcherLinkOnX11, AReaderNamedLikeADesktopHelperIsStillRecorded) {
     ASSERT_TRUE(waitUntil([&] { return helper.watching(); }, 60s));
     const test::TempFolder folder;
     const std::filesystem::path impostor = folder.path() / "xfsettingsd";
-    std::filesystem::copy_file(QStandardPaths::findExecutable("xclip").toStdString(), impostor);
+    std::filesystem::copy_file(MULVO_CLIPLOG_READER, impostor);
+    test::ReaderProcess reader(QString::fromStdString(impostor.string()));
 
     ASSERT_TRUE(copySecret(6));
-    EXPECT_EQ(test::runOutside(QString::fromStdString(impostor.string()),
-                               {"-selection", "clipboard", "-t", "UTF8_STRING", "-o"}),
-              keyLine(6));
+    EXPECT_EQ(reader.ask("read CLIPBOARD UTF8_STRING"), "data " + keyLine(6));
     const std::vector<Clip::Reading> readings = readingsOnceThere(1);
     ASSERT_EQ(readings.size(), 1u);
     EXPECT_EQ(readings[0].app.name, "xfsettingsd");
@@ -147,6 +148,8 @@ TEST_F(WatcherLinkOnX11, TheAppInFrontPastesOnceAndReadsAreRecordedAgainAfterThe
     EXPECT_TRUE(waitUntil([] { return !offers("UTF8_STRING"); }, 10s));
     EXPECT_TRUE(log.clips().front().readers.empty());
 
+    // Another reader, not in front; connected before the tool comes back, which names it then.
+    test::ReaderProcess other;
     const std::vector<pid_t> tools = childrenOf(*helper.servicePid());
     ASSERT_EQ(tools.size(), 1u);
     ::kill(tools[0], SIGKILL);
@@ -154,11 +157,11 @@ TEST_F(WatcherLinkOnX11, TheAppInFrontPastesOnceAndReadsAreRecordedAgainAfterThe
     bool recorded = false;
     for (int n = 4; n < 40 && !recorded; ++n) {
         ASSERT_TRUE(copySecret(n));
-        EXPECT_EQ(pasteOutside("UTF8_STRING"), keyLine(n));
+        EXPECT_EQ(other.ask("read CLIPBOARD UTF8_STRING"), "data " + keyLine(n));
         recorded = readingsOnceThere(1, 3s).size() == 1;
     }
     EXPECT_TRUE(recorded);
-    EXPECT_EQ(log.clips().front().readers.at(0).app.name, "xclip");
+    EXPECT_EQ(log.clips().front().readers.at(0).app.name, "cliplog_tool_reader");
     EXPECT_TRUE(helper.watching());
 }
 
