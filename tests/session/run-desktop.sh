@@ -86,10 +86,11 @@ exec 3>&-
 # Waits until a command succeeds while the process started for it lives. The
 # minute is only a guard against a hang: a loaded machine can take seconds to
 # start a window manager.
+limit=60
 await() {
   started=$1
   shift
-  deadline=$(($(date +%s) + 60))
+  deadline=$(($(date +%s) + limit))
   while [ "$(date +%s)" -lt "$deadline" ]; do
     "$@" >/dev/null 2>&1 && return 0
     kill -0 "$started" 2>/dev/null || return 1
@@ -111,12 +112,6 @@ did_not_start() {
 await "$server" test -s "$sandbox/display" || did_not_start Xvfb
 export DISPLAY=":$(head -n1 "$sandbox/display")"
 
-openbox --sm-disable >"$sandbox/openbox.log" 2>&1 &
-pids="$! $pids"
-await "$!" sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || did_not_start openbox
-trayer --edge "$edge" --align right --widthtype pixel --width 200 --height 32 --transparent false \
-  >"$sandbox/trayer.log" 2>&1 &
-pids="$! $pids"
 # The window manager places the tray host on its edge after it shows: a
 # program started before then finds its icon where the host first stood.
 tray_on_edge() {
@@ -135,7 +130,29 @@ tray_on_edge() {
   done
   return 1
 }
-await "$!" tray_on_edge || did_not_start trayer
+start_desktop() {
+  openbox --sm-disable >>"$sandbox/openbox.log" 2>&1 &
+  wm=$!
+  pids="$wm $pids"
+  await "$wm" sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || did_not_start openbox
+  trayer --edge "$edge" --align right --widthtype pixel --width 200 --height 32 --transparent false \
+    >>"$sandbox/trayer.log" 2>&1 &
+  tray=$!
+  pids="$tray $pids"
+  await "$tray" tray_on_edge
+}
+# On a loaded machine a window manager just started now and then never shows
+# the tray host's window: both start once more before the desktop gives up.
+limit=20
+if ! start_desktop; then
+  echo "run-desktop: the tray host did not show; starting it and the window manager again" >&2
+  kill -9 "$tray" "$wm" 2>/dev/null || true
+  wait "$tray" "$wm" 2>/dev/null || true
+  xprop -root -remove _NET_SUPPORTING_WM_CHECK || true
+  limit=60
+  start_desktop || did_not_start trayer
+fi
+limit=60
 
 if [ "$compositor" = 1 ]; then
   xcompmgr >"$sandbox/xcompmgr.log" 2>&1 &
