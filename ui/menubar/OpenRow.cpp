@@ -242,7 +242,32 @@ QWidget* OpenRow::contents(bool shown) {
     return new ClampedText(previewText(clip_), font, &Theme::ink2, previewLines);
 }
 
+std::optional<int> OpenRow::keyFocus() const {
+    int place = 0;
+    for (int i = 0; i < buttons_->count(); ++i) {
+        const auto* button = dynamic_cast<const kit::KitButton*>(buttons_->itemAt(i)->widget());
+        if (!button) continue;
+        if (button->showsFocus()) return place;
+        ++place;
+    }
+    return std::nullopt;
+}
+
+void OpenRow::setKeyFocus(int place) {
+    kit::KitButton* last = nullptr;
+    for (int i = 0; i < buttons_->count() && place >= 0; ++i) {
+        if (auto* button = dynamic_cast<kit::KitButton*>(buttons_->itemAt(i)->widget())) {
+            last = button;
+            --place;
+        }
+    }
+    // Tab's reason, so the ring shows where the keyboard is.
+    if (last) last->setFocus(Qt::TabFocusReason);
+}
+
 void OpenRow::setButtons(bool shown) {
+    // Peek and Pin remake the buttons: the keyboard stays where it was.
+    const std::optional<int> focus = keyFocus();
     while (QLayoutItem* item = buttons_->takeAt(0)) {
         if (item->widget()) item->widget()->deleteLater();
         delete item;
@@ -272,6 +297,7 @@ void OpenRow::setButtons(bool shown) {
     buttons_->addWidget(new kit::InkLabel(QStringLiteral("enter"), kit::Font::ui(11), &Theme::ink3));
     for (int i = 0; i < buttons_->count(); ++i)
         if (QWidget* widget = buttons_->itemAt(i)->widget()) widget->show();
+    if (focus) setKeyFocus(*focus);
 }
 
 int OpenRow::heightForWidth(int width) const { return column_->totalHeightForWidth(width); }

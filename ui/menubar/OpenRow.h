@@ -1,6 +1,8 @@
 #pragma once
 #include <QWidget>
 
+#include <optional>
+
 #include "app/ClipParts.h"
 #include "store/Clip.h"
 
@@ -39,6 +41,11 @@ public:
     const Clip& clip() const { return clip_; }
     // Whether its secret is shown unmasked.
     bool peeked() const;
+    // The place among the buttons of the one the keyboard reached, if any;
+    // and the keyboard's focus given to the button at that place (the last
+    // when fewer stand there now), for a row remade by what a key pressed.
+    std::optional<int> keyFocus() const;
+    void setKeyFocus(int place);
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;

@@ -110,6 +110,8 @@ void PickerList::refresh() {
         if (open_) open_->deleteLater();
         open_ = nullptr;
     } else if (!open_ || !(open_->clip() == *selected)) {
+        // The same copy remade (pinned, say) keeps the keyboard where it was.
+        const std::optional<int> focus = open_ && open_->clip().id == selected->id ? open_->keyFocus() : std::nullopt;
         // The old row may be the sender of what led here: it goes once its
         // handler is done.
         if (open_) open_->deleteLater();
@@ -119,6 +121,7 @@ void PickerList::refresh() {
         connect(open_, &OpenRow::reshaped, this, &PickerList::place);
         open_->show();
         openBox_->show();
+        if (focus) open_->setKeyFocus(*focus);
     }
     place();
 }

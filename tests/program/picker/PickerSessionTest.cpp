@@ -165,17 +165,14 @@ TEST_F(PickerSessionTest, TabReachesTheOpenedRowsButtonsAndSpaceOrReturnPressesT
     runOutside("xdotool", {"key", "space"});
     EXPECT_TRUE(waitUntil([&] { return delegate->app().log().find(id) && delegate->app().log().find(id)->pinned; }));
     EXPECT_EQ(picker().model().query(), "");
+    // The remade row keeps the keyboard on the button it pressed.
+    EXPECT_TRUE(waitUntil([&] { return focused() == "Unpin"; }));
 
-    // Wherever the remade row left the focus, Tab goes round to Peek.
-    for (int tabs = 0; tabs < 8 && focused() != "Peek"; ++tabs) {
-        const QWidget* before = picker().window()->focusWidget();
-        runOutside("xdotool", {"key", "Tab"});
-        ASSERT_TRUE(waitUntil([&] { return picker().window()->focusWidget() != before; }));
-    }
-    ASSERT_EQ(focused(), "Peek");
+    ASSERT_TRUE(press("shift+Tab", "Peek"));
     runOutside("xdotool", {"key", "Return"});
     EXPECT_TRUE(waitUntil([&] { return delegate->app().ui().revealed().contains(id); }));
     EXPECT_TRUE(mapped()) << "Return pressed Peek, and pasted nothing";
+    EXPECT_TRUE(waitUntil([&] { return focused() == "Unpin"; })) << "where Peek stood";
     runOutside("xdotool", {"type", "x"});
     EXPECT_TRUE(waitUntil([&] { return picker().model().query() == "x"; }));
 }

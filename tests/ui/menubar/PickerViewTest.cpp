@@ -14,6 +14,7 @@
 
 #include "PickerFixture.h"
 #include "ui/kit/HugePng.h"
+#include "ui/kit/KitButton.h"
 #include "store/KeyMaterial.h"
 #include "ui/kit/Font.h"
 #include "ui/kit/Tween.h"
@@ -59,6 +60,13 @@ protected:
     void settle() {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         kit::finishTweens(*root);
+    }
+    // Opens the picker as the shortcut does, the keyboard in its field.
+    void openOnTheField() {
+        picker->open();
+        settle();
+        QApplication::setActiveWindow(root.get());
+        view().searchField().setFocus(Qt::OtherFocusReason);
     }
     QImage picture() {
         settle();
@@ -215,10 +223,7 @@ TEST_F(PickerViewTest, OpenedRowButtonsByKind) {
 // the list, which shows no focus; the focused button shows its ring.
 TEST_F(PickerViewTest, TabGoesFromTheFieldRoundTheOpenedRowsButtons) {
     fill({secret("GitHub token", "ghp_x", "ghp_••••"), text("Plain words")});
-    picker->open();
-    settle();
-    QApplication::setActiveWindow(root.get());
-    view().searchField().setFocus(Qt::OtherFocusReason);
+    openOnTheField();
     std::vector<QString> stops;
     for (int press = 0; press < 6; ++press) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -228,6 +233,35 @@ TEST_F(PickerViewTest, TabGoesFromTheFieldRoundTheOpenedRowsButtons) {
     }
     EXPECT_EQ(stops, (std::vector<QString>{"Password, then paste", "Once", "Peek", "Pin", "QLineEdit",
                                            "Password, then paste"}));
+}
+
+// Pin remakes the row and Peek its buttons: the keyboard stays at the place
+// it pressed, on Unpin, and on what stands where Peek stood.
+TEST_F(PickerViewTest, PinAndPeekLeaveTheKeyboardWhereItPressed) {
+    fill({secret("GitHub token", "ghp_x", "ghp_••••"), text("Plain words")});
+    openOnTheField();
+    const auto focused = [] {
+        const auto* button = dynamic_cast<const kit::KitButton*>(QApplication::focusWidget());
+        return button && button->showsFocus() ? button->text() : QString();
+    };
+    const auto tabTo = [&](const QString& label) {
+        for (int press = 0; press < 6 && focused() != label; ++press)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        return focused() == label;
+    };
+    ASSERT_TRUE(tabTo("Pin"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    settle();
+    ASSERT_TRUE(clip("GitHub token").pinned);
+    EXPECT_EQ(focused(), "Unpin");
+
+    ASSERT_TRUE(tabTo("Peek"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    auth.answer(OwnerAuthAnswer::Outcome::passed);
+    settle();
+    ASSERT_TRUE(open()->peeked());
+    EXPECT_EQ(focused(), "Unpin");
+    pictures("focus-unpin");
 }
 
 TEST_F(PickerViewTest, PasteLabelFollowsTheSettingsAndTheDisplay) {
