@@ -124,6 +124,9 @@ TEST_F(PickerSessionTest, PastesTheChosenCopyOnceIntoTheWindowItOpenedOver) {
     const std::uint32_t window = pasteTarget::windowOf(target->output());
     openPicker(window);
     // Placed on the pointer's screen, centred, its middle at 38 % of the height.
+    // Qt learns the place from the window manager's notice, which may come
+    // after the map: read once it has handled the map.
+    ASSERT_TRUE(windowManagerHandled());
     const QRect area = QGuiApplication::screenAt(QCursor::pos())->availableGeometry();
     const QRect frame = picker().window()->geometry();
     EXPECT_EQ(frame.size(), QSize(580, 500));
