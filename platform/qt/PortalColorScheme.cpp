@@ -34,6 +34,10 @@ PortalColorScheme::PortalColorScheme(QDBusConnection bus, QObject* parent)
     : QObject(parent),
       portal_(readPortal(bus)),
       current_(portal_.value_or(fromPalette())) {
+    // The slot's types are looked up by name: a read that came back would have
+    // made the variant's known, but one the portal did not answer (slow to
+    // start, or refusing) leaves it unknown, and the connection would fail.
+    qRegisterMetaType<QDBusVariant>();
     bus.connect(service, path, interface, QStringLiteral("SettingChanged"), this,
                 SLOT(settingChanged(QString, QString, QDBusVariant)));
     // Not qApp: a core application (a test's) is no QGuiApplication.

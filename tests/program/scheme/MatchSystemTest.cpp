@@ -6,6 +6,7 @@
 #include <QImage>
 
 #include "support/DesktopSupport.h"
+#include "support/SettingsPortal.h"
 #include "support/TempFolder.h"
 
 namespace mulvo::test {
@@ -21,19 +22,8 @@ TEST(MatchSystemTest, TheWindowTakesTheDesktopsSchemeAtStart) {
     } cases[] = {{"prefer-dark", true}, {"prefer-light", false}, {"prefer-dark", true}};
     for (const auto& [desktop, dark] : cases) {
         SCOPED_TRACE(desktop);
-        runOutside("gsettings", {"set", "org.gnome.desktop.interface", "color-scheme", desktop});
-        ASSERT_EQ(runOutside("gsettings", {"get", "org.gnome.desktop.interface", "color-scheme"}),
-                  std::string("'") + desktop + "'\n");
-        // The program asks the portal once at start, briefly: the portal is up
-        // and serves the new scheme first, as on a desktop that is running.
-        const std::string answer = dark ? "uint32 1" : "uint32 2";
-        ASSERT_TRUE(waitUntil([&] {
-            return runOutside("gdbus",
-                              {"call", "--session", "--dest", "org.freedesktop.portal.Desktop", "--object-path",
-                               "/org/freedesktop/portal/desktop", "--method", "org.freedesktop.portal.Settings.Read",
-                               "org.freedesktop.appearance", "color-scheme"})
-                       .find(answer) != std::string::npos;
-        }));
+        // The program asks the portal once at start, briefly.
+        ASSERT_TRUE(preferScheme(desktop));
         const TempFolder folder;
         const std::filesystem::path shot = folder.path() / "today.png";
         ::setenv("MULVO_DEMO", "1", 1);
