@@ -83,14 +83,13 @@ server="$!"
 pids="$server"
 exec 3>&-
 
-# Waits until a command succeeds while the process started for it lives. The
-# minute is only a guard against a hang: a loaded machine can take seconds to
-# start a window manager.
-limit=60
-await() {
-  started=$1
-  shift
-  deadline=$(($(date +%s) + limit))
+# Waits up to $1 seconds until a command succeeds while the process $2,
+# started for it, lives. await's minute is only a guard against a hang: a
+# loaded machine can take seconds to start a window manager.
+await_for() {
+  deadline=$(($(date +%s) + $1))
+  started=$2
+  shift 2
   while [ "$(date +%s)" -lt "$deadline" ]; do
     "$@" >/dev/null 2>&1 && return 0
     kill -0 "$started" 2>/dev/null || return 1
@@ -98,6 +97,7 @@ await() {
   done
   return 1
 }
+await() { await_for 60 "$@"; }
 # Stops with the piece's log, and says so when the server it needed is gone.
 did_not_start() {
   echo "run-desktop: $1 did not start" >&2
@@ -130,6 +130,7 @@ tray_on_edge() {
   done
   return 1
 }
+# $1: the seconds the tray host may take to stand on its edge.
 start_desktop() {
   openbox --sm-disable >>"$sandbox/openbox.log" 2>&1 &
   wm=$!
@@ -139,20 +140,17 @@ start_desktop() {
     >>"$sandbox/trayer.log" 2>&1 &
   tray=$!
   pids="$tray $pids"
-  await "$tray" tray_on_edge
+  await_for "$1" "$tray" tray_on_edge
 }
 # On a loaded machine a window manager just started now and then never shows
 # the tray host's window: both start once more before the desktop gives up.
-limit=20
-if ! start_desktop; then
+if ! start_desktop 20; then
   echo "run-desktop: the tray host did not show; starting it and the window manager again" >&2
   kill -9 "$tray" "$wm" 2>/dev/null || true
   wait "$tray" "$wm" 2>/dev/null || true
   xprop -root -remove _NET_SUPPORTING_WM_CHECK || true
-  limit=60
-  start_desktop || did_not_start trayer
+  start_desktop 60 || did_not_start trayer
 fi
-limit=60
 
 if [ "$compositor" = 1 ]; then
   xcompmgr >"$sandbox/xcompmgr.log" 2>&1 &
