@@ -18,9 +18,7 @@ namespace fs = std::filesystem;
 const std::string xonsh = "/usr/bin/xonsh";
 const std::vector<std::vector<std::string>> threeCommands = {{"echo one"}, {"echo two"}, {"echo \"\xc3\xa9 three\""}};
 
-test::Files xonshFiles(const std::string& backend) {
-    return {{".xonshrc", "$XONSH_HISTORY_BACKEND = '" + backend + "'\n$PROMPT = 'READY> '\n"}};
-}
+using test::xonshFiles;
 
 using test::textsOf;
 

@@ -57,7 +57,7 @@ std::vector<ShellCase> shells() {
          {"/usr/bin/fish", "-c", "history"}},
         {"xonsh with JSON history",
          "/usr/bin/xonsh",
-         {{".xonshrc", "$XONSH_HISTORY_BACKEND = 'json'\n$PROMPT = 'READY> '\n"}},
+         test::xonshFiles("json"),
          {{"echo 'a b'"}, {"echo done"}},
          "xonsh",
          true,

@@ -24,6 +24,17 @@ inline void writeFiles(const std::filesystem::path& home, const Files& files) {
     }
 }
 
+// The startup file of an xonsh the tests type into. xonsh's stream dispatchers
+// keep the sys.stdout of the moment their module is first imported; imported
+// during a command, that is the command's own output tee, closed when the
+// command ends, and a later threaded alias (`exit`) that the main thread races
+// writes into the closed tee and drops xonsh to /bin/sh. Imported at start,
+// they keep the terminal.
+inline Files xonshFiles(const std::string& backend) {
+    return {
+        {".xonshrc", "import xonsh.procs.proxies\n$XONSH_HISTORY_BACKEND = '" + backend + "'\n$PROMPT = 'READY> '\n"}};
+}
+
 // Starts the shell in a terminal under the home folder, types each command's
 // lines, waiting for the prompt after each command, then "exit". Gives the
 // commands as typed, "exit" last.
