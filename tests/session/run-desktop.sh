@@ -4,13 +4,15 @@
 # keyring, and temporary HOME, XDG folders and XDG_RUNTIME_DIR. Nothing of the
 # user's display, clipboard, keyring or home is reached.
 # Usage: run-desktop.sh [--compositor] [--tray-edge top|bottom] [--screen WxH]
-#                       [--scale N] <program> [arguments...]
+#                       [--scale N] [--service NAME]... <program> [arguments...]
 #        run-desktop.sh --without-ptrace [the above...]
 # --compositor also runs xcompmgr and sets MULVO_TEST_COMPOSITOR=1.
 # --tray-edge puts the tray host on that edge of the screen (bottom when not
 # given) and sets MULVO_TEST_TRAY_EDGE to it.
 # --screen gives the screen's size in pixels (1920x1200 when not given).
 # --scale sets QT_SCALE_FACTOR for the program, as a user of a dense screen does.
+# --service lets the session bus start the machine's service of that bus name
+# (run-on-bus.sh); it starts no other.
 # --without-ptrace runs the whole desktop, its bus services included, without
 # CAP_SYS_PTRACE, as a user's desktop runs: root with it may look into a process
 # that is not dumpable, which a user's services may not.
@@ -19,8 +21,10 @@ if [ "${1:-}" = --without-ptrace ]; then
   shift
   [ "$(id -u)" != 0 ] || exec setpriv --bounding-set=-sys_ptrace -- "$0" "$@"
 fi
+here=$(dirname "$0")
 compositor=0
 edge=bottom
+services=
 screen=1920x1200
 scale=
 while [ $# -gt 0 ]; do
@@ -44,6 +48,12 @@ while [ $# -gt 0 ]; do
         *) scale=$2 ;;
       esac
       shift 2 ;;
+    --service)
+      case "${2:-}" in
+        ''|*[!A-Za-z0-9_.-]*) echo "run-desktop: --service takes a bus name, say ca.desrt.dconf" >&2; exit 2 ;;
+        *) services="$services --service $2" ;;
+      esac
+      shift 2 ;;
     *) break ;;
   esac
 done
@@ -51,12 +61,8 @@ case "$screen" in
   *[!0-9x]*|*x*x*) echo "run-desktop: --screen takes WIDTHxHEIGHT, say 1600x1000" >&2; exit 2 ;;
 esac
 export MULVO_TEST_TRAY_EDGE="$edge"
-# The program's scale only: the tools below draw at the server's own.
-if [ -n "$scale" ]; then
-  export MULVO_TEST_SCALE="$scale"
-else
-  unset MULVO_TEST_SCALE
-fi
+# The program's scale only (set at its start): the tools below draw at the
+# server's own.
 unset QT_SCALE_FACTOR
 sandbox=$(mktemp -d "${TMPDIR:-/tmp}/mulvo-desktop.XXXXXX")
 pids=""
@@ -160,7 +166,6 @@ if [ "$compositor" = 1 ]; then
 fi
 export MULVO_TEST_COMPOSITOR="$compositor"
 
-dbus-run-session -- sh -c '
-  printf "mulvo-test" | gnome-keyring-daemon --unlock --components=secrets --daemonize >/dev/null
-  [ -n "${MULVO_TEST_SCALE:-}" ] && export QT_SCALE_FACTOR="$MULVO_TEST_SCALE"
-  exec "$@"' run-desktop "$@"
+# The session bus's services start only as the test asks.
+[ -z "$scale" ] || export QT_SCALE_FACTOR="$scale"
+"$here/run-on-bus.sh" --keyring $services -- "$@"

@@ -9,9 +9,4 @@ mkdir -p "$sandbox/home" "$sandbox/data" "$sandbox/run"
 chmod 0700 "$sandbox/run"
 export HOME="$sandbox/home" XDG_DATA_HOME="$sandbox/data" XDG_RUNTIME_DIR="$sandbox/run" \
        XDG_CONFIG_HOME="$sandbox/home/.config" XDG_CACHE_HOME="$sandbox/home/.cache"
-unset DBUS_SESSION_BUS_ADDRESS GNOME_KEYRING_CONTROL
-# An empty password leaves the login keyring uncreated, hence a throw-away one
-# for this temporary keyring. The daemon ends with the session bus.
-dbus-run-session -- sh -c '
-  printf "mulvo-test" | gnome-keyring-daemon --unlock --components=secrets --daemonize >/dev/null
-  exec "$@"' run-with-keyring "$@"
+"$(dirname "$0")/run-on-bus.sh" --keyring -- "$@"
