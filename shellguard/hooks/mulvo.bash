@@ -5,24 +5,28 @@ case $- in *i*) ;; *) return 0 ;; esac
 # The DEBUG trap, which bash runs before every command, checks each entry
 # added since the last check, so a line holding a secret is out of the
 # history before its first command runs, however the line came (typed,
-# pasted, a bound key, an editor, fc). The trap stays armed: while nothing is
-# new it only compares HISTCMD with the value it had after the last check.
+# pasted, a bound key, an editor, fc). While nothing is new the trap only
+# compares the newest entry's number with the one checked; a trap costs a
+# loop ten times its own time, so after 16 quiet commands in a line the check
+# leaves the trap until the next prompt.
+# Needs bash 4.4 (${var@P}).
 __mulvo_check=@MULVO_CHECK@
 # The state lives on when the start-up file is read again (`source ~/.bashrc`):
 # the newest entry checked (its number, 0 when the history was empty, -1
 # before the first prompt) and its line as `history 1` prints it ('' when not
-# known), and the HISTCMD at which the trap does nothing (-1: none).
+# known), the count of quiet commands since, and whether the newest entry may
+# be rewritten under the same number.
 if [ -z "${__mulvo_top+set}" ]; then
   __mulvo_top=-1
   __mulvo_last=''
-  __mulvo_n=-1
+  __mulvo_quiet=0
   __mulvo_doubt=''
   # Bash has no builtin that puts a history entry in a variable, and a
   # command substitution forks. So `history` writes into a scratch file,
   # made private by mktemp in the user's private runtime folder (in memory)
-  # and unlinked at once: only this shell's descriptor reaches it, and it is
-  # emptied as soon as it is read. Opening /dev/fd/N opens the file afresh,
-  # at its start. Without the folder the check forks.
+  # and unlinked at once: only this shell's descriptor reaches it (children
+  # inherit it), and it is emptied once it held a secret. Opening /dev/fd/N
+  # opens the file afresh, at its start. Without the folder the check forks.
   __mulvo_fd=''
   if [ -n "${XDG_RUNTIME_DIR-}" ] && [ -d "$XDG_RUNTIME_DIR" ] && [ -O "$XDG_RUNTIME_DIR" ] && [ -d /dev/fd ]; then
     __mulvo_fd=$(umask 077 && command mktemp -- "$XDG_RUNTIME_DIR/.mulvo-bash.XXXXXXXXXX" 2>/dev/null) &&
@@ -33,11 +37,10 @@ if [ -z "${__mulvo_top+set}" ]; then
   fi
 fi
 # Writes what `history` prints for its arguments, without time stamps, into
-# __mulvo_line, and empties the scratch file.
+# __mulvo_line.
 __mulvo_history() {
   if [ -n "$__mulvo_fd" ] && HISTTIMEFORMAT= builtin history "$@" 2>/dev/null >|"/dev/fd/$__mulvo_fd"; then
     IFS= builtin read -r -d '' __mulvo_line <"/dev/fd/$__mulvo_fd"
-    : >|"/dev/fd/$__mulvo_fd"
     __mulvo_line=${__mulvo_line%$'\n'}
   else
     __mulvo_line=$(HISTTIMEFORMAT= builtin history "$@" 2>/dev/null)
@@ -73,20 +76,10 @@ __mulvo_bytes() {
   local LC_ALL=C
   __mulvo_size=${#1}
 }
-# The number of the newest entry in __mulvo_at: the prompt's \! gives it in
-# every context (HISTCMD gives it only while a line runs, one more at the
-# prompt and in a bound key's command); 1 also when the history is empty.
+# The prompt's \! gives the newest entry's number in every context (HISTCMD
+# gives it only while a line runs, one more at the prompt and in a bound
+# key's command); 1 also when the history is empty.
 __mulvo_bang='\!'
-if [ "${BASH_VERSINFO[0]}" -gt 4 ] || { [ "${BASH_VERSINFO[0]}" -eq 4 ] && [ "${BASH_VERSINFO[1]}" -ge 4 ]; }; then
-  __mulvo_newest() { __mulvo_at=${__mulvo_bang@P}; }
-else
-  __mulvo_newest() {
-    local __mulvo_line __mulvo_num __mulvo_cmd
-    __mulvo_history 1
-    __mulvo_split
-    __mulvo_at=${__mulvo_num:-1}
-  }
-fi
 # Checks the entries added since the last check, $1 the newest one's number;
 # with $2 set, only notes the newest entry. New entries are checked together
 # (up to 100: with `shopt -u cmdhist` each line of a command is an entry of
@@ -124,57 +117,65 @@ __mulvo_scan() {
       builtin history -d "$__mulvo_top"
     done
     __mulvo_top=$((__mulvo_top - 1)) __mulvo_last=''
+    [ -z "$__mulvo_fd" ] || : >|"/dev/fd/$__mulvo_fd"
   fi
 }
-# The DEBUG trap calls this when HISTCMD is not the value it left. $1 is
-# handed back, so that a trap set after this one sees $? as it was; the last
-# argument is $_, which bash sets again from it when this returns. Bash runs
-# the trap for the commands of a start-up file too, before it reads the
-# history file: those are left alone. The first time at a prompt only notes
-# the history read from the file. While a line runs (HISTCMD names the
-# newest entry) the trap is quiet until HISTCMD moves; at a prompt it calls
-# this each time, and a hang-up checks once more before bash saves.
+# The DEBUG trap calls this when the newest entry is not the one checked, or
+# after 16 quiet commands. $1 is handed back, so that a trap set after this
+# one sees $? as it was; the last argument is $_, which bash sets again from
+# it when this returns. Bash runs the trap for the commands of a start-up
+# file too, before it reads the history file: those are left alone. The first
+# time at a prompt only notes the history read from the file. A line is
+# running when HISTCMD names the newest entry. With history off (`set +o
+# history`) no line is added, and bash saves nothing when it ends: the next
+# prompt takes the check out of the trap.
 __mulvo_debug() {
   __mulvo_alive=1
-  ((HISTCMD != __mulvo_n)) || return "$1"
-  local __mulvo_at
-  __mulvo_newest
+  case $SHELLOPTS in *history*) ;; *) return "$1" ;; esac
+  local __mulvo_at=${__mulvo_bang@P} __mulvo_left=''
+  ((__mulvo_at != __mulvo_top || ++__mulvo_quiet >= 16)) || [ -n "$__mulvo_doubt" ] || return "$1"
   if [ "$__mulvo_top" -lt 0 ]; then
     [ ${#BASH_SOURCE[@]} -le 1 ] || return "$1"
     if ((HISTCMD == __mulvo_at)); then __mulvo_scan "$__mulvo_at"; else __mulvo_scan "$__mulvo_at" note; fi
-    __mulvo_newest
   elif ((__mulvo_at != __mulvo_top)) || [ -n "$__mulvo_doubt" ]; then
     __mulvo_scan "$__mulvo_at"
-    __mulvo_newest
     __mulvo_hook
+  elif ((HISTCMD == __mulvo_at)); then
+    __mulvo_disarm
+    __mulvo_left=1
   fi
-  if ((HISTCMD == __mulvo_at && __mulvo_top > 0 || HISTCMD == 0 && __mulvo_top == 0)) && [ -z "$__mulvo_doubt" ]; then
-    __mulvo_n=$HISTCMD
+  __mulvo_quiet=0
+  [ -z "$__mulvo_doubt" ] || __mulvo_quiet=16
+  # Past the check of a running line, with the check in the trap, a hang-up
+  # needs no check of its own.
+  if ((HISTCMD == __mulvo_top)) && [ -z "$__mulvo_doubt$__mulvo_left" ]; then
     [ -z "${__mulvo_hup-}" ] || builtin trap - HUP
     __mulvo_hup=''
   else
-    __mulvo_n=-1
-    [ -n "${__mulvo_hup-}" ] || [ -z "$__mulvo_hupping" ] || builtin trap __mulvo_hangup HUP
-    __mulvo_hup=$__mulvo_hupping
+    __mulvo_sentry
   fi
   return "$1"
 }
+# Sets the HUP trap, unless set or the user's own.
+__mulvo_sentry() {
+  [ -n "${__mulvo_hup-}" ] || [ -z "$__mulvo_hupping" ] || builtin trap __mulvo_hangup HUP
+  __mulvo_hup=$__mulvo_hupping
+}
 # Bash saves the history when its terminal closes (SIGHUP), even while a
 # command runs, before any EXIT trap. A line that is one subshell group,
-# `( ... )` or `time ( ... )`, runs no DEBUG trap in this shell, so from each
-# prompt until the trap has checked the next line a HUP trap checks first and
-# then hangs up as bash would (a trapped signal waits until the running
-# command ends). A HUP trap of the user's own is left alone. (SIGTERM is
-# ignored by an interactive bash.)
+# `( ... )` or `time ( ... )`, runs no DEBUG trap in this shell, and the rest
+# of a line may run without the check; so from each prompt until the trap
+# has checked the next line, and after the check leaves the trap, a HUP trap
+# checks first and then hangs up as bash would (a trapped signal waits until
+# the running command ends). A HUP trap of the user's own is left alone.
+# (SIGTERM is ignored by an interactive bash.)
 __mulvo_hangup() {
-  local __mulvo_at
-  __mulvo_newest
-  __mulvo_scan "$__mulvo_at"
+  __mulvo_scan "${__mulvo_bang@P}"
   builtin trap - HUP
   builtin kill -HUP "$$"
 }
 # The trap as the check sets it, alone or before the user's own trap.
-__mulvo_alone='((HISTCMD == __mulvo_n)) || __mulvo_debug 0 "$_"'
+__mulvo_alone='((${__mulvo_bang@P} == __mulvo_top && ++__mulvo_quiet < 16)) || __mulvo_debug 0 "$_"'
 __mulvo_before='__mulvo_debug "$?" "$_"; '
 # Writes the command of the trap on signal $1 into __mulvo_cmd; fails when
 # there is none. `trap -p` prints it quoted for eval: "trap -- '...' DEBUG".
@@ -193,31 +194,49 @@ __mulvo_trapped() {
   builtin eval "__mulvo_cmd=${__mulvo_cmd% *}"
 }
 # Puts the check first in the DEBUG trap, unless it is there. The trap runs
-# in here, kept quiet so that it leaves the scratch file alone.
+# in here, kept quiet (nothing new, no doubt, not counting) so that it leaves
+# the scratch file alone.
 __mulvo_arm() {
-  local __mulvo_cmd __mulvo_n=$HISTCMD
+  local __mulvo_cmd __mulvo_top=${__mulvo_bang@P} __mulvo_doubt='' __mulvo_quiet=-1000
   if ! __mulvo_trapped DEBUG; then
     builtin trap -- "$__mulvo_alone" DEBUG
   elif [ "$__mulvo_cmd" != "$__mulvo_alone" ] && [ "${__mulvo_cmd#"$__mulvo_before"}" = "$__mulvo_cmd" ]; then
     builtin trap -- "$__mulvo_before$__mulvo_cmd" DEBUG
   fi
 }
-# Before each prompt: if the user's trap replaced the check (the trap did not
-# run for this function's first command), the check is put first again; a
-# PS0 that runs commands is wrapped. Called from a function of the user's,
-# which hides the trap unless traced, it does nothing.
+# Takes the check out of the DEBUG trap, leaving the user's trap exactly as it
+# was set, or none, and sets the HUP trap.
+__mulvo_disarm() {
+  local __mulvo_cmd __mulvo_quiet=-1000
+  __mulvo_trapped DEBUG || return 0
+  if [ "$__mulvo_cmd" = "$__mulvo_alone" ]; then
+    builtin trap - DEBUG
+  elif [ "${__mulvo_cmd#"$__mulvo_before"}" != "$__mulvo_cmd" ]; then
+    builtin trap -- "${__mulvo_cmd#"$__mulvo_before"}" DEBUG
+  fi
+}
+# First at each prompt: the trap, if it is still there, runs for this
+# function's third command (16 quiet commands counted) and marks itself
+# alive; if the check left it, or the user's trap replaced it, the check is
+# put first again, and its trap at the next command catches up. With history
+# off the check leaves the trap, and the HUP trap goes. A PS0 that runs
+# commands is wrapped. Called from a function of the user's, which hides the
+# trap unless traced, it does nothing.
 __mulvo_hist() {
   local __mulvo_code=$?
-  __mulvo_alive=''
-  __mulvo_n=-1
-  if [ -z "$__mulvo_alive" ] && [ ${#FUNCNAME[@]} -eq 1 ]; then
-    __mulvo_arm
-    __mulvo_debug 0
-  fi
+  __mulvo_alive='' __mulvo_quiet=16
+  case ${#FUNCNAME[@]}$SHELLOPTS in
+    1*history*) [ -n "$__mulvo_alive" ] || __mulvo_arm ;;
+    1*)
+      [ -z "$__mulvo_alive" ] || __mulvo_disarm
+      [ -z "${__mulvo_hup-}" ] || builtin trap - HUP
+      __mulvo_hup=''
+      ;;
+  esac
   __mulvo_ps0
   return "$__mulvo_code"
 }
-builtin declare -ft __mulvo_trapped __mulvo_arm __mulvo_hist
+builtin declare -ft __mulvo_debug __mulvo_trapped __mulvo_arm __mulvo_disarm __mulvo_hist
 # PS0 is expanded after a line is read and before its first command, so a
 # command substitution in it (`$(history -a)`) could save the line before the
 # trap checks it. Such a PS0 is expanded in a subshell that checks first.
@@ -231,23 +250,23 @@ __mulvo_ps0() {
   esac
 }
 __mulvo_ps0_run() {
-  local __mulvo_at
-  __mulvo_newest
+  local __mulvo_at=${__mulvo_bang@P}
   [ "$__mulvo_at" -eq "$__mulvo_top" ] || __mulvo_scan "$__mulvo_at"
   builtin printf '%s' "${__mulvo_ps0_user@P}"
 }
 # Puts __mulvo_hist first in PROMPT_COMMAND (a list, or since bash 5.1 an
-# array), unless it is there: the user may set PROMPT_COMMAND again at any
-# time, and the trap puts it back after the next line.
+# array), unless it is: the user may set PROMPT_COMMAND again at any time, or
+# put a `history -a` before it, and the trap puts it back after the next line.
 __mulvo_hook() {
-  case "${PROMPT_COMMAND[*]-}" in *__mulvo_hist*) return 0 ;; esac
+  case "${PROMPT_COMMAND[*]-}" in __mulvo_hist*) return 0 ;; esac
   case ${PROMPT_COMMAND@a} in
     *a*) PROMPT_COMMAND=(__mulvo_hist "${PROMPT_COMMAND[@]}") ;;
     *) PROMPT_COMMAND="__mulvo_hist${PROMPT_COMMAND:+; $PROMPT_COMMAND}" ;;
   esac
 }
 # Every time this file is read: a HUP trap of the user's is noted, the check
-# armed, the prompt hooked.
+# armed, the prompt hooked; the trap kept quiet meanwhile, as in __mulvo_arm.
+__mulvo_quiet=-1000
 if [ -z "${__mulvo_hup-}" ]; then
   __mulvo_hupping=1
   ! __mulvo_trapped HUP || __mulvo_hupping=''
@@ -255,3 +274,4 @@ fi
 unset __mulvo_cmd
 __mulvo_arm
 __mulvo_hook
+__mulvo_quiet=0
