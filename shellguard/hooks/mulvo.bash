@@ -39,7 +39,7 @@ fi
 # Writes what `history` prints for its arguments, without time stamps, into
 # __mulvo_line.
 __mulvo_history() {
-  if [ -n "$__mulvo_fd" ] && HISTTIMEFORMAT= builtin history "$@" 2>/dev/null >|"/dev/fd/$__mulvo_fd"; then
+  if [ -n "$__mulvo_fd" ] && HISTTIMEFORMAT= builtin history "$@" >|"/dev/fd/$__mulvo_fd"; then
     IFS= builtin read -r -d '' __mulvo_line <"/dev/fd/$__mulvo_fd"
     __mulvo_line=${__mulvo_line%$'\n'}
   else
@@ -225,9 +225,9 @@ __mulvo_disarm() {
 __mulvo_hist() {
   local __mulvo_code=$?
   __mulvo_alive='' __mulvo_quiet=16
-  case ${#FUNCNAME[@]}$SHELLOPTS in
-    1*history*) [ -n "$__mulvo_alive" ] || __mulvo_arm ;;
-    1*)
+  case ${#FUNCNAME[@]}:$SHELLOPTS in
+    1:*history*) [ -n "$__mulvo_alive" ] || __mulvo_arm ;;
+    1:*)
       [ -z "$__mulvo_alive" ] || __mulvo_disarm
       [ -z "${__mulvo_hup-}" ] || builtin trap - HUP
       __mulvo_hup=''
