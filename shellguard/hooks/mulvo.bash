@@ -156,9 +156,16 @@ __mulvo_debug() {
   fi
   return "$1"
 }
-# Sets the HUP trap, unless set or the user's own.
+# Sets the HUP trap, unless set or the user's own: a HUP trap found where the
+# check had taken its own out was set by the user since, and stays theirs.
 __mulvo_sentry() {
-  [ -n "${__mulvo_hup-}" ] || [ -z "$__mulvo_hupping" ] || builtin trap __mulvo_hangup HUP
+  [ -z "${__mulvo_hup-}" ] || return 0
+  local __mulvo_cmd
+  if [ -n "$__mulvo_hupping" ] && ! __mulvo_trapped HUP; then
+    builtin trap __mulvo_hangup HUP
+  else
+    __mulvo_hupping=''
+  fi
   __mulvo_hup=$__mulvo_hupping
 }
 # Bash saves the history when its terminal closes (SIGHUP), even while a

@@ -395,6 +395,21 @@ TEST(RealBashHook, KeepsTheUsersTrapAsSet) {
     }
 }
 
+// The hook sets and clears a HUP trap of its own around each line; one the
+// user sets at the prompt is theirs from then on.
+TEST(RealBashHook, KeepsAHangUpTrapSetAtThePrompt) {
+    test::TempFolder outside;
+    const fs::path seen = outside.path() / "seen";
+    test::TempFolder folder;
+    const fs::path home = bashHome(folder.path(), "");
+    std::vector<std::string> typed;
+    ASSERT_TRUE(test::typeInto(
+        home, {"/bin/bash", "-i"},
+        {{"trap 'echo user hang-up' HUP"}, {"echo plain command"}, {"trap -p HUP >" + ShellHooks::sq(seen.string())}},
+        typed));
+    EXPECT_NE(test::fileBytes(seen).find("echo user hang-up"), std::string::npos) << test::fileBytes(seen);
+}
+
 // How a step of a line reaches bash.
 enum class Input {
     line,  // typed, then Enter
