@@ -5,6 +5,7 @@
 #include <cctype>
 #include <optional>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -63,7 +64,7 @@ std::vector<HookShell> hookShells() {
          "source HOOK"},
         {"bash", Shell::bash, "/bin/bash", {{".bashrc", "PS1='READY> '\n"}}, ". HOOK"},
         // With a private runtime folder the hook reads history through a
-        // scratch file there, which must not keep the key.
+        // scratch file there, unlinked at once, which must keep nothing.
         {"bash runtime folder",
          Shell::bash,
          "/bin/bash",
@@ -135,13 +136,15 @@ fs::path installChecker(const fs::path& root, const std::string& name = "mulvo-c
     return root / "bin" / name;
 }
 
-// A home under `folder` whose .bashrc sources the bash hook (calling the
-// installed checker) and then `after`, with `files` beside them; the home.
-fs::path bashHome(const fs::path& folder, const std::string& after, test::Files files = {}) {
+// A home under `folder` whose .bashrc runs `before`, sources the bash hook
+// (calling the installed checker) and then `after`, with `files` beside them;
+// the home.
+fs::path bashHome(const fs::path& folder, const std::string& after, test::Files files = {},
+                  const std::string& before = "") {
     const fs::path home = folder / "home";
     const ShellHooks hooks(home, installChecker(folder).string());
-    files.insert(files.begin(),
-                 {{"hook.bash", hooks.snippet(Shell::bash)}, {".bashrc", "PS1='READY> '\n. ~/hook.bash\n" + after}});
+    files.insert(files.begin(), {{"hook.bash", hooks.snippet(Shell::bash)},
+                                 {".bashrc", "PS1='READY> '\n" + before + ". ~/hook.bash\n" + after}});
     test::writeFiles(home, files);
     return home;
 }
@@ -205,20 +208,10 @@ TEST_P(RealHooks, KeepKeysOutOfHistory) {
     std::vector<std::string> typed;
     ASSERT_TRUE(test::typeInto(home, {c.shell.program, "-i"}, commands, typed));
 
-    // The scratch file in a runtime folder is there, in a folder of its own,
-    // left empty and private.
+    // The scratch file in a runtime folder is unlinked as soon as it is open:
+    // nothing is left there.
     if (fs::exists(home / "run")) {
-        std::size_t scratch = 0;
-        for (const auto& item : fs::recursive_directory_iterator(home / "run")) {
-            ++scratch;
-            if (item.is_directory()) {
-                EXPECT_EQ(item.status().permissions() & fs::perms::all, fs::perms::owner_all);
-                continue;
-            }
-            EXPECT_EQ(fs::file_size(item.path()), 0U) << item.path();
-            EXPECT_EQ(item.status().permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
-        }
-        EXPECT_EQ(scratch, 2U);
+        EXPECT_TRUE(fs::is_empty(home / "run"));
     }
     std::string history;
     for (const fs::path& file : hooks.historyFiles(c.shell.shell))
@@ -365,67 +358,237 @@ TEST(RealBashHook, TakesTheKeyOutBeforeAnythingSavesIt) {
     }
 }
 
-// Once the trap has checked a line, the rest of the line runs under the
-// user's own DEBUG trap alone, or none: a loop prints no check of the hook's
-// in the trap. The check is back for the next line, before a `history -a`
-// at the prompt saves it, whatever trap the user set in between.
-TEST(RealBashHook, LeavesTheTrapForTheRestOfTheLine) {
+// The user's own DEBUG trap runs as set beside the check, and sees $? and $_
+// of the command before, wherever it was set. The check stays for the next
+// line, before a `history -a` at the prompt saves it.
+TEST(RealBashHook, KeepsTheUsersTrapAsSet) {
     const std::string key = runKey();
-    const std::string loop = "for i in 1 2; do trap -p DEBUG; done >>~/traps";
+    test::TempFolder outside; // the trap logs $_, which may be the key
+    const fs::path seen = outside.path() / "seen";
+    const std::string trap = "trap 'echo \"[$?:$_]\" >>" + ShellHooks::sq(seen.string()) + "' DEBUG";
     struct Case {
         const char* what;
         std::string after;              // start-up lines after the block
-        std::vector<std::string> first; // typed before the loop
-        std::string traps;              // what the loop prints
+        std::vector<std::string> first; // typed first
     };
     const Case cases[] = {
-        {"no trap of the user's", "", {}, ""},
-        {"a trap set after the block", "trap ': user' DEBUG\n", {}, "trap -- ': user' DEBUG\n"},
-        {"a trap set at the prompt", "", {"trap ': typed' DEBUG"}, "trap -- ': typed' DEBUG\n"},
-        {"a trap set at the prompt, function tracing on",
-         "set -T\n",
-         {"trap ': typed' DEBUG"},
-         "trap -- ': typed' DEBUG\n"},
+        {"a trap set after the block", trap + "\n", {}},
+        {"a trap set at the prompt", "", {trap}},
+        {"a trap set at the prompt, function tracing on", "set -T\n", {trap}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         test::TempFolder folder;
-        const fs::path home =
-            bashHome(folder.path(), c.after + "PROMPT_COMMAND=\"history -a; $PROMPT_COMMAND\"\n", {{"traps", ""}});
+        const fs::path home = bashHome(folder.path(), c.after + "PROMPT_COMMAND=\"history -a; $PROMPT_COMMAND\"\n");
         std::vector<std::vector<std::string>> commands = {{"echo plain command one"}};
         if (!c.first.empty()) commands.push_back(c.first);
-        commands.push_back({loop});
+        commands.push_back({"false --flag; echo after"});
         commands.push_back({"echo GITHUB_TOKEN=" + key});
         commands.push_back({"echo plain command two"});
         std::vector<std::string> typed;
         ASSERT_TRUE(test::typeInto(home, {"/bin/bash", "-i"}, commands, typed));
-        EXPECT_EQ(test::fileBytes(home / "traps"), c.traps + c.traps);
+        EXPECT_NE(test::fileBytes(seen).find("[1:--flag]"), std::string::npos) << test::fileBytes(seen);
+        fs::remove(seen);
         const std::string history = test::fileBytes(home / ".bash_history");
         EXPECT_NE(history.find("echo plain command two"), std::string::npos) << history;
         EXPECT_EQ(everything(home).find(key), std::string::npos) << history;
     }
 }
 
-// bash saves its history when its terminal closes, also in the middle of a
-// command: a command holding a key is out of it before it runs.
-TEST(RealBashHook, ClosingTheTerminalWhileTheCommandRuns) {
+// The hook sets and clears a HUP trap of its own around each line; one the
+// user sets at the prompt is theirs from then on.
+TEST(RealBashHook, KeepsAHangUpTrapSetAtThePrompt) {
+    test::TempFolder outside;
+    const fs::path seen = outside.path() / "seen";
     test::TempFolder folder;
     const fs::path home = bashHome(folder.path(), "");
+    std::vector<std::string> typed;
+    ASSERT_TRUE(test::typeInto(
+        home, {"/bin/bash", "-i"},
+        {{"trap 'echo user hang-up' HUP"}, {"echo plain command"}, {"trap -p HUP >" + ShellHooks::sq(seen.string())}},
+        typed));
+    EXPECT_NE(test::fileBytes(seen).find("echo user hang-up"), std::string::npos) << test::fileBytes(seen);
+}
+
+// How a step of a line reaches bash.
+enum class Input {
+    line,  // typed, then Enter
+    text,  // typed
+    keys,  // tmux key names, split at blanks
+    paste, // pasted in bracketed-paste marks
+};
+
+struct BashStep {
+    Input input;
+    std::string text; // KEY: the run's key
+    bool prompt;      // a prompt follows
+};
+
+struct BashRow {
+    const char* what;
+    std::string before; // start-up lines before the block (EDITOR: an editor that writes a key)
+    std::string after;  // and after it
+    std::vector<BashStep> steps;
+    // The terminal closes while the last step's command runs, once it
+    // printed RUNNING; a `read -r` in it ends on the Enter pressed then.
+    bool hangUp = false;
+};
+
+struct BashLineCase {
+    BashRow row;
+    bool shared; // the shared-history lines after the block
+};
+
+void PrintTo(const BashLineCase& c, std::ostream* out) { *out << c.row.what << (c.shared ? ", shared" : ""); }
+
+// Each way a line reaches bash's history, beside the start-up lines users
+// have. The quotes in "RUN""NING" keep a typed line from showing what its
+// command prints.
+std::vector<BashLineCase> bashLineCases() {
+    const std::string running = "echo \"RUN\"\"NING\" GITHUB_TOKEN=KEY; read -r";
+    const BashStep keyLine = {Input::line, "echo GITHUB_TOKEN=KEY", true};
+    const std::string bindKey =
+        "bind -x '\"\\C-t\": READLINE_LINE=\"echo picked\"; READLINE_POINT=${#READLINE_LINE}'\n";
+    const BashRow rows[] = {
+        {"a typed line", "", "", {keyLine}},
+        {"history -a before the block", "PROMPT_COMMAND='history -a'\n", "", {keyLine}},
+        {"history -a after the block", "", "PROMPT_COMMAND=\"history -a; $PROMPT_COMMAND\"\n", {keyLine}},
+        {"each line of a command its own entry",
+         "",
+         "shopt -u cmdhist\n",
+         {{Input::line, "for x in 1; do", false},
+          {Input::line, "echo GITHUB_TOKEN=KEY", false},
+          {Input::line, "done", true}}},
+        {"a DEBUG trap of the user's", "", "trap ': other' DEBUG\n", {keyLine}},
+        {"hang-up during a typed line", "", "", {{Input::line, running, false}}, true},
+        {"a multi-line paste",
+         "",
+         "",
+         {{Input::paste, "echo one\necho GITHUB_TOKEN=KEY\necho three", false}, {Input::keys, "Enter", true}}},
+        {"hang-up during a multi-line paste",
+         "",
+         "",
+         {{Input::paste, "echo one\n" + running, false}, {Input::keys, "Enter", false}},
+         true},
+        {"a key bound with bind -x",
+         "",
+         bindKey,
+         {{Input::keys, "C-t", false}, {Input::text, " GITHUB_TOKEN=KEY", false}, {Input::keys, "Enter", true}}},
+        {"hang-up after a key bound with bind -x",
+         "",
+         bindKey,
+         {{Input::keys, "C-t", false}, {Input::text, "; " + running, false}, {Input::keys, "Enter", false}},
+         true},
+        {"edit and execute", "export EDITOR\n", "", {{Input::text, "echo pre", false}, {Input::keys, "C-x C-e", true}}},
+        {"fc", "export EDITOR\n", "", {{Input::line, "fc", true}}},
+        {"hang-up during a subshell group", "", "", {{Input::line, "(" + running + ")", false}}, true},
+        {"hang-up during a timed subshell group", "", "", {{Input::line, "time (" + running + ")", false}}, true},
+        {"PROMPT_COMMAND replaced at the prompt",
+         "",
+         "",
+         {{Input::line, R"(PROMPT_COMMAND='printf "\033]0;%s\007" "$PWD"')", true}, keyLine}},
+        {"the start-up file read again",
+         "PROMPT_COMMAND='true'\n",
+         "",
+         {{Input::line, "source ~/.bashrc", true}, keyLine}},
+        {"PS0 saving the history", "", "PS0='$(history -a)'\n", {keyLine}},
+    };
+    std::vector<BashLineCase> cases;
+    for (const BashRow& row : rows)
+        for (const bool shared : {false, true}) cases.push_back({row, shared});
+    return cases;
+}
+
+std::string bashLineName(const testing::TestParamInfo<BashLineCase>& test) {
+    std::string name = std::string(test.param.row.what) + (test.param.shared ? "_shared" : "");
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return name;
+}
+
+class RealBashLines : public testing::TestWithParam<BashLineCase> {};
+
+// Whichever way a line comes, a key in it is out of the history before
+// anything saves it: a `history -a` at the prompt or in PS0, the save at exit
+// or when the terminal closes.
+TEST_P(RealBashLines, KeepTheKeyOut) {
+    const BashLineCase& c = GetParam();
     const std::string key = runKey();
+    test::TempFolder folder;
+    // The editor, outside the home, writes the edited line.
+    const fs::path editor = folder.path() / "editor";
+    test::writeFiles(folder.path(),
+                     {{"editor", "#!/bin/sh\nprintf '%s\\n' 'echo fc-edited GITHUB_TOKEN=" + key + "' >\"$1\"\n"}});
+    fs::permissions(editor, fs::perms::owner_all);
+    const std::string shared = "shopt -s histappend\nPROMPT_COMMAND=\"history -a; history -n${PROMPT_COMMAND:+; "
+                               "$PROMPT_COMMAND}\"\n";
+    const fs::path home = bashHome(folder.path(), c.row.after + (c.shared ? shared : ""), {},
+                                   replaced(c.row.before, "EDITOR", "EDITOR=" + ShellHooks::sq(editor.string())));
+
     test::TmuxSession session(home, {}, {"/bin/bash", "-i"});
+    ASSERT_TRUE(session.started());
+    ASSERT_TRUE(session.waitForText(test::shellPrompt)) << session.screen();
+    std::size_t prompts = 1;
+    const auto step = [&](const BashStep& s) {
+        const std::string text = replaced(s.text, "KEY", key);
+        switch (s.input) {
+        case Input::line: session.type(text); break;
+        case Input::text: session.type(text, false); break;
+        case Input::keys: {
+            std::vector<std::string> names;
+            std::istringstream words(text);
+            for (std::string name; words >> name;) names.push_back(name);
+            session.keys(names);
+            break;
+        }
+        case Input::paste: session.paste(text); break;
+        }
+        return !s.prompt || session.waitForCount(test::shellPrompt, ++prompts);
+    };
+    ASSERT_TRUE(step({Input::line, "echo plain command one", true})) << session.screen();
+    for (const BashStep& s : c.row.steps) ASSERT_TRUE(step(s)) << s.text << ":\n" << session.screen();
+    if (c.row.hangUp) {
+        ASSERT_TRUE(session.waitForText("RUNNING GITHUB_TOKEN")) << session.screen();
+        ASSERT_TRUE(session.hangUp());
+        session.keys({"Enter"});
+    } else {
+        ASSERT_TRUE(step({Input::line, "echo plain command two", true})) << session.screen();
+        session.type("exit");
+    }
+    ASSERT_TRUE(session.waitForExit()) << session.screen();
+
+    const std::string history = test::fileBytes(home / ".bash_history");
+    EXPECT_NE(history.find("echo plain command one"), std::string::npos) << history;
+    if (!c.row.hangUp) {
+        EXPECT_NE(history.find("echo plain command two"), std::string::npos) << history;
+    }
+    EXPECT_EQ(everything(home).find(key), std::string::npos) << history;
+}
+
+// zsh hands a line holding a NUL (typed as Ctrl+V Ctrl+@) to the checker
+// whole: the environment would cut it at the NUL.
+TEST(RealZshHook, LineWithANul) {
+    test::TempFolder folder;
+    const fs::path home = folder.path() / "home";
+    const ShellHooks hooks(home, installChecker(folder.path()).string());
+    test::writeFiles(home, {{"hook.zsh", hooks.snippet(Shell::zsh)},
+                            {".zshrc", "HISTFILE=~/.zsh_history\nHISTSIZE=100\nSAVEHIST=100\nPS1='READY> '\n"
+                                       "source ~/hook.zsh\n"}});
+    const std::string key = runKey();
+    test::TmuxSession session(home, {}, {"/usr/bin/zsh", "-i"});
     ASSERT_TRUE(session.started());
     ASSERT_TRUE(session.waitForText(test::shellPrompt)) << session.screen();
     session.type("echo plain command one");
     ASSERT_TRUE(session.waitForCount(test::shellPrompt, 2)) << session.screen();
-    // The quotes keep the typed line from showing what the running command prints.
-    session.type("echo \"RUN\"\"NING\" GITHUB_TOKEN=" + key + "; sleep 60");
-    ASSERT_TRUE(session.waitForText("RUNNING GITHUB_TOKEN")) << session.screen();
-    ASSERT_TRUE(session.hangUp());
-    const fs::path file = home / ".bash_history";
-    EXPECT_TRUE(test::TmuxSession::poll([&] {
-        return fs::exists(file) && test::fileBytes(file).find("echo plain command one") != std::string::npos;
-    })) << "bash saved nothing";
-    EXPECT_EQ(test::fileBytes(file).find(key), std::string::npos) << test::fileBytes(file);
+    session.type("echo a", false);
+    session.keys({"C-v", "C-@"});
+    session.type(" GITHUB_TOKEN=" + key);
+    ASSERT_TRUE(session.waitForCount(test::shellPrompt, 3)) << session.screen();
+    session.type("exit");
+    ASSERT_TRUE(session.waitForExit()) << session.screen();
+    const std::string history = test::fileBytes(home / ".zsh_history");
+    EXPECT_NE(history.find("echo plain command one"), std::string::npos) << history;
+    EXPECT_EQ(everything(home).find(key), std::string::npos) << history;
 }
 
 std::string caseName(const testing::TestParamInfo<HookCase>& test) {
@@ -436,6 +599,7 @@ std::string caseName(const testing::TestParamInfo<HookCase>& test) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shells, RealHooks, testing::ValuesIn(hookCases()), caseName);
+INSTANTIATE_TEST_SUITE_P(Lines, RealBashLines, testing::ValuesIn(bashLineCases()), bashLineName);
 
 // Where a startup file's bytes stand, or nothing when it is absent.
 std::vector<std::optional<std::string>> startupFiles(const ShellHooks& hooks, Shell shell) {

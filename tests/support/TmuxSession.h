@@ -102,6 +102,20 @@ public:
         if (enter) tmux({"send-keys", "-t", "t", "Enter"});
     }
 
+    // Presses keys given by tmux's names ("C-x", "Enter").
+    void keys(const std::vector<std::string>& names) {
+        std::vector<std::string> command = {"send-keys", "-t", "t"};
+        command.insert(command.end(), names.begin(), names.end());
+        tmux(command);
+    }
+
+    // Pastes the text as a terminal does, in bracketed-paste marks when the
+    // program asked for them.
+    void paste(const std::string& text) {
+        tmux({"set-buffer", "-b", "paste", "--", text});
+        tmux({"paste-buffer", "-p", "-d", "-b", "paste", "-t", "t"});
+    }
+
     // Sends the program SIGHUP, as closing its terminal window does. (The
     // server's own way of closing, kill-server, races the program's save.)
     bool hangUp() {

@@ -50,7 +50,7 @@ public:
     static constexpr const char* footnote =
         "Each switch adds one marked line to that shell's startup file, which loads a small hook. The hook asks "
         "mulvo-check, inside Mulvo, whether a command holds a secret. Nothing leaves your computer. Takes effect in "
-        "new shell windows.";
+        "new shell windows. In bash, a command that is all one group in parentheses is checked only once it ends.";
     static constexpr const char* removalNote =
         "Those commands are taken out of their history files. A copy of each file goes to Mulvo's backups first, so "
         "you can undo it. Close other terminal windows first: an open shell can write its history back when it "
