@@ -63,10 +63,12 @@ TEST_F(LeaksPageTest, NothingReadGivesTheQuietPage) {
     EXPECT_FALSE(drawn.has(QStringLiteral("Slack")));
 }
 
+// The title agrees with the card below it: an app did listen, and looked away.
 TEST_F(LeaksPageTest, AReaderThatLookedAwayIsListedButNotCounted) {
     overheard({reading("Slack", now(), false)});
     const TextRecorder drawn = texts();
-    EXPECT_TRUE(drawn.has(QStringLiteral("Nobody listened in.")));
+    EXPECT_TRUE(drawn.has(QStringLiteral("Nobody kept a copy.")));
+    EXPECT_FALSE(drawn.has(QStringLiteral("Nobody listened in.")));
     EXPECT_FALSE(drawn.has(quiet));
     EXPECT_TRUE(drawn.has(QString::fromLatin1(LeakCard::lookedAway)));
     EXPECT_EQ(dots(), std::vector<QRgb>{Theme::day.good().rgb()});
