@@ -160,6 +160,7 @@ void fill(ClipLog& log, KeyBook& keys, WallTime now) {
                            "postgres://app:" + bullets(6) + "@db.internal:5432", apps.vsCode);
     database.readers.push_back({apps.launcher, database.date, false});
     database.pastes = 1;
+    database.putBack = true;
     clips.push_back(database);
     Clip invoice = text(days.today(9, 2), "/home/you/Documents/Invoice-October.pdf", apps.files);
     invoice.kind = ClipKind::file;

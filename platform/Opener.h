@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string_view>
 
 namespace mulvo {
@@ -7,9 +8,10 @@ namespace mulvo {
 class Opener {
 public:
     virtual ~Opener() = default;
-    // Starts the browser on an http or https address; false when the address is
-    // refused or nothing could be started.
-    virtual bool openUrl(std::string_view url) = 0;
+    // Starts the browser on an http or https address. Asynchronous: `answer`
+    // runs later on the main thread, with false when the address is refused,
+    // nothing could be started, or what was started found no browser.
+    virtual void openUrl(std::string_view url, std::function<void(bool opened)> answer) = 0;
 };
 
 } // namespace mulvo

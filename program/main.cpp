@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -31,6 +32,7 @@
 #include "platform/linux/x11/XTestPaster.h"
 #include "platform/qt/DesktopNotifier.h"
 #include "platform/qt/FileManagerViewer.h"
+#include "platform/qt/LauncherOpener.h"
 #include "platform/qt/PortalColorScheme.h"
 #include "platform/qt/QtScheduler.h"
 #include "program/AppDelegate.h"
@@ -121,7 +123,10 @@ int main(int argc, char** argv) {
     }
 
     X11Desktop desktop(scheme);
-    mulvo::AppDelegate delegate(desktop.services(launcher.get()), std::move(places), std::move(environment), autostart);
+    std::optional<mulvo::LauncherOpener> opener;
+    if (launcher) opener.emplace(*launcher);
+    mulvo::AppDelegate delegate(desktop.services(opener ? &*opener : nullptr), std::move(places),
+                                std::move(environment), autostart);
     if (!demo && instance.listen())
         QObject::connect(&instance, &mulvo::SingleInstance::showRequested, &delegate, &mulvo::AppDelegate::showWindow);
     QTimer::singleShot(0, &delegate, &mulvo::AppDelegate::launch);

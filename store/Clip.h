@@ -49,6 +49,9 @@ struct Clip {
     std::vector<Reading> readers{};
     bool cleared = false;
     std::int64_t pastes = 0;
+    // `date` is when the clip was last put back from the history, not when it
+    // was copied; a new copy of the same content is a copy again.
+    bool putBack = false;
     // The secret text holds other text besides its secrets.
     bool mixed = false;
     // Wipe the clipboard right after the first paste.

@@ -87,6 +87,7 @@ json encodeWithoutImage(const Clip& clip) {
     object["readers"] = std::move(readers);
     object["cleared"] = clip.cleared;
     object["pastes"] = clip.pastes;
+    if (clip.putBack) object["putBack"] = true;
     object["mixed"] = clip.mixed;
     object["once"] = clip.once;
     putIfPresent(object, "fingerprint", clip.fingerprint);
@@ -131,6 +132,7 @@ Clip decodeClip(const json& value) {
     }
     clip.cleared = optionalBoolean(value, "cleared");
     if (const json* pastes = optional(value, "pastes")) clip.pastes = integer(*pastes, "pastes");
+    clip.putBack = optionalBoolean(value, "putBack");
     clip.mixed = optionalBoolean(value, "mixed");
     clip.once = optionalBoolean(value, "once");
     clip.fingerprint = optionalString(value, "fingerprint");

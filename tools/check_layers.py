@@ -42,7 +42,7 @@ LAYERS = [
      ["platform", "base"], NO_QT),
     ("platform/linux/x11", "their xcb implementations: clipboard, workspace, watches, keys, floating windows",
      ["platform", "platform/linux", "platform/qt", "base"], QT),
-    ("platform/qt", "their Qt implementations: scheduler, colour scheme, file manager, main thread",
+    ("platform/qt", "their Qt implementations: scheduler, colour scheme, file manager, main thread, web pages",
      ["platform", "platform/linux", "base"], QT),
     ("store", "clip records, the sealed history, the history key, the key book, token facts",
      ["engine", "base"] + PLATFORM_CORE, NO_QT),

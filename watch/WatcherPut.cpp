@@ -66,6 +66,7 @@ void Watcher::mark(const Clip& clip, std::int64_t count) {
     log_.update(clip.id, [date](Clip& stored) {
         ++stored.pastes;
         stored.date = date;
+        stored.putBack = true;
     });
     const Clip* stored = log_.find(clip.id);
     if (stored && stored != &log_.clips().front()) {

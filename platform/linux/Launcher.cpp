@@ -8,6 +8,7 @@
 #include <string>
 #include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,9 +17,6 @@
 namespace mulvo {
 
 namespace {
-// How long the program waits for the launcher's answer before it gives the
-// launcher up: starting xdg-open takes milliseconds.
-constexpr int answerLimitMs = 10000;
 constexpr char accepted = '1';
 constexpr char refused = '0';
 
@@ -42,14 +40,29 @@ pid_t waitFor(pid_t child, int& status) {
 // The launcher and its children run between fork and exec of a program that
 // may hold locks in other threads: only async-signal-safe calls, no allocation.
 
+// Whether `child` ended well, or still runs after `graceMs`.
+bool endedWell(pid_t child, int graceMs) {
+    // By its number: Debian 12's <sys/pidfd.h> declares the call without C linkage.
+    const auto watch = static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
+    // A kernel that cannot watch it: taken as started, as a page that opened.
+    if (watch < 0) return true;
+    pollfd ended{watch, POLLIN, 0};
+    int ready = 0;
+    do ready = ::poll(&ended, 1, graceMs);
+    while (ready < 0 && errno == EINTR);
+    ::close(watch);
+    if (ready == 0) return true;
+    int status = 0;
+    return waitFor(child, status) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 // Starts xdg-open on `url` in a new session, through an intermediate process
-// that ends at once, so that the browser is nobody's child here. True when
-// xdg-open was executed.
-bool launch(const char* url) {
-    int report[2];
-    if (::pipe2(report, O_CLOEXEC) != 0) return false;
+// that waits for it at most `graceMs` and ends then, so that the browser is
+// nobody's child here. True when the page opened.
+bool launch(const char* url, int graceMs, int socket) {
     const pid_t middle = ::fork();
     if (middle == 0) {
+        ::close(socket);
         ::setsid();
         const pid_t opener = ::fork();
         if (opener == 0) {
@@ -58,26 +71,15 @@ bool launch(const char* url) {
             char name[] = "xdg-open";
             char* const argv[] = {name, const_cast<char*>(url), nullptr};
             ::execvp(name, argv);
-            const int error = errno;
-            (void)!::write(report[1], &error, sizeof error);
             ::_exit(127);
         }
-        ::_exit(opener < 0 ? 1 : 0);
+        ::_exit(opener > 0 && endedWell(opener, graceMs) ? 0 : 1);
     }
-    ::close(report[1]);
     int status = 0;
-    const bool started =
-        middle > 0 && waitFor(middle, status) == middle && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    // End of file without a report: xdg-open was executed.
-    int error = 0;
-    ssize_t got = 0;
-    do got = ::read(report[0], &error, sizeof error);
-    while (got < 0 && errno == EINTR);
-    ::close(report[0]);
-    return started && got == 0;
+    return middle > 0 && waitFor(middle, status) == middle && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-[[noreturn]] void serve(int socket, pid_t program) {
+[[noreturn]] void serve(int socket, pid_t program, int graceMs) {
     // Ends with the program, also when it crashes; a program that died before
     // this line is no longer our parent.
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -101,7 +103,7 @@ bool launch(const char* url) {
         bool opened = false;
         if (size <= Launcher::longestUrl && isWebAddress(std::string_view(url, size))) {
             url[size] = '\0';
-            opened = launch(url);
+            opened = launch(url, graceMs, kept);
         }
         const char answer = opened ? accepted : refused;
         if (::send(kept, &answer, 1, MSG_NOSIGNAL) != 1) ::_exit(0);
@@ -123,17 +125,18 @@ bool isWebAddress(std::string_view url) {
     return true;
 }
 
-std::unique_ptr<Launcher> Launcher::start() {
+std::unique_ptr<Launcher> Launcher::start(std::chrono::milliseconds grace) {
     int ends[2];
     if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0) {
         Log::appError(std::string("launcher: socketpair: ") + std::strerror(errno));
         return nullptr;
     }
     const pid_t program = ::getpid();
+    const int graceMs = static_cast<int>(grace.count());
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(ends[0]);
-        serve(ends[1], program);
+        serve(ends[1], program, graceMs);
     }
     ::close(ends[1]);
     if (child < 0) {
@@ -141,34 +144,36 @@ std::unique_ptr<Launcher> Launcher::start() {
         ::close(ends[0]);
         return nullptr;
     }
-    return std::unique_ptr<Launcher>(new Launcher(ends[0], child));
+    return std::unique_ptr<Launcher>(new Launcher(ends[0], child, grace));
 }
 
 Launcher::~Launcher() {
     socket_.close();
+    // It may still wait for an xdg-open; the one it started runs on.
+    ::kill(pid_, SIGKILL);
     int status = 0;
     waitFor(pid_, status);
 }
 
-bool Launcher::openUrl(std::string_view url) {
+bool Launcher::send(std::string_view url) {
     // An empty message would read as the end of the conversation.
-    if (url.empty() || url.size() > longestUrl) return false;
-    const std::lock_guard guard(lock_);
-    if (socket_.get() < 0) return false;
-    if (::send(socket_.get(), url.data(), url.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(url.size())) return false;
-    pollfd answer{socket_.get(), POLLIN, 0};
-    int ready = 0;
-    do ready = ::poll(&answer, 1, answerLimitMs);
-    while (ready < 0 && errno == EINTR);
-    char reply = refused;
-    if (ready != 1 || ::recv(socket_.get(), &reply, 1, 0) != 1) {
-        // A launcher that does not answer is given up, so that a late answer
-        // is never read as the answer to the next address.
-        Log::appError("launcher: no answer; web pages won't open");
-        socket_.close();
-        return false;
-    }
-    return reply == accepted;
+    if (url.empty() || url.size() > longestUrl || socket_.get() < 0) return false;
+    // Never blocks the caller: a launcher that stopped taking addresses is over.
+    return ::send(socket_.get(), url.data(), url.size(), MSG_NOSIGNAL | MSG_DONTWAIT) ==
+           static_cast<ssize_t>(url.size());
 }
+
+Launcher::Answer Launcher::receive() {
+    if (socket_.get() < 0) return Answer::gone;
+    char reply = refused;
+    ssize_t got = 0;
+    do got = ::recv(socket_.get(), &reply, 1, MSG_DONTWAIT);
+    while (got < 0 && errno == EINTR);
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return Answer::none;
+    if (got != 1) return Answer::gone;
+    return reply == accepted ? Answer::opened : Answer::notOpened;
+}
+
+void Launcher::close() { socket_.close(); }
 
 } // namespace mulvo

@@ -98,6 +98,43 @@ TEST_F(Checker, ArgumentsSplitOrJoinedGiveTheSameAnswer) {
     }
 }
 
+// Options come before the line: --help answers with the usage, an unknown
+// option with a message that does not repeat it, and a line that starts with
+// "-" follows "--". A line in the environment never answers for them.
+TEST_F(Checker, HelpUnknownOptionsAndTheEndOfOptions) {
+    const std::string unknown = "mulvo-check: unknown option (see mulvo-check --help)\n";
+    for (const char* help : {"--help", "-h"}) {
+        SCOPED_TRACE(help);
+        CheckerLaunch launch = withArgs({help});
+        launch.line = secretLine;
+        const CheckerResult result = runChecker(launch);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_TRUE(result.out.starts_with("Usage: mulvo-check [--] [COMMAND LINE...]\n")) << result.out;
+        EXPECT_EQ(result.err, "");
+    }
+    struct Case {
+        std::vector<std::string> args;
+        Answer expected;
+    };
+    const Case cases[] = {
+        {{"--bogus"}, {2, unknown}},         {{"-" + secretValue, "x"}, {2, unknown}},
+        {{"--", "-x", secretLine}, {0, ""}}, {{"--", "--help"}, {1, ""}},
+        {{"-", secretLine}, {0, ""}},        {{plainLine, "--help"}, {1, ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.front());
+        EXPECT_EQ(answer(withArgs(c.args)), c.expected);
+    }
+    CheckerLaunch hooked = withArgs({"--bogus"});
+    hooked.from = "env";
+    hooked.line = plainLine;
+    EXPECT_EQ(answer(hooked), (Answer{2, unknown}));
+    // "--" alone leaves the line to standard input.
+    CheckerLaunch piped = withArgs({"--"});
+    piped.input = secretLine;
+    EXPECT_EQ(answer(piped), (Answer{0, ""}));
+}
+
 TEST_F(Checker, RepairsArgumentsThatAreNotUTF8) {
     EXPECT_EQ(answer(withArgs({"echo", "caf\xe9", secretValue})), (Answer{0, ""}));
     EXPECT_EQ(answer(withArgs({"echo", "\xff\xfe", "\xe2\x82"})), (Answer{1, ""}));

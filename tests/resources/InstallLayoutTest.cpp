@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QProcess>
 #include <gtest/gtest.h>
+#include <unicode/uvernum.h>
 
 #include "platform/ApplicationID.h"
 #include "platform/linux/AutostartLoginItem.h"
@@ -158,6 +159,16 @@ TEST(InstallLayoutTest, EachLibraryCompiledInHasItsNoticeInTheLicences) {
             EXPECT_GT(text.size(), 500u) << share / "mulvo" / "Licences" / c.notice;
         }
     }
+}
+
+// ICU's notice is its own licence file, which also carries the licences of the
+// data built into it (word-break dictionaries, the time zone database):
+// Debian's copyright file names only the Unicode licence.
+TEST(InstallLayoutTest, TheIcuNoticeIsTheLicenceOfTheIcuBuiltIn) {
+    const std::filesystem::path upstream = std::filesystem::path("/usr/share/icu") / U_ICU_VERSION / "LICENSE";
+    const std::string licence = read(upstream);
+    ASSERT_FALSE(licence.empty()) << upstream << " (from libicu-dev)";
+    EXPECT_EQ(read(test::stagePath("share/mulvo/Licences/icu.txt")), licence);
 }
 
 } // namespace

@@ -32,6 +32,7 @@ TEST(ClipJson, FullClipRoundTripsWithTheSameFieldsAndDate) {
               .readers = {{AppRef{"Reader", std::nullopt}, dateFromSeconds(1712345680.5), true}},
               .cleared = true,
               .pastes = 7,
+              .putBack = true,
               .mixed = true,
               .once = true,
               .fingerprint = "abc"};
@@ -68,7 +69,7 @@ TEST(ClipJson, BareClipWritesOnlyTheAlwaysPresentMembers) {
 TEST(ClipJson, AbsentAndNullReadAsDefaults) {
     nlohmann::json object = minimal;
     for (const char* name : {"text", "image", "secretKind", "masked", "source", "pinned", "readers", "cleared",
-                             "pastes", "mixed", "once", "fingerprint"})
+                             "pastes", "putBack", "mixed", "once", "fingerprint"})
         object[name] = nullptr;
     object["unknownMember"] = {1, 2};
     EXPECT_EQ(ClipJson::decodeClip(object), ClipJson::decodeClip(minimal));
@@ -86,6 +87,7 @@ TEST(ClipJson, WrongTypesMissingMembersAndUnknownKindsAreErrors) {
         with(minimal, "kind", "video"),
         with(minimal, "date", "1700000000"),
         with(minimal, "pinned", "true"),
+        with(minimal, "putBack", 1),
         with(minimal, "text", 12),
         with(minimal, "image", "not base64!"),
         with(minimal, "pastes", 1.5),

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -7,13 +8,14 @@
 
 namespace mulvo::test {
 
-// Records the addresses it is asked to open and answers as told.
+// Records the addresses it is asked to open, and answers at once as told.
 class FakeOpener final : public Opener {
 public:
-    bool openUrl(std::string_view url) override {
+    void openUrl(std::string_view url, std::function<void(bool opened)> done) override {
         opened.emplace_back(url);
-        return answer;
+        if (done) done(answer);
     }
+    // Whether a browser opens the page.
     bool answer = true;
     std::vector<std::string> opened;
 };

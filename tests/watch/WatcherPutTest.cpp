@@ -110,6 +110,8 @@ TEST_F(WatcherPut, TheClipMovesToTheTopWithOneMorePaste) {
     watcher.put(third);
     EXPECT_EQ(top().id, third.id);
     EXPECT_EQ(top().pastes, 1);
+    EXPECT_TRUE(top().putBack) << "its date is the put-back's, not the copy's";
+    EXPECT_FALSE(log.clips()[1].putBack);
     EXPECT_EQ(secondsSince1970(top().date),
               secondsSince1970(std::chrono::time_point_cast<Date::duration>(clock.now())));
     EXPECT_EQ(watcher.revision(), revision + 1);
@@ -134,6 +136,11 @@ TEST_F(WatcherPut, TheClipMovesToTheTopWithOneMorePaste) {
     EXPECT_TRUE(watcher.put(first));
     EXPECT_EQ(board.string(), "first");
     EXPECT_EQ(recorded(), 2u);
+
+    // Copied anew in another program, the clip is a copy again.
+    copyText("third");
+    EXPECT_EQ(top().pastes, 2);
+    EXPECT_FALSE(top().putBack);
 }
 
 TEST_F(WatcherPut, ASecretShowsItsNoticeAgainWithAFreshWipe) {

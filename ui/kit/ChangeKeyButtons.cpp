@@ -5,9 +5,8 @@
 #include <QHBoxLayout>
 #include <QPainter>
 
+#include "app/Opening.h"
 #include "app/UIState.h"
-#include "platform/LogSink.h"
-#include "platform/Opener.h"
 #include "store/KeyBook.h"
 #include "store/KeyPages.h"
 #include "ui/kit/Font.h"
@@ -99,7 +98,8 @@ void ChangeKeyButtons::rebuild() {
         if (const auto page = KeyPages::page(kind_)) {
             auto* link = new PillButton(linkTitle(page->service),
                                         PillButtonStyle::pill(PillButtonStyle::Kind::primary, true), this);
-            connect(link, &PillButton::clicked, this, [this, url = page->url] { open(url); });
+            connect(link, &PillButton::clicked, this,
+                    [this, url = page->url] { Opening::keyPage(opener_, url, access_.ui); });
             stack_->addWidget(link, 0, Qt::AlignVCenter);
         }
         if (fingerprint_) {
@@ -122,15 +122,6 @@ void ChangeKeyButtons::markChanged() {
     const bool saved = access.keys.save();
     access.watcher.changed();
     access.ui.say(saved ? toastSaved : toastUnsaved);
-}
-
-void ChangeKeyButtons::open(const std::string& url) {
-    if (opener_ && opener_->openUrl(url)) return;
-    // The launcher is gone for the rest of the run: one line is enough.
-    static bool logged = false;
-    if (logged) return;
-    logged = true;
-    Log::appError("Couldn't open the page where keys are changed");
 }
 
 } // namespace mulvo::kit

@@ -35,8 +35,9 @@ public:
     // The link's title for a provider: "Change it at GitHub →".
     static QString linkTitle(const std::string& service);
 
-    // `access` and `opener` outlive the buttons; without an opener the link
-    // opens nothing. `fingerprint` is the key's record in the key book.
+    // `access` and `opener` outlive the buttons; without an opener, or when
+    // no browser opened, the link says where the page is.
+    // `fingerprint` is the key's record in the key book.
     ChangeKeyButtons(KeyBookAccess access, Opener* opener, std::string kind, std::optional<std::string> fingerprint,
                      QWidget* parent = nullptr);
 
@@ -44,7 +45,6 @@ private:
     void rebuild();
     bool isChanged() const;
     void markChanged();
-    void open(const std::string& url);
 
     KeyBookAccess access_;
     Opener* opener_;

@@ -58,6 +58,7 @@ Clip bareOf(const Clip& clip) {
     bare.readers = clip.readers;
     bare.cleared = clip.cleared;
     bare.pastes = clip.pastes;
+    bare.putBack = clip.putBack;
     bare.mixed = clip.mixed;
     bare.once = clip.once;
     return bare;

@@ -40,8 +40,10 @@ DayWords::DayWords(const icu::Locale& locale, const icu::TimeZone& zone) {
         icu::DateTimePatternGenerator::createInstance(locale, status));
     if (U_FAILURE(status)) generator.reset();
     monthDay_ = fromSkeleton(generator.get(), "MMMd", locale, zone);
+    monthDayYear_ = fromSkeleton(generator.get(), "yMMMd", locale, zone);
     weekday_ = fromSkeleton(generator.get(), "EEEE", locale, zone);
     weekdayMonthDay_ = fromSkeleton(generator.get(), "EEEEMMMMd", locale, zone);
+    weekdayMonthDayYear_ = fromSkeleton(generator.get(), "yEEEEMMMMd", locale, zone);
     status = U_ZERO_ERROR;
     calendar_.reset(icu::Calendar::createInstance(zone.clone(), locale, status));
     if (U_FAILURE(status)) calendar_.reset();
@@ -66,12 +68,19 @@ DayWords& DayWords::current() {
 }
 
 std::string DayWords::time(UDate date) const { return formatted(time_.get(), date); }
-std::string DayWords::monthDay(UDate date) const { return formatted(monthDay_.get(), date); }
+std::string DayWords::monthDay(UDate date, bool withYear) const {
+    return formatted(withYear ? monthDayYear_.get() : monthDay_.get(), date);
+}
 std::string DayWords::fullDate(UDate date) const { return formatted(weekdayMonthDay_.get(), date); }
 
 std::int32_t DayWords::hour(UDate date) { return field(date, UCAL_HOUR_OF_DAY); }
 
 std::int32_t DayWords::julianDay(UDate date) { return field(date, UCAL_JULIAN_DAY); }
+
+// The extended year counts on across eras, which the year field restarts.
+bool DayWords::sameYear(UDate date, UDate other) {
+    return field(date, UCAL_EXTENDED_YEAR) == field(other, UCAL_EXTENDED_YEAR);
+}
 
 std::int32_t DayWords::field(UDate date, UCalendarDateFields which) {
     if (!calendar_) return 0;
@@ -81,11 +90,12 @@ std::int32_t DayWords::field(UDate date, UCalendarDateFields which) {
     return U_SUCCESS(status) ? value : 0;
 }
 
-std::string DayWords::heading(UDate date, std::int32_t julianDay, std::int32_t today) const {
+std::string DayWords::heading(UDate date, std::int32_t julianDay, std::int32_t today, bool thisYear) const {
     const std::int64_t days = std::int64_t{today} - julianDay;
     if (days == 0) return "Today";
     if (days == 1) return "Yesterday";
-    return formatted(days < 7 ? weekday_.get() : weekdayMonthDay_.get(), date);
+    if (days < 7) return formatted(weekday_.get(), date);
+    return formatted(thisYear ? weekdayMonthDay_.get() : weekdayMonthDayYear_.get(), date);
 }
 
 std::pair<UDate, UDate> DayWords::dayAround(UDate date) {

@@ -16,15 +16,19 @@ public:
     static DayWords& current();
 
     std::string time(UDate date) const;
-    std::string monthDay(UDate date) const;
+    // "Jan 5", or "Jan 5, 2025" with `withYear`.
+    std::string monthDay(UDate date, bool withYear = false) const;
     // The full weekday, month and day: "Sunday, December 13".
     std::string fullDate(UDate date) const;
     // The hour of the day of `date` in the local zone, 0 to 23.
     std::int32_t hour(UDate date);
     // The calendar day of `date` in the local zone.
     std::int32_t julianDay(UDate date);
-    // The heading of a date on `julianDay` seen on day `today`.
-    std::string heading(UDate date, std::int32_t julianDay, std::int32_t today) const;
+    // Whether two dates fall in one year of the local calendar.
+    bool sameYear(UDate date, UDate other);
+    // The heading of a date on `julianDay` seen on day `today`; the year shows
+    // in a full date unless `thisYear`.
+    std::string heading(UDate date, std::int32_t julianDay, std::int32_t today, bool thisYear) const;
     // The local day that holds `date`, as [start, end); empty when the zone
     // skips that day's midnight.
     std::pair<UDate, UDate> dayAround(UDate date);
@@ -35,7 +39,7 @@ private:
     // One field of `date` on the local calendar; 0 when ICU fails.
     std::int32_t field(UDate date, UCalendarDateFields which);
 
-    std::unique_ptr<icu::DateFormat> time_, monthDay_, weekday_, weekdayMonthDay_;
+    std::unique_ptr<icu::DateFormat> time_, monthDay_, monthDayYear_, weekday_, weekdayMonthDay_, weekdayMonthDayYear_;
     std::unique_ptr<icu::Calendar> calendar_;
 };
 

@@ -16,14 +16,15 @@ template <class Element>
 std::vector<DayGroup<Element>> grouped(std::span<Element> clips, Date now) {
     std::vector<DayGroup<Element>> groups;
     DayWords& words = DayWords::current();
-    const std::int32_t today = words.julianDay(icuDate(secondsSince1970(now)));
+    const UDate present = icuDate(secondsSince1970(now));
+    const std::int32_t today = words.julianDay(present);
     std::pair<UDate, UDate> known{0, 0};
     std::string heading;
     std::size_t start = 0;
     for (std::size_t i = 0; i < clips.size(); ++i) {
         const UDate when = icuDate(secondsSince1970(clipOf(clips[i]).date));
         if (when >= known.first && when < known.second) continue;
-        std::string next = words.heading(when, words.julianDay(when), today);
+        std::string next = words.heading(when, words.julianDay(when), today, words.sameYear(when, present));
         known = words.dayAround(when);
         if (i > 0 && next == heading) continue;
         if (i > 0) groups.push_back({std::move(heading), clips.subspan(start, i - start)});

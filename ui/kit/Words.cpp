@@ -13,13 +13,16 @@ std::string ago(Date date, Date now) {
     if (seconds < 60) return "now";
     if (seconds < 3600) return std::to_string(static_cast<std::int64_t>(seconds / 60)) + " min";
     if (seconds < 86400) return std::to_string(static_cast<std::int64_t>(seconds / 3600)) + " h";
-    return DayWords::current().monthDay(icuDate(secondsSince1970(date)));
+    DayWords& words = DayWords::current();
+    const UDate when = icuDate(secondsSince1970(date));
+    return words.monthDay(when, !words.sameYear(when, icuDate(secondsSince1970(now))));
 }
 
 std::string day(Date date, Date now) {
     DayWords& words = DayWords::current();
     const UDate when = icuDate(secondsSince1970(date));
-    return words.heading(when, words.julianDay(when), words.julianDay(icuDate(secondsSince1970(now))));
+    const UDate today = icuDate(secondsSince1970(now));
+    return words.heading(when, words.julianDay(when), words.julianDay(today), words.sameYear(when, today));
 }
 
 std::string fullDate(Date date) { return DayWords::current().fullDate(icuDate(secondsSince1970(date))); }

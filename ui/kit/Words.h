@@ -16,10 +16,12 @@ namespace mulvo::kit::Words {
 // The short clock time: "3:07 PM", "15:07".
 std::string time(Date date);
 // "now" under a minute (and for a date after `now`), then "5 min", "3 h",
-// then the abbreviated month and day: "Jan 5".
+// then the abbreviated month and day: "Jan 5", with the year when it is not
+// the year of `now`: "Dec 11, 2024".
 std::string ago(Date date, Date now);
 // "Today", "Yesterday", the weekday within six calendar days, else weekday,
-// month and day: "Monday, January 5". Days are counted on the calendar of the
+// month and day: "Monday, January 5", with the year when it is not the year of
+// `now`: "Monday, December 1, 2025". Days are counted on the calendar of the
 // local zone, not in 24-hour spans.
 std::string day(Date date, Date now);
 // The full weekday, month and day in the locale's order: "Sunday, December 13".

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QCollator>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -129,9 +130,13 @@ std::vector<DesktopEntry> AppChooser::offered(const std::vector<DesktopEntry>& a
     std::vector<DesktopEntry> apps;
     for (const DesktopEntry& entry : all)
         if (!entry.noDisplay && !(entry.settings() && hasMain(entry))) apps.push_back(entry);
-    std::ranges::stable_sort(apps, [](const DesktopEntry& a, const DesktopEntry& b) {
+    // As people read the names: by the user's locale, whatever the case. A
+    // plain comparison (which the C locale gets) puts "fish" after "Xfce Terminal".
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::ranges::stable_sort(apps, [&collator](const DesktopEntry& a, const DesktopEntry& b) {
         if (a.settings() != b.settings()) return b.settings();
-        return QString::localeAwareCompare(qs(a.name), qs(b.name)) < 0;
+        return collator.compare(qs(a.name), qs(b.name)) < 0;
     });
     return apps;
 }

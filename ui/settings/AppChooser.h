@@ -40,9 +40,10 @@ public:
     // `entries` outlives the chooser. `acceptTitle` names what adding does.
     AppChooser(DesktopEntries& entries, Add add, const QString& acceptTitle, QWidget* parent = nullptr);
 
-    // The apps offered, in order: the entries the menus show, by name, with
-    // settings dialogs last and left out where their program has a main entry
-    // ("Xfce Terminal Settings" beside "Xfce Terminal").
+    // The apps offered, in order: the entries the menus show, by name as the
+    // user's locale sorts names (case aside), with settings dialogs last and
+    // left out where their program has a main entry ("Xfce Terminal Settings"
+    // beside "Xfce Terminal").
     static std::vector<DesktopEntry> offered(const std::vector<DesktopEntry>& all);
     // Where "Other file…" opens: the first data folder that holds entries.
     static std::filesystem::path otherFolder();

@@ -68,9 +68,14 @@ QLayout* readingRow(const Clip::Reading& reading) {
 } // namespace
 
 QString LeakCard::copiedLine(const Clip& clip, Date now) {
-    QString line = QStringLiteral("Copied ") + qs(kit::Words::day(clip.date, now)).toLower() + QStringLiteral(" at ") +
+    // A clip put back carries the time it went back on the clipboard, and the
+    // source of the copy it was first.
+    QString line = (clip.putBack ? QStringLiteral("Put back from your history ") : QStringLiteral("Copied ")) +
+                   qs(kit::Words::day(clip.date, now)).toLower() + QStringLiteral(" at ") +
                    qs(kit::Words::time(clip.date));
-    if (clip.source) line += QStringLiteral(" from ") + qs(clip.source->name);
+    if (clip.source)
+        line +=
+            (clip.putBack ? QStringLiteral(", first copied from ") : QStringLiteral(" from ")) + qs(clip.source->name);
     return line;
 }
 

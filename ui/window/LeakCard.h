@@ -21,7 +21,9 @@ public:
     static constexpr const char* keptIt = "listened and may have kept it";
     static constexpr const char* lookedAway = "listened, then looked away";
 
-    // The line under the masked form: "Copied today at 14:05 from Terminal".
+    // The line under the masked form: "Copied today at 14:05 from Terminal",
+    // or for a clip put back "Put back from your history today at 14:05,
+    // first copied from Terminal".
     static QString copiedLine(const Clip& clip, Date now);
 
     // All but `clip` and `parent` outlive the card; without an opener the link

@@ -53,8 +53,10 @@ QWidget* howItHears() {
 
 } // namespace
 
-QString LeaksPage::title(std::size_t flagged) {
-    if (flagged == 0) return QStringLiteral("Nobody listened in.");
+QString LeaksPage::title(std::size_t flagged, std::size_t listed) {
+    // Cards of readers that looked away stand below: someone did listen.
+    if (flagged == 0)
+        return listed == 0 ? QStringLiteral("Nobody listened in.") : QStringLiteral("Nobody kept a copy.");
     return QString::fromStdString(
                kit::Words::plural(static_cast<std::int64_t>(flagged), "secret was", "secrets were")) +
            QStringLiteral(" overheard.");
@@ -91,7 +93,7 @@ void LeaksPage::refresh() {
         listed, [](const Clip& clip) { return std::ranges::any_of(clip.readers, &Clip::Reading::ignoredMarker); }));
     clear(*header_);
     header_->addWidget(new PageTitle(
-        std::nullopt, title(flagged),
+        std::nullopt, title(flagged, listed.size()),
         QStringLiteral("Apps in the background that read the clipboard while a hushed secret was on it. Apps that "
                        "respect Mulvo's quiet flag look away; the ones in red may have kept a copy, so change those "
                        "keys.")));

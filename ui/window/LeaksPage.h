@@ -26,9 +26,10 @@ public:
         "The system notes every app that reads the clipboard. Mulvo's helper follows those notes and passes on only "
         "the app's name and the time, never the copy. The app you paste into doesn't count.";
 
-    // "Nobody listened in." or "2 secrets were overheard.", for `flagged`
-    // secrets an app may have kept.
-    static QString title(std::size_t flagged);
+    // "2 secrets were overheard." for `flagged` secrets an app may have kept;
+    // with none, "Nobody kept a copy." when `listed` secrets were read all the
+    // same (their readers looked away), else "Nobody listened in.".
+    static QString title(std::size_t flagged, std::size_t listed);
     // The secrets with readings, newest first.
     static std::vector<Clip> overheard(const std::vector<Clip>& clips);
 

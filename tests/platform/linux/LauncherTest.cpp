@@ -3,6 +3,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <poll.h>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -14,6 +15,7 @@
 #include "platform/linux/Launcher.h"
 #include "support/ForkedChild.h"
 #include "support/TempFolder.h"
+#include "support/XdgOpenStandIn.h"
 
 namespace mulvo {
 namespace {
@@ -21,6 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::ScopedEnv;
 using test::TempFolder;
+using test::XdgOpenStandIn;
 
 std::string read(const fs::path& file) {
     std::ifstream in(file);
@@ -48,43 +51,25 @@ bool gone(pid_t pid) {
     return state != std::string::npos && (stat[state + 2] == 'Z' || stat[state + 2] == 'X');
 }
 
-// A folder first on PATH with a stand-in xdg-open that records, in a file of
-// its own per run, its seal state, its session and its arguments.
-class StandIn {
-public:
-    StandIn() : path_(bin() + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "")) {
-        fs::create_directories(folder_.path() / "bin");
-        fs::create_directories(runs());
-        const fs::path script = folder_.path() / "bin" / "xdg-open";
-        std::ofstream(script) << "#!/bin/sh\n"
-                                 "out=\""
-                              << runs().string()
-                              << "/run-$$\"\n"
-                                 "{ grep -E '^(Seccomp|NoNewPrivs):' /proc/$$/status\n"
-                                 "  for a in \"$@\"; do echo \"argument: $a\"; done\n"
-                                 "  echo \"session: $(cut -d' ' -f6 /proc/$$/stat)\"; } >\"$out.tmp\"\n"
-                                 "mv \"$out.tmp\" \"$out\"\n";
-        fs::permissions(script, fs::perms::owner_all);
+// The launcher's answer to `url`, waited for (a hang, not a speed goal).
+std::string answerTo(Launcher& launcher, std::string_view url) {
+    if (!launcher.send(url)) return "not sent";
+    pollfd ready{launcher.answers(), POLLIN, 0};
+    if (::poll(&ready, 1, 60000) != 1) return "no answer";
+    switch (launcher.receive()) {
+    case Launcher::Answer::opened: return "opened";
+    case Launcher::Answer::notOpened: return "refused";
+    case Launcher::Answer::gone: return "gone";
+    case Launcher::Answer::none: break;
     }
-    const std::string& path() const { return path_; }
-    fs::path runs() const { return folder_.path() / "runs"; }
-    std::size_t count() const {
-        std::size_t files = 0;
-        for (const auto& entry : fs::directory_iterator(runs())) files += entry.path().extension() != ".tmp";
-        return files;
-    }
-
-private:
-    std::string bin() const { return (folder_.path() / "bin").string(); }
-    TempFolder folder_;
-    std::string path_;
-};
+    return "none";
+}
 
 // A sealed program opens a page: the browser's opener runs unsealed, in a
 // session of its own, with the address as given; other schemes start nothing.
 // The launcher ends with the program.
 TEST(LauncherTest, OpensPagesUnsealedForASealedProgram) {
-    const StandIn standIn;
+    const XdgOpenStandIn standIn;
     const std::string url = "https://example.com/a%20b?q=1&r=two#top";
     const std::string report = test::inChild([&] {
         ::setenv("PATH", standIn.path().c_str(), 1);
@@ -96,7 +81,7 @@ TEST(LauncherTest, OpensPagesUnsealedForASealedProgram) {
         if (!Seal::apply()) return std::string("(not sealed)");
         std::string lines;
         for (const std::string& address : {std::string("file:///etc/passwd"), std::string("javascript:alert(1)"), url})
-            lines += address + (launcher->openUrl(address) ? ": opened\n" : ": refused\n");
+            lines += address + ": " + answerTo(*launcher, address) + "\n";
         // Ends without closing the launcher's socket: as a crash would.
         return lines + std::to_string(launcher->pid());
     });
@@ -123,12 +108,15 @@ TEST(LauncherTest, SaysNoWhenNothingOpens) {
     const ScopedEnv path("PATH", empty.path().string());
     auto launcher = Launcher::start();
     ASSERT_TRUE(launcher);
-    EXPECT_FALSE(launcher->openUrl("https://example.com/")); // no xdg-open
-    EXPECT_FALSE(launcher->openUrl(""));
-    EXPECT_FALSE(launcher->openUrl("https://example.com/" + std::string(Launcher::longestUrl, 'a')));
+    EXPECT_EQ(launcher->receive(), Launcher::Answer::none);
+    EXPECT_EQ(answerTo(*launcher, "https://example.com/"), "refused"); // no xdg-open
+    EXPECT_EQ(answerTo(*launcher, ""), "not sent");
+    EXPECT_EQ(answerTo(*launcher, "https://example.com/" + std::string(Launcher::longestUrl, 'a')), "not sent");
     const pid_t pid = launcher->pid();
     ::kill(pid, SIGKILL);
-    EXPECT_FALSE(launcher->openUrl("https://example.com/"));
+    ASSERT_TRUE(eventually([&] { return gone(pid); }));
+    EXPECT_EQ(launcher->receive(), Launcher::Answer::gone);
+    EXPECT_EQ(answerTo(*launcher, "https://example.com/"), "not sent");
     launcher.reset();
     EXPECT_TRUE(gone(pid));
 
@@ -136,8 +124,36 @@ TEST(LauncherTest, SaysNoWhenNothingOpens) {
     launcher = Launcher::start();
     ASSERT_TRUE(launcher);
     const pid_t second = launcher->pid();
-    launcher.reset();
-    EXPECT_TRUE(gone(second));
+    launcher->close();
+    EXPECT_TRUE(eventually([&] { return gone(second); }));
+    EXPECT_EQ(launcher->receive(), Launcher::Answer::gone);
+}
+
+// xdg-open that finds nothing to open the page with says "no method
+// available" and fails: no page opened. One that still runs when the
+// launcher's wait is over runs the browser itself: the page opened.
+TEST(LauncherTest, AnswersByHowXdgOpenEnds) {
+    const XdgOpenStandIn standIn;
+    const ScopedEnv path("PATH", standIn.path());
+    auto launcher = Launcher::start();
+    ASSERT_TRUE(launcher);
+    EXPECT_EQ(answerTo(*launcher, "https://example.com/no-browser"), "refused");
+    EXPECT_EQ(answerTo(*launcher, "https://example.com/"), "opened");
+
+    auto brief = Launcher::start(std::chrono::milliseconds(100));
+    ASSERT_TRUE(brief);
+    EXPECT_EQ(answerTo(*brief, "https://example.com/foreground"), "opened");
+    ASSERT_TRUE(eventually([&] { return standIn.count() == 3; }));
+
+    // Ending the launcher ends it also while it waits for an xdg-open, which
+    // runs on.
+    auto waiting = Launcher::start(std::chrono::minutes(10));
+    ASSERT_TRUE(waiting);
+    ASSERT_TRUE(waiting->send("https://example.com/foreground"));
+    ASSERT_TRUE(eventually([&] { return standIn.count() == 4; }));
+    const pid_t pid = waiting->pid();
+    waiting.reset();
+    EXPECT_TRUE(gone(pid));
 }
 
 TEST(LauncherTest, WebAddresses) {

@@ -309,7 +309,11 @@ TEST_F(KeyChangeTest, AnUnknownFingerprintKeepsItsButtons) {
     EXPECT_FALSE(model().keys().prints().front().changed);
 }
 
+// The link hands the table's address to the opener; when no browser opened
+// it, the toast says where the page is, long enough to read.
 TEST_F(KeyChangeTest, TheLinkHandsTheTablesAddressToTheOpener) {
+    const auto page = KeyPages::page("GitHub token");
+    ASSERT_TRUE(page);
     for (const bool answer : {true, false}) {
         SCOPED_TRACE(answer);
         opener.answer = answer;
@@ -319,10 +323,9 @@ TEST_F(KeyChangeTest, TheLinkHandsTheTablesAddressToTheOpener) {
         const std::int64_t revision = model().watcher().revision();
         shown<kit::PillButton>(view).front()->click();
         settle();
-        const auto page = KeyPages::page("GitHub token");
-        ASSERT_TRUE(page);
         EXPECT_EQ(opener.opened, std::vector<std::string>{page->url});
-        EXPECT_EQ(model().ui().toast(), before);
+        EXPECT_EQ(model().ui().toast(),
+                  answer ? before : std::optional<std::string>("No web browser opened. The page is at " + page->url));
         EXPECT_EQ(model().watcher().revision(), revision);
         EXPECT_EQ(pills(view).size(), 2);
         delete view;

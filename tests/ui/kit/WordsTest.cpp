@@ -33,10 +33,19 @@ TEST_F(WordsTest, AgeInSecondsMinutesHoursThenMonthAndDay) {
         double seconds;
         const char* expected;
     } cases[] = {
-        {0, "now"},      {59.9, "now"},     {60, "1 min"},
-        {119, "1 min"},  {3599, "59 min"},  {3600, "1 h"},
-        {86399, "23 h"}, {86400, "Jan 14"}, {400 * 86400.0, "Dec 11"},
-        {-5, "now"},     {-90000, "now"},
+        {0, "now"},
+        {59.9, "now"},
+        {60, "1 min"},
+        {119, "1 min"},
+        {3599, "59 min"},
+        {3600, "1 h"},
+        {86399, "23 h"},
+        {86400, "Jan 14"},
+        {14 * 86400.0, "Jan 1"},
+        {15 * 86400.0, "Dec 31, 2025"},
+        {400 * 86400.0, "Dec 11, 2024"},
+        {-5, "now"},
+        {-90000, "now"},
     };
     for (const auto& c : cases) EXPECT_EQ(ago(before(now, c.seconds), now), c.expected) << c.seconds;
 }
@@ -53,7 +62,11 @@ TEST_F(WordsTest, DayHeadingsCountCalendarDays) {
         {local(2026, 1, 13, 9, 0), now, "Tuesday"},
         {local(2026, 1, 9, 0, 0), now, "Friday"},
         {local(2026, 1, 8, 23, 59), now, "Thursday, January 8"},
-        {local(2025, 12, 1, 8, 0), now, "Monday, December 1"},
+        {local(2025, 12, 1, 8, 0), now, "Monday, December 1, 2025"},
+        {local(2025, 12, 1, 8, 0), local(2025, 12, 31, 23, 0), "Monday, December 1"},
+        // Within the week a weekday needs no year.
+        {local(2025, 12, 31, 8, 0), now, "Wednesday, December 31, 2025"},
+        {local(2025, 12, 30, 8, 0), local(2026, 1, 2, 9, 0), "Tuesday"},
         {local(2026, 1, 16, 8, 0), now, "Friday"},
         // At 00:30, 23:59 seven calendar days back is fewer than 7 × 24 hours ago.
         {local(2026, 1, 8, 23, 59), local(2026, 1, 15, 0, 30), "Thursday, January 8"},
@@ -88,6 +101,8 @@ TEST(WordsGerman, FieldsAreArrangedByTheLocale) {
     EXPECT_EQ(ago(before(now, 86400), now), "14. Jan.");
     EXPECT_EQ(day(local(2026, 1, 13, 9, 0), now), "Dienstag");
     EXPECT_EQ(day(local(2026, 1, 8, 9, 0), now), "Donnerstag, 8. Januar");
+    EXPECT_EQ(day(local(2025, 12, 16, 9, 0), now), "Dienstag, 16. Dezember 2025");
+    EXPECT_EQ(ago(local(2025, 12, 16, 9, 0), now), "16. Dez. 2025");
     EXPECT_EQ(kit::Words::fullDate(now), "Donnerstag, 15. Januar");
     // The wording of the fixed headings is the program's own.
     EXPECT_EQ(day(local(2026, 1, 14, 9, 0), now), "Yesterday");

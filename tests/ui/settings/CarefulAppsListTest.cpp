@@ -1,9 +1,12 @@
 #include "ui/settings/CarefulAppsList.h"
 
+#include <ranges>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -179,6 +182,31 @@ TEST(AppChooserOffersTest, SettingsDialogsLastOrLeftOut) {
                                                "Clipboard Manager Settings"}));
 }
 
+// Names sort as people read them, whatever their case: by the locale's
+// collation, and without one (the C locale) still regardless of case.
+TEST(AppChooserOffersTest, NamesSortAsPeopleReadThem) {
+    const QLocale before;
+    const struct {
+        const char* locale;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"C", {"apple", "fish", "Mousepad", "Xfce Terminal", "zsh"}},
+        {"en_US", {"apple", "\u00C9diteur", "fish", "Mousepad", "Xfce Terminal", "zsh"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        QLocale::setDefault(QLocale(QString::fromLatin1(c.locale)));
+        std::vector<DesktopEntry> all;
+        for (const std::string& name : c.expected | std::views::reverse)
+            all.push_back(
+                *DesktopEntries::parse("[Desktop Entry]\nName=" + name + "\nExec=x\nType=Application\n", "id", "C"));
+        std::vector<std::string> names;
+        for (const DesktopEntry& entry : settings::AppChooser::offered(all)) names.push_back(entry.name);
+        EXPECT_EQ(names, c.expected);
+    }
+    QLocale::setDefault(before);
+}
+
 TEST_F(AppChooserTest, EveryRowHasAnIconAndOtherFileOpensWhereAppsAreInstalled) {
     // The fixture's entries name no icon: each row holds a tile of the same size.
     ASSERT_GT(chooser->list().count(), 0);
@@ -198,6 +226,8 @@ TEST_F(AppChooserTest, EveryRowHasAnIconAndOtherFileOpensWhereAppsAreInstalled) 
 TEST_F(AppChooserTest, PicturesInBothPalettesAtTwiceTheScale) {
     std::ofstream(systemApps() / "org.example.Settings.desktop")
         << "[Desktop Entry]\nType=Application\nName=Notes Settings\nExec=notes-settings\nCategories=Settings;\n";
+    // A name in lower case, sorted among the others.
+    entry("fish", "Application", "fish");
     // One app with an icon of its own, beside the blank tiles.
     std::filesystem::create_directories(folder.path() / "icons");
     kit::MulvoMark::icon(48).save(QString::fromStdString((folder.path() / "icons" / "mark.png").string()));

@@ -63,10 +63,12 @@ TEST_F(LeaksPageTest, NothingReadGivesTheQuietPage) {
     EXPECT_FALSE(drawn.has(QStringLiteral("Slack")));
 }
 
+// The title agrees with the card below it: an app did listen, and looked away.
 TEST_F(LeaksPageTest, AReaderThatLookedAwayIsListedButNotCounted) {
     overheard({reading("Slack", now(), false)});
     const TextRecorder drawn = texts();
-    EXPECT_TRUE(drawn.has(QStringLiteral("Nobody listened in.")));
+    EXPECT_TRUE(drawn.has(QStringLiteral("Nobody kept a copy.")));
+    EXPECT_FALSE(drawn.has(QStringLiteral("Nobody listened in.")));
     EXPECT_FALSE(drawn.has(quiet));
     EXPECT_TRUE(drawn.has(QString::fromLatin1(LeakCard::lookedAway)));
     EXPECT_EQ(dots(), std::vector<QRgb>{Theme::day.good().rgb()});
@@ -107,6 +109,27 @@ TEST_F(LeaksPageTest, TheTitleCountsEveryFlaggedSecretAndDeleteDropsOne) {
     ASSERT_TRUE(click(QStringLiteral("Delete")));
     EXPECT_EQ(app.log().clips().size(), before - 1) << "the whole clip goes";
     EXPECT_TRUE(texts().has(QStringLiteral("2 secrets were overheard.")));
+}
+
+// A key put back from the history carries the put-back's time: the card says
+// so, with the source of the copy it first was, and not that it was copied then.
+TEST_F(LeaksPageTest, AKeyPutBackSaysSoWithTheSourceOfItsFirstCopy) {
+    const struct {
+        std::optional<std::string> source;
+        QString after;
+    } cases[] = {{"Mousepad", QStringLiteral(", first copied from Mousepad")}, {std::nullopt, QString()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source.value_or("no source"));
+        Clip put = secretClip("ghp_" + std::string(36, 'p'), "ghp_••••Q9w", c.source);
+        put.readers = {reading("xclip", now(), false)};
+        put.putBack = true;
+        put = add(put, 5);
+        const TextRecorder drawn = texts();
+        const auto* line = drawn.find(QStringLiteral("Put back from your history today at "));
+        ASSERT_TRUE(line) << drawn.all().toStdString();
+        EXPECT_EQ(line->text, QStringLiteral("Put back from your history today at ") + time(put) + c.after);
+        EXPECT_FALSE(drawn.has(QStringLiteral("Copied ")));
+    }
 }
 
 TEST_F(LeaksPageTest, TheWarningShowsWhileTheLogIsNotFollowedAndComesFirst) {
