@@ -496,8 +496,9 @@ void ClipList::press(std::size_t row, ClipActions::Action action) { run(rows_[ro
 
 QMenu* ClipList::menu(std::size_t row) {
     auto* menu = new QMenu(this);
-    // A popup is a window: it takes the list's palette only when told.
-    menu->setPalette(palette());
+    // A popup is a window: it takes the list's palette only when told, and
+    // only the roles a palette sets count (the list's own palette sets none).
+    menu->setPalette(KitRoot::palette(theme(this)));
     const Uuid id = rows_[row]->bare.id;
     for (const ClipActions::Item& item : ClipActions::menu(rows_[row]->bare)) {
         if (item.action == ClipActions::Action::remove) menu->addSeparator();

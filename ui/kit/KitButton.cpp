@@ -1,6 +1,7 @@
 #include "ui/kit/KitButton.h"
 
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QPainter>
 
 #include "ui/kit/FocusRing.h"
@@ -30,6 +31,15 @@ void KitButton::leaveEvent(QEvent* event) {
     pointerOver_ = false;
     litChanged();
     QAbstractButton::leaveEvent(event);
+}
+
+void KitButton::keyPressEvent(QKeyEvent* event) {
+    const bool isReturn = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (!isReturn || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier || !showsFocus())
+        return QAbstractButton::keyPressEvent(event);
+    // A held key presses once.
+    if (!event->isAutoRepeat()) click();
+    event->accept();
 }
 
 void KitButton::focusInEvent(QFocusEvent* event) {

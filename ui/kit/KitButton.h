@@ -3,7 +3,9 @@
 
 namespace mulvo::kit {
 
-// A clickable control of the kit: Tab reaches it and Space presses it. It
+// A clickable control of the kit: Tab reaches it and Space presses it, and so
+// does Return while the button shows its focus (a focus no ring shows, as the
+// window's activation gives, is no answer a stray Return should give). It
 // shows its hover look while the pointer is over it or while it holds a focus
 // the keyboard gave it, so that Tab shows where it is; a focus that merely
 // came with the window's activation shows nothing. Over that look the
@@ -30,6 +32,7 @@ protected:
 
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void hideEvent(QHideEvent* event) override;

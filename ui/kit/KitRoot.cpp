@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include <QApplication>
+#include <QMenu>
 #include <QPointer>
 #include <QToolTip>
 #include <QWidget>
@@ -42,7 +44,7 @@ public:
     void add(QWidget& root) {
         roots_.emplace_back(&root);
         KitRoot::set(root, current());
-        QToolTip::setPalette(KitRoot::palette(current()));
+        setWindowsPalette(current());
     }
 
 private:
@@ -52,8 +54,23 @@ private:
         const Theme theme = current();
         std::erase_if(roots_, [](const QPointer<QWidget>& root) { return root.isNull(); });
         for (const QPointer<QWidget>& root : roots_) KitRoot::set(*root, theme);
-        // Tooltips are windows of Qt's own, which no root reaches.
-        QToolTip::setPalette(KitRoot::palette(theme));
+        setWindowsPalette(theme);
+    }
+
+    // Tooltips and menus are windows, which no root reaches unless told:
+    // Qt's own (a field's context menu, the menu bar's overflow) never are.
+    // A menu takes its class's palette when it is polished, before its first
+    // paint; Qt tells no window of a later change, so each menu made already
+    // is told here.
+    static void setWindowsPalette(Theme theme) {
+        const QPalette palette = KitRoot::palette(theme);
+        QToolTip::setPalette(palette);
+        QApplication::setPalette(palette, "QMenu");
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (qobject_cast<QMenu*>(widget)) {
+                QEvent change(QEvent::ApplicationPaletteChange);
+                QCoreApplication::sendEvent(widget, &change);
+            }
     }
 
     UIState& ui_;

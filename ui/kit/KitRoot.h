@@ -28,7 +28,7 @@ void set(QWidget& root, Theme theme);
 
 // Sets root's theme to ui.theme(scheme) now and again whenever the appearance,
 // its override or the desktop's scheme changes, for as long as root lives;
-// tooltips take it too. A popup or dialog below root is a window, which takes
+// tooltips and every menu take it too. A popup or dialog below root is a window, which takes
 // root's palette only with Qt::WA_WindowPropagation or its own setPalette().
 // Every root of the program follows the same `scheme`, which outlives `ui`.
 void follow(QWidget& root, UIState& ui, ColorScheme& scheme);

@@ -54,6 +54,14 @@ AwayNotes::AwayNotes(UIState& ui, Notifier& notifier, ColorScheme& scheme, Sched
 AwayNotes::~AwayNotes() { hide_.cancel(); }
 
 void AwayNotes::say(const std::string& text, Seconds time) {
+    // The desktop's notifications sit in the same corner as the card and
+    // would cover it, or it them: while the card is up, the note under it
+    // says the message.
+    const FloatingPanel* card = card_ ? card_->window() : nullptr;
+    if (card && card->showing()) {
+        showNote(QString::fromStdString(text), time);
+        return;
+    }
     QPointer<AwayNotes> self(this);
     notifier_.notify(text, time, [self, text = QString::fromStdString(text), time](bool shown) {
         if (self && !shown) self->showNote(text, time);

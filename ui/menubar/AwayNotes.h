@@ -41,8 +41,9 @@ private:
 // "Copied", a password that cannot be asked for, the paste guard's word)
 // where the user is looking: through the desktop's notification service when
 // one takes it, else on a note in the top-right corner of the screen the user
-// works on, under the corner card when that is up. The note never takes the
-// keys or the focus, and goes by itself. Main thread only.
+// works on. While the corner card is up, the note under the card says it, as
+// a notification would sit in the card's corner over it. The note never takes
+// the keys or the focus, and goes by itself. Main thread only.
 class AwayNotes final : public QObject {
     Q_OBJECT
 

@@ -4,10 +4,12 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QPainter>
 
 #include "ui/kit/ClipList.h"
 #include "ui/kit/KitButton.h"
+#include "ui/kit/TabCycle.h"
 #include "ui/scaffold/Fade.h"
 #include "ui/scaffold/ModalBackdrop.h"
 
@@ -46,7 +48,8 @@ bool showsRing(const QWidget* widget) {
 
 ModalLayer::ModalLayer(QWidget* card, std::function<void()> dismiss, int ms, QWidget* parent)
     : QWidget(parent),
-      backdrop_(new ModalBackdrop(std::move(dismiss), this)),
+      dismiss_(std::move(dismiss)),
+      backdrop_(new ModalBackdrop(dismiss_, this)),
       card_(card),
       picture_(new CardPicture(this)),
       fade_(new Fade(*this, "modalFade", ms)) {
@@ -58,6 +61,7 @@ ModalLayer::ModalLayer(QWidget* card, std::function<void()> dismiss, int ms, QWi
 }
 
 void ModalLayer::setOpen(bool open, bool animate) {
+    open_ = open;
     QWidget* focused = QApplication::focusWidget();
     if (open && focused && !isAncestorOf(focused) && focused->window() == window()) {
         focusBefore_ = focused;
@@ -73,6 +77,33 @@ void ModalLayer::setOpen(bool open, bool animate) {
     }
     fade_->setShown(open, animate);
     step(fade_->value());
+}
+
+bool ModalLayer::event(QEvent* event) {
+    // Accepted here, a key that would trigger a shortcut of the window comes
+    // as a plain key press, which the card gets first and the layer swallows.
+    if (open_ && event->type() == QEvent::ShortcutOverride) {
+        event->accept();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+bool ModalLayer::focusNextPrevChild(bool next) {
+    if (!open_) return QWidget::focusNextPrevChild(next);
+    kit::cycleFocus(*card_, next);
+    return true;
+}
+
+void ModalLayer::keyPressEvent(QKeyEvent* event) {
+    if (!open_) return QWidget::keyPressEvent(event);
+    if (event->matches(QKeySequence::Cancel) && !event->isAutoRepeat() && dismiss_) dismiss_();
+    event->accept();
+}
+
+void ModalLayer::keyReleaseEvent(QKeyEvent* event) {
+    if (!open_) return QWidget::keyReleaseEvent(event);
+    event->accept();
 }
 
 bool ModalLayer::eventFilter(QObject* watched, QEvent* event) {

@@ -13,7 +13,10 @@ class ModalBackdrop;
 // A dialog over all of its parent: the backdrop, whose press calls
 // `dismiss`, and the card centred above it. It fades in and out with the card
 // growing from 96 % about its centre, drawn from a picture of the card while
-// it moves. Hidden until opened. On closing, the keyboard focus goes back to
+// it moves. Hidden until opened. While open it holds the keyboard as a dialog
+// window would: Tab and Shift+Tab go round the card's controls, Escape calls
+// `dismiss`, and no other key, nor a shortcut of the window, reaches what lies
+// behind. On closing, the keyboard focus goes back to
 // the widget that held it when the layer opened, looking as it did then; when
 // that one is gone or hidden, no widget keeps it, so that the focus never
 // lands on the next one along (the sidebar's first page, say) with its ring.
@@ -29,7 +32,11 @@ public:
     ModalBackdrop* backdrop() const { return backdrop_; }
 
 protected:
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -37,6 +44,8 @@ private:
     void step(qreal value);
     void returnFocus();
 
+    std::function<void()> dismiss_;
+    bool open_ = false;
     ModalBackdrop* backdrop_;
     QWidget* card_;
     QWidget* picture_;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include <QApplication>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -111,6 +112,15 @@ std::string CarefulAppsList::name(const std::string& id) {
 }
 
 void CarefulAppsList::rebuild() {
+    // The keyboard stays at the focused chip's place: on the chip made there,
+    // which is the next one when that one's app went, else on the add button.
+    // Hidden with the focus, a chip would pass it along the chain, past the
+    // chips made after it, far down the page.
+    const auto focused = std::find(chips_.begin(), chips_.end(), QApplication::focusWidget());
+    const bool hadFocus = focused != chips_.end();
+    const auto focusAt = static_cast<std::size_t>(focused - chips_.begin());
+    const bool ringed = hadFocus && static_cast<kit::KitButton*>(*focused)->showsFocus();
+    if (hadFocus) (*focused)->clearFocus();
     // A chip may be the sender of this change: it goes on a later turn.
     for (QAbstractButton* chip : chips_) {
         flow_->removeWidget(chip);
@@ -141,6 +151,9 @@ void CarefulAppsList::rebuild() {
     }
     if (previous) setTabOrder(previous, add_);
     updateGeometry();
+    if (hadFocus)
+        (focusAt < chips_.size() ? chips_[focusAt] : add_)
+            ->setFocus(ringed ? Qt::TabFocusReason : Qt::OtherFocusReason);
 }
 
 void CarefulAppsList::toggleKnown(std::size_t row) {

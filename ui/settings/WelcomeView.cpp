@@ -18,6 +18,7 @@
 #include "ui/kit/KitRoot.h"
 #include "ui/kit/MulvoMark.h"
 #include "ui/kit/PillButton.h"
+#include "ui/kit/TabCycle.h"
 #include "ui/kit/Tween.h"
 #include "ui/settings/WelcomeParts.h"
 #include "ui/settings/WelcomeSteps.h"
@@ -249,6 +250,8 @@ Step* WelcomeView::make(int step) {
     default: return new TryStep(watcher_, pasteboard_, [this] { finishOnboarding(preferences_, ui_); });
     }
 }
+
+bool WelcomeView::focusNextPrevChild(bool next) { return kit::cycleFocus(*this, next); }
 
 void WelcomeView::keyPressEvent(QKeyEvent* event) {
     if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) {

@@ -51,6 +51,8 @@ public:
     Step* content() const { return content_; }
 
 protected:
+    // Tab goes round the onboarding's own controls, which cover the window.
+    bool focusNextPrevChild(bool next) override;
     void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 

@@ -1,7 +1,6 @@
 #include "ui/window/HistoryPage.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QVBoxLayout>
 
 #include "app/ClipCommands.h"
@@ -173,14 +172,6 @@ void HistoryPage::forgetAll() {
     parts_.commands.forgetAll();
     setConfirmClear(false);
     parts_.ui.say("Forgotten");
-}
-
-void HistoryPage::keyPressEvent(QKeyEvent* event) {
-    // Escape answers "Keep it" wherever the focus is in the dialog.
-    if (confirmClear_ && event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier)
-        setConfirmClear(false);
-    else
-        QWidget::keyPressEvent(event);
 }
 
 QString HistoryPage::kicker() const { return kicker_; }

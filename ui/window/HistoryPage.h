@@ -72,9 +72,6 @@ public:
     QString groupHeading(std::size_t group) const;
     kit::ClipList* groupList(std::size_t group) const;
 
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-
 private:
     struct Block;
 

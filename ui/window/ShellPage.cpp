@@ -1,6 +1,5 @@
 #include "ui/window/ShellPage.h"
 
-#include <QKeyEvent>
 #include <QVBoxLayout>
 
 #include "app/UIState.h"
@@ -9,6 +8,8 @@
 #include "ui/kit/Font.h"
 #include "ui/kit/GroupLabel.h"
 #include "ui/kit/InkLabel.h"
+#include "ui/kit/PillButton.h"
+#include "ui/kit/PillSwitch.h"
 #include "ui/scaffold/ModalLayer.h"
 #include "ui/scaffold/PageScroll.h"
 #include "ui/scaffold/PageTitle.h"
@@ -78,19 +79,11 @@ void ShellPage::toggle(Shell shell, bool on) {
     refresh();
 }
 
-void ShellPage::keyPressEvent(QKeyEvent* event) {
-    // Escape answers "Cancel" wherever the focus is in the dialog; Return
-    // answers nothing, so that no removal starts by a stray key.
-    if (confirm_ && event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier)
-        setConfirm(false);
-    else
-        QWidget::keyPressEvent(event);
-}
-
 void ShellPage::refresh() {
     statuses_ = hooks_.status();
     if (rows_.size() == statuses_.size()) {
         for (std::size_t k = 0; k < rows_.size(); ++k) rows_[k]->setStatus(statuses_[k]);
+        orderTabStops();
         return;
     }
     // Made while the page comes into view: shown at once, not after the next
@@ -107,6 +100,23 @@ void ShellPage::refresh() {
         card_->content()->addWidget(rows_.back());
         rows_.back()->show();
     }
+    orderTabStops();
+}
+
+void ShellPage::orderTabStops() {
+    // The rows are made when the page first shows, after the history
+    // section's buttons, and Qt's chain keeps the order widgets were made in:
+    // the switches are put back before the buttons under them.
+    QWidget* previous = nullptr;
+    for (HookRow* row : rows_) {
+        QWidget* control = row->pillSwitch();
+        if (!control) continue;
+        if (previous) setTabOrder(previous, control);
+        previous = control;
+    }
+    if (!previous) return;
+    setTabOrder(previous, undo_);
+    setTabOrder(undo_, look_);
 }
 
 } // namespace mulvo::window

@@ -123,17 +123,21 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void refresh();
+    void orderTabStops();
     QWidget* buildHistory();
     void buildDialog();
     // Takes the reports of scan `number` when it is still the newest.
     void scanned(std::uint64_t number, std::vector<HistoryFileReport> reports);
     // Takes a removal's results into `folder` from its worker.
     void scrubbed(const std::filesystem::path& folder, const std::vector<ScrubResult>& results);
-    // Shows the state in the section's header and lines.
+    // Shows the state in the section's header and lines. A button pressed
+    // from the keyboard that waits while the page works gives up the focus
+    // meanwhile, as Qt would hand it to the next control along (the sidebar's
+    // first page, say), and takes it back when the work ends: the removal's
+    // button, or "Look again" when nothing is left to remove.
     void showState();
     void showResults();
 
@@ -156,6 +160,12 @@ private:
     std::optional<std::string> problem_;
     // The number of the newest scan started.
     std::uint64_t scans_ = 0;
+    // The focus a waiting button gave up, while the page works.
+    struct HeldFocus {
+        bool onRemove; // else on the look button
+        bool ringed;
+    };
+    std::optional<HeldFocus> heldFocus_;
 
     QWidget* historySection_ = nullptr;
     kit::PillButton* look_ = nullptr;

@@ -197,6 +197,12 @@ void ShellPage::undo(const std::filesystem::path& backup) {
 }
 
 void ShellPage::showState() {
+    const bool busy = scanning_ || removing_;
+    auto* focused = dynamic_cast<kit::KitButton*>(window()->focusWidget());
+    if (busy && focused && (focused == look_ || (results_ && focused == results_->removeButton()))) {
+        heldFocus_ = HeldFocus{focused != look_, focused->showsFocus()};
+        focused->clearFocus();
+    }
     lookLabel_->setIdle(QString::fromUtf8(reports_ ? lookAgain : lookFirst));
     lookLabel_->setWorking(removing_ ? QStringLiteral("Removing") : QStringLiteral("Looking"));
     lookLabel_->setBusy(scanning_ || removing_);
@@ -208,6 +214,13 @@ void ShellPage::showState() {
     if (results_ && results_->removeButton()) results_->removeButton()->setEnabled(!removing_ && !picked_.empty());
     problemLine_->setText(qs(problem_.value_or(std::string())));
     problemLine_->setVisible(problem_.has_value());
+    if (busy || !heldFocus_) return;
+    const HeldFocus held = *std::exchange(heldFocus_, std::nullopt);
+    // Unless the user has moved on meanwhile.
+    if (window()->focusWidget()) return;
+    kit::PillButton* remove = results_ ? results_->removeButton() : nullptr;
+    kit::PillButton* back = held.onRemove && remove && remove->isEnabled() ? remove : look_;
+    if (back->isEnabled()) back->setFocus(held.ringed ? Qt::TabFocusReason : Qt::OtherFocusReason);
 }
 
 void ShellPage::showResults() {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -12,6 +13,7 @@
 #include <QTest>
 
 #include "app/AppModelFixture.h"
+#include "app/Theme.h"
 #include "app/UIState.h"
 #include "program/AppDelegate.h"
 #include "store/ClipLog.h"
@@ -198,6 +200,33 @@ TEST_F(AppDelegateTest, GoShortcutsShowTheWindowOnTheirPage) {
     check->trigger();
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(delegate.app().ui().page(), Page::settings);
+}
+
+// A first start on a dark desktop: the menu bar and every menu, Qt's own
+// too (the bar's overflow, a field's context menu), are drawn in the night
+// palette from their first paint, and follow a switch.
+TEST_F(AppDelegateTest, EveryMenuFollowsThePaletteFromTheFirstPaint) {
+    colorScheme.set(Brightness::dark);
+    AppDelegate& delegate = launch(false);
+    QMainWindow* window = delegate.window();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    const auto check = [&](const Theme& theme) {
+        SCOPED_TRACE(theme.dark ? "night" : "day");
+        EXPECT_EQ(window->menuBar()->palette().color(QPalette::Window), theme.bg());
+        QList<QMenu*> menus = window->findChildren<QMenu*>();
+        QLineEdit field(window);
+        const std::unique_ptr<QMenu> fieldMenu(field.createStandardContextMenu());
+        menus.push_back(fieldMenu.get());
+        for (QMenu* menu : menus) {
+            SCOPED_TRACE(menu->title().toStdString());
+            menu->ensurePolished(); // as before its first paint
+            EXPECT_EQ(menu->palette().color(QPalette::Window), theme.bg());
+            EXPECT_EQ(menu->palette().color(QPalette::WindowText), theme.ink());
+        }
+    };
+    check(Theme::night);
+    colorScheme.set(Brightness::light);
+    check(Theme::day);
 }
 
 TEST_F(AppDelegateTest, TheTrayPadlockFillsWhileANoticeIsUp) {

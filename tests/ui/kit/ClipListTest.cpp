@@ -450,6 +450,19 @@ TEST_F(ClipListTest, KeysMoveTheCurrentRowAndCopyIt) {
     EXPECT_EQ(toast(), QStringLiteral("Copied"));
 }
 
+// A row's menu is a window of its own, drawn in the list's palette, day or
+// night, from its first paint.
+TEST_F(ClipListTest, TheRowsMenuTakesTheListsPalette) {
+    const auto shown = show({text("words")});
+    for (const Theme theme : {Theme::night, Theme::day}) {
+        SCOPED_TRACE(theme.dark ? "night" : "day");
+        kit::KitRoot::set(root, theme);
+        const std::unique_ptr<QMenu> menu(list->menu(0));
+        EXPECT_EQ(menu->palette().color(QPalette::Window), theme.bg());
+        EXPECT_EQ(menu->palette().color(QPalette::WindowText), theme.ink());
+    }
+}
+
 // The row's menu opens from the keyboard too, at the current row, or the
 // first when none is current.
 TEST_F(ClipListTest, TheMenuKeyAndShiftF10OpenTheCurrentRowsMenu) {

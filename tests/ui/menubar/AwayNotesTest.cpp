@@ -54,7 +54,8 @@ TEST_F(AwayNotesTest, ACopyFromThePanelAndAPasswordThatCannotBeAskedForGoToTheDe
     clock.advance(Seconds(0.1));
     copySecret("");
     board.copy({{std::string(PasteboardType::plainText), "newer words"}});
-    clock.advance(Seconds(0.1));
+    clock.advance(HiddenCard::shownFor); // the secret's card has gone
+    ASSERT_FALSE(card->window()->showing());
 
     ASSERT_NE(row("plain words"), nullptr);
     row("plain words")->click();
@@ -78,6 +79,7 @@ TEST_F(AwayNotesTest, ACopyFromThePanelAndAPasswordThatCannotBeAskedForGoToTheDe
     EXPECT_TRUE(card->window() && card->window()->isVisible());
     EXPECT_EQ(notifier.shown.size(), said);
     // With the card turned off it is said.
+    clock.advance(HiddenCard::shownFor);
     app->preferences().setShowCard(false);
     row(secretTitle)->click();
     EXPECT_EQ(notifier.shown.back(), "Copied. Mulvo wipes it in 60 s.");
@@ -88,6 +90,24 @@ TEST_F(AwayNotesTest, ACopyFromThePanelAndAPasswordThatCannotBeAskedForGoToTheDe
     row("newer words")->click();
     EXPECT_EQ(app->ui().toast(), "Copied");
     EXPECT_EQ(notifier.shown.back(), "Copied. Mulvo wipes it in 60 s.");
+}
+
+// A notification sits in the card's corner and would cover it: while the
+// card is up, the note under it says the message, and once the card has gone
+// the desktop does again.
+TEST_F(AwayNotesTest, WhileTheCardIsUpTheNoteUnderItSaysTheMessage) {
+    copySecret();
+    ASSERT_TRUE(card->window()->showing());
+    app->ui().say("Copied");
+    EXPECT_EQ(notifier.shown, std::vector<std::string>{});
+    ASSERT_TRUE(noteUp());
+    EXPECT_EQ(notes->view()->text(), "Copied");
+    EXPECT_EQ(notes->window()->geometry().top(), card->window()->geometry().bottom() + 1 + AwayNotes::gap);
+
+    clock.advance(HiddenCard::shownFor);
+    ASSERT_FALSE(card->window()->showing());
+    app->ui().say("Copied again");
+    EXPECT_EQ(notifier.shown, std::vector<std::string>{"Copied again"});
 }
 
 TEST_F(AwayNotesTest, WithoutANotificationServiceANoteShowsInTheCornerUnderTheCard) {

@@ -15,6 +15,7 @@
 #include "support/MemoryDefaults.h"
 #include "ui/kit/KitHost.h"
 #include "ui/kit/MulvoMark.h"
+#include "ui/kit/PillButton.h"
 #include "ui/settings/AppChooser.h"
 #include "watch/Preferences.h"
 
@@ -90,6 +91,36 @@ TEST_F(CarefulAppsListTest, ChipsTurnTheirAppOnAndOff) {
     chip("Notes")->click();
     EXPECT_EQ(stored(), (Strings{"notion.id", "org.mozilla.firefox", "com.tinyspeck.slackmacgap"}));
     EXPECT_EQ(shown(), (std::vector<std::string>{"Slack+", "Firefox+"})) << "the other app's chip goes";
+}
+
+// Space on a chip keeps the keyboard in the list: on the same chip when it
+// stays, on the one after it when it goes, on "Add an app…" after the last.
+TEST_F(CarefulAppsListTest, TheKeyboardStaysInTheListAsChipsGo) {
+    list({"gone.app", "org.example.Notes"});
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    column->addWidget(editor.get());
+    // The fixture owns the editor: it leaves the window before the window goes.
+    const std::unique_ptr<QWidget, void (*)(QWidget*)> lent(editor.get(), [](QWidget* w) { w->setParent(nullptr); });
+    column->addWidget(new kit::PillButton(QStringLiteral("Further down"))); // where the focus must not go
+    window.show();
+    QApplication::setActiveWindow(&window);
+    const struct {
+        const char* pressed;
+        const char* then; // null: the add button
+    } steps[] = {{"Firefox", "Firefox"}, {"gone.app", "Notes"}, {"Notes", nullptr}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.pressed);
+        if (QApplication::focusWidget() != chip(step.pressed)) chip(step.pressed)->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QApplication::processEvents(); // the old chips go
+        QWidget* expected = step.then ? chip(step.then) : editor->addButton();
+        EXPECT_EQ(QApplication::focusWidget(), expected);
+        const auto* button = dynamic_cast<kit::KitButton*>(QApplication::focusWidget());
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(button->showsFocus());
+    }
+    EXPECT_EQ(shown(), (std::vector<std::string>{"Slack", "Firefox+"}));
 }
 
 TEST_F(CarefulAppsListTest, AddsAnAppOnceOrSaysWhy) {

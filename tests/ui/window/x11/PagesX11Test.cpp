@@ -24,6 +24,12 @@
 #include "watch/LinkEvents.h"
 #include "watch/Watcher.h"
 #include "support/Paths.h"
+#include "support/ServerHandled.h"
+#include "ui/kit/PillButton.h"
+#include "ui/scaffold/ModalLayer.h"
+#include "ui/settings/SettingsPage.h"
+#include "ui/window/PageView.h"
+#include "app/UIState.h"
 
 namespace mulvo::test {
 namespace {
@@ -97,6 +103,41 @@ TEST_F(PagesOnX11, ACopiedKeyIsCountedTodayAndItsReaderOverheard) {
     ASSERT_NE(page, nullptr);
     page->setSearch(key.mid(4, 12));
     EXPECT_TRUE(page->results().empty()) << "a word of the key finds nothing";
+}
+
+// Keys typed through the X server: an open dialog keeps them. Tab and
+// Shift+Tab go round its card, and Escape closes it with the focus back on
+// its opener.
+TEST_F(PagesOnX11, AnOpenDialogKeepsTheKeysTypedOnTheServer) {
+    root.activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == &root; }, 20s));
+    model.ui().setPage(Page::settings);
+    kit::finishTweens(root);
+    auto* page = dynamic_cast<settings::SettingsPage*>(root.pageView()->page());
+    ASSERT_NE(page, nullptr);
+    kit::PillButton* opener = page->madeWith();
+    opener->setFocus(Qt::TabFocusReason);
+    const auto type = [](const char* key) {
+        runOutside("xdotool", {"key", key});
+        return handledServerEvents();
+    };
+    ASSERT_TRUE(type("space"));
+    ASSERT_TRUE(waitUntil([&] { return root.credits()->isVisible(); }, 20s));
+    kit::finishTweens(root);
+    std::vector<const char*> keys(4, "shift+Tab");
+    keys.insert(keys.end(), 10, "Tab"); // more than the sheet has stops
+    for (const char* key : keys) {
+        SCOPED_TRACE(key);
+        ASSERT_TRUE(type(key));
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        EXPECT_TRUE(root.credits()->card()->isAncestorOf(focused)) << focused->metaObject()->className();
+        EXPECT_EQ(model.ui().page(), Page::settings);
+    }
+    ASSERT_TRUE(type("Escape"));
+    ASSERT_TRUE(waitUntil([&] { return !model.ui().showCredits(); }, 20s));
+    kit::finishTweens(root);
+    EXPECT_EQ(QApplication::focusWidget(), opener);
 }
 
 } // namespace
