@@ -27,8 +27,9 @@ public:
         "the app's name and the time, never the copy. The app you paste into doesn't count.";
 
     // "Nobody listened in." or "2 secrets were overheard.", for `flagged`
-    // secrets an app may have kept.
-    static QString title(std::size_t flagged);
+    // secrets an app may have kept; with none, `unknown` when a secret was
+    // hushed before its readers could be heard.
+    static QString title(std::size_t flagged, bool unknown = false);
     // The secrets with readings, newest first.
     static std::vector<Clip> overheard(const std::vector<Clip>& clips);
 
