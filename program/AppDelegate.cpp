@@ -105,7 +105,13 @@ void AppDelegate::launch() {
     surfaces_.menu = [bar = statusBar_]() -> QWidget* { return bar->panel(); };
     surfaces_.openMenu = [bar = statusBar_] { bar->open(); };
     connect(&app_->watcher(), &Watcher::noticePublished, card_.get(), &HiddenCard::show);
-    if (!app_->demo()) app_->watcher().start();
+    // The link service first: its clipboard log starts hearing readers a
+    // moment after, and a copy hushed before then has readers not known.
+    followLinkEvents(*helper_, app_->watcher(), desktop_.workspace);
+    if (!app_->demo()) {
+        helper_->startWatching();
+        app_->watcher().start();
+    }
     QTimer::singleShot(0, this, &AppDelegate::finishLaunch);
 }
 
@@ -131,15 +137,11 @@ void AppDelegate::finishLaunch() {
         if (self) self->picker_->toggle();
     };
     (void)hotkey_.registerShortcut(app_->preferences().shortcut());
-    followLinkEvents(*helper_, app_->watcher(), desktop_.workspace);
     pasteGuard_ = std::make_unique<PasteGuard>(
         PasteGuard::Services{app_->watcher(), app_->preferences(), desktop_.keyTap, paster_, desktop_.clock,
                              desktop_.scheduler, app_->ui(), desktop_.scheme, desktop_.pointer, desktop_.workspace});
 
-    if (!app_->demo()) {
-        pasteGuard_->start();
-        helper_->startWatching();
-    }
+    if (!app_->demo()) pasteGuard_->start();
     // The screen-sharing setting is the only preference followed at launch, and
     // it has no X11 form.
 

@@ -72,6 +72,21 @@ struct X11Desktop {
     }
 };
 
+// The switch that runs this program as the colour scheme's reader.
+constexpr char readSchemeSwitch[] = "--read-color-scheme";
+
+// A tracer that held the process before it was locked holds it still, and
+// could read every key from its memory.
+bool tracerRefused(bool allowed) {
+    const std::optional<pid_t> tracer = mulvo::CoreDumps::tracer();
+    if (!tracer || allowed) return false;
+    std::fprintf(stderr,
+                 "Mulvo won't start while another program traces it (process %d), since that program could read "
+                 "the keys it holds. To debug Mulvo on purpose, start it with --allow-debugger.\n",
+                 static_cast<int>(*tracer));
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -80,6 +95,12 @@ int main(int argc, char** argv) {
     const auto has = [&](std::string_view option) {
         return std::find(arguments.begin(), arguments.end(), option) != arguments.end();
     };
+    // The reader holds nothing and needs no display.
+    if (arguments == std::vector<std::string_view>{readSchemeSwitch}) {
+        const QCoreApplication reader(argc, argv);
+        mulvo::PortalColorScheme::answer();
+        return 0;
+    }
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display) {
         std::fputs("Mulvo needs an X11 display (DISPLAY is not set).\n", stderr);
@@ -90,6 +111,10 @@ int main(int argc, char** argv) {
     // so that the browsers it starts keep their own core limit.
     const std::unique_ptr<mulvo::Launcher> launcher = mulvo::Launcher::start();
     if (!has("--no-seal")) mulvo::Seal::apply();
+    // Locked before anything slow, and before any secret is in memory: from
+    // here on no other program of the user can attach to it or read it.
+    if (!mulvo::CoreDumps::forbid()) mulvo::Log::appError("Couldn't turn off core dumps");
+    if (tracerRefused(has("--allow-debugger"))) return 1;
     // X11 also in a Wayland session, through XWayland: the clipboard watch,
     // the tray and the global keys are X11's.
     qputenv("QT_QPA_PLATFORM", "xcb");
@@ -101,12 +126,7 @@ int main(int argc, char** argv) {
         QString::fromUtf8(mulvo::applicationID.data(), static_cast<qsizetype>(mulvo::applicationID.size())));
     QApplication::setWindowIcon(mulvo::kit::MulvoMark::windowIcon());
     QApplication::setQuitOnLastWindowClosed(false);
-    // The settings portal answers a read only after a look at the reader's
-    // /proc/<pid>/root, which a process that is not dumpable refuses; its change
-    // signals need no look. So the desktop's scheme is read once here, before
-    // the guard and before any secret is in memory, and followed from then on.
     mulvo::PortalColorScheme scheme;
-    if (!mulvo::CoreDumps::forbid()) mulvo::Log::appError("Couldn't turn off core dumps");
     mulvo::QuitSignals quitSignals;
 
     mulvo::AppModel::Environment environment = mulvo::AppModel::processEnvironment();
@@ -122,6 +142,9 @@ int main(int argc, char** argv) {
         if (claim != Claim::run) return claim == Claim::done ? 0 : 1;
     }
 
+    // Followed from the start; read by a reader of its own, since the portal
+    // answers no process that is locked, while the start goes on.
+    scheme.readThrough(QCoreApplication::applicationFilePath(), {QString::fromLatin1(readSchemeSwitch)});
     X11Desktop desktop(scheme);
     std::optional<mulvo::LauncherOpener> opener;
     if (launcher) opener.emplace(*launcher);

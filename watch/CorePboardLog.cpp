@@ -115,6 +115,29 @@ const std::vector<KnownApp>& honoursMarker() {
 
 bool honoursMarker(const AppIdentity& app) { return anyMatches(honoursMarker(), app); }
 
+const std::vector<KnownApp>& managers() {
+    static const std::vector<KnownApp> table = [] {
+        // The ones Debian ships, by desktop entry and by process name (GPaste
+        // reads through a daemon that no entry describes).
+        std::vector<KnownApp> rows = {
+            {"com.github.hluk.copyq", {"copyq"}},
+            {"org.gnome.GPaste.Ui", {"gpaste-daemon"}},
+            {"diodon", {}},
+            {"parcellite", {}},
+            {"clipit", {"clipit.real"}},
+            {"qlipper", {}},
+            {"xfce4-clipman", {}},
+        };
+        rows.insert(rows.end(), honoursMarker().begin(), honoursMarker().end());
+        return rows;
+    }();
+    return table;
+}
+
+bool isManager(const AppIdentity& app, std::string_view processName) {
+    return anyMatches(managers(), app) || anyNamed(managers(), processName);
+}
+
 std::optional<bool> readsData(std::string_view flavor) {
     if (flavor.empty()) return std::nullopt;
     // A manager that honours the hint asks for the list and the hint, then leaves.

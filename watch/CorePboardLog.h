@@ -66,6 +66,10 @@ bool honoursMarker(const AppIdentity& app);
 // describes it (the type list, its time, the marker types and the password
 // hint), which leaves a key unread; absent when the log names no type.
 std::optional<bool> readsData(std::string_view flavor);
+// Clipboard managers, those that honour the marker among them: they keep what
+// others copy, and a window of theirs in front is no app the user works in.
+const std::vector<KnownApp>& managers();
+bool isManager(const AppIdentity& app, std::string_view processName);
 // The system's own clipboard readers, by process name; their reads are ignored
 // when the process also runs the system's own files (Workspace::runsSystemCode).
 const std::vector<KnownApp>& system();

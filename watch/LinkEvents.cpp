@@ -8,6 +8,7 @@
 namespace mulvo {
 
 void followLinkEvents(Helper& helper, Watcher& watcher, Workspace& workspace) {
+    watcher.setHearing([&helper] { return helper.watching(); });
     helper.setOnEvents([&watcher, &workspace](const std::vector<PboardEvent>& events) {
         if (events.empty()) return;
         std::optional<pid_t> front;

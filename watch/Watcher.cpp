@@ -8,6 +8,7 @@
 #include "store/CleanCopy.h"
 #include "store/ClipLog.h"
 #include "store/KeyBook.h"
+#include "watch/CorePboardLog.h"
 #include "watch/PasswordManagers.h"
 #include "watch/Preferences.h"
 
@@ -110,6 +111,8 @@ void Watcher::poll() {
     const std::int64_t count = pasteboard_.changeCount();
     if (count == lastCount_) return;
     lastCount_ = count;
+    // The hushed copy has left the clipboard: no surface may still say it is there.
+    if (hidden_ && hidden_->changeCount && *hidden_->changeCount != count) setHidden(std::nullopt);
     if (ledger_.isOwn(count)) return;
     whenLoaded(count, readTypes, [this, count] { take(count); });
 }
@@ -156,6 +159,7 @@ void Watcher::take(std::int64_t count) {
 
     if (clip->isSecret()) {
         ledger_.markSecret(count, now());
+        if (hearing_ && !hearing_()) unheard_.push_back(clip->id);
         // A copy its app already concealed stays as it is, unless it must be
         // kept to this computer.
         if (!concealed || preferences_.thisMacOnly())
@@ -167,9 +171,14 @@ void Watcher::take(std::int64_t count) {
     changed();
 }
 
+bool Watcher::readersHeard(const Uuid& clipID) const { return std::ranges::find(unheard_, clipID) == unheard_.end(); }
+
 Watcher::Source Watcher::sourceOf(std::int64_t count) {
     Source source;
-    const std::optional<RunningApp> front = workspace_.frontmostApp();
+    std::optional<RunningApp> front = workspace_.frontmostApp();
+    // A clipboard manager's own window in front (its first-run question, its
+    // history) is no app the user copies in.
+    if (front && ClipboardReaders::isManager(front->identity, front->process)) front.reset();
     if (std::optional<AppRef> writer = ledger_.writer(count)) {
         source.app = std::move(writer);
     } else if (front) {

@@ -85,8 +85,8 @@ public:
     // The rule set it scans with, fixed at creation; null without rules.
     const SecretScanner* scanner() const { return scanner_; }
     const std::optional<HiddenNotice>& hidden() const { return hidden_; }
-    // Whether the notice's copy is still what the clipboard holds: the notice
-    // outlives a later ordinary copy until its wipe time.
+    // Whether the notice's copy is still what the clipboard holds: the poll
+    // drops the notice once it sees the clipboard moved on, and may not have yet.
     bool hushedOnClipboard();
 
     // Publishes a notice for the clip without touching the clipboard.
@@ -101,13 +101,22 @@ public:
     void setOnce(const Uuid& clipID, bool once);
     // A paste went through to an app while the hushed copy was on the clipboard.
     void pasted();
-    // "Wipe now": clears the clipboard whatever it holds, and drops the notice.
+    // "Wipe now": clears the clipboard while it still holds the notice's copy,
+    // and drops the notice.
     void clearNow();
     // "Stay 5 min": the notice's clip stays 300 s from now.
     void keepLonger();
     // Writes a clip back to the clipboard and moves it to the top; false,
     // changing nothing, when the clipboard could not be changed.
     bool put(const Clip& clip);
+
+    // Whether the link service hears the clipboard's readers now; without one
+    // set, every copy counts as heard.
+    void setHearing(std::function<bool()> hearing) { hearing_ = std::move(hearing); }
+    // False for a secret recorded in this run while the link service did not
+    // hear the readers yet (at start, or while it restarts): that nobody read
+    // it is not known.
+    bool readersHeard(const Uuid& clipID) const;
 
     // The writer of a change count as the link service reported it.
     void setWriter(std::int64_t count, AppRef app) { ledger_.setWriter(count, std::move(app)); }
@@ -228,6 +237,8 @@ private:
     std::int64_t lastCount_ = 0;
     ChangeLedger ledger_;
     std::vector<EarlyRead> earlyReads_;
+    std::function<bool()> hearing_;
+    std::vector<Uuid> unheard_;
     TimerHandle clearTask_;
     bool pendingSaves_ = false;
 };

@@ -119,11 +119,13 @@ void Watcher::pasted() {
     wipeLater(hidden_->clipID, wipeAfterPasteDelay, hidden_->changeCount);
 }
 
+// Like every wipe, only while the hushed copy is still there: a copy made
+// since, not yet taken in by the poll, is the user's and stays.
 void Watcher::clearNow() {
     if (!hidden_) return;
     clearTask_.cancel();
     const Uuid clipID = hidden_->clipID;
-    clear(clipID, pasteboard_.changeCount());
+    clear(clipID, hidden_->changeCount);
 }
 
 void Watcher::keepLonger() {

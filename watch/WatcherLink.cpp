@@ -53,14 +53,16 @@ void Watcher::readerReported(std::int64_t count, const PboardEvent& event, std::
         return;
     }
 
-    if (frontmostPID && *frontmostPID == event.pid) {
-        // The app the user works in pasted it.
+    const Source reader = identify(event.pid, event.process);
+    // The app the user works in pasted it; a clipboard manager never pastes,
+    // even with a window of its own in front: it keeps.
+    const bool manager = ClipboardReaders::isManager(reader.identity.value_or(AppIdentity{}), event.process);
+    if (frontmostPID && *frontmostPID == event.pid && !manager) {
         if (hidden_ && hidden_->clipID == *clipID && wipesAfterPaste(*clipID) && pasteboard_.changeCount() == count)
             wipeLater(*clipID, wipeAfterReadDelay, count);
         return;
     }
 
-    const Source reader = identify(event.pid, event.process);
     const bool kept = mayHaveKept(reader, event.flavor, count);
     const Date at = now();
     log_.update(*clipID, [&reader, kept, at](Clip& clip) {

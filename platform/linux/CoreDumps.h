@@ -1,4 +1,7 @@
 #pragma once
+#include <optional>
+
+#include <sys/types.h>
 
 namespace mulvo::CoreDumps {
 
@@ -10,5 +13,9 @@ namespace mulvo::CoreDumps {
 // core limit of 0. Call it at start, before any secret is read. True when both
 // took.
 bool forbid();
+
+// The process tracing this one (a debugger), as /proc/self/status names it;
+// absent when none does or it cannot be read.
+std::optional<pid_t> tracer();
 
 } // namespace mulvo::CoreDumps

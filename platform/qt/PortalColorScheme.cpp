@@ -1,5 +1,8 @@
 #include "platform/qt/PortalColorScheme.h"
 
+#include <cstdio>
+
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QEvent>
@@ -14,10 +17,12 @@ const QString path = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString interface = QStringLiteral("org.freedesktop.portal.Settings");
 const QString group = QStringLiteral("org.freedesktop.appearance");
 const QString key = QStringLiteral("color-scheme");
-// A portal that is slow to start must not hold up the program's start for long.
-constexpr int readTimeoutMs = 1000;
+// The reader holds up nothing: it may wait for a portal started with the
+// session as long as the bus waits for a service to start.
+constexpr int readTimeoutMs = 25000;
 
-// The portal's answer, read with ReadOne, or with Read on portals older than it.
+// The portal's answer, read with ReadOne, or with Read on portals older than
+// it; a portal that did not answer in time is not asked again.
 std::optional<Brightness> readPortal(const QDBusConnection& bus) {
     for (const char* method : {"ReadOne", "Read"}) {
         QDBusMessage call = QDBusMessage::createMethodCall(service, path, interface, QString::fromLatin1(method));
@@ -25,18 +30,18 @@ std::optional<Brightness> readPortal(const QDBusConnection& bus) {
         const QDBusMessage reply = bus.call(call, QDBus::Block, readTimeoutMs);
         if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
             return PortalColorScheme::fromPortal(reply.arguments().first());
+        if (QDBusError(reply).type() != QDBusError::UnknownMethod) break;
     }
     return std::nullopt;
 }
+
+constexpr char darkWord[] = "dark";
+constexpr char lightWord[] = "light";
 } // namespace
 
-PortalColorScheme::PortalColorScheme(QDBusConnection bus, QObject* parent)
-    : QObject(parent),
-      portal_(readPortal(bus)),
-      current_(portal_.value_or(fromPalette())) {
-    // The slot's types are looked up by name: a read that came back would have
-    // made the variant's known, but one the portal did not answer (slow to
-    // start, or refusing) leaves it unknown, and the connection would fail.
+PortalColorScheme::PortalColorScheme(QDBusConnection bus, QObject* parent) : QObject(parent), current_(fromPalette()) {
+    // The slot's types are looked up by name, and no read here has made the
+    // variant's known: without this the connection would fail.
     qRegisterMetaType<QDBusVariant>();
     bus.connect(service, path, interface, QStringLiteral("SettingChanged"), this,
                 SLOT(settingChanged(QString, QString, QDBusVariant)));
@@ -44,9 +49,43 @@ PortalColorScheme::PortalColorScheme(QDBusConnection bus, QObject* parent)
     if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(this);
 }
 
+PortalColorScheme::~PortalColorScheme() {
+    // A reader still waiting for the portal ends with the program, quietly.
+    if (!reader_) return;
+    reader_->disconnect(this);
+    reader_->kill();
+    reader_->waitForFinished();
+}
+
 Brightness PortalColorScheme::current() const { return current_; }
 
 void PortalColorScheme::onChange(Changed changed) { changed_ = std::move(changed); }
+
+void PortalColorScheme::readThrough(const QString& program, const QStringList& arguments) {
+    if (reader_) return;
+    auto* reader = new QProcess(this);
+    reader_ = reader;
+    reader->setStandardInputFile(QProcess::nullDevice());
+    reader->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    connect(reader, &QProcess::finished, this, [this, reader] {
+        const QByteArray said = reader->readAllStandardOutput().trimmed();
+        reader->deleteLater();
+        if (heard_) return;
+        if (said == darkWord)
+            update(Brightness::dark);
+        else if (said == lightWord)
+            update(Brightness::light);
+    });
+    connect(reader, &QProcess::errorOccurred, this, [reader](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart) reader->deleteLater();
+    });
+    reader->start(program, arguments);
+}
+
+void PortalColorScheme::answer() {
+    const std::optional<Brightness> portal = readPortal(QDBusConnection::sessionBus());
+    if (portal) std::puts(*portal == Brightness::dark ? darkWord : lightWord);
+}
 
 std::optional<Brightness> PortalColorScheme::fromPortal(const QVariant& value) {
     QVariant inner = value;
@@ -68,7 +107,9 @@ bool PortalColorScheme::eventFilter(QObject* watched, QEvent* event) {
 
 void PortalColorScheme::settingChanged(const QString& changedGroup, const QString& changedKey,
                                        const QDBusVariant& value) {
-    if (changedGroup == group && changedKey == key) update(fromPortal(value.variant()));
+    if (changedGroup != group || changedKey != key) return;
+    heard_ = true;
+    update(fromPortal(value.variant()));
 }
 
 void PortalColorScheme::update(std::optional<Brightness> portal) {

@@ -168,13 +168,13 @@ TEST_F(WatcherHush, AClipboardThatRefusesTheHushOrTheWipeKeepsTheNoticeAndSaysSo
     EXPECT_FALSE(top().cleared);
 }
 
-TEST_F(WatcherHush, TheTimedWipeSparesALaterCopyButDropsTheNotice) {
+TEST_F(WatcherHush, ALaterCopyDropsTheNoticeAndTheTimedWipeSparesIt) {
     const Clip secret = copySecret();
     EXPECT_TRUE(watcher.hushedOnClipboard());
     tick(10);
     copyText("something else");
-    EXPECT_TRUE(watcher.hidden()) << "a later ordinary copy leaves the notice";
-    EXPECT_FALSE(watcher.hushedOnClipboard()) << "but the secret is no longer on the clipboard";
+    EXPECT_FALSE(watcher.hushedOnClipboard());
+    EXPECT_FALSE(watcher.hidden()) << "nothing may say the secret is still on the clipboard";
     tick(60);
     EXPECT_EQ(board.string(), "something else");
     EXPECT_FALSE(watcher.hidden());
@@ -254,7 +254,6 @@ TEST_F(WatcherHush, WipesAfterThePasteAndStayFiveMinutesSpareALaterCopy) {
     preferences.setPasteOnce(true);
     copySecret();
     copyText("an unrelated copy");
-    ASSERT_TRUE(watcher.hidden());
 
     watcher.pasted();
     tick(1);
@@ -291,14 +290,22 @@ TEST_F(WatcherHush, StayFiveMinutesAlsoArmsAWipeWhenWipingIsOff) {
     EXPECT_TRUE(board.contents.empty());
 }
 
-TEST_F(WatcherHush, WipeNowClearsWhateverIsThere) {
+TEST_F(WatcherHush, WipeNowClearsOnlyTheHushedCopy) {
     copySecret();
-    copyText("something else");
     watcher.clearNow();
     EXPECT_TRUE(board.contents.empty());
     EXPECT_FALSE(watcher.hidden());
-    EXPECT_TRUE(log.clips()[1].cleared);
+    EXPECT_TRUE(top().cleared);
+
+    // Copied before the poll took the new copy in: the notice is still up.
+    const Clip secret = copySecret(" again ");
+    board.copy(test::text("something else"));
+    ASSERT_TRUE(watcher.hidden());
     const int clears = board.clears;
+    watcher.clearNow();
+    EXPECT_EQ(board.string(), "something else");
+    EXPECT_FALSE(watcher.hidden());
+    EXPECT_FALSE(log.find(secret.id)->cleared);
     tick(120);
     EXPECT_EQ(board.clears, clears) << "the timed wipe was cancelled";
     watcher.clearNow(); // no notice: nothing happens

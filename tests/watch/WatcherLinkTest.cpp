@@ -268,6 +268,27 @@ TEST_F(WatcherLink, AReadByTheAppInFrontIsAPasteThatMayWipe) {
     }
 }
 
+// A clipboard manager's own window in front (ClipIt's first-run question) is
+// no app the user copies in, and its read of a hushed copy is no paste: it kept it.
+TEST_F(WatcherLink, AManagersWindowInFrontIsNoSourceAndItsReadIsNoPaste) {
+    workspace.bringForward("ClipIt", "clipit", {"clipit.real"});
+    preferences.setPasteOnce(true);
+    board.copy(test::text(test::fakeToken('m')));
+    const std::int64_t copied = board.count;
+    wrote(copied, barePid, "xclip");
+    tick();
+    ASSERT_TRUE(top().isSecret());
+    EXPECT_EQ(top().source, (AppRef{"xclip", std::nullopt}));
+    EXPECT_EQ(watcher.hidden()->source, std::optional<std::string>("xclip"));
+
+    read(copied, frontPid, "clipit.real", frontPid);
+    read(board.count, frontPid, "clipit.real", frontPid);
+    EXPECT_EQ(top().readers, std::vector<Clip::Reading>{reading("ClipIt", "clipit", true, now())});
+    tick(1);
+    EXPECT_EQ(board.clears, 0);
+    EXPECT_TRUE(watcher.hushedOnClipboard());
+}
+
 TEST_F(WatcherLink, WithoutAFrontmostPidTheAppInFrontIsAReaderLikeAnyOther) {
     preferences.setPasteOnce(true);
     copySecret();

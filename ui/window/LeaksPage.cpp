@@ -53,10 +53,11 @@ QWidget* howItHears() {
 
 } // namespace
 
-QString LeaksPage::title(std::size_t flagged, std::size_t listed) {
+QString LeaksPage::title(std::size_t flagged, std::size_t listed, bool unknown) {
     // Cards of readers that looked away stand below: someone did listen.
-    if (flagged == 0)
-        return listed == 0 ? QStringLiteral("Nobody listened in.") : QStringLiteral("Nobody kept a copy.");
+    if (flagged == 0 && listed > 0) return QStringLiteral("Nobody kept a copy.");
+    if (flagged == 0 && unknown) return QStringLiteral("Not known yet whether anyone listened in.");
+    if (flagged == 0) return QStringLiteral("Nobody listened in.");
     return QString::fromStdString(
                kit::Words::plural(static_cast<std::int64_t>(flagged), "secret was", "secrets were")) +
            QStringLiteral(" overheard.");
@@ -91,9 +92,13 @@ void LeaksPage::refresh() {
     const std::vector<Clip> listed = overheard(parts_.log.clips());
     const auto flagged = static_cast<std::size_t>(std::ranges::count_if(
         listed, [](const Clip& clip) { return std::ranges::any_of(clip.readers, &Clip::Reading::ignoredMarker); }));
+    // Hushed before the link service heard the readers: nobody may have read it, or anybody.
+    const bool unknown = std::ranges::any_of(parts_.log.clips(), [this](const Clip& clip) {
+        return clip.isSecret() && clip.readers.empty() && !parts_.watcher.readersHeard(clip.id);
+    });
     clear(*header_);
     header_->addWidget(new PageTitle(
-        std::nullopt, title(flagged, listed.size()),
+        std::nullopt, title(flagged, listed.size(), unknown),
         QStringLiteral("Apps in the background that read the clipboard while a hushed secret was on it. Apps that "
                        "respect Mulvo's quiet flag look away; the ones in red may have kept a copy, so change those "
                        "keys.")));
@@ -104,7 +109,11 @@ void LeaksPage::refresh() {
                                           QStringLiteral("That comes from the system's clipboard log, followed by "
                                                          "Mulvo's helper. It comes back on its own; if it doesn't, "
                                                          "quit and reopen Mulvo.")));
-    if (listed.empty())
+    if (unknown)
+        content_->addWidget(new EmptyNote(QStringLiteral("Not known yet."),
+                                          QStringLiteral("A secret was hushed before Mulvo could hear which apps read "
+                                                         "the clipboard, as right after it starts.")));
+    else if (listed.empty())
         content_->addWidget(new EmptyNote(QStringLiteral("All quiet."),
                                           QStringLiteral("If an app other than the one you paste into reads a hushed "
                                                          "secret, it shows up here with the time it listened.")));

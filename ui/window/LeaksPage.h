@@ -28,8 +28,9 @@ public:
 
     // "2 secrets were overheard." for `flagged` secrets an app may have kept;
     // with none, "Nobody kept a copy." when `listed` secrets were read all the
-    // same (their readers looked away), else "Nobody listened in.".
-    static QString title(std::size_t flagged, std::size_t listed);
+    // same (their readers looked away), else `unknown` when a secret was hushed
+    // before its readers could be heard, else "Nobody listened in.".
+    static QString title(std::size_t flagged, std::size_t listed, bool unknown = false);
     // The secrets with readings, newest first.
     static std::vector<Clip> overheard(const std::vector<Clip>& clips);
 

@@ -51,6 +51,10 @@ bool XTestPaster::focusWithin(xcb_window_t window) {
     const XcbReply<xcb_get_input_focus_reply_t> focus(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
     // No focus, or keys following the pointer: no window of ours to name.
     if (!focus || focus->focus == XCB_NONE || focus->focus == XCB_INPUT_FOCUS_POINTER_ROOT) return false;
+    // The server hands each client its ids from a base of its own: the bits
+    // above the id mask name the client.
+    const std::uint32_t clientBits = ~xcb_get_setup(c)->resource_id_mask;
+    if ((focus->focus & clientBits) != (window & clientBits)) return false;
     xcb_window_t at = focus->focus;
     for (int depth = 0; depth < maxDepth && at != XCB_NONE; ++depth) {
         if (at == window) return true;

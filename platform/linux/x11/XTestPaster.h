@@ -24,7 +24,8 @@ public:
     bool pressControl(int keyCode, bool shift, std::uint32_t window, const std::function<void()>& beforeKeys) override;
 
 private:
-    // Whether the keyboard focus is `window` or a window within it.
+    // Whether the keyboard focus is `window`, or a window within it that the
+    // same client made: any client may make a window inside another's.
     bool focusWithin(xcb_window_t window);
     // Whether no client holds the keyboard: our own grab, taken and let go, succeeds.
     bool keyboardFree();

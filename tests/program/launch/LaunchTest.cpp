@@ -12,9 +12,12 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -112,6 +115,64 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> pngSize(const fs::path& f
     };
     return std::pair{word(16), word(20)};
 }
+
+// The program started under a tracer, this test, that holds it from its exec
+// on, as a debugger would: every stop it makes is let go, its signals passed on.
+class Traced {
+public:
+    Traced(const QProcessEnvironment& environment, const QStringList& arguments, const fs::path& errors) {
+        std::vector<std::string> words{MULVO_PROGRAM};
+        for (const QString& argument : arguments) words.push_back(argument.toStdString());
+        std::vector<std::string> settings;
+        for (const QString& setting : environment.toStringList()) settings.push_back(setting.toStdString());
+        const auto pointers = [](std::vector<std::string>& strings) {
+            std::vector<char*> list;
+            for (std::string& string : strings) list.push_back(string.data());
+            list.push_back(nullptr);
+            return list;
+        };
+        std::vector<char*> argv = pointers(words);
+        std::vector<char*> envp = pointers(settings);
+        const int errorFile = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::dup2(errorFile, STDERR_FILENO);
+            ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+            ::execve(argv[0], argv.data(), envp.data());
+            ::_exit(127);
+        }
+        ::close(errorFile);
+    }
+    ~Traced() {
+        if (pid_ <= 0 || status_) return;
+        ::kill(pid_, SIGKILL);
+        while (!serve()) {}
+    }
+    Traced(const Traced&) = delete;
+    Traced& operator=(const Traced&) = delete;
+
+    // Lets the program go on from each stop it made; true once it has ended.
+    bool serve() {
+        if (pid_ <= 0 || status_) return true;
+        for (int status = 0; ::waitpid(pid_, &status, WNOHANG) == pid_;) {
+            if (WIFEXITED(status) || WIFSIGNALED(status)) {
+                status_ = status;
+                return true;
+            }
+            const int signal = WIFSTOPPED(status) ? WSTOPSIG(status) : 0;
+            ::ptrace(PTRACE_CONT, pid_, nullptr, signal == SIGTRAP ? 0 : signal);
+        }
+        return false;
+    }
+    std::optional<int> exitCode() const {
+        if (!status_ || !WIFEXITED(*status_)) return std::nullopt;
+        return WEXITSTATUS(*status_);
+    }
+
+private:
+    pid_t pid_ = -1;
+    std::optional<int> status_;
+};
 
 // A user of the session with folders of their own, starting Mulvo.
 class LaunchTest : public testing::Test {
@@ -374,6 +435,26 @@ TEST_F(LaunchTest, TheProgramAndItsLinkServiceKeepTheirMemoryAndACrashLeavesNoCo
     if (!coresLandInTheFolder()) return;
     for (const auto& entry : fs::directory_iterator(folder.path() / "home"))
         EXPECT_FALSE(entry.path().filename().string().starts_with("core")) << entry.path();
+}
+
+// A program of the same user that holds Mulvo from its exec on keeps its hold
+// after Mulvo locks itself, and could read every key: Mulvo refuses to go on,
+// unless the debugger is wanted.
+TEST_F(LaunchTest, ATracerHoldingItFromTheStartIsRefusedUnlessWanted) {
+    welcomed();
+    const fs::path errors = folder.path() / "errors";
+    {
+        Traced mulvo(environment, {"--autostart"}, errors);
+        ASSERT_TRUE(waitUntil([&] { return mulvo.serve() || inTray(); }, std::chrono::seconds(30)));
+        EXPECT_FALSE(inTray());
+        EXPECT_EQ(mulvo.exitCode(), std::optional(1));
+        const std::string said = test::fileBytes(errors);
+        EXPECT_TRUE(said.starts_with("Mulvo won't start while another program traces it (process ")) << said;
+        EXPECT_TRUE(said.ends_with("To debug Mulvo on purpose, start it with --allow-debugger.\n")) << said;
+    }
+    Traced wanted(environment, {"--autostart", "--allow-debugger"}, errors);
+    ASSERT_TRUE(waitUntil([&] { return wanted.serve() || inTray(); }, std::chrono::seconds(30)));
+    EXPECT_TRUE(inTray()) << test::fileBytes(errors);
 }
 
 TEST_F(LaunchTest, ADemoShowsItsWindowWatchesNothingAndLeavesNoFolder) {

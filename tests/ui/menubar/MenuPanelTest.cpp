@@ -118,6 +118,24 @@ TEST_F(MenuPanelTest, TheNoticeBlockComesWithANoticeAndGoesWithTheWipe) {
     EXPECT_EQ(closed, 0);
 }
 
+// A copy made after the hushed one is the user's: "Wipe now" leaves it, and
+// the panel stops saying the key is on the clipboard once the watcher sees it.
+TEST_F(MenuPanelTest, WipeNowSparesALaterCopyAndTheNoticeGoesWithTheKey) {
+    copySecret();
+    ASSERT_TRUE(noticeShown());
+    board.copy({{std::string(PasteboardType::plainText), "a later line"}});
+    button("Wipe now")->click();
+    EXPECT_EQ(board.string(), "a later line");
+    EXPECT_FALSE(noticeShown());
+
+    copySecret();
+    ASSERT_TRUE(noticeShown());
+    board.copy({{std::string(PasteboardType::plainText), "another line"}});
+    clock.advance(Seconds(0.1));
+    EXPECT_FALSE(noticeShown());
+    EXPECT_EQ(board.string(), "another line");
+}
+
 TEST_F(MenuPanelTest, ARowCopiesBackAndClosesOnlyWhenTheCopyWentThrough) {
     copySecret();
     addClip(1, false, "plain words");

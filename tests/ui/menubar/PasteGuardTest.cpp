@@ -169,7 +169,7 @@ TEST_F(PasteGuardTest, TheKeysAreCaughtOnlyWhileTheHushedCopyIsOnTheClipboard) {
     preferences.setAskBeforePasting(false);
     EXPECT_FALSE(guard.snapshot().askBeforePasting);
     copyText("something else");
-    ASSERT_TRUE(watcher.hidden());
+    EXPECT_FALSE(watcher.hidden());
     EXPECT_FALSE(tap.guarding);
     EXPECT_FALSE(guard.snapshot().hushed);
 }

@@ -63,6 +63,36 @@ TEST_F(LeaksPageTest, NothingReadGivesTheQuietPage) {
     EXPECT_FALSE(drawn.has(QStringLiteral("Slack")));
 }
 
+// A secret hushed before the link service heard the readers, as right after
+// the start: that nobody read it is not known.
+TEST_F(LeaksPageTest, ASecretHushedBeforeTheReadersCouldBeHeardIsNotCalledQuiet) {
+    const QString unknown = QStringLiteral("Not known yet whether anyone listened in.");
+    const QString nobody = QStringLiteral("Nobody listened in.");
+    const auto shows = [&](const QString& text) { return texts().has(text); };
+    const auto copySecret = [&](char fill) {
+        board.copy({{std::string(PasteboardType::plainText), "export GITHUB_TOKEN=ghp_" + std::string(36, fill)}});
+        clock.advance(Seconds(0.1));
+    };
+    bool hearing = false;
+    app.watcher().setHearing([&] { return hearing; });
+    app.watcher().start();
+    copySecret('u');
+    ASSERT_TRUE(app.watcher().hidden());
+    EXPECT_TRUE(shows(unknown));
+    EXPECT_FALSE(shows(nobody));
+    EXPECT_FALSE(shows(quiet));
+
+    // Heard from then on: a later secret nobody read leaves the first one unknown.
+    hearing = true;
+    copySecret('v');
+    EXPECT_TRUE(shows(unknown));
+    app.log().removeAll(false);
+    app.watcher().changed();
+    copySecret('w');
+    EXPECT_TRUE(shows(nobody));
+    EXPECT_TRUE(shows(quiet));
+}
+
 // The title agrees with the card below it: an app did listen, and looked away.
 TEST_F(LeaksPageTest, AReaderThatLookedAwayIsListedButNotCounted) {
     overheard({reading("Slack", now(), false)});

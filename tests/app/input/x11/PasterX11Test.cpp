@@ -145,5 +145,37 @@ TEST_F(PasterX11Test, NoKeysGoOutWhileAnotherClientHoldsTheKeyboardOrTheFocusIsE
     EXPECT_TRUE(presses.modifiers.empty());
 }
 
+// Another client's window made inside the target and given the focus, as the
+// picker closes: the keys are for the target's own windows only.
+TEST_F(PasterX11Test, NoKeysGoToAWindowAnotherClientMadeInsideTheTarget) {
+    focusField();
+    QGuiApplication::clipboard()->setText("for the field alone");
+    XcbConnection intruder;
+    xcb_connection_t* c = intruder.get();
+    const xcb_window_t inside = xcb_generate_id(c);
+    const std::uint32_t events = XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_FOCUS_CHANGE;
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, inside, fieldWindow(), 0, 0, 40, 20, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
+    xcb_map_window(c, inside);
+    xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, inside, XCB_CURRENT_TIME);
+    const auto focused = [&] {
+        const XcbReply<xcb_get_input_focus_reply_t> focus(
+            xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+        return focus && focus->focus == inside;
+    };
+    ASSERT_TRUE(waitUntil(focused));
+
+    EXPECT_FALSE(paster.pressCommandV(fieldWindow()));
+    // A round trip: whatever was sent to it earlier arrived before the reply.
+    ASSERT_TRUE(focused());
+    int received = 0;
+    while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
+        if ((event->response_type & 0x7f) == XCB_KEY_PRESS) ++received;
+        std::free(event);
+    }
+    EXPECT_EQ(received, 0);
+    EXPECT_TRUE(presses.modifiers.empty());
+}
+
 } // namespace
 } // namespace mulvo
