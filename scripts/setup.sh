@@ -7,8 +7,6 @@ packages=(
   # toolchain and test frameworks
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev ccache clang-format clang-tidy
   libgtest-dev libgmock-dev libbenchmark-dev hyperfine time python3 python3-yaml
-  # the line-scan benchmark's reference (bench/line_pace)
-  libhyperscan-dev
   # engine, stores, checker
   libpcre2-dev libicu-dev libsimdjson-dev rapidjson-dev nlohmann-json3-dev libssl-dev
   libsecret-1-dev libsqlite3-dev libseccomp-dev
@@ -33,6 +31,9 @@ packages=(
   # real shells and REPL databases for the shell history tests, driven under tmux
   zsh fish xonsh tmux sqlite3
 )
+# The line-scan benchmark's reference (bench/line_pace, built only where it is
+# found): Debian builds Hyperscan for amd64 alone.
+[ "$(dpkg --print-architecture)" != amd64 ] || packages+=(libhyperscan-dev)
 # Nushell comes from npm (below); a machine with Node from elsewhere has its npm already.
 command -v npm >/dev/null 2>&1 || packages+=(npm)
 

@@ -89,13 +89,13 @@ server="$!"
 pids="$server"
 exec 3>&-
 
-# Waits up to $1 seconds until a command succeeds while the process $2,
-# started for it, lives. await's minute is only a guard against a hang: a
-# loaded machine can take seconds to start a window manager.
-await_for() {
-  deadline=$(($(date +%s) + $1))
-  started=$2
-  shift 2
+# Waits until a command succeeds while the process $1, started for it, lives.
+# The minute is only a guard against a hang: a loaded machine can take seconds
+# to start a window manager.
+await() {
+  deadline=$(($(date +%s) + 60))
+  started=$1
+  shift
   while [ "$(date +%s)" -lt "$deadline" ]; do
     "$@" >/dev/null 2>&1 && return 0
     kill -0 "$started" 2>/dev/null || return 1
@@ -103,7 +103,6 @@ await_for() {
   done
   return 1
 }
-await() { await_for 60 "$@"; }
 # Stops with the piece's log, and says so when the server it needed is gone.
 did_not_start() {
   echo "run-desktop: $1 did not start" >&2
@@ -136,27 +135,18 @@ tray_on_edge() {
   done
   return 1
 }
-# $1: the seconds the tray host may take to stand on its edge.
-start_desktop() {
-  openbox --sm-disable >>"$sandbox/openbox.log" 2>&1 &
-  wm=$!
-  pids="$wm $pids"
-  await "$wm" sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || did_not_start openbox
-  trayer --edge "$edge" --align right --widthtype pixel --width 200 --height 32 --transparent false \
-    >>"$sandbox/trayer.log" 2>&1 &
-  tray=$!
-  pids="$tray $pids"
-  await_for "$1" "$tray" tray_on_edge
-}
-# On a loaded machine a window manager just started now and then never shows
-# the tray host's window: both start once more before the desktop gives up.
-if ! start_desktop 20; then
-  echo "run-desktop: the tray host did not show; starting it and the window manager again" >&2
-  kill -9 "$tray" "$wm" 2>/dev/null || true
-  wait "$tray" "$wm" 2>/dev/null || true
-  xprop -root -remove _NET_SUPPORTING_WM_CHECK || true
-  start_desktop 60 || did_not_start trayer
-fi
+# Openbox claims the screen (and sets _NET_SUPPORTING_WM_CHECK) long before
+# it handles windows, and a window mapped in between is never shown: trayer,
+# started then, waits for its map for ever. Openbox runs its --startup command
+# once it handles them; that command marks the root window.
+openbox --sm-disable --startup "xprop -root -f _MULVO_TEST_WM_READY 8s -set _MULVO_TEST_WM_READY yes" \
+  >"$sandbox/openbox.log" 2>&1 &
+pids="$! $pids"
+await "$!" sh -c 'xprop -root _MULVO_TEST_WM_READY | grep -q yes' || did_not_start openbox
+trayer --edge "$edge" --align right --widthtype pixel --width 200 --height 32 --transparent false \
+  >"$sandbox/trayer.log" 2>&1 &
+pids="$! $pids"
+await "$!" tray_on_edge || did_not_start trayer
 
 if [ "$compositor" = 1 ]; then
   xcompmgr >"$sandbox/xcompmgr.log" 2>&1 &

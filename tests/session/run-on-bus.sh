@@ -9,8 +9,8 @@
 # --keyring starts a fresh, unlocked gnome-keyring on the bus for the program's
 # secrets (in the HOME and XDG folders it is given: the callers' temporary ones).
 # --service NAME lets the bus start the machine's service of that bus name, as
-# its .service file in /usr/local/share or /usr/share/dbus-1/services says. The settings portal
-# is shown only the backends among them.
+# its .service file in /usr/local/share or /usr/share/dbus-1/services says.
+# The settings portal is shown only the backends among them.
 set -eu
 sandbox=$(mktemp -d "${TMPDIR:-/tmp}/mulvo-bus.XXXXXX")
 trap 'rm -rf "$sandbox"' EXIT
@@ -30,14 +30,14 @@ while [ $# -gt 0 ]; do
       esac
       found=
       for file in /usr/local/share/dbus-1/services/*.service /usr/share/dbus-1/services/*.service; do
-        if [ -z "$found" ] && [ -f "$file" ] && grep -qx "Name=$name" "$file"; then
+        if [ -z "$found" ] && [ -f "$file" ] && grep -qxF "Name=$name" "$file"; then
           found=$file
         fi
       done
       [ -n "$found" ] || { echo "run-on-bus: no D-Bus service $name on this machine" >&2; exit 1; }
       cp "$found" "$sandbox/services/$name.service"
       for portal in /usr/share/xdg-desktop-portal/portals/*.portal; do
-        if [ -f "$portal" ] && grep -qx "DBusName=$name" "$portal"; then
+        if [ -f "$portal" ] && grep -qxF "DBusName=$name" "$portal"; then
           cp "$portal" "$sandbox/portals/"
         fi
       done

@@ -29,7 +29,7 @@ protected:
     // Types the three commands into the shell, then finds the one history file it wrote.
     void typeThreeCommands(const std::string& program, const test::Files& files,
                            const std::vector<std::vector<std::string>>& commands = threeCommands) {
-        ASSERT_TRUE(fs::exists(program)) << program << " is missing: run scripts/setup.sh";
+        ASSERT_TRUE(test::installed(program));
         test::writeFiles(home, files);
         ASSERT_TRUE(test::typeInto(home, {program, "-i"}, commands, typed));
         const auto found = HistoryScanner(home).files();

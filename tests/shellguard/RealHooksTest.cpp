@@ -164,7 +164,7 @@ protected:
 // the shell kept: every plain command, and the key nowhere under the home.
 TEST_P(RealHooks, KeepKeysOutOfHistory) {
     const HookCase& c = GetParam();
-    ASSERT_TRUE(fs::exists(c.shell.program)) << c.shell.program << " is missing: run scripts/setup.sh";
+    ASSERT_TRUE(test::installed(c.shell.program));
     const ShellHooks hooks(home, check.string());
     const fs::path script = home / ("hook." + std::string(Shells::hookExtension(c.shell.shell)));
     test::writeFiles(home, {{script.filename().string(), hooks.snippet(c.shell.shell)}});
@@ -285,6 +285,11 @@ TEST(RealHookLongLines, ReachTheCheckerThroughAPipe) {
     const fs::path check = installChecker(folder.path());
     const ShellHooks hooks(home, check.string());
     for (const Case& c : cases) {
+        // A shell that is missing fails once, and the others still run.
+        if (const testing::AssertionResult present = test::installed(c.command.front()); !present) {
+            ADD_FAILURE() << present.message();
+            continue;
+        }
         const fs::path script = home / ("hook." + std::string(Shells::hookExtension(c.shell)));
         test::writeFiles(home, {{script.filename().string(), hooks.snippet(c.shell)}});
         std::vector<std::string> command = c.command;
@@ -630,7 +635,7 @@ protected:
 // after removal they are byte for byte what they were.
 TEST_P(RealInstall, StartupFilesLoadTheHookUntilRemoved) {
     const HookShell& shell = GetParam();
-    ASSERT_TRUE(fs::exists(shell.program)) << shell.program << " is missing: run scripts/setup.sh";
+    ASSERT_TRUE(test::installed(shell.program));
     installChecker(check.parent_path().parent_path());
     test::writeFiles(home, shell.files);
     const auto before = startupFiles(hooks, shell.shell);

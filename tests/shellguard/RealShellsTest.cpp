@@ -82,7 +82,7 @@ protected:
     // Types the commands into the shell under a fresh home folder, then "exit".
     void typeCommands(const std::vector<std::vector<std::string>>& commands) {
         const ShellCase& shell = GetParam();
-        ASSERT_TRUE(fs::exists(shell.program)) << shell.program << " is missing: run scripts/setup.sh";
+        ASSERT_TRUE(test::installed(shell.program));
         test::writeFiles(home, shell.files);
         ASSERT_TRUE(test::typeInto(home, {shell.program, "-i"}, commands, typed));
     }

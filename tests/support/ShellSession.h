@@ -35,6 +35,12 @@ inline Files xonshFiles(const std::string& backend) {
         {".xonshrc", "import xonsh.procs.proxies\n$XONSH_HISTORY_BACKEND = '" + backend + "'\n$PROMPT = 'READY> '\n"}};
 }
 
+// Whether the shell at `program` is there, saying what to run when it is not.
+inline testing::AssertionResult installed(const std::string& program) {
+    if (std::filesystem::exists(program)) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << program << " is missing: run scripts/setup.sh";
+}
+
 // Starts the shell in a terminal under the home folder, types each command's
 // lines, waiting for the prompt after each command, then "exit". Gives the
 // commands as typed, "exit" last.
