@@ -106,7 +106,19 @@ NAMED_GROUP = re.compile(r"(?<!\\)\(\?P<")
 # stretch with every operator. No operator starts with one of those characters,
 # so a match's operator is the first character after the whole stretch, which
 # is at most 23 long; a look-ahead that says so fails such a name at once.
+#
+# np.generic.1 takes up to 20 characters after "secret", then 32 to 64 letters
+# or digits: after every "secret" it tried each of the 21 lengths. However long
+# the gap, the 21st to 32nd characters after the name are the value's, and none of
+# the 20 before is a line end; a look-ahead of that fixed shape fails at once
+# where they are not.
 POSSESSIVE = {
+    "np.generic.1": [
+        (
+            "\nsecret\n.{0,20}\n\\b\n([0-9a-z]{32,64})",
+            "\nsecret\n(?=.{20}[0-9a-z]{12})\n.{0,20}\n\\b\n([0-9a-z]{32,64})",
+        ),
+    ],
     "gitleaks.generic-api-key": [
         (
             r"""([\w.=-]{10,150}|[a-z0-9][a-z0-9+/]{11,}={0,3})(?:[\x60'"\s;]|\\[nr]|$)""",
@@ -227,7 +239,7 @@ def noseyparker_rules(root, left_out):
             if rule_id in NOT_RUNNABLE:
                 left_out.append((rule_id, NOT_RUNNABLE[rule_id]))
                 continue
-            regex = mended(rule_id, pcre2_regex(up["pattern"]))
+            regex = without_backtracking(rule_id, mended(rule_id, pcre2_regex(up["pattern"])))
             try:
                 parsed = parse(regex)
             except Unsupported as error:
