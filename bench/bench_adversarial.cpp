@@ -1,11 +1,15 @@
 // Full scans of inputs built to be hard on the scan, each at 64, 128 and 256
-// KiB, with the built-ins only and with the shipped rules. An input breaks its
-// bound when its 256 KiB scan takes 50 ms or more, or when its time grows
-// faster than its size: 256 KiB taking well over four times 64 KiB, each
-// doubling of the size more than doubling the time. Beside each,
-// its time as a multiple of the mixed copy's (bench_engine's 256 KiB text, timed
-// in the same run), the goal every input should come down to. Times are the
-// thread's CPU time, the least of several scans. Exits 1 when any input breaks
+// KiB, with the built-ins only and with the shipped rules. Each is judged on
+// the scanning thread's CPU time, the least of several scans: a repeated
+// mark or random text breaks its bound when its 256 KiB scan takes 25 ms or
+// more, an input full of real findings when it takes more than three times
+// the mixed copy (bench_engine's 256 KiB text, timed in the same run with the
+// same rules); any input breaks it when its time grows faster than its size:
+// 256 KiB taking well over four times 64 KiB, each doubling of the size more
+// than doubling the time. A scan over its bound is run again, up to 25 times
+// or 2 s: a scan that shares its core with a busy machine's other work is
+// slow now and then, one that does too much is slow every time. Beside each,
+// its time as a multiple of the mixed copy's. Exits 1 when any input breaks
 // its bound.
 //   bench_adversarial [NAME-SUBSTRING]
 #include <algorithm>
@@ -31,7 +35,9 @@ constexpr std::size_t sizes[] = {64 * kib, 128 * kib, 256 * kib};
 // Four times the size may take four times as long; the rest is noise and the
 // caches a larger text spills out of.
 constexpr double growthBound = 4.0 * 1.5;
-constexpr double boundSeconds = 0.050;
+// The goal at 256 KiB, and for inputs full of findings, the multiple of the mixed copy.
+constexpr double goalSeconds = 0.025;
+constexpr double findingsMultiple = 3.0;
 // Growth is judged from this time at 256 KiB on: below it, caches and the
 // noise of a shared machine weigh more than the size.
 constexpr double floorSeconds = 0.010;
@@ -55,11 +61,12 @@ double threadSeconds() {
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-// The least time of several scans, fewer when one scan is slow.
-double scanSeconds(const SecretScanner& engine, const std::string& text, std::size_t& found) {
+// The least time of several scans: at least three and 0.15 s of them, and
+// more while the least is over `bound`.
+double scanSeconds(const SecretScanner& engine, const std::string& text, std::size_t& found, double bound) {
     double best = 1e9;
     double spent = 0;
-    for (int round = 0; round < 25 && (round < 3 || spent < 0.15) && spent < 2.0; ++round) {
+    for (int round = 0; round < 25 && (round < 3 || spent < 0.15 || best >= bound) && spent < 2.0; ++round) {
         const double start = threadSeconds();
         found = engine.scan(text).size();
         const double took = threadSeconds() - start;
@@ -118,6 +125,8 @@ std::string mixedLine(std::size_t bytes) {
 struct Input {
     std::string name;
     std::function<std::string(std::size_t)> make;
+    // Full of real findings: judged against the mixed copy, not the goal.
+    bool findings = false;
 };
 
 Input repeatedInput(std::string part) {
@@ -137,7 +146,7 @@ std::vector<Input> inputs() {
                        std::mt19937 random(3);
                        return randomChars(random, "0123456789abcdef", bytes);
                    }});
-    all.push_back({"mixed tokens, one line", mixedLine});
+    all.push_back({"mixed tokens, one line", mixedLine, true});
     // Every name the assignment reader takes for a secret, with each operator.
     for (const char* word :
          {"key",    "secret",   "secrets",    "token",         "tokens",     "pass",       "pw",          "pwd",
@@ -220,7 +229,7 @@ std::vector<Input> inputs() {
                              "12 caract\xc3\xa8res "}) {
         all.push_back(repeatedInput(part));
     }
-    all.push_back({"many findings", [](std::size_t bytes) { return repeated("pw=k9Xw2Lq8\n", bytes); }});
+    all.push_back({"many findings", [](std::size_t bytes) { return repeated("pw=k9Xw2Lq8\n", bytes); }, true});
     return all;
 }
 
@@ -233,31 +242,34 @@ int main(int argc, char** argv) {
     std::size_t found = 0;
     double reference[2];
     const std::string copy = mulvo::bench::mixedCopy(256 * kib);
-    for (int rules = 0; rules < 2; ++rules) reference[rules] = scanSeconds(scanner(rules != 0), copy, found);
-    std::printf("mixed copy of 256 KiB: built-ins %.2f ms, with rules %.2f ms; bound at 256 KiB %.0f ms; "
-                "growth 256/64 at most %.1fx; load %.1f\n\n",
-                reference[0] * 1e3, reference[1] * 1e3, boundSeconds * 1e3, growthBound, load);
-    std::printf("%-38s %-8s %9s %9s %9s %7s %7s %6s  %s\n", "input", "rules", "64 KiB", "128 KiB", "256 KiB", "256/64",
-                "x copy", "found", "verdict");
+    for (int rules = 0; rules < 2; ++rules) reference[rules] = scanSeconds(scanner(rules != 0), copy, found, 0);
+    std::printf("mixed copy of 256 KiB: built-ins %.2f ms, with rules %.2f ms; bound at 256 KiB %.0f ms, or %.0fx "
+                "the copy for inputs full of findings; growth 256/64 at most %.1fx; load %.1f\n\n",
+                reference[0] * 1e3, reference[1] * 1e3, goalSeconds * 1e3, findingsMultiple, growthBound, load);
+    std::printf("%-38s %-8s %9s %9s %9s %7s %7s %7s %6s  %s\n", "input", "rules", "64 KiB", "128 KiB", "256 KiB",
+                "256/64", "x copy", "bound", "found", "verdict");
     int broken = 0;
     for (const Input& input : inputs()) {
         if (input.name.find(only) == std::string::npos) continue;
         for (int rules = 0; rules < 2; ++rules) {
+            const double bound = input.findings ? findingsMultiple * reference[rules] : goalSeconds;
             double times[std::size(sizes)];
-            for (std::size_t i = 0; i < std::size(sizes); ++i)
-                times[i] = scanSeconds(scanner(rules != 0), input.make(sizes[i]), found);
+            for (std::size_t i = 0; i < std::size(sizes); ++i) {
+                const double share = static_cast<double>(sizes[i]) / static_cast<double>(sizes[2]);
+                times[i] = scanSeconds(scanner(rules != 0), input.make(sizes[i]), found, bound * share);
+            }
             const double growth = std::max(times[2], floorSeconds) / std::max(times[0], floorSeconds / 4);
             // Both doublings must grow faster than the size: one slow point is
             // the machine's noise, a square grows fourfold at each.
             const double step = std::sqrt(growthBound);
             const bool eachStep = times[1] > step * std::max(times[0], floorSeconds / 4) &&
                                   std::max(times[2], floorSeconds) > step * times[1];
-            const bool slow = times[2] >= boundSeconds;
+            const bool slow = times[2] >= bound;
             const bool growing = growth > growthBound && eachStep;
             if (slow || growing) ++broken;
-            std::printf("%-38s %-8s %7.2fms %7.2fms %7.2fms %6.1fx %6.1fx %6zu  %s\n", input.name.c_str(),
+            std::printf("%-38s %-8s %7.2fms %7.2fms %7.2fms %6.1fx %6.1fx %5.1fms %6zu  %s\n", input.name.c_str(),
                         rules ? "shipped" : "built-in", times[0] * 1e3, times[1] * 1e3, times[2] * 1e3, growth,
-                        times[2] / reference[rules], found,
+                        times[2] / reference[rules], bound * 1e3, found,
                         slow && growing ? "SLOW, GROWS"
                         : slow          ? "SLOW"
                         : growing       ? "GROWS"

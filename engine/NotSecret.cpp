@@ -2,8 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cctype>
 #include <string>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace mulvo::NotSecret {
 
@@ -24,9 +29,9 @@ std::string lowered(std::string_view text) {
     return out;
 }
 
-bool follows(std::string_view text, std::size_t at) {
-    return at > 0 && (text[at - 1] == ':' || text[at - 1] == '=' || text[at - 1] == '(');
-}
+bool isLead(char c) { return c == ':' || c == '=' || c == '('; }
+
+bool follows(std::string_view text, std::size_t at) { return at > 0 && isLead(text[at - 1]); }
 
 // A word's marks start it or follow ':', '=' or '('.
 bool startsWord(std::string_view text, std::size_t at, std::size_t wordStart) {
@@ -94,15 +99,67 @@ bool md5Ends(std::string_view text, std::size_t at, std::size_t end) {
 constexpr std::string_view scram = "scram-sha-";
 constexpr std::size_t cryptBytes = 20;
 
-// The first entry at or after `from`.
-template <typename Entries, typename Start>
-auto firstFrom(const Entries& entries, std::size_t from, Start start) {
-    return std::lower_bound(entries.begin(), entries.end(), from,
-                            [&](const auto& entry, std::size_t at) { return start(entry) < at; });
+// A bit for each of 64 bytes of a text (the first lowest) in each class of
+// bytes that the marks start with or need next; letters in either case.
+struct ByteClasses {
+    std::uint64_t breaks = 0, feeds = 0, leads = 0, colons = 0, spaces = 0, dollars = 0, braces = 0;
+    std::uint64_t e = 0, n = 0, v = 0, m = 0, s = 0, c = 0;
+};
+
+ByteClasses classify(const char* bytes) {
+    ByteClasses in;
+#if defined(__SSE2__)
+    for (std::size_t lane = 0; lane < 4; ++lane) {
+        const __m128i raw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * lane));
+        // Only 'A'-'Z' and 'a'-'z' fold onto a lower-case letter.
+        const __m128i folded = _mm_or_si128(raw, _mm_set1_epi8(0x20));
+        const auto bits = [&](__m128i equal) {
+            return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(equal))} << (16 * lane);
+        };
+        const auto is = [&](char c) { return _mm_cmpeq_epi8(raw, _mm_set1_epi8(c)); };
+        const auto isLetter = [&](char c) { return _mm_cmpeq_epi8(folded, _mm_set1_epi8(c)); };
+        const __m128i space = is(' '), colon = is(':'), feed = is('\n');
+        const __m128i blank = _mm_or_si128(_mm_or_si128(space, is('\t')), _mm_or_si128(is('\r'), feed));
+        const __m128i quote = _mm_or_si128(_mm_or_si128(is('"'), is('\'')), is('`'));
+        in.breaks |= bits(_mm_or_si128(blank, quote));
+        in.feeds |= bits(feed);
+        in.leads |= bits(_mm_or_si128(_mm_or_si128(colon, is('=')), is('(')));
+        in.colons |= bits(colon);
+        in.spaces |= bits(space);
+        in.dollars |= bits(is('$'));
+        in.braces |= bits(is('{'));
+        in.e |= bits(isLetter('e'));
+        in.n |= bits(isLetter('n'));
+        in.v |= bits(isLetter('v'));
+        in.m |= bits(isLetter('m'));
+        in.s |= bits(isLetter('s'));
+        in.c |= bits(isLetter('c'));
+    }
+#else
+    for (std::size_t at = 0; at < 64; ++at) {
+        const char c = bytes[at];
+        const char lower = lowerAscii(c);
+        const auto bit = [&](bool holds) { return std::uint64_t{holds} << at; };
+        in.breaks |= bit(isBlank(c) || c == '"' || c == '\'' || c == '`');
+        in.feeds |= bit(c == '\n');
+        in.leads |= bit(isLead(c));
+        in.colons |= bit(c == ':');
+        in.spaces |= bit(c == ' ');
+        in.dollars |= bit(c == '$');
+        in.braces |= bit(c == '{');
+        in.e |= bit(lower == 'e');
+        in.n |= bit(lower == 'n');
+        in.v |= bit(lower == 'v');
+        in.m |= bit(lower == 'm');
+        in.s |= bit(lower == 's');
+        in.c |= bit(lower == 'c');
+    }
+#endif
+    return in;
 }
 
-std::size_t startOf(const TextRange& range) { return range.start; }
-std::size_t startOf(std::size_t at) { return at; }
+constexpr unsigned storedMarks =
+    1U << Text::Envelope | 1U << Text::Crypt | 1U << Text::Scheme | 1U << Text::Md5 | 1U << Text::Scram;
 
 // Whether the word holds a stored ciphertext's envelope or a password hash.
 // Marks inside it come from the index; one at its start needs no byte before it.
@@ -113,24 +170,36 @@ bool markedWord(Text& scanned, TextRange word) {
     if (envelopeAt(text, at, word.end) || (cryptAt(text, at, word.end) && word.size() >= cryptBytes) ||
         schemeAt(text, at, word.end) || (md5Digits(text, at) && md5Ends(text, at, word.end)))
         return true;
-    const Text::Marks& marks = scanned.marks();
-    const auto inside = [&](const auto& entries) {
-        return firstFrom(entries, at + 1, [](const auto& entry) { return startOf(entry); });
+    if (!scanned.holdsAny(storedMarks, at, word.end)) return false;
+    // The marks starting inside the word (before the last bytes a mark needs).
+    const auto each = [&](Text::Mark mark, std::size_t from, std::size_t bytes, auto test) {
+        if (word.end < bytes) return false;
+        for (std::size_t entry = scanned.first(mark, from, word.end - bytes + 1); entry != std::string_view::npos;
+             entry = scanned.first(mark, entry + 1, word.end - bytes + 1))
+            if (test(entry)) return true;
+        return false;
     };
-    // Entries that start inside the word but end past it are few: marks are
+    // Those that start inside the word but end past it are few: marks are
     // short, and envelopes and schemes do not overlap one another.
-    for (auto entry = inside(marks.envelopes); entry != marks.envelopes.end() && entry->start < word.end; ++entry)
-        if (entry->end <= word.end) return true;
-    if (const auto crypt = inside(marks.crypts); crypt != marks.crypts.end() && *crypt + cryptBytes <= word.end)
+    if (each(Text::Envelope, at + 1, 1, [&](std::size_t entry) {
+            const std::optional<std::size_t> end = envelopeAt(text, entry, text.size());
+            return end && *end <= word.end;
+        }))
         return true;
-    for (auto entry = inside(marks.schemes); entry != marks.schemes.end() && entry->start < word.end; ++entry)
-        if (entry->end < word.end) return true;
+    if (scanned.first(Text::Crypt, at + 1, word.end >= cryptBytes ? word.end - cryptBytes + 1 : 0) !=
+        std::string_view::npos)
+        return true;
+    if (each(Text::Scheme, at + 1, 1, [&](std::size_t entry) {
+            const std::optional<std::size_t> close = schemeAt(text, entry, text.size());
+            return close && *close < word.end;
+        }))
+        return true;
     // Only the word's first "scram-sha-" is asked about.
-    const auto first = firstFrom(marks.scrams, at, [](std::size_t entry) { return entry; });
-    if (first != marks.scrams.end() && *first + scram.size() <= word.end && startsWord(text, *first, at)) return true;
-    for (auto entry = inside(marks.md5s); entry != marks.md5s.end() && *entry + md5Bytes <= word.end; ++entry)
-        if (md5Ends(text, *entry, word.end)) return true;
-    return false;
+    if (word.end >= scram.size())
+        if (const std::size_t first = scanned.first(Text::Scram, at, word.end - scram.size() + 1);
+            first != std::string_view::npos && startsWord(text, first, at))
+            return true;
+    return each(Text::Md5, at + 1, md5Bytes, [&](std::size_t entry) { return md5Ends(text, entry, word.end); });
 }
 
 // Hex lines under a `$NAME;1.1;CIPHER` header, as vault files are written.
@@ -149,13 +218,12 @@ bool sealedBlob(Text& scanned, TextRange range, TextRange word) {
     constexpr std::size_t blobBytes = 100;
     constexpr std::string_view encrypted = "encrypted";
     const std::string_view text = scanned.view();
-    const Text::Marks& marks = scanned.marks();
     std::size_t start = range.end - word.size();
     // The run after the candidate holds no blank, so a ": " lies before its end.
-    if (range.end >= 2) {
-        const auto after = std::upper_bound(marks.colonSpaces.begin(), marks.colonSpaces.end(), range.end - 2);
-        if (after != marks.colonSpaces.begin() && *std::prev(after) >= start) start = *std::prev(after) + 2;
-    }
+    if (range.end >= 2)
+        if (const std::size_t colon = scanned.last(Text::ColonSpace, start, range.end - 1);
+            colon != std::string_view::npos)
+            start = colon + 2;
     // Only whether the value reaches a blob's length matters: the walk stops
     // there, not at the end of a run that every candidate in it would walk again.
     std::size_t end = range.end;
@@ -165,8 +233,8 @@ bool sealedBlob(Text& scanned, TextRange range, TextRange word) {
     if (value.size() >= blobBytes && value.starts_with("AQICAH")) return true;
     if (value.size() < blobBytes || !(value.starts_with("AgA") || value.starts_with("AgB"))) return false;
     const std::size_t from = start > 4 * leadReach ? start - 4 * leadReach : 0;
-    const auto mark = std::lower_bound(marks.encrypted.begin(), marks.encrypted.end(), from);
-    return mark != marks.encrypted.end() && *mark + encrypted.size() <= start;
+    return start >= encrypted.size() &&
+           scanned.first(Text::Encrypted, from, start - encrypted.size() + 1) != std::string_view::npos;
 }
 
 // `pk_live_...`, `pk_test_...`: a key whose mode word says it is the public half.
@@ -247,38 +315,21 @@ bool Text::insideArmour(std::size_t at) {
     return after != armours_->begin() && at < std::prev(after)->end;
 }
 
-void Text::indexLines() {
-    if (newlines_) return;
-    newlines_.emplace();
-    for (std::size_t n = text_.find('\n'); n != std::string_view::npos; n = text_.find('\n', n + 1))
-        newlines_->push_back(n);
-}
-
 std::size_t Text::lineStart(std::size_t at, std::size_t reach) {
-    indexLines();
     const std::size_t from = at > reach ? at - reach : 0;
-    const auto after = std::lower_bound(newlines_->begin(), newlines_->end(), at);
-    if (after == newlines_->begin() || *std::prev(after) < from) return from;
-    return *std::prev(after) + 1;
+    const std::size_t feed = last(LineFeed, from, at);
+    return feed != std::string_view::npos ? feed + 1 : from;
 }
 
 std::size_t Text::lineEnd(std::size_t at) {
-    indexLines();
-    const auto feed = std::lower_bound(newlines_->begin(), newlines_->end(), at);
-    return feed == newlines_->end() ? text_.size() : *feed;
+    const std::size_t feed = first(LineFeed, at, text_.size());
+    return feed != std::string_view::npos ? feed : text_.size();
 }
 
 TextRange Text::word(TextRange value, std::size_t reach) {
-    if (!breaks_) {
-        breaks_.emplace();
-        for (std::size_t at = 0; at < text_.size(); ++at) {
-            const char c = text_[at];
-            if (isBlank(c) || c == '"' || c == '\'' || c == '`') breaks_->push_back(at);
-        }
-    }
     const std::size_t floor = value.start > reach ? value.start - reach : 0;
-    const auto after = std::lower_bound(breaks_->begin(), breaks_->end(), value.start);
-    const std::size_t start = after != breaks_->begin() && *std::prev(after) >= floor ? *std::prev(after) + 1 : floor;
+    const std::size_t wordBreak = last(Break, floor, value.start);
+    const std::size_t start = wordBreak != std::string_view::npos ? wordBreak + 1 : floor;
     return {start, std::min(value.end, start + 2 * reach)};
 }
 
@@ -305,42 +356,104 @@ bool Text::vaultHeaderAt(std::size_t start) {
     return header_->second;
 }
 
-const Text::Marks& Text::marks() {
-    if (marks_) return *marks_;
-    marks_.emplace();
-    Marks& marks = *marks_;
-    const std::size_t size = text_.size();
-    // One pass, looking closer only at the bytes a mark starts with.
-    for (std::size_t at = 0; at < size; ++at) {
-        switch (lowerAscii(text_[at])) {
-        case 'e':
-            if (markAt(text_, at, size, "encrypted")) marks.encrypted.push_back(at);
-            [[fallthrough]];
-        case 'v':
-            if (const std::optional<std::size_t> end = envelopeAt(text_, at, size); end && follows(text_, at))
-                marks.envelopes.push_back({at, *end});
-            break;
-        case '$':
-            if (follows(text_, at) && cryptAt(text_, at, size)) marks.crypts.push_back(at);
-            break;
-        case '{':
-            if (follows(text_, at))
-                if (const std::optional<std::size_t> close = schemeAt(text_, at, size))
-                    marks.schemes.push_back({at, *close});
-            break;
-        case 's':
-            if (markAt(text_, at, size, scram)) marks.scrams.push_back(at);
-            break;
-        case 'm':
-            if (follows(text_, at) && md5Digits(text_, at)) marks.md5s.push_back(at);
-            break;
-        case ':':
-            if (at + 1 < size && text_[at + 1] == ' ') marks.colonSpaces.push_back(at);
-            break;
-        default: break;
-        }
+const Text::Block& Text::block(std::size_t index) {
+    if (!blocks_) {
+        const std::size_t count = (text_.size() + blockBytes - 1) / blockBytes;
+        // Left unwritten: only the blocks candidates ask about are ever filled.
+        blocks_ = std::make_unique_for_overwrite<Block[]>(count);
+        found_.assign((count + 63) / 64, 0);
     }
+    std::uint64_t& found = found_[index / 64];
+    const std::uint64_t bit = std::uint64_t{1} << (index % 64);
+    if ((found & bit) == 0) {
+        blocks_[index] = findMarks(index);
+        found |= bit;
+    }
+    return blocks_[index];
+}
+
+Text::Block Text::findMarks(std::size_t index) const {
+    const std::size_t base = index * blockBytes;
+    const std::size_t size = text_.size();
+    const std::size_t count = std::min(blockBytes, size - base);
+    ByteClasses bytes;
+    if (count == blockBytes) {
+        bytes = classify(text_.data() + base);
+    } else {
+        std::array<char, blockBytes> padded{};
+        std::copy_n(text_.data() + base, count, padded.begin());
+        bytes = classify(padded.data());
+    }
+    const std::uint64_t inText = count == blockBytes ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
+    const std::uint64_t follows = ((bytes.leads << 1) | std::uint64_t{base > 0 && isLead(text_[base - 1])}) & inText;
+    // Where a mark's second byte is the next block's first, the test below reads it.
+    const std::uint64_t lastByte = std::uint64_t{1} << (blockBytes - 1);
+    const auto thenByte = [&](std::uint64_t next) { return ((next >> 1) | lastByte) & inText; };
+    // The candidates `test` keeps.
+    const auto kept = [&](std::uint64_t candidates, auto test) {
+        for (std::uint64_t left = candidates; left != 0; left &= left - 1) {
+            const int bit = std::countr_zero(left);
+            if (!test(base + static_cast<std::size_t>(bit))) candidates &= ~(std::uint64_t{1} << bit);
+        }
+        return candidates;
+    };
+    Block marks{};
+    marks[Break] = bytes.breaks & inText;
+    marks[LineFeed] = bytes.feeds & inText;
+    marks[ColonSpace] = kept(bytes.colons & thenByte(bytes.spaces),
+                             [&](std::size_t at) { return at + 1 < size && text_[at + 1] == ' '; });
+    marks[Encrypted] =
+        kept(bytes.e & thenByte(bytes.n), [&](std::size_t at) { return markAt(text_, at, size, "encrypted"); });
+    marks[Envelope] =
+        kept(follows & (bytes.e | bytes.v), [&](std::size_t at) { return envelopeAt(text_, at, size).has_value(); });
+    marks[Crypt] = kept(follows & bytes.dollars, [&](std::size_t at) { return cryptAt(text_, at, size); });
+    marks[Scheme] = kept(follows & bytes.braces, [&](std::size_t at) { return schemeAt(text_, at, size).has_value(); });
+    marks[Md5] = kept(follows & bytes.m, [&](std::size_t at) { return md5Digits(text_, at); });
+    marks[Scram] = kept(bytes.s & thenByte(bytes.c), [&](std::size_t at) { return markAt(text_, at, size, scram); });
     return marks;
+}
+
+std::size_t Text::first(Mark mark, std::size_t from, std::size_t to) {
+    to = std::min(to, text_.size());
+    while (from < to) {
+        const std::size_t index = from / blockBytes, base = index * blockBytes;
+        std::uint64_t bits = block(index)[mark] >> (from - base);
+        if (const std::size_t span = std::min(to, base + blockBytes) - from; span < blockBytes)
+            bits &= (std::uint64_t{1} << span) - 1;
+        if (bits != 0) return from + static_cast<std::size_t>(std::countr_zero(bits));
+        from = base + blockBytes;
+    }
+    return std::string_view::npos;
+}
+
+std::size_t Text::last(Mark mark, std::size_t from, std::size_t to) {
+    to = std::min(to, text_.size());
+    while (from < to) {
+        const std::size_t index = (to - 1) / blockBytes, base = index * blockBytes;
+        // The bits of [max(from, base), to), shifted up to the top.
+        std::uint64_t bits = block(index)[mark] << (base + blockBytes - to);
+        if (from > base) bits &= ~std::uint64_t{0} << (from - base + (base + blockBytes - to));
+        if (bits != 0) return to - 1 - static_cast<std::size_t>(std::countl_zero(bits));
+        to = base;
+    }
+    return std::string_view::npos;
+}
+
+bool Text::holdsAny(unsigned marks, std::size_t from, std::size_t to) {
+    to = std::min(to, text_.size());
+    while (from < to) {
+        const std::size_t index = from / blockBytes, base = index * blockBytes;
+        const Block& found = block(index);
+        std::uint64_t bits = 0;
+        for (unsigned mark = 0; mark < markCount; ++mark)
+            if ((marks >> mark & 1U) != 0) bits |= found[mark];
+        bits >>= from - base;
+        if (const std::size_t span = std::min(to, base + blockBytes) - from; span < blockBytes)
+            bits &= (std::uint64_t{1} << span) - 1;
+        if (bits != 0) return true;
+        from = base + blockBytes;
+    }
+    return false;
 }
 
 bool Text::holdsKeyType() {

@@ -1,16 +1,19 @@
 #pragma once
+#include <array>
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <optional>
-#include <utility>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/TextRange.h"
 
 namespace mulvo::NotSecret {
 
-// The text of one scan, with what `covers` learns of the whole of it found
-// once, so that each candidate costs only its neighbourhood: where words break,
+// The text of one scan, with what `covers` learns of it kept for the next
+// candidates, so that each costs only its neighbourhood: where words break,
 // and where the marks of stored ciphertext and password hashes stand. A text
 // that repeats one setting holds a candidate every few bytes, and each would
 // otherwise search the hundreds of bytes of its word.
@@ -35,34 +38,41 @@ public:
     // Whether the `$NAME;1.1;CIPHER` line starting at `start` holds two ';'.
     bool vaultHeaderAt(std::size_t start);
 
-    // Where the marks stand that the checks look for in a word.
-    struct Marks {
-        // Envelopes after a word's start or ':' '=' '(' (ENC[, vault:v1:...): start and end.
-        std::vector<TextRange> envelopes;
-        // Crypt forms ($6$...) after ':' '=' '(': their '$'.
-        std::vector<std::size_t> crypts;
-        // {SCHEME} after ':' '=' '(': the braces.
-        std::vector<TextRange> schemes;
-        // "scram-sha-" anywhere.
-        std::vector<std::size_t> scrams;
-        // md5 and 32 hex digits after ':' '=' '(': where "md5" starts.
-        std::vector<std::size_t> md5s;
-        // ": " and "encrypted" anywhere.
-        std::vector<std::size_t> colonSpaces;
-        std::vector<std::size_t> encrypted;
+    // The marks the checks look for in a word, each at the offset of its first byte.
+    enum Mark : std::uint8_t {
+        Break, // a blank or quote, where words break
+        LineFeed,
+        ColonSpace, // ": "
+        Encrypted,  // "encrypted", in any case
+        // After ':' '=' or '(':
+        Envelope, // ENC[, vault:v1:... (envelopeAt)
+        Crypt,    // $6$... (cryptAt)
+        Scheme,   // {SSHA}
+        Md5,      // md5 and 32 hex digits
+        Scram,    // "scram-sha-" anywhere, in any case
+        markCount
     };
-    const Marks& marks();
+    // Where the first (or last) `mark` in [from, to) stands, or npos.
+    std::size_t first(Mark mark, std::size_t from, std::size_t to);
+    std::size_t last(Mark mark, std::size_t from, std::size_t to);
+    // Whether any of `marks` (a bit per Mark) stands in [from, to).
+    bool holdsAny(unsigned marks, std::size_t from, std::size_t to);
 
 private:
-    void indexLines();
+    // The marks are found a block of 64 bytes at a time, when a candidate
+    // first asks about the block: a copy of many kilobytes may hold a handful
+    // of candidates, a repeated setting one every few bytes, and each block is
+    // read once either way. A bit per byte of the block, the first lowest.
+    static constexpr std::size_t blockBytes = 64;
+    using Block = std::array<std::uint64_t, markCount>;
+    const Block& block(std::size_t index);
+    Block findMarks(std::size_t index) const;
 
     std::string_view text_;
     std::optional<std::vector<TextRange>> armours_;
-    // Offsets of the line feeds: a long text's candidates would each search back otherwise.
-    std::optional<std::vector<std::size_t>> newlines_;
-    // Offsets of blanks and quotes, where words break.
-    std::optional<std::vector<std::size_t>> breaks_;
-    std::optional<Marks> marks_;
+    // The blocks' marks, and a bit per block set once they are found.
+    std::unique_ptr<Block[]> blocks_;
+    std::vector<std::uint64_t> found_;
     std::optional<bool> keyType_;
     // The run of hex digits and blanks last walked back over, [start, end).
     TextRange hexRun_{0, 0};

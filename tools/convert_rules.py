@@ -99,11 +99,36 @@ NAMED_GROUP = re.compile(r"(?<!\\)\(\?P<")
 # a long run of them backtracks through 150 lengths. So the first value's run
 # must end within 150 characters; its ASCII part is looked at first, in bytes,
 # which rules out a long run without decoding a character of it.
+#
+# Between its name and its operator the same rule takes up to 20 name or blank
+# characters, then up to 3 blanks or quotes, both greedy: where no operator
+# follows, a name that repeats ("key key key ...") tries every split of that
+# stretch with every operator. No operator starts with one of those characters,
+# so a match's operator is the first character after the whole stretch, which
+# is at most 23 long; a look-ahead that says so fails such a name at once.
+#
+# np.generic.1 takes up to 20 characters after "secret", then 32 to 64 letters
+# or digits: after every "secret" it tried each of the 21 lengths. However long
+# the gap, the 21st to 32nd characters after the name are the value's, and none of
+# the 20 before is a line end; a look-ahead of that fixed shape fails at once
+# where they are not.
 POSSESSIVE = {
-    "gitleaks.generic-api-key": (
-        r"""([\w.=-]{10,150}|[a-z0-9][a-z0-9+/]{11,}={0,3})(?:[\x60'"\s;]|\\[nr]|$)""",
-        r"""((?=(?-i)[A-Za-z0-9_.=\-]{0,150}+(?![A-Za-z0-9_.=\-]))[\w.=-]{10,150}+|[a-z0-9][a-z0-9+/]{11,}+={0,3}+)(?:[\x60'"\s;]|\\[nr]|$)""",
-    ),
+    "np.generic.1": [
+        (
+            "\nsecret\n.{0,20}\n\\b\n([0-9a-z]{32,64})",
+            "\nsecret\n(?=.{20}[0-9a-z]{12})\n.{0,20}\n\\b\n([0-9a-z]{32,64})",
+        ),
+    ],
+    "gitleaks.generic-api-key": [
+        (
+            r"""([\w.=-]{10,150}|[a-z0-9][a-z0-9+/]{11,}={0,3})(?:[\x60'"\s;]|\\[nr]|$)""",
+            r"""((?=(?-i)[A-Za-z0-9_.=\-]{0,150}+(?![A-Za-z0-9_.=\-]))[\w.=-]{10,150}+|[a-z0-9][a-z0-9+/]{11,}+={0,3}+)(?:[\x60'"\s;]|\\[nr]|$)""",
+        ),
+        (
+            r"""|secret|token)(?:[ \t\w.-]{0,20})[\s'"]{0,3}(?:=|>|:{1,3}=|\|\||:|=>|\?=|,)""",
+            r"""|secret|token)(?=[ \t\w.\-\s'"]{0,23}+[=>:|?,])(?:[ \t\w.-]{0,20})[\s'"]{0,3}(?:=|>|:{1,3}=|\|\||:|=>|\?=|,)""",
+        ),
+    ],
 }
 
 
@@ -141,10 +166,11 @@ def mended(rule_id, regex):
 def without_backtracking(rule_id, regex):
     if rule_id not in POSSESSIVE:
         return regex
-    before, after = POSSESSIVE[rule_id]
-    if regex.count(before) != 1:
-        raise SystemExit(f"{rule_id}: upstream pattern changed; check the possessive rewrite")
-    return regex.replace(before, after)
+    for before, after in POSSESSIVE[rule_id]:
+        if regex.count(before) != 1:
+            raise SystemExit(f"{rule_id}: upstream pattern changed; check the possessive rewrite")
+        regex = regex.replace(before, after)
+    return regex
 
 
 def pcre2_regex(pattern):
@@ -213,7 +239,7 @@ def noseyparker_rules(root, left_out):
             if rule_id in NOT_RUNNABLE:
                 left_out.append((rule_id, NOT_RUNNABLE[rule_id]))
                 continue
-            regex = mended(rule_id, pcre2_regex(up["pattern"]))
+            regex = without_backtracking(rule_id, mended(rule_id, pcre2_regex(up["pattern"])))
             try:
                 parsed = parse(regex)
             except Unsupported as error:

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/Builtins.h"
+#include "engine/LastAnswer.h"
 #include "engine/builtins/AssignmentSyntax.h"
 #include "engine/builtins/Detect.h"
 
@@ -206,27 +207,6 @@ bool isShellAssignment(std::string_view bytes, std::size_t lineStart, const Name
     while (!before.empty() && isBlank(static_cast<unsigned char>(before.front()))) before.remove_prefix(1);
     return before.empty();
 }
-
-// The last answer of a pure function and what it was asked: a text that repeats
-// itself asks the same question again and again.
-template <typename Result, typename... Keys>
-class LastAnswer {
-public:
-    template <typename Key, typename Compute>
-    const Result& get(const Key& key, Compute compute) {
-        if (!known_ || !(key_ == key)) {
-            key_ = key;
-            answer_ = compute();
-            known_ = true;
-        }
-        return answer_;
-    }
-
-private:
-    bool known_ = false;
-    std::tuple<Keys...> key_;
-    Result answer_{};
-};
 
 } // namespace
 

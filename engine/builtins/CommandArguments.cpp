@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/Builtins.h"
+#include "engine/LastAnswer.h"
 #include "engine/ShellWords.h"
 #include "engine/builtins/Detect.h"
 #include "engine/WordList.h"
@@ -265,6 +266,11 @@ private:
         return o.size() > 1 && o[0] == '-' && (!w.quoted || o.find_first_of(" \t") == std::string_view::npos);
     }
 
+    // secretName, asked again and again of the same word in a repeated text.
+    const std::optional<std::string>& nameKind(std::string_view name) {
+        return nameKinds_.get(std::tuple{name}, [&] { return secretName(name); });
+    }
+
     void add(std::string_view kind, std::string_view id, TextRange range) {
         if (const std::optional<TextRange> checked = utf8Range(range.start, range.end, text_))
             found_.add(kind, id, *checked, 2);
@@ -447,7 +453,7 @@ private:
             }
             // A bare secret name before its value: `setx DB_PASSWORD ...`, `config set requirepass ...`.
             if (!w.quoted && isPlainName(value)) {
-                const std::optional<std::string> kind = secretName(value);
+                const std::optional<std::string>& kind = nameKind(value);
                 if (kind && *kind == "Password") after = i;
             }
         }
@@ -503,7 +509,7 @@ private:
             return o->consumed;
         }
         if (storing && readStoredPair(o->value)) return o->consumed;
-        const std::optional<std::string> kind = secretName(o->name);
+        const std::optional<std::string>& kind = nameKind(o->name);
         if (kind && isSecretValue(value, o->name, o->quoted, *kind)) {
             add(*kind, "mulvo.flag", o->value);
         }
@@ -627,6 +633,7 @@ private:
 
     std::string_view text_;
     Found& found_;
+    LastAnswer<std::optional<std::string>, std::string> nameKinds_;
 };
 
 // Where the logical line holding `at` starts: lines joined by a backslash are one.

@@ -305,5 +305,94 @@ TEST(RuleSet, WindowedWalksFindWhatWholeWalksFind) {
     }
 }
 
+// Rules whose patterns the converter rewrote so that a failing search ends
+// sooner match exactly as upstream wrote them: the name, a filler of every
+// length around the bounds the rewrites rely on, an operator and a value of
+// every length around its own bounds; then random mixes of the same pieces.
+TEST(RuleSet, RewrittenPatternsMatchAsUpstreamWrote) {
+    const std::map<std::string, std::string> upstream = {
+        {"gitleaks.generic-api-key",
+         R"((?i)[\w.-]{0,50}?(?:access|auth|(?-i:[Aa]pi|API)|credential|creds|key|passw(?:or)?d|secret|token)(?:[ \t\w.-]{0,20})[\s'"]{0,3}(?:=|>|:{1,3}=|\|\||:|=>|\?=|,)[\x60'"\s=]{0,5}([\w.=-]{10,150}|[a-z0-9][a-z0-9+/]{11,}={0,3})(?:[\x60'"\s;]|\\[nr]|$))"},
+        {"np.generic.1", "(?x)(?i)\nsecret\n.{0,20}\n\\b\n([0-9a-z]{32,64})\n\\b\n"},
+    };
+    const std::vector<std::string> fills = {"a", "-", " ", "\t", "_", "\n", "=", "\"", "'", "\xc5\xbf"};
+    const std::vector<std::string> operators = {"=", ":", ":=", "=>", "?=", "||", ">", ",", ";"};
+    const std::vector<std::string> pieces = {"secret",
+                                             "SECRET",
+                                             "key",
+                                             "api",
+                                             "token",
+                                             "passwd",
+                                             "password",
+                                             "creds",
+                                             "access",
+                                             "auth",
+                                             "::=",
+                                             "=>",
+                                             "?=",
+                                             "||",
+                                             ">",
+                                             ",",
+                                             " ",
+                                             "\t",
+                                             "\n",
+                                             "\r\n",
+                                             "'",
+                                             "\"",
+                                             "`",
+                                             ";",
+                                             "\\n",
+                                             "-",
+                                             ".",
+                                             "_",
+                                             "a",
+                                             "Z",
+                                             "9",
+                                             "abcdef0123456789",
+                                             "ABCDEFGHJ0123456",
+                                             "+/",
+                                             "\xc5\xbf",
+                                             "\xe2\x84\xaa",
+                                             "\xc3\xa9",
+                                             "$"};
+    std::mt19937 random(11);
+    for (const auto& [id, regex] : upstream) {
+        const auto rule =
+            std::find_if(shippedRules().begin(), shippedRules().end(), [&](const SecretRule& r) { return r.id == id; });
+        ASSERT_NE(rule, shippedRules().end()) << id;
+        ASSERT_NE(rule->regex, regex) << id << " is no longer rewritten";
+        const auto written = Pattern::compile(regex);
+        const auto shipped = Pattern::compile(rule->regex);
+        ASSERT_TRUE(written && shipped) << id;
+        const std::string name = id == "np.generic.1" ? "secret" : "key";
+        std::size_t matched = 0;
+        const auto same = [&](const std::string& text) {
+            const test::Walk expected = test::wholeWalk(*written, text);
+            matched += expected.empty() ? 0 : 1;
+            EXPECT_EQ(test::wholeWalk(*shipped, text), expected) << id << " on " << text;
+            return !testing::Test::HasFailure();
+        };
+        for (const std::string& first : fills)
+            for (const char* second : {" ", "\n", "'", "a"})
+                for (int i = 0; i <= 26; ++i)
+                    for (int j = 0; j <= 4; ++j)
+                        for (const std::string& op : operators)
+                            for (const int length : {10, 12, 31, 32, 33, 64, 65, 150, 151}) {
+                                std::string text = name;
+                                for (int k = 0; k < i; ++k) text += first;
+                                for (int k = 0; k < j; ++k) text += second;
+                                text += op;
+                                for (int k = 0; k < length; ++k) text += static_cast<char>('a' + k % 26);
+                                if (!same(text + " ")) return;
+                            }
+        for (int n = 0; n < 40000; ++n) {
+            std::string text;
+            for (std::size_t k = 1 + random() % 40; k > 0; --k) text += pieces[random() % pieces.size()];
+            if (!same(text)) return;
+        }
+        EXPECT_GT(matched, 10000U) << id;
+    }
+}
+
 } // namespace
 } // namespace mulvo

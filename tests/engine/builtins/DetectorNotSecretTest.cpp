@@ -10,15 +10,14 @@ namespace {
 const std::string blob = repeat(random40 + "+/", 4) + "==";
 const std::string hexLines = repeat("3961326435363738" + std::string("3930616263646566\n"), 4);
 
-} // namespace
+struct NotSecretCase {
+    const char* what;
+    std::string text;
+};
 
-// Values stored encrypted, password hashes, public keys and stated lengths are
-// reported by nothing, whatever name they sit under.
-TEST(NotSecrets, NothingIsReportedForThem) {
-    const struct {
-        const char* what;
-        std::string text;
-    } cases[] = {
+// Values stored encrypted, password hashes, public keys and stated lengths.
+std::vector<NotSecretCase> notSecrets() {
+    return {
         {"envelope with its scheme", "password: ENC[AES256_GCM,data:" + blob + ",iv:" + random32 + ",type:str]"},
         {"function-like envelope", "db.password=ENC(" + random40 + "==)"},
         {"versioned envelope", "\"api_key\": \"EJ[1:" + random40 + "=:" + random32 + ":" + random40 + "]\""},
@@ -43,22 +42,19 @@ TEST(NotSecrets, NothingIsReportedForThem) {
         {"xml public key", "<RSAKeyValue><Modulus>" + blob + "</Modulus></RSAKeyValue>"},
         {"stated length", "パスワードは12文字以上で入力してください。"},
     };
-    for (const auto& item : cases) {
-        SCOPED_TRACE(item.what);
-        expectOnly(item.text, "", "");
-    }
 }
 
-// Near shapes that still hold secrets, and secrets beside public or encrypted
-// material: the secret alone is reported, with its own kind.
-TEST(NotSecrets, SecretsBesideThemAreStillFound) {
+struct BesideCase {
+    const char* what;
+    std::string text;
+    std::string value;
+};
+
+// Near shapes that still hold secrets, and secrets beside public or encrypted material.
+std::vector<BesideCase> secretsBeside() {
     const std::string privateBlock =
         "-----BEGIN ENCRYPTED PRIVATE KEY-----\n" + blob + "\n-----END ENCRYPTED PRIVATE KEY-----";
-    const struct {
-        const char* what;
-        std::string text;
-        std::string value;
-    } cases[] = {
+    return {
         {"private key after an armoured message",
          "-----BEGIN PGP MESSAGE-----\n" + blob + "\n-----END PGP MESSAGE-----\n" + privateBlock, privateBlock},
         {"encrypted private key", privateBlock, privateBlock},
@@ -72,11 +68,31 @@ TEST(NotSecrets, SecretsBesideThemAreStillFound) {
         {"hash mark after the value", "password=pa$w0rd$" + random32 + " x=$6$" + random12 + "$" + random40,
          "pa$w0rd$" + random32},
     };
-    for (const auto& item : cases) {
+}
+
+void expectSecret(const std::string& text, const std::string& value) {
+    const auto found = scan(text);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].value, value);
+}
+
+} // namespace
+
+// Values stored encrypted, password hashes, public keys and stated lengths are
+// reported by nothing, whatever name they sit under.
+TEST(NotSecrets, NothingIsReportedForThem) {
+    for (const auto& item : notSecrets()) {
         SCOPED_TRACE(item.what);
-        const auto found = scan(item.text);
-        ASSERT_EQ(found.size(), 1u);
-        EXPECT_EQ(found[0].value, item.value);
+        expectOnly(item.text, "", "");
+    }
+}
+
+// Near shapes that still hold secrets, and secrets beside public or encrypted
+// material: the secret alone is reported, with its own kind.
+TEST(NotSecrets, SecretsBesideThemAreStillFound) {
+    for (const auto& item : secretsBeside()) {
+        SCOPED_TRACE(item.what);
+        expectSecret(item.text, item.value);
     }
 
     const std::string wireguard = "[Interface]\nPrivateKey = " + random40 + "+=\n[Peer]\nPublicKey = " + random32 +
@@ -85,4 +101,20 @@ TEST(NotSecrets, SecretsBesideThemAreStillFound) {
     ASSERT_EQ(found.size(), 2u);
     EXPECT_EQ(found[0].value, random40 + "+=");
     EXPECT_EQ(found[1].value, random40 + "/=");
+}
+
+// The marks are looked for in blocks of the text: each shape is told apart
+// wherever its marks fall against the blocks' edges.
+TEST(NotSecrets, AnyPlaceInTheText) {
+    for (std::size_t shift = 0; shift <= 64; ++shift) {
+        const std::string before = std::string(shift, '.') + "\n";
+        for (const auto& item : notSecrets()) {
+            SCOPED_TRACE(std::string(item.what) + ", shifted " + std::to_string(shift));
+            expectOnly(before + item.text, "", "");
+        }
+        for (const auto& item : secretsBeside()) {
+            SCOPED_TRACE(std::string(item.what) + ", shifted " + std::to_string(shift));
+            expectSecret(before + item.text, item.value);
+        }
+    }
 }
