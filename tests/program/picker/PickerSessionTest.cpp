@@ -19,6 +19,7 @@
 #include "support/X11Model.h"
 #include "support/X11Watcher.h"
 #include "ui/kit/KitButton.h"
+#include "ui/menubar/AwayNotes.h"
 #include "ui/menubar/KeyPanel.h"
 #include "ui/menubar/PasteGuard.h"
 #include "ui/menubar/PickerController.h"
@@ -272,8 +273,14 @@ TEST_F(PickerSessionTest, AHushedSecretIsPastedNowhereWhenTheFocusMovedDuringThe
     ASSERT_TRUE(waitUntil([&] { return terminal.active(); }));
     EXPECT_TRUE(mapped());
     auth.answer(OwnerAuthAnswer::Outcome::passed);
-    EXPECT_TRUE(waitUntil([&] { return !x11.notifier.shown.empty(); }));
-    EXPECT_EQ(x11.notifier.shown, std::vector<std::string>{"Copied"});
+    // Said by the desktop, or on the note under the corner card while the card is up.
+    const auto said = [&] {
+        const AwayNotes* notes = delegate->notes();
+        if (notes && notes->view() && notes->view()->text() == "Copied") return std::vector<std::string>{"Copied"};
+        return x11.notifier.shown;
+    };
+    EXPECT_TRUE(waitUntil([&] { return !said().empty(); }));
+    EXPECT_EQ(said(), std::vector<std::string>{"Copied"});
     EXPECT_FALSE(mapped());
     // Any paste keys went in on the way to the toast; whatever the program
     // did on the picker's closing is done once it has handled the server's events.
