@@ -11,6 +11,8 @@
 #include "platform/linux/x11/SelectionContents.h"
 #include "platform/linux/x11/XcbConnection.h"
 
+class QAbstractNativeEventFilter;
+class QEventLoop;
 class QMimeData;
 class QSocketNotifier;
 
@@ -67,9 +69,15 @@ private:
     // Has Qt stamp our next write with the server's time rather than with the
     // newest event time it saw, which any client can send from the future.
     void stampWithServerTime();
-    // At quit: gives up a concealed copy this process holds, before Qt's
-    // clipboard goes and asks a clipboard manager to save what it owns.
+    // At quit, before Qt's clipboard goes (and asks a clipboard manager to
+    // save what it owns): leaves no key behind. A concealed copy this process
+    // holds is given up; when a program has read a key of ours, it or our
+    // wipe is replaced by a blank copy first, which a manager that puts its
+    // newest item back once the owner is gone keeps in the key's place.
     void letGoOfConcealed();
+    bool concealed() const;
+    // Another program asked for the text of the clipboard while we owned it.
+    void textRequested();
     std::vector<std::string> formats();
 
     XcbConnection x_;
@@ -91,6 +99,12 @@ private:
     std::int64_t ownCount_ = -1;
     xcb_window_t ownWindow_ = XCB_NONE;
     QPointer<QMimeData> written_;
+    // A program read the text of a concealed copy of ours, and no plain copy
+    // of ours came after it.
+    bool secretRead_ = false;
+    int textRequests_ = 0;
+    QEventLoop* blankWait_ = nullptr; // while the quit waits for the blank copy's read
+    std::unique_ptr<QAbstractNativeEventFilter> requests_;
     std::unique_ptr<SelectionContents> contents_;
     QObject context_;
     QSocketNotifier* events_ = nullptr; // owned by context_

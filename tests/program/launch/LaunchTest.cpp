@@ -315,11 +315,19 @@ TEST_F(LaunchTest, AQuitSignalRightAfterAHushSavesTheHistory) {
 }
 
 // A program that owns the clipboard as it quits asks the clipboard manager to
-// save the contents; a hushed key must not be among them, whichever way it quits.
+// save the contents; a hushed key must not be among them, whichever way it
+// quits. Once another program has read the key (as a manager that puts its
+// newest item back does), the quit leaves a blank copy of its own, which the
+// manager is asked to save: proof that it would have been asked for the key.
 TEST_F(LaunchTest, AQuitHandsNoHushedKeyToTheClipboardManager) {
     welcomed();
-    for (const bool bySignal : {true, false}) {
-        SCOPED_TRACE(bySignal ? "SIGTERM" : "Quit Mulvo");
+    const struct {
+        const char* name;
+        bool bySignal;
+        bool read; // another program read the hushed key
+    } cases[] = {{"SIGTERM", true, false}, {"Quit Mulvo", false, false}, {"SIGTERM once the key was read", true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         QProcess manager;
         manager.start(MULVO_STAND_IN_MANAGER, {});
         std::string said;
@@ -331,7 +339,10 @@ TEST_F(LaunchTest, AQuitHandsNoHushedKeyToTheClipboardManager) {
         ASSERT_TRUE(waitUntil([&] { return windowMapped(mulvo.processId()); }, std::chrono::seconds(30)));
         copyKey();
         ASSERT_TRUE(waitUntil(hushed, std::chrono::seconds(30)));
-        if (bySignal) {
+        if (c.read) {
+            ASSERT_EQ(pasteOutside("UTF8_STRING"), "export GITHUB_TOKEN=" + fakeKey);
+        }
+        if (c.bySignal) {
             stop(mulvo, SIGTERM);
         } else {
             run("xdotool",
@@ -341,7 +352,12 @@ TEST_F(LaunchTest, AQuitHandsNoHushedKeyToTheClipboardManager) {
         // The manager prints what it saved before it answers the quitting owner.
         said += manager.readAllStandardOutput().toStdString();
         EXPECT_EQ(said.find(fakeKey), std::string::npos) << said;
-        EXPECT_EQ(said.find("saved text/plain"), std::string::npos) << said;
+        if (c.read) {
+            EXPECT_NE(said.find("asked\n"), std::string::npos) << said;
+            EXPECT_NE(said.find("saved UTF8_STRING  \n"), std::string::npos) << said;
+        } else {
+            EXPECT_EQ(said, "ready\n") << "nothing of ours is left to save";
+        }
         manager.kill();
         manager.waitForFinished(2000);
     }
