@@ -46,51 +46,6 @@ int linesLost(const std::string& text, int count) {
     return lost;
 }
 
-// A shell's line lands right between the removal's last check and its
-// rename, or in the file it opened before the rename and writes after it:
-// either way the line is in the new file.
-TEST(HistoryAppendRace, ALineWrittenAsTheFileIsReplacedIsKept) {
-    const struct {
-        const char* name;
-        bool afterTheRename; // opened before it, written after it
-    } cases[] = {{"between the check and the rename", false}, {"opened before the rename, written after", true}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        test::TempFolder root;
-        const fs::path home = root.path() / "home";
-        const fs::path file = home / ".bash_history";
-        test::writePrivate(file, "ls\necho " + test::madeUpKey + "\npwd\n");
-        const HistoryScanner scanner(home, {}, test::findsMadeUpKey);
-        std::thread late;
-        std::atomic<bool> returned = false;
-        const auto writeLate = [&](const fs::path& at) {
-            if (late.joinable()) return; // once
-            if (!c.afterTheRename) return appendLine(at, "line 0\n");
-            const int fd = ::open(at.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-            ASSERT_GE(fd, 0);
-            late = std::thread([fd, at, &returned] {
-                struct stat opened {};
-                struct stat now {};
-                ::fstat(fd, &opened);
-                // Until the path names the new file (or the removal gave up).
-                while (!returned && ::stat(at.c_str(), &now) == 0 && now.st_ino == opened.st_ino)
-                    std::this_thread::yield();
-                EXPECT_EQ(::write(fd, "line 0\n", 7), 7);
-                ::close(fd);
-            });
-        };
-        const std::vector<ScrubResult> results =
-            scanner.scrub(scanner.scan(file, test::bashSource).findings, root.path() / "Backups/History 1",
-                          {.beforeRename = writeLate});
-        returned = true;
-        if (late.joinable()) late.join();
-        ASSERT_EQ(results.size(), 1U);
-        EXPECT_EQ(results[0].removed, 1);
-        EXPECT_EQ(results[0].problem, std::nullopt);
-        EXPECT_EQ(test::fileBytes(file), "ls\npwd\nline 0\n");
-    }
-}
-
 // Runs `late` on a thread of its own with a descriptor for appending to the
 // file as it was right before the removal's rename, once the path names the
 // new file; gives the removal's one result, and the thread's end waited for.
@@ -124,6 +79,36 @@ ScrubResult removeWithLateWriter(const HistoryScanner& scanner, const fs::path& 
 
 void writeText(int fd, std::string_view text) {
     EXPECT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+}
+
+// A shell's line lands right between the removal's last check and its
+// rename, or in the file it opened before the rename and writes after it:
+// either way the line is in the new file.
+TEST(HistoryAppendRace, ALineWrittenAsTheFileIsReplacedIsKept) {
+    for (const bool afterTheRename : {false, true}) {
+        SCOPED_TRACE(afterTheRename ? "opened before the rename, written after" : "between the check and the rename");
+        test::TempFolder root;
+        const fs::path home = root.path() / "home";
+        const fs::path file = home / ".bash_history";
+        test::writePrivate(file, "ls\necho " + test::madeUpKey + "\npwd\n");
+        const HistoryScanner scanner(home, {}, test::findsMadeUpKey);
+        const fs::path backup = root.path() / "Backups/History 1";
+        ScrubResult result;
+        if (afterTheRename) {
+            result = removeWithLateWriter(
+                scanner, file, backup,
+                {[](int fd, const fs::path&, const std::atomic<bool>&) { EXPECT_EQ(::write(fd, "line 0\n", 7), 7); }});
+        } else {
+            const std::vector<ScrubResult> results =
+                scanner.scrub(scanner.scan(file, test::bashSource).findings, backup,
+                              {.beforeRename = [](const fs::path& at) { appendLine(at, "line 0\n"); }});
+            ASSERT_EQ(results.size(), 1U);
+            result = results[0];
+        }
+        EXPECT_EQ(result.removed, 1);
+        EXPECT_EQ(result.problem, std::nullopt);
+        EXPECT_EQ(test::fileBytes(file), "ls\npwd\nline 0\n");
+    }
 }
 
 // What a shell writes to the replaced file goes on in the new one, wherever
