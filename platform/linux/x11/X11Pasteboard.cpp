@@ -120,7 +120,8 @@ X11Pasteboard::X11Pasteboard() {
     QObject::connect(&tellSoon_, &QTimer::timeout, &context_, [this] { tell(); });
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, &context_, [this] { letGoOfConcealed(); });
     std::vector<xcb_atom_t> text;
-    for (const std::string_view type : textTypes) text.push_back(x_.atom(std::string(type)));
+    text.reserve(textTypes.size());
+    for (const std::string_view type : textTypes) text.push_back(x_.atom(type));
     requests_ = std::make_unique<TextRequests>(clipboard_, std::move(text), [this] { textRequested(); });
     deadline_.setSingleShot(true);
     QObject::connect(&deadline_, &QTimer::timeout, &context_, [this] {
@@ -245,33 +246,29 @@ bool X11Pasteboard::concealed() const {
 
 void X11Pasteboard::textRequested() {
     ++textRequests_;
-    if (ours() && concealed()) secretRead_ = true;
     // Queued: Qt answers the request once this filter has let it through.
     if (blankWait_) QMetaObject::invokeMethod(blankWait_, &QEventLoop::quit, Qt::QueuedConnection);
 }
 
 void X11Pasteboard::letGoOfConcealed() {
     takeInEvents();
-    if (!ours() || !written_) return;
-    const bool secret = concealed();
-    if (!secret && !(secretRead_ && written_->formats().isEmpty())) return;
-    if (secretRead_) {
-        // Parcellite and Qlipper, among others, put their newest item back
-        // once the clipboard has no owner: that
-        // is the key they read, unless a blank copy came after it. They read
-        // it within milliseconds.
-        auto* blank = new QMimeData;
-        blank->setText(QStringLiteral(" "));
-        blank->setData(QString::fromUtf8(Marker::mulvo.data(), static_cast<qsizetype>(Marker::mulvo.size())), {});
-        const int before = textRequests_;
-        if (own(blank)) {
-            QEventLoop wait;
-            QTimer::singleShot(blankReadLimit, &wait, &QEventLoop::quit);
-            blankWait_ = &wait;
-            if (textRequests_ == before) wait.exec(QEventLoop::ExcludeUserInputEvents);
-            blankWait_ = nullptr;
-            return;
-        }
+    // Our wipes are of keys alone.
+    if (!ours() || !written_ || (!concealed() && !written_->formats().isEmpty())) return;
+    // Parcellite and Qlipper, among others, put their newest item back once
+    // the clipboard has no owner: that is the key, read from us or from the
+    // app that copied it, unless a blank copy came after it. A manager reads
+    // a new copy within milliseconds; with none running, the quit waits.
+    auto* blank = new QMimeData;
+    blank->setText(QStringLiteral(" "));
+    blank->setData(QString::fromUtf8(Marker::mulvo.data(), static_cast<qsizetype>(Marker::mulvo.size())), {});
+    const int before = textRequests_;
+    if (own(blank)) {
+        QEventLoop wait;
+        QTimer::singleShot(blankReadLimit, &wait, &QEventLoop::quit);
+        blankWait_ = &wait;
+        if (textRequests_ == before) wait.exec(QEventLoop::ExcludeUserInputEvents);
+        blankWait_ = nullptr;
+        return;
     }
     // Given up rather than emptied: Qt then owns nothing to hand over
     // (SAVE_TARGETS), even when the server refuses the change.
@@ -363,8 +360,6 @@ bool X11Pasteboard::ownedByUs() { return x_.ok() && ownWindow(x_.selectionOwner(
 void X11Pasteboard::owned(std::int64_t count, QMimeData* contents) {
     ownCount_ = count;
     written_ = contents;
-    // A manager's newest item is now this copy, unless it is a key or our wipe.
-    if (!concealed() && !contents->formats().isEmpty()) secretRead_ = false;
     if (contents_) contents_->reset(XCB_CURRENT_TIME);
     pump(); // events that arrived during the round trips
 }

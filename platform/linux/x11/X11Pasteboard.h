@@ -70,10 +70,10 @@ private:
     // newest event time it saw, which any client can send from the future.
     void stampWithServerTime();
     // At quit, before Qt's clipboard goes (and asks a clipboard manager to
-    // save what it owns): leaves no key behind. A concealed copy this process
-    // holds is given up; when a program has read a key of ours, it or our
-    // wipe is replaced by a blank copy first, which a manager that puts its
-    // newest item back once the owner is gone keeps in the key's place.
+    // save what it owns): leaves no key behind. A concealed copy or a wipe
+    // this process holds is replaced by a blank copy, which a manager that
+    // puts its newest item back once the owner is gone keeps in the key's
+    // place; a copy that can't be written is given up.
     void letGoOfConcealed();
     bool concealed() const;
     // Another program asked for the text of the clipboard while we owned it.
@@ -99,9 +99,6 @@ private:
     std::int64_t ownCount_ = -1;
     xcb_window_t ownWindow_ = XCB_NONE;
     QPointer<QMimeData> written_;
-    // A program read the text of a concealed copy of ours, and no plain copy
-    // of ours came after it.
-    bool secretRead_ = false;
     int textRequests_ = 0;
     QEventLoop* blankWait_ = nullptr; // while the quit waits for the blank copy's read
     std::unique_ptr<QAbstractNativeEventFilter> requests_;

@@ -27,6 +27,7 @@
 #include "support/ServerWindow.h"
 #include "support/SilentPeers.h"
 #include "support/TempFolder.h"
+#include "support/UserFolders.h"
 
 namespace mulvo::test {
 namespace {
@@ -116,19 +117,7 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> pngSize(const fs::path& f
 // A user of the session with folders of their own, starting Mulvo.
 class LaunchTest : public testing::Test {
 protected:
-    LaunchTest() {
-        for (const char* sub : {"home", "config", "data", "run", "tmp"}) fs::create_directories(folder.path() / sub);
-        fs::permissions(folder.path() / "run", fs::perms::owner_all);
-        environment = QProcessEnvironment::systemEnvironment();
-        const auto set = [&](const char* name, const char* sub) {
-            environment.insert(name, QString::fromStdString((folder.path() / sub).string()));
-        };
-        set("HOME", "home");
-        set("XDG_CONFIG_HOME", "config");
-        set("XDG_DATA_HOME", "data");
-        set("XDG_RUNTIME_DIR", "run");
-        set("TMPDIR", "tmp");
-    }
+    LaunchTest() : environment(userEnvironment(folder.path())) {}
     ~LaunchTest() override {
         for (auto& process : processes) {
             if (process->state() == QProcess::NotRunning) continue;
@@ -316,18 +305,12 @@ TEST_F(LaunchTest, AQuitSignalRightAfterAHushSavesTheHistory) {
 
 // A program that owns the clipboard as it quits asks the clipboard manager to
 // save the contents; a hushed key must not be among them, whichever way it
-// quits. Once another program has read the key (as a manager that puts its
-// newest item back does), the quit leaves a blank copy of its own, which the
+// quits. The quit leaves a blank copy of its own in the key's place, which the
 // manager is asked to save: proof that it would have been asked for the key.
 TEST_F(LaunchTest, AQuitHandsNoHushedKeyToTheClipboardManager) {
     welcomed();
-    const struct {
-        const char* name;
-        bool bySignal;
-        bool read; // another program read the hushed key
-    } cases[] = {{"SIGTERM", true, false}, {"Quit Mulvo", false, false}, {"SIGTERM once the key was read", true, true}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
+    for (const bool bySignal : {true, false}) {
+        SCOPED_TRACE(bySignal ? "SIGTERM" : "Quit Mulvo");
         QProcess manager;
         manager.start(MULVO_STAND_IN_MANAGER, {});
         std::string said;
@@ -339,10 +322,7 @@ TEST_F(LaunchTest, AQuitHandsNoHushedKeyToTheClipboardManager) {
         ASSERT_TRUE(waitUntil([&] { return windowMapped(mulvo.processId()); }, std::chrono::seconds(30)));
         copyKey();
         ASSERT_TRUE(waitUntil(hushed, std::chrono::seconds(30)));
-        if (c.read) {
-            ASSERT_EQ(pasteOutside("UTF8_STRING"), "export GITHUB_TOKEN=" + fakeKey);
-        }
-        if (c.bySignal) {
+        if (bySignal) {
             stop(mulvo, SIGTERM);
         } else {
             run("xdotool",
@@ -352,12 +332,8 @@ TEST_F(LaunchTest, AQuitHandsNoHushedKeyToTheClipboardManager) {
         // The manager prints what it saved before it answers the quitting owner.
         said += manager.readAllStandardOutput().toStdString();
         EXPECT_EQ(said.find(fakeKey), std::string::npos) << said;
-        if (c.read) {
-            EXPECT_NE(said.find("asked\n"), std::string::npos) << said;
-            EXPECT_NE(said.find("saved UTF8_STRING  \n"), std::string::npos) << said;
-        } else {
-            EXPECT_EQ(said, "ready\n") << "nothing of ours is left to save";
-        }
+        EXPECT_NE(said.find("asked\n"), std::string::npos) << said;
+        EXPECT_NE(said.find("saved UTF8_STRING  \n"), std::string::npos) << said;
         manager.kill();
         manager.waitForFinished(2000);
     }
