@@ -27,6 +27,7 @@
 #include "support/ServerWindow.h"
 #include "support/SilentPeers.h"
 #include "support/TempFolder.h"
+#include "support/TrayHost.h"
 #include "support/UserFolders.h"
 
 namespace mulvo::test {
@@ -61,16 +62,6 @@ std::string mainWindow(qint64 pid) {
     return {};
 }
 bool windowMapped(qint64 pid) { return !mainWindow(pid).empty(); }
-
-// Whether the tray host holds a window named Mulvo.
-bool inTray() {
-    std::istringstream trays(run("xdotool", {"search", "--class", "trayer"}));
-    std::string id;
-    while (trays >> id)
-        if (run("xwininfo", {"-tree", "-id", QString::fromStdString(id)}).find("\"Mulvo\"") != std::string::npos)
-            return true;
-    return false;
-}
 
 bool hushed() {
     return run("timeout", {"2", "xclip", "-selection", "clipboard", "-o", "-t", "TARGETS"})

@@ -5,7 +5,6 @@
 #include <fstream>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +14,7 @@
 #include "support/DesktopSupport.h"
 #include "support/TempFolder.h"
 #include "support/TestOwner.h"
+#include "support/TrayHost.h"
 #include "support/UserFolders.h"
 
 // Mulvo's wipe and quit beside each clipboard manager Debian 12 ships, as
@@ -29,15 +29,6 @@ using namespace std::chrono_literals;
 const std::string keyLine = "export GITHUB_TOKEN=" + std::string("ghp_") + "Q7wE3rT9yU2iO5pA1sD4Q7wE3rT9yU2iO5p1";
 
 std::string clipboardText() { return pasteOutside("UTF8_STRING"); }
-// Whether the tray host holds a window named Mulvo: it follows the clipboard by then.
-bool inTray() {
-    std::istringstream trays(runOutside("xdotool", {"search", "--class", "trayer"}));
-    std::string id;
-    while (trays >> id)
-        if (runOutside("xwininfo", {"-tree", "-id", QString::fromStdString(id)}).find("\"Mulvo\"") != std::string::npos)
-            return true;
-    return false;
-}
 bool hushed() {
     return runOutside("timeout", {"2", "xclip", "-selection", "clipboard", "-o", "-t", "TARGETS"})
                .find("org.nspasteboard.ConcealedType") != std::string::npos;
