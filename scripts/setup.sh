@@ -24,8 +24,9 @@ packages=(
   libglib2.0-bin
   # the desktop's settings portal, set dark through GSettings, for "Match system"
   xdg-desktop-portal xdg-desktop-portal-gtk dconf-gsettings-backend dconf-service
-  # a real clipboard manager for the end-to-end test of the hint
-  copyq
+  # the seven clipboard managers Debian 12 ships, for the tests of the hint, the wipe and the quit
+  # beside each (Diodon keeps its history through Zeitgeist, xfce4-clipman its settings in xfconf)
+  copyq gpaste-2 diodon zeitgeist-core parcellite clipit qlipper xfce4-clipman xfconf
   # throw-away OpenSSH keys in the store tests
   openssh-client
   # real shells and REPL databases for the shell history tests, driven under tmux

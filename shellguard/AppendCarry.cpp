@@ -4,13 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <string>
 #include <system_error>
 #include <thread>
-
-#include "base/FileDescriptor.h"
 
 namespace mulvo::AppendCarry {
 
@@ -32,12 +31,10 @@ Writers writersOf(int old) {
     return errno == EAGAIN ? Writers::some : Writers::unknown;
 }
 
-void appendTo(const std::filesystem::path& file, const std::string& bytes) {
-    const FileDescriptor fd(::open(file.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    if (fd.get() < 0) fail();
+void appendTo(int into, const std::string& bytes) {
     // One write, as a shell's own: appends of others never fall inside it.
     for (std::size_t done = 0; done < bytes.size();) {
-        const ssize_t wrote = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
+        const ssize_t wrote = ::write(into, bytes.data() + done, bytes.size() - done);
         if (wrote < 0 && errno == EINTR) continue;
         if (wrote < 0) fail();
         done += static_cast<std::size_t>(wrote);
@@ -46,10 +43,10 @@ void appendTo(const std::filesystem::path& file, const std::string& bytes) {
 
 } // namespace
 
-std::uint64_t carryOver(int old, std::uint64_t read, const std::filesystem::path& file,
-                        std::chrono::milliseconds patience) {
+Carried carryOver(int old, std::uint64_t read, int into, std::chrono::milliseconds patience) {
     using namespace std::chrono_literals;
     const auto deadline = std::chrono::steady_clock::now() + patience;
+    Carried carried;
     std::uint64_t taken = read;
     int still = 0; // rounds without growth, where leases can't tell
     for (;;) {
@@ -69,18 +66,23 @@ std::uint64_t carryOver(int old, std::uint64_t read, const std::filesystem::path
                 got += static_cast<std::size_t>(part);
             }
             appended.resize(got);
-            appendTo(file, appended);
+            appendTo(into, appended);
             taken += got;
+            carried.lines += static_cast<std::uint64_t>(std::ranges::count(appended, '\n'));
             still = 0;
         } else {
             ++still;
         }
         // Without leases, a few quiet milliseconds stand for "nobody writes".
         if (writers == Writers::none || (writers == Writers::unknown && still >= 10)) break;
-        if (std::chrono::steady_clock::now() >= deadline) break;
+        if (std::chrono::steady_clock::now() >= deadline) {
+            carried.stillWritten = writers == Writers::some;
+            break;
+        }
         std::this_thread::sleep_for(1ms);
     }
-    return taken - read;
+    carried.bytes = taken - read;
+    return carried;
 }
 
 } // namespace mulvo::AppendCarry

@@ -148,20 +148,9 @@ void HistoryScanner::backUp(const fs::path& file, bool sqlite, const fs::path& f
 }
 
 void HistoryScanner::backUpForRemoval(const fs::path& file, std::optional<std::string_view> read,
-                                      const fs::path& folder, const fs::path& home) {
-    store(file, {!read, read, std::vector<std::int64_t>{}}, folder, home);
-}
-
-void HistoryScanner::recordRemoved(const fs::path& file, const std::vector<std::int64_t>& removed,
-                                   const fs::path& folder) {
-    const fs::path manifestFile = folder / manifestName;
-    std::optional<HistoryBackupManifest> manifest =
-        HistoryBackupManifest::parse(WholeFile::read(manifestFile, WholeFile::textCap));
-    if (!manifest) throw HistoryParseError::unsafe(damaged);
-    const auto item = std::ranges::find(manifest->items, file.string(), &HistoryBackupManifest::Item::original);
-    if (item == manifest->items.end()) throw HistoryParseError::unsafe(damaged);
-    item->removed = removed;
-    save(*manifest, manifestFile);
+                                      const std::vector<std::int64_t>& removed, const fs::path& folder,
+                                      const fs::path& home) {
+    store(file, {!read, read, removed}, folder, home);
 }
 
 fs::path HistoryScanner::newBackupFolder(const fs::path& parent, const std::string& name) {

@@ -104,9 +104,11 @@ public:
     // Removes the findings from their files, one result per file in path
     // order; never throws. Each file is backed up into `backupFolder` before
     // it changes, rewritten under the shells' locks only when it did not
-    // change since it was read (checked right before the rename, else read
-    // again), and scanned again to confirm; what a shell appends to the old
-    // file after that check is carried over to the new one. A text file above
+    // change since it was read but for lines added at its end (checked right
+    // before the rename, else read again), and scanned again to confirm; what
+    // a shell appended to the old file, before that check or after it, is
+    // carried over to the new one, and the problem names what could not be. A
+    // text file above
     // WholeFile::historyCap is refused. The hooks are called with a text file
     // once its new contents are written aside: `betweenReads` before that last
     // check, `beforeRename` after it.
@@ -120,17 +122,16 @@ public:
     // Throws std::system_error, HistoryParseError or ShellHookError.
     static void backUp(const std::filesystem::path& file, bool sqlite, const std::filesystem::path& folder,
                        const std::filesystem::path& home);
-    // The same for a removal, whose item records that nothing is taken yet
-    // until recordRemoved() says what was. The copy of a text file is `read`,
-    // the bytes the removal read (none: a database, copied as above); a later
-    // call for the same file, on the removal's next attempt, replaces that
-    // copy, since nothing was written in between.
+    // The same for a removal, whose item records what it takes: see
+    // HistoryBackupManifest::Item::removed. Recorded before anything is
+    // written, it holds whatever happens next; an undo puts back only what is
+    // missing. The copy of a text file is `read`, the bytes the removal read
+    // (none: a database, copied as above); a later call for the same file, on
+    // the removal's next attempt, replaces that copy and that record, since
+    // nothing was written in between.
     static void backUpForRemoval(const std::filesystem::path& file, std::optional<std::string_view> read,
-                                 const std::filesystem::path& folder, const std::filesystem::path& home);
-    // Records what the removal took from the file backed up in the folder:
-    // see HistoryBackupManifest::Item::removed. Throws as backUp().
-    static void recordRemoved(const std::filesystem::path& file, const std::vector<std::int64_t>& removed,
-                              const std::filesystem::path& folder);
+                                 const std::vector<std::int64_t>& removed, const std::filesystem::path& folder,
+                                 const std::filesystem::path& home);
     // Makes a new, empty 0700 folder for one removal's backup: `name` in
     // `parent`, else with "-2", "-3", ... added. Throws std::system_error.
     static std::filesystem::path newBackupFolder(const std::filesystem::path& parent, const std::string& name);
@@ -237,15 +238,9 @@ private:
     using Cut = std::size_t (*)(std::string_view bytes);
     static Cut pieceCut(HistoryFormat format);
 
-    // A file's size, modification time and inode as texts; equal while it is
-    // unchanged and not replaced.
-    using Stamp = std::array<std::string, 3>;
-
     ScrubResult scrub(const std::vector<HistoryFinding>& findings, const std::filesystem::path& file,
                       const HistorySource& source, const std::filesystem::path& backupFolder,
                       const ScrubHooks& hooks) const;
-    static Stamp stamp(const std::filesystem::path& file);
-    static Stamp stamp(int fd);
 
     std::filesystem::path home_;
     Environment environment_;

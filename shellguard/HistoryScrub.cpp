@@ -32,8 +32,9 @@ namespace {
 constexpr int attempts = 4;
 constexpr const char* changingProblem = "This file kept changing while Mulvo read it. Try again.";
 constexpr const char* unknownProblem = "Unknown history file";
-constexpr const char* noRecordProblem = "Removed, but Undo can't put these back: ";
 constexpr const char* notCarriedProblem = "Removed, but lines a shell added meanwhile couldn't be kept: ";
+constexpr const char* stillOpenProblem =
+    "Removed, but a program still has the old file open: lines it adds from now on won't be kept.";
 
 // The text of a failure before anything was written or deleted.
 std::string describe(const std::exception& error) {
@@ -75,29 +76,48 @@ void lookForSecrets(const fs::path& file, const std::vector<std::string>& secret
     }
 }
 
-// Notes what the removal took in the backup; when that fails, the backup says
-// nothing was, and an undo puts nothing back: the problem says so.
-std::optional<std::string> record(const fs::path& file, const std::vector<std::int64_t>& removed,
-                                  const fs::path& folder) {
-    try {
-        HistoryScanner::recordRemoved(file, removed, folder);
-        return std::nullopt;
-    } catch (const std::exception& failure) {
-        return std::string(noRecordProblem) + describe(failure);
+// Whether the open file starts with `bytes` (and, unless `grown` may be, holds
+// nothing more): a shell that only appended since the read leaves it so.
+bool startsWith(int fd, std::string_view bytes, bool grown) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) throw std::system_error(errno, std::generic_category());
+    const auto size = static_cast<std::uint64_t>(info.st_size);
+    if (size < bytes.size() || (!grown && size != bytes.size())) return false;
+    std::string piece(std::min<std::size_t>(bytes.size(), std::size_t{1} << 20), '\0');
+    for (std::size_t at = 0; at < bytes.size();) {
+        const ssize_t got =
+            ::pread(fd, piece.data(), std::min(piece.size(), bytes.size() - at), static_cast<off_t>(at));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) throw std::system_error(errno, std::generic_category());
+        if (got == 0 ||
+            bytes.compare(at, static_cast<std::size_t>(got), piece.data(), static_cast<std::size_t>(got)) != 0)
+            return false;
+        at += static_cast<std::size_t>(got);
     }
+    return true;
 }
 
-std::optional<std::string> carry(int old, std::size_t read, const fs::path& file) {
+// Carries what a shell appended to the replaced file into the new one, and
+// says what did not reach the file that `file` names now.
+std::optional<std::string> carry(int old, std::size_t read, int into, const fs::path& file) {
+    AppendCarry::Carried carried;
     try {
-        AppendCarry::carryOver(old, read, file);
-        return std::nullopt;
+        carried = AppendCarry::carryOver(old, read, into);
     } catch (const std::exception& failure) {
         return std::string(notCarriedProblem) + describe(failure);
     }
-}
-
-double seconds(const timespec& time) {
-    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) / 1e9;
+    struct stat written {};
+    struct stat there {};
+    const bool inPlace = ::fstat(into, &written) == 0 && ::stat(file.c_str(), &there) == 0 &&
+                         written.st_dev == there.st_dev && written.st_ino == there.st_ino;
+    if (carried.bytes > 0 && !inPlace) {
+        const std::string count =
+            carried.lines == 1 ? "1 line" : std::to_string(std::max<std::uint64_t>(carried.lines, 1)) + " lines";
+        return "Removed, but another file took this one's place meanwhile, so " + count +
+               " a shell added couldn't be kept.";
+    }
+    if (carried.stillWritten) return stillOpenProblem;
+    return std::nullopt;
 }
 
 } // namespace
@@ -142,15 +162,14 @@ ScrubResult HistoryScanner::scrub(const std::vector<HistoryFinding>& findings, c
             Match paired = match(findings, read);
             result.missing = std::move(paired.missing);
             if (!paired.found.empty()) {
-                backUpForRemoval(resolved, std::nullopt, backupFolder, home_);
                 std::vector<std::int64_t> rowids;
                 std::vector<std::string> texts;
                 for (std::size_t index : paired.found) {
                     rowids.push_back(read[index].rowid.value_or(-1));
                     texts.push_back(read[index].text);
                 }
+                backUpForRemoval(resolved, std::nullopt, rowids, backupFolder, home_);
                 result.removed = SQLiteFile::deleteRows(rowids, texts, resolved, source);
-                afterWrite = record(resolved, rowids, backupFolder);
             }
         } else {
             std::set<std::size_t> places;
@@ -162,7 +181,6 @@ ScrubResult HistoryScanner::scrub(const std::vector<HistoryFinding>& findings, c
             bool settled = false;
             for (int attempt = 0; attempt < attempts && !settled; ++attempt) {
                 std::optional<HistoryLock> lock(std::in_place, resolved, source.format == HistoryFormat::zsh);
-                const Stamp first = stamp(resolved);
                 const std::string bytes = WholeFile::read(resolved, WholeFile::historyCap);
                 // Only the commands a finding may pair with are kept: those at
                 // a finding's place and those with a finding's text.
@@ -180,20 +198,31 @@ ScrubResult HistoryScanner::scrub(const std::vector<HistoryFinding>& findings, c
                 }
                 std::vector<HistoryEntry> cut;
                 for (std::size_t index : paired.found) cut.push_back(read.at(index));
-                backUpForRemoval(resolved, bytes, backupFolder, home_);
+                // The record of what is taken goes with the copy, before the
+                // write: whatever happens after it, an undo can put it back.
+                backUpForRemoval(resolved, bytes, {paired.found.begin(), paired.found.end()}, backupFolder, home_);
                 // The file is checked once more right before the rename: a
-                // shell that took no lock may have added a line meanwhile.
-                // What it adds after that check goes to the file read, kept
-                // open here, and is carried over once the new file stands.
+                // shell that took no lock may have added lines meanwhile,
+                // which the new file gets at its end like those added after
+                // the check, to the file read, kept open here. A file that
+                // changed otherwise is read again. A xonsh session is one
+                // document, never appended to.
                 struct Changed {};
                 std::optional<FileDescriptor> replaced;
+                std::optional<FileDescriptor> into; // the new file, for the carry
                 try {
                     ShellHooks::writeData(
-                        [&](const ShellHooks::Put& put) { without(cut, bytes, source, put); }, resolved, 0600, {},
+                        [&](const ShellHooks::Put& put) { without(cut, bytes, source, put); }, resolved, 0600,
+                        [&](const fs::path& temporary) {
+                            into.emplace(::open(temporary.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC));
+                            if (into->get() < 0) throw std::system_error(errno, std::generic_category());
+                        },
                         [&] {
                             if (hooks.betweenReads) hooks.betweenReads(resolved);
                             replaced.emplace(::open(resolved.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-                            if (replaced->get() < 0 || stamp(replaced->get()) != first) throw Changed{};
+                            if (replaced->get() < 0 ||
+                                !startsWith(replaced->get(), bytes, source.format != HistoryFormat::xonshJSON))
+                                throw Changed{};
                             if (hooks.beforeRename) hooks.beforeRename(resolved);
                         });
                 } catch (const Changed&) {
@@ -203,9 +232,7 @@ ScrubResult HistoryScanner::scrub(const std::vector<HistoryFinding>& findings, c
                 settled = true;
                 // Shells that lock wrote nothing meanwhile; let them go on first.
                 lock.reset();
-                afterWrite = carry(replaced->get(), bytes.size(), resolved);
-                if (!afterWrite)
-                    afterWrite = record(resolved, {paired.found.begin(), paired.found.end()}, backupFolder);
+                afterWrite = carry(replaced->get(), bytes.size(), into->get(), resolved);
             }
             // Writing the last read would drop what the shell wrote since.
             if (!settled) return {file, 0, {}, {}, changingProblem};
@@ -235,28 +262,6 @@ ScrubResult HistoryScanner::scrub(const std::vector<HistoryFinding>& findings, c
     }
     result.problem = report.problem ? std::move(report.problem) : std::move(afterWrite);
     return result;
-}
-
-namespace {
-
-std::array<std::string, 3> stampOf(const struct stat& info) {
-    std::array<char, 32> text{};
-    char* end = std::to_chars(text.data(), text.data() + text.size(), seconds(info.st_mtim)).ptr;
-    return {std::to_string(info.st_size), std::string(text.data(), end), std::to_string(info.st_ino)};
-}
-
-} // namespace
-
-HistoryScanner::Stamp HistoryScanner::stamp(const fs::path& file) {
-    struct stat info {};
-    if (::stat(file.c_str(), &info) != 0) throw std::system_error(errno, std::generic_category());
-    return stampOf(info);
-}
-
-HistoryScanner::Stamp HistoryScanner::stamp(int fd) {
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) throw std::system_error(errno, std::generic_category());
-    return stampOf(info);
 }
 
 HistoryScanner::Match HistoryScanner::match(const std::vector<HistoryFinding>& findings,

@@ -346,20 +346,34 @@ TEST(HistoryScrub, AFailedBackupChangesNothing) {
               std::vector<std::string>{"echo key_d"});
 }
 
-// A shell that appends while the removal reads: the write uses the read that
-// the file's stamp confirms, and a file that never settles is not written.
+// A shell that writes while the removal reads: lines added at the end go on
+// at the end of the new file; a file changed otherwise is read again, and one
+// that never settles is not written.
 TEST(HistoryScrub, FileChangingWhileRead) {
+    const auto appendOnce = [](const fs::path& file, int n) {
+        if (n == 1) append(file, "new 1\n");
+    };
+    const auto appendEach = [](const fs::path& file, int n) { append(file, "new " + std::to_string(n) + "\n"); };
+    // As a shell that keeps the last lines only: in place, the first one cut.
+    const auto cutOnce = [](const fs::path& file, int n) {
+        if (n == 1) test::writeFile(file, "echo key_a\nnew 1\n", 0644);
+    };
+    const auto cutEach = [](const fs::path& file, int n) {
+        test::writeFile(file, "echo key_a\nnew " + std::to_string(n) + "\n", 0644);
+    };
     const struct {
         const char* name;
-        int appends; // how many times the file changes between a read and its check
+        std::function<void(const fs::path& file, int n)> change; // at the n-th check
         std::string after;
         std::int64_t removed;
         std::optional<std::string> problem;
         std::string copy; // what the last attempt read
     } cases[] = {
-        {"once", 1, "ls\nnew 1\n", 1, std::nullopt, "echo key_a\nls\nnew 1\n"},
-        {"on every attempt", 100, "echo key_a\nls\nnew 1\nnew 2\nnew 3\nnew 4\n", 0,
-         "This file kept changing while Mulvo read it. Try again.", "echo key_a\nls\nnew 1\nnew 2\nnew 3\n"},
+        {"a line added once", appendOnce, "ls\nnew 1\n", 1, std::nullopt, "echo key_a\nls\n"},
+        {"a line added at every check", appendEach, "ls\nnew 1\n", 1, std::nullopt, "echo key_a\nls\n"},
+        {"rewritten once", cutOnce, "new 1\n", 1, std::nullopt, "echo key_a\nnew 1\n"},
+        {"rewritten at every check", cutEach, "echo key_a\nnew 4\n", 0,
+         "This file kept changing while Mulvo read it. Try again.", "echo key_a\nnew 3\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -367,11 +381,10 @@ TEST(HistoryScrub, FileChangingWhileRead) {
         const Home home(root.path() / "home");
         test::writePrivate(home / ".bash_history", "echo key_a\nls\n", 0644);
         const fs::path backup = root.path() / "Backups/History 1";
-        int appended = 0;
+        int checks = 0;
         const std::vector<ScrubResult> results =
-            home.scanner().scrub(home.findings(".bash_history"), backup, {.betweenReads = [&](const fs::path& file) {
-                                     if (appended < c.appends) append(file, "new " + std::to_string(++appended) + "\n");
-                                 }});
+            home.scanner().scrub(home.findings(".bash_history"), backup,
+                                 {.betweenReads = [&](const fs::path& file) { c.change(file, ++checks); }});
         ASSERT_EQ(results.size(), 1U);
         EXPECT_EQ(results[0].removed, c.removed);
         EXPECT_EQ(results[0].problem, c.problem);

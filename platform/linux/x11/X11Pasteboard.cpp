@@ -6,15 +6,20 @@
 #include <array>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <vector>
 #include <poll.h>
 #include <unistd.h>
 
+#include <QAbstractNativeEventFilter>
 #include <QBuffer>
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
+#include <QEventLoop>
 #include <QSocketNotifier>
 #include <xcb/xfixes.h>
 
@@ -31,6 +36,44 @@ QClipboard* clipboard() { return QGuiApplication::clipboard(); }
 // so no timer-driven caller runs again inside its own call.
 constexpr QEventLoop::ProcessEventsFlags quietEvents =
     QEventLoop::ExcludeUserInputEvents | QEventLoop::X11ExcludeTimers;
+
+// The types a clipboard manager reads a copy's text as.
+constexpr std::array<std::string_view, 6> textTypes{"UTF8_STRING",   "STRING",     "TEXT",
+                                                    "COMPOUND_TEXT", "text/plain", "text/plain;charset=utf-8"};
+// A manager reads a new copy within milliseconds; at quit we wait no longer.
+constexpr auto blankReadLimit = std::chrono::seconds(1);
+
+// Tells of other programs' requests for the clipboard's text, on Qt's
+// connection, which serves what we own.
+class TextRequests final : public QAbstractNativeEventFilter {
+public:
+    TextRequests(xcb_atom_t clipboard, std::vector<xcb_atom_t> types, std::function<void()> requested)
+        : clipboard_(clipboard),
+          types_(std::move(types)),
+          requested_(std::move(requested)) {
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    ~TextRequests() override {
+        if (QCoreApplication::instance()) QCoreApplication::instance()->removeNativeEventFilter(this);
+    }
+    TextRequests(const TextRequests&) = delete;
+    TextRequests& operator=(const TextRequests&) = delete;
+
+    bool nativeEventFilter(const QByteArray& kind, void* message, qintptr* /*result*/) override {
+        if (kind != "xcb_generic_event_t" ||
+            (static_cast<const xcb_generic_event_t*>(message)->response_type & 0x7f) != XCB_SELECTION_REQUEST)
+            return false;
+        xcb_selection_request_event_t request{};
+        std::memcpy(&request, message, sizeof request);
+        if (request.selection == clipboard_ && std::ranges::find(types_, request.target) != types_.end()) requested_();
+        return false;
+    }
+
+private:
+    xcb_atom_t clipboard_;
+    std::vector<xcb_atom_t> types_;
+    std::function<void()> requested_;
+};
 
 QByteArray bytes(std::string_view text) { return QByteArray(text.data(), static_cast<qsizetype>(text.size())); }
 std::string text(const QByteArray& data) {
@@ -76,6 +119,10 @@ X11Pasteboard::X11Pasteboard() {
     tellSoon_.setSingleShot(true);
     QObject::connect(&tellSoon_, &QTimer::timeout, &context_, [this] { tell(); });
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, &context_, [this] { letGoOfConcealed(); });
+    std::vector<xcb_atom_t> text;
+    text.reserve(textTypes.size());
+    for (const std::string_view type : textTypes) text.push_back(x_.atom(type));
+    requests_ = std::make_unique<TextRequests>(clipboard_, std::move(text), [this] { textRequested(); });
     deadline_.setSingleShot(true);
     QObject::connect(&deadline_, &QTimer::timeout, &context_, [this] {
         contents_->expire();
@@ -190,13 +237,39 @@ void X11Pasteboard::catchUp() {
     qtOutsideChanges_ = outsideChanges_; // Qt skips some changes (stale timestamps): never wait for them
 }
 
-void X11Pasteboard::letGoOfConcealed() {
-    takeInEvents();
-    if (!ours() || !written_) return;
+bool X11Pasteboard::concealed() const {
     const auto has = [&](std::string_view type) {
         return written_->hasFormat(QString::fromUtf8(type.data(), static_cast<qsizetype>(type.size())));
     };
-    if (!has(Marker::concealed) && !has(PasteboardType::kdePasswordHint)) return;
+    return written_ && (has(Marker::concealed) || has(PasteboardType::kdePasswordHint));
+}
+
+void X11Pasteboard::textRequested() {
+    ++textRequests_;
+    // Queued: Qt answers the request once this filter has let it through.
+    if (blankWait_) QMetaObject::invokeMethod(blankWait_, &QEventLoop::quit, Qt::QueuedConnection);
+}
+
+void X11Pasteboard::letGoOfConcealed() {
+    takeInEvents();
+    // Our wipes are of keys alone.
+    if (!ours() || !written_ || (!concealed() && !written_->formats().isEmpty())) return;
+    // Parcellite and Qlipper, among others, put their newest item back once
+    // the clipboard has no owner: that is the key, read from us or from the
+    // app that copied it, unless a blank copy came after it. A manager reads
+    // a new copy within milliseconds; with none running, the quit waits.
+    auto* blank = new QMimeData;
+    blank->setText(QStringLiteral(" "));
+    blank->setData(QString::fromUtf8(Marker::mulvo.data(), static_cast<qsizetype>(Marker::mulvo.size())), {});
+    const int before = textRequests_;
+    if (own(blank)) {
+        QEventLoop wait;
+        QTimer::singleShot(blankReadLimit, &wait, &QEventLoop::quit);
+        blankWait_ = &wait;
+        if (textRequests_ == before) wait.exec(QEventLoop::ExcludeUserInputEvents);
+        blankWait_ = nullptr;
+        return;
+    }
     // Given up rather than emptied: Qt then owns nothing to hand over
     // (SAVE_TARGETS), even when the server refuses the change.
     clipboard()->clear(QClipboard::Clipboard);

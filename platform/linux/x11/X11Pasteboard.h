@@ -11,6 +11,8 @@
 #include "platform/linux/x11/SelectionContents.h"
 #include "platform/linux/x11/XcbConnection.h"
 
+class QAbstractNativeEventFilter;
+class QEventLoop;
 class QMimeData;
 class QSocketNotifier;
 
@@ -67,9 +69,15 @@ private:
     // Has Qt stamp our next write with the server's time rather than with the
     // newest event time it saw, which any client can send from the future.
     void stampWithServerTime();
-    // At quit: gives up a concealed copy this process holds, before Qt's
-    // clipboard goes and asks a clipboard manager to save what it owns.
+    // At quit, before Qt's clipboard goes (and asks a clipboard manager to
+    // save what it owns): leaves no key behind. A concealed copy or a wipe
+    // this process holds is replaced by a blank copy, which a manager that
+    // puts its newest item back once the owner is gone keeps in the key's
+    // place; a copy that can't be written is given up.
     void letGoOfConcealed();
+    bool concealed() const;
+    // Another program asked for the text of the clipboard while we owned it.
+    void textRequested();
     std::vector<std::string> formats();
 
     XcbConnection x_;
@@ -91,6 +99,9 @@ private:
     std::int64_t ownCount_ = -1;
     xcb_window_t ownWindow_ = XCB_NONE;
     QPointer<QMimeData> written_;
+    int textRequests_ = 0;
+    QEventLoop* blankWait_ = nullptr; // while the quit waits for the blank copy's read
+    std::unique_ptr<QAbstractNativeEventFilter> requests_;
     std::unique_ptr<SelectionContents> contents_;
     QObject context_;
     QSocketNotifier* events_ = nullptr; // owned by context_

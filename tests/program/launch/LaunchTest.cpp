@@ -30,6 +30,8 @@
 #include "support/ServerWindow.h"
 #include "support/SilentPeers.h"
 #include "support/TempFolder.h"
+#include "support/TrayHost.h"
+#include "support/UserFolders.h"
 
 namespace mulvo::test {
 namespace {
@@ -63,16 +65,6 @@ std::string mainWindow(qint64 pid) {
     return {};
 }
 bool windowMapped(qint64 pid) { return !mainWindow(pid).empty(); }
-
-// Whether the tray host holds a window named Mulvo.
-bool inTray() {
-    std::istringstream trays(run("xdotool", {"search", "--class", "trayer"}));
-    std::string id;
-    while (trays >> id)
-        if (run("xwininfo", {"-tree", "-id", QString::fromStdString(id)}).find("\"Mulvo\"") != std::string::npos)
-            return true;
-    return false;
-}
 
 bool hushed() {
     return run("timeout", {"2", "xclip", "-selection", "clipboard", "-o", "-t", "TARGETS"})
@@ -177,19 +169,7 @@ private:
 // A user of the session with folders of their own, starting Mulvo.
 class LaunchTest : public testing::Test {
 protected:
-    LaunchTest() {
-        for (const char* sub : {"home", "config", "data", "run", "tmp"}) fs::create_directories(folder.path() / sub);
-        fs::permissions(folder.path() / "run", fs::perms::owner_all);
-        environment = QProcessEnvironment::systemEnvironment();
-        const auto set = [&](const char* name, const char* sub) {
-            environment.insert(name, QString::fromStdString((folder.path() / sub).string()));
-        };
-        set("HOME", "home");
-        set("XDG_CONFIG_HOME", "config");
-        set("XDG_DATA_HOME", "data");
-        set("XDG_RUNTIME_DIR", "run");
-        set("TMPDIR", "tmp");
-    }
+    LaunchTest() : environment(userEnvironment(folder.path())) {}
     ~LaunchTest() override {
         for (auto& process : processes) {
             if (process->state() == QProcess::NotRunning) continue;
@@ -376,7 +356,9 @@ TEST_F(LaunchTest, AQuitSignalRightAfterAHushSavesTheHistory) {
 }
 
 // A program that owns the clipboard as it quits asks the clipboard manager to
-// save the contents; a hushed key must not be among them, whichever way it quits.
+// save the contents; a hushed key must not be among them, whichever way it
+// quits. The quit leaves a blank copy of its own in the key's place, which the
+// manager is asked to save: proof that it would have been asked for the key.
 TEST_F(LaunchTest, AQuitHandsNoHushedKeyToTheClipboardManager) {
     welcomed();
     for (const bool bySignal : {true, false}) {
@@ -402,7 +384,8 @@ TEST_F(LaunchTest, AQuitHandsNoHushedKeyToTheClipboardManager) {
         // The manager prints what it saved before it answers the quitting owner.
         said += manager.readAllStandardOutput().toStdString();
         EXPECT_EQ(said.find(fakeKey), std::string::npos) << said;
-        EXPECT_EQ(said.find("saved text/plain"), std::string::npos) << said;
+        EXPECT_NE(said.find("asked\n"), std::string::npos) << said;
+        EXPECT_NE(said.find("saved UTF8_STRING  \n"), std::string::npos) << said;
         manager.kill();
         manager.waitForFinished(2000);
     }

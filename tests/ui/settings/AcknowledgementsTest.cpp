@@ -21,6 +21,7 @@
 #include "ui/kit/KitHost.h"
 #include "ui/settings/CreditRow.h"
 #include "support/Paths.h"
+#include "support/ReviewPictures.h"
 
 namespace mulvo::test {
 namespace {
@@ -179,19 +180,14 @@ TEST_F(AcknowledgementsTest, EscapeAndTheCloseButtonRunDone) {
 }
 
 TEST_F(AcknowledgementsTest, PicturesClosedAndOpenInBothPalettes) {
-    const std::filesystem::path pictures = std::filesystem::current_path() / "credits-pictures";
-    std::filesystem::create_directories(pictures);
-    for (const Theme& theme : {Theme::day, Theme::night}) {
-        kit::KitRoot::set(host, theme);
-        const std::string palette = theme.dark ? "night" : "day";
-        for (const bool open : {false, true}) {
-            if (open) click(0);
-            for (const int ratio : {1, 2}) {
-                const std::string file = palette + (open ? "-open" : "-closed") + (ratio == 2 ? "@2x" : "") + ".png";
-                EXPECT_TRUE(painted(*sheet, ratio).save(QString::fromStdString((pictures / file).string())));
-            }
-        }
-        click(0);
+    for (const bool open : {false, true}) {
+        if (open) click(0);
+        for (const int ratio : {1, 2})
+            picturedInBothPalettes(std::string("credits") + (open ? "-open" : "-closed") + (ratio == 2 ? "@2x" : ""),
+                                   [&](bool night) {
+                                       kit::KitRoot::set(host, night ? Theme::night : Theme::day);
+                                       return painted(*sheet, ratio);
+                                   });
     }
 }
 

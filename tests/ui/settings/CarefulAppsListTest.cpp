@@ -18,6 +18,7 @@
 #include "ui/kit/PillButton.h"
 #include "ui/settings/AppChooser.h"
 #include "watch/Preferences.h"
+#include "support/ReviewPictures.h"
 
 namespace mulvo::test {
 namespace {
@@ -265,10 +266,8 @@ TEST_F(AppChooserTest, PicturesInBothPalettesAtTwiceTheScale) {
     std::ofstream(systemApps() / "org.example.Marked.desktop")
         << "[Desktop Entry]\nType=Application\nName=Marked\nExec=marked\nIcon="
         << (folder.path() / "icons" / "mark.png").string() << "\n";
-    const std::filesystem::path pictures = std::filesystem::current_path() / "settings-pictures";
-    std::filesystem::create_directories(pictures);
-    for (const Theme theme : {Theme::day, Theme::night}) {
-        KitHost host(theme);
+    picturedInBothPalettes("app-chooser", [&](bool night) {
+        KitHost host(night ? Theme::night : Theme::day);
         settings::AppChooser shown(
             entries, [](const DesktopEntry&) { return std::nullopt; }, "Add", &host.root());
         shown.show();
@@ -276,9 +275,8 @@ TEST_F(AppChooserTest, PicturesInBothPalettesAtTwiceTheScale) {
         QImage image(shown.size() * 2, QImage::Format_ARGB32);
         image.setDevicePixelRatio(2);
         shown.render(&image);
-        EXPECT_TRUE(image.save(QString::fromStdString(
-            (pictures / (std::string("app-chooser-") + (theme.dark ? "night" : "day") + ".png")).string())));
-    }
+        return image;
+    });
 }
 
 TEST_F(AppChooserTest, TypingFiltersAndTheKeysChooseAndAdd) {
@@ -364,10 +362,8 @@ TEST_F(CarefulAppsListTest, AddAnAppOpensTheChooserAndACancelChangesNothing) {
 
 TEST_F(CarefulAppsListTest, PicturesInBothPalettes) {
     list({"slack", "org.example.Notes", "gone.app"});
-    const std::filesystem::path pictures = std::filesystem::current_path() / "settings-pictures";
-    std::filesystem::create_directories(pictures);
-    for (const Theme theme : {Theme::day, Theme::night}) {
-        KitHost host(theme);
+    picturedInBothPalettes("careful-apps", [&](bool night) {
+        KitHost host(night ? Theme::night : Theme::day);
         auto* frame = host.add(new QWidget);
         frame->setAutoFillBackground(true); // the window's background, as on the page
         auto* layout = new QVBoxLayout(frame);
@@ -378,10 +374,9 @@ TEST_F(CarefulAppsListTest, PicturesInBothPalettes) {
         host.show();
         chip("Firefox")->setFocus(Qt::TabFocusReason); // the keyboard's hover look
         const QImage image = painted(*frame, 2);
-        EXPECT_TRUE(image.save(QString::fromStdString(
-            (pictures / (std::string("careful-apps-") + (theme.dark ? "night" : "day") + ".png")).string())));
         editor.reset();
-    }
+        return image;
+    });
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "ui/kit/PillSwitch.h"
 #include "ui/settings/CarefulAppsList.h"
 #include "watch/Preferences.h"
+#include "support/ReviewPictures.h"
 
 namespace mulvo::test {
 namespace {
@@ -222,18 +223,14 @@ TEST_F(SettingsPageTest, PicturesInBothPalettes) {
     page->knock()->click();
     waitForProof();
     ASSERT_TRUE(page->proof());
-    const std::filesystem::path pictures = std::filesystem::current_path() / "settings-pictures";
-    std::filesystem::create_directories(pictures);
-    for (const Theme theme : {Theme::day, Theme::night}) {
-        kit::KitRoot::set(host.root(), theme);
+    picturedInBothPalettes("settings", [&](bool night) {
+        kit::KitRoot::set(host.root(), night ? Theme::night : Theme::day);
         // Tall enough for the whole column, so nothing scrolls.
         host.root().resize(900, 2300);
         page->setGeometry(host.root().rect());
         QApplication::processEvents();
-        const QImage image = painted(*page);
-        EXPECT_TRUE(image.save(QString::fromStdString(
-            (pictures / (std::string("settings-") + (theme.dark ? "night" : "day") + ".png")).string())));
-    }
+        return painted(*page);
+    });
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "ui/settings/WelcomeParts.h"
 #include "ui/settings/WelcomeSteps.h"
 #include "watch/Watcher.h"
+#include "support/ReviewPictures.h"
 
 namespace mulvo::test {
 namespace {
@@ -248,30 +249,25 @@ TEST_F(WelcomeTest, TheKeyIsCopiedAsAnotherProgramsTextAndTheLabelFollowsTheNoti
 }
 
 TEST_F(WelcomeTest, PicturesOfEveryStepInBothPalettes) {
-    const std::filesystem::path pictures = std::filesystem::current_path() / "welcome-pictures";
-    std::filesystem::create_directories(pictures);
-    const auto save = [&](const std::string& name) {
-        settle();
-        for (const int ratio : {1, 2}) {
-            const std::string file = name + (ratio == 2 ? "@2x" : "") + ".png";
-            EXPECT_TRUE(painted(*view, ratio).save(QString::fromStdString((pictures / file).string())));
-        }
+    const auto pictured = [&](const std::string& name) {
+        for (const int ratio : {1, 2})
+            picturedInBothPalettes(name + (ratio == 2 ? "@2x" : ""), [&](bool night) {
+                kit::KitRoot::set(host, night ? Theme::night : Theme::day);
+                settle();
+                return painted(*view, ratio);
+            });
     };
-    for (const Theme& theme : {Theme::day, Theme::night}) {
-        kit::KitRoot::set(host, theme);
-        const std::string palette = theme.dark ? "night" : "day";
-        for (int step = 0; step < settings::WelcomeView::stepCount; ++step) {
-            app->ui().setWelcomeStep(step);
-            save(palette + "-step" + std::to_string(step));
-        }
-        press("Copy it");
-        Clip hushed;
-        hushed.secretKind = "GitHub token";
-        app->watcher().preview(hushed, 60);
-        save(palette + "-step3-copied");
-        app->watcher().clearNow();
-        app->ui().setWelcomeStep(std::nullopt);
+    for (int step = 0; step < settings::WelcomeView::stepCount; ++step) {
+        app->ui().setWelcomeStep(step);
+        pictured("welcome-step" + std::to_string(step));
     }
+    press("Copy it");
+    Clip hushed;
+    hushed.secretKind = "GitHub token";
+    app->watcher().preview(hushed, 60);
+    pictured("welcome-step3-copied");
+    app->watcher().clearNow();
+    app->ui().setWelcomeStep(std::nullopt);
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include "ui/window/Sidebar.h"
 #include "ui/window/ToastBar.h"
 #include "watch/Watcher.h"
+#include "support/ReviewPictures.h"
 
 namespace mulvo::test {
 namespace {
@@ -188,49 +189,32 @@ void fillToday(AppModel& app, Date now) {
 }
 
 TEST_F(RootViewTest, PicturesOfTheWindowInBothPalettes) {
-    const std::filesystem::path pictures = std::filesystem::current_path() / "window-pictures";
-    std::filesystem::create_directories(pictures);
+    const auto drawn = [&](bool night) {
+        app->ui().setAppearance(night ? Appearance::night : Appearance::day);
+        settle();
+        return picture();
+    };
     app->ui().say("Copied");
     settle();
-    for (const Appearance appearance : {Appearance::day, Appearance::night}) {
-        app->ui().setAppearance(appearance);
-        const QString file = QString::fromStdString((pictures / (std::string(info(appearance).id) + ".png")).string());
-        EXPECT_TRUE(picture().save(file));
-    }
+    picturedInBothPalettes("window", drawn);
     // The Terminals page with one hook on.
     app->shellHooks().install(Shell::zsh);
     app->ui().setPage(Page::shell);
     settle();
-    for (const Appearance appearance : {Appearance::day, Appearance::night}) {
-        app->ui().setAppearance(appearance);
-        const QString file =
-            QString::fromStdString((pictures / ("shell-" + std::string(info(appearance).id) + ".png")).string());
-        EXPECT_TRUE(picture().save(file));
-    }
+    picturedInBothPalettes("window-shell", drawn);
     // The pages, empty and then with today's copies.
     for (const bool filled : {false, true}) {
         if (filled) fillToday(*app, std::chrono::time_point_cast<Date::duration>(clock.now()));
         for (const Page page : {Page::today, Page::leaks, Page::history}) {
             app->ui().setPage(page);
-            for (const Appearance appearance : {Appearance::day, Appearance::night}) {
-                app->ui().setAppearance(appearance);
-                settle();
-                const std::string name = std::string(info(page).id) + (filled ? "" : "-empty") + "-" +
-                                         std::string(info(appearance).id) + ".png";
-                EXPECT_TRUE(picture().save(QString::fromStdString((pictures / name).string())));
-            }
+            picturedInBothPalettes("window-" + std::string(info(page).id) + (filled ? "" : "-empty"), drawn);
         }
     }
     // The Clipboard page asking before it forgets.
     auto* history = dynamic_cast<window::HistoryPage*>(root->findChild<QWidget*>(QStringLiteral("history")));
     ASSERT_NE(history, nullptr);
     history->setConfirmClear(true);
-    for (const Appearance appearance : {Appearance::day, Appearance::night}) {
-        app->ui().setAppearance(appearance);
-        settle();
-        const std::string name = "history-forget-" + std::string(info(appearance).id) + ".png";
-        EXPECT_TRUE(picture().save(QString::fromStdString((pictures / name).string())));
-    }
+    picturedInBothPalettes("window-history-forget", drawn);
 }
 
 } // namespace

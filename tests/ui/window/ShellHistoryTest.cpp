@@ -30,6 +30,7 @@
 #include "ui/window/HistoryResults.h"
 #include "ui/window/HistoryWords.h"
 #include "ui/window/ShellPage.h"
+#include "support/ReviewPictures.h"
 
 namespace mulvo::test {
 namespace {
@@ -537,8 +538,6 @@ TEST_F(ShellHistoryTest, WithoutRulesThereIsNothingToLookWith) {
 // Pictures of the page with results, and of its dialog, in both palettes,
 // written for review beside the window's other pictures.
 TEST_F(ShellHistoryTest, PicturesWithResults) {
-    const fs::path pictures = fs::current_path() / "window-pictures";
-    fs::create_directories(pictures);
     // A command too long for two lines, cut in the middle of the second.
     std::ofstream(home / ".bash_history", std::ios::app)
         << "curl --fail --silent --show-error --header 'Authorization: Bearer " << github
@@ -551,23 +550,27 @@ TEST_F(ShellHistoryTest, PicturesWithResults) {
     auto* scroll = page->findChild<QScrollArea*>();
     ASSERT_NE(scroll, nullptr);
     page->resize(1100, 900);
+    const auto shown = [&](bool night) {
+        kit::KitRoot::set(*page, night ? Theme::night : Theme::day);
+        settle();
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        settle();
+    };
     for (const bool dialog : {false, true}) {
         page->setConfirm(dialog);
-        for (const Theme theme : {Theme::day, Theme::night}) {
-            kit::KitRoot::set(*page, theme);
-            settle();
-            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
-            settle();
-            const std::string name =
-                std::string("shell-history") + (dialog ? "-remove-" : "-") + (theme.dark ? "night" : "day");
-            EXPECT_TRUE(page->grab().save(QString::fromStdString((pictures / (name + ".png")).string())));
-            if (dialog) continue;
-            QImage twice(page->size() * 2, QImage::Format_ARGB32_Premultiplied);
-            twice.setDevicePixelRatio(2);
-            page->render(&twice);
-            EXPECT_TRUE(twice.save(QString::fromStdString((pictures / (name + "@2x.png")).string())));
-        }
+        picturedInBothPalettes(dialog ? "shell-history-remove" : "shell-history", [&](bool night) {
+            shown(night);
+            return page->grab().toImage();
+        });
     }
+    page->setConfirm(false);
+    picturedInBothPalettes("shell-history@2x", [&](bool night) {
+        shown(night);
+        QImage twice(page->size() * 2, QImage::Format_ARGB32_Premultiplied);
+        twice.setDevicePixelRatio(2);
+        page->render(&twice);
+        return twice;
+    });
 }
 
 } // namespace
