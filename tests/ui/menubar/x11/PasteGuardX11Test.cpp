@@ -303,8 +303,8 @@ TEST_F(PasteGuardX11Test, APlainCopyAfterTheSecretIsNotHeld) {
     hush();
     const auto target = openTarget();
     copyOutside("an ordinary line");
-    // The notice stays until its wipe time; the guarding ends at once.
-    ASSERT_TRUE(watcher.hidden());
+    // The notice goes with the key, and the guarding with it.
+    EXPECT_TRUE(waitUntil([&] { return !watcher.hidden(); }));
     EXPECT_TRUE(waitUntil([&] { return !tap.inner.holding(); }));
     runOutside("xdotool", {"key", "ctrl+v"});
     EXPECT_TRUE(waitUntil([&] { return pasted(target->output(), "an ordinary line"); }));
