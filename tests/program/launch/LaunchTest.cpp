@@ -115,8 +115,12 @@ public:
     Traced(const QProcessEnvironment& environment, const QStringList& arguments, const fs::path& errors) {
         std::vector<std::string> words{MULVO_PROGRAM};
         for (const QString& argument : arguments) words.push_back(argument.toStdString());
+        // LeakSanitizer cannot run under a tracer and would fail the exit.
+        QProcessEnvironment traced = environment;
+        const QString asan = traced.value("ASAN_OPTIONS");
+        traced.insert("ASAN_OPTIONS", asan + (asan.isEmpty() ? "" : ":") + "detect_leaks=0");
         std::vector<std::string> settings;
-        for (const QString& setting : environment.toStringList()) settings.push_back(setting.toStdString());
+        for (const QString& setting : traced.toStringList()) settings.push_back(setting.toStdString());
         const auto pointers = [](std::vector<std::string>& strings) {
             std::vector<char*> list;
             for (std::string& string : strings) list.push_back(string.data());
