@@ -48,8 +48,7 @@ public:
     };
 
     Manager(const Kind& kind, const fs::path& folder) {
-        for (const char* sub : {"home", "config", "data", "cache", "run", "bus"}) fs::create_directories(folder / sub);
-        fs::permissions(folder / "run", fs::perms::owner_all);
+        for (const char* sub : {"cache", "bus"}) fs::create_directories(folder / sub);
         std::ofstream(folder / "bus.conf")
             << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
                "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
@@ -65,15 +64,8 @@ public:
             return address.find('\n') != std::string::npos || bus_.state() == QProcess::NotRunning;
         });
         address = address.substr(0, address.find('\n'));
-        environment_ = QProcessEnvironment::systemEnvironment();
-        const auto set = [&](const char* name, const char* sub) {
-            environment_.insert(name, QString::fromStdString((folder / sub).string()));
-        };
-        set("HOME", "home");
-        set("XDG_CONFIG_HOME", "config");
-        set("XDG_DATA_HOME", "data");
-        set("XDG_CACHE_HOME", "cache");
-        set("XDG_RUNTIME_DIR", "run");
+        environment_ = test::userEnvironment(folder);
+        environment_.insert("XDG_CACHE_HOME", QString::fromStdString((folder / "cache").string()));
         environment_.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromStdString(address));
         environment_.insert("GSETTINGS_BACKEND", "memory"); // no settings of the user's
         for (const QStringList& program : kind.programs) {
