@@ -9,6 +9,7 @@
 
 #include "base/Unicode.h"
 #include "engine/LeadingRun.h"
+#include "engine/RunLookahead.h"
 #include "engine/SecondUse.h"
 
 namespace mulvo {
@@ -169,6 +170,28 @@ std::size_t runStart(std::string_view subject, std::size_t earliest, std::size_t
     return earliest;
 }
 
+// The regex with its run look-aheads called out (see RunLookahead.h), or as
+// written where the callouts would not land where they were put.
+pcre2_code* compiledWithCallouts(std::string_view regex, Pattern::Options options, std::vector<RunLookahead>& runs) {
+    std::vector<RunLookahead> found = runs;
+    const RunLookahead::Rewritten rewritten = RunLookahead::withCallouts(regex, found);
+    if (!rewritten.callouts.empty()) {
+        pcre2_code* code = compiledCode(rewritten.regex, options);
+        if (code && RunLookahead::calloutsAt(code, rewritten.callouts)) {
+            runs = std::move(found);
+            return code;
+        }
+        pcre2_code_free(code);
+    }
+    return compiledCode(regex, options);
+}
+
+int runCallout(pcre2_callout_block* block, void* memo) {
+    const std::string_view subject(reinterpret_cast<const char*>(block->subject), block->subject_length);
+    return static_cast<RunLookahead::Memo*>(memo)->fails(block->callout_number, subject, block->current_position) ? 1
+                                                                                                                : 0;
+}
+
 } // namespace
 
 // The whole regex and, when it starts with an optional run, the rest without
@@ -182,6 +205,7 @@ struct Pattern::Impl {
     // The ASCII characters the leading run cannot take: it never reaches back
     // over one. Worked out along with the JIT code; all false until then.
     std::array<bool, 128> runStops{};
+    std::vector<RunLookahead> runs; // the look-aheads both codes call out
     std::uint32_t groups = 0;
     std::uint32_t minLength = 0;  // in characters, so never more bytes
     std::size_t startBytes = 256; // of the search that finds where to look
@@ -195,14 +219,16 @@ Pattern::Pattern(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Pattern::~Pattern() = default;
 
 std::unique_ptr<Pattern> Pattern::compile(std::string_view regex, Options options) {
-    pcre2_code* whole = compiledCode(regex, options);
-    if (!whole) return nullptr;
     auto impl = std::make_unique<Impl>();
+    pcre2_code* whole = compiledWithCallouts(regex, options, impl->runs);
+    if (!whole) return nullptr;
     impl->whole.interpreted = whole;
     impl->groups = captureCount(whole);
     pcre2_pattern_info(whole, PCRE2_INFO_MINLENGTH, &impl->minLength);
     if (const std::optional<LeadingRun> run = leadingRun(regex)) {
-        pcre2_code* rest = compiledCode(run->rest, options);
+        // The rest finds no run look-ahead the whole did not: their numbers agree.
+        pcre2_code* rest = impl->runs.empty() ? compiledCode(run->rest, options)
+                                              : compiledWithCallouts(run->rest, options, impl->runs);
         // Group numbers must agree, or the rest is not the same regex.
         if (rest && captureCount(rest) == impl->groups) {
             impl->rest.interpreted = rest;
@@ -260,6 +286,8 @@ void Pattern::walk(std::string_view subject, std::size_t from, std::size_t to, c
     std::size_t offset = from;
     std::uint32_t retryFlags = 0;
     Match match;
+    RunLookahead::Memo memo(impl.runs);
+    const auto setCallout = [&] { pcre2_set_callout(thread.context, impl.runs.empty() ? nullptr : runCallout, &memo); };
     std::size_t window = 0;
     while (offset <= bounded.size()) {
         if (bounded.size() - offset < impl.minLength) return;
@@ -275,6 +303,7 @@ void Pattern::walk(std::string_view subject, std::size_t from, std::size_t to, c
             // No match of the whole starts more than `reach` characters before the
             // first match of the rest; no match of the rest, none of the whole.
             pcre2_set_offset_limit(thread.context, PCRE2_UNSET);
+            setCallout();
             const int found = pcre2_match(rest, bytes, bounded.size(), offset, checkFlag, data, thread.context);
             checkFlag = PCRE2_NO_UTF_CHECK;
             if (found == PCRE2_ERROR_NOMATCH) return;
@@ -287,6 +316,7 @@ void Pattern::walk(std::string_view subject, std::size_t from, std::size_t to, c
         }
         // Set before every match: a handler's own walks share the context.
         pcre2_set_offset_limit(thread.context, startLimit);
+        setCallout();
         const int rc =
             pcre2_match(code, bytes, bounded.size(), searchFrom, retryFlags | checkFlag, data, thread.context);
         checkFlag = PCRE2_NO_UTF_CHECK;

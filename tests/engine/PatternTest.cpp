@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <random>
 #include <thread>
 
 #include "engine/Pattern.h"
@@ -137,5 +138,42 @@ TEST(Pattern, FirstWalkInterpretedAndLaterWalksAgree) {
         const auto pattern = compiled(c.regex);
         for (int walk = 0; walk < 3; ++walk)
             EXPECT_EQ(wholeMatches(*pattern, c.subject), c.expected) << c.regex << " walk " << walk;
+    }
+}
+
+// A look-ahead over a bounded run is failed early, by a callout, where the run
+// plainly goes on; `(?:)` after its opening keeps a copy of the regex as
+// written. Both find the same matches on runs around the bounds, runs that end
+// in a non-ASCII character or at the text's end, and hits that reach the same
+// run from several starts.
+TEST(Pattern, RunLookAheadsMatchAsWritten) {
+    const char* const regexes[] = {
+        R"((?i)(?:key|api)=((?=(?-i)[A-Za-z0-9_.=\-]{0,12}+(?![A-Za-z0-9_.=\-]))[\w.=-]{4,12}+)(?:\s|$))",
+        R"((?i)pw:[ \t]*(?=(?-i)[^\n0-9!\x{80}-\x{10ffff}]{0,6}+[0-9!\x{80}-\x{10ffff}])(\S{3,7}))",
+        // The same look-ahead twice, in a leading run's rest.
+        R"([\w-]{0,5}?(?:a|b)(?=(?-i)[ab]{0,3}+(?![ab]))[ab]+=(?=(?-i)[ab]{0,3}+(?![ab])))",
+        // A run whose end the run's own characters may be.
+        R"(=(?=(?-i)[a-c]{0,4}+[cd])\w+)",
+        // Not look-aheads for the callout: escaped, in a comment, quoted.
+        R"((\(?=(?-i)[a]{0,2}+(?![a])))",
+        "(?x)a # (?=(?-i)[a]{0,2}+(?![a]))\n b",
+        R"(\Q(?=(?-i)[a]{0,2}+(?![a]))\E)",
+    };
+    const std::vector<std::string> pieces = {"key=", "api=", "KEY=", "pw:", " ", "\t", "\n", "a", "b", "c", "d",
+                                             "Z9",   "=",    "-",    "!",   "1", "\xc3\xa9", "(?![a])", "x y"};
+    std::mt19937 random(7);
+    for (const char* regex : regexes) {
+        std::string written(regex);
+        for (std::size_t at = 0; (at = written.find("(?=(?-i)", at)) != std::string::npos; at += 3)
+            written.insert(at + 3, "(?:)");
+        const auto fast = compiled(regex);
+        const auto plain = compiled(written);
+        ASSERT_TRUE(fast && plain);
+        for (int n = 0; n < 20000; ++n) {
+            std::string text;
+            for (std::size_t k = 1 + random() % 30; k > 0; --k) text += pieces[random() % pieces.size()];
+            if (n % 3 == 0) text = std::string(random() % 20, 'a') + text + std::string(random() % 20, 'b');
+            ASSERT_EQ(wholeMatches(*fast, text), wholeMatches(*plain, text)) << regex << " on " << text;
+        }
     }
 }
