@@ -136,6 +136,10 @@ bool RunLookahead::Memo::fails(std::uint32_t number, std::string_view subject, s
     if (number == 0 || number > checks_.size()) return false;
     const RunLookahead& check = checks_[number - 1];
     Run& run = runs_[number - 1];
+    // Off the run: keep the one measured for the hits to come.
+    if (at >= subject.size() || static_cast<unsigned char>(subject[at]) >= check.pure.size() ||
+        !check.pure[static_cast<unsigned char>(subject[at])])
+        return false;
     if (at < run.start || at > run.end) {
         std::size_t end = at;
         while (end < subject.size()) {
