@@ -317,7 +317,16 @@ bool Text::insideArmour(std::size_t at) {
 
 std::size_t Text::lineStart(std::size_t at, std::size_t reach) {
     const std::size_t from = at > reach ? at - reach : 0;
-    const std::size_t feed = last(LineFeed, from, at);
+    std::size_t feed = std::string_view::npos;
+    if (from >= lastFeed_.from && at >= lastFeed_.to) {
+        // Only the bytes past the last answer's span are new.
+        feed = last(LineFeed, std::max(from, lastFeed_.to), at);
+        if (feed == std::string_view::npos && lastFeed_.feed != std::string_view::npos && lastFeed_.feed >= from)
+            feed = lastFeed_.feed;
+    } else {
+        feed = last(LineFeed, from, at);
+    }
+    lastFeed_ = {from, at, feed};
     return feed != std::string_view::npos ? feed + 1 : from;
 }
 
