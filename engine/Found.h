@@ -2,7 +2,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
-#include <memory_resource>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,10 +56,7 @@ private:
     std::string_view text_;
     NotSecret::Text notSecret_;
     std::vector<std::string> names_;
-    // A text full of findings adds and drops thousands: their nodes come from
-    // one pool, freed with the scan.
-    std::pmr::monotonic_buffer_resource pool_;
-    std::pmr::map<Key, Held> held_{&pool_};
+    std::map<Key, Held> held_;
     std::uint64_t added_ = 0;
 };
 
