@@ -6,6 +6,11 @@
 
 namespace mulvo {
 
+std::pmr::memory_resource* Found::nodes() {
+    thread_local std::pmr::unsynchronized_pool_resource pools;
+    return &pools;
+}
+
 std::size_t Found::characters(TextRange range) const {
     return Unicode::graphemeCount(text_.substr(range.start, range.size()));
 }

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory_resource>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,7 +57,10 @@ private:
     std::string_view text_;
     NotSecret::Text notSecret_;
     std::vector<std::string> names_;
-    std::map<Key, Held> held_;
+    // A text full of findings adds and drops thousands of nodes: they come
+    // from pools kept by the thread, which hold them for its next scans.
+    static std::pmr::memory_resource* nodes();
+    std::pmr::map<Key, Held> held_{nodes()};
     std::uint64_t added_ = 0;
 };
 
