@@ -20,7 +20,9 @@ void Found::add(std::string_view kind, std::string_view id, TextRange range, int
     // before its start, are all it can overlap. The candidate must beat every one
     // of them before any goes: removing some and then losing to a later one would
     // lose a found secret.
-    const auto after = held_.lower_bound(Key{range.end, 0});
+    // Most candidates come after every held one: no walk down the tree.
+    const Key end{range.end, 0};
+    const auto after = held_.empty() || std::prev(held_.end())->first < end ? held_.end() : held_.lower_bound(end);
     auto first = after;
     std::size_t length = unmeasured;
     if (!range.empty()) {
@@ -41,7 +43,7 @@ void Found::add(std::string_view kind, std::string_view id, TextRange range, int
     // Last, as the dearest test: in a run of candidates most lose to a held one first.
     if (NotSecret::covers(notSecret_, range)) return;
     for (auto at = first; at != after;) at = at->second.range.overlaps(range) ? held_.erase(at) : std::next(at);
-    held_.emplace(Key{range.start, added_++}, Held{named(kind), named(id), range, priority, length});
+    held_.emplace_hint(after, Key{range.start, added_++}, Held{named(kind), named(id), range, priority, length});
 }
 
 std::uint32_t Found::named(std::string_view name) {
