@@ -6,6 +6,11 @@
 
 namespace mulvo {
 
+std::pmr::memory_resource* Found::nodes() {
+    thread_local std::pmr::unsynchronized_pool_resource pools;
+    return &pools;
+}
+
 std::size_t Found::characters(TextRange range) const {
     return Unicode::graphemeCount(text_.substr(range.start, range.size()));
 }
@@ -15,17 +20,19 @@ void Found::add(std::string_view kind, std::string_view id, TextRange range, int
     // before its start, are all it can overlap. The candidate must beat every one
     // of them before any goes: removing some and then losing to a later one would
     // lose a found secret.
-    const auto after = held_.lower_bound(Key{range.end, 0});
+    // Most candidates come after every held one: no walk down the tree.
+    const Key end{range.end, 0};
+    const auto after = held_.empty() || std::prev(held_.end())->first < end ? held_.end() : held_.lower_bound(end);
     auto first = after;
     std::size_t length = unmeasured;
     if (!range.empty()) {
         while (first != held_.begin()) {
             Held& held = std::prev(first)->second;
-            const TextRange& other = held.item.range;
+            const TextRange& other = held.range;
             if (!other.empty() && other.end <= range.start) break;
             --first;
-            if (!other.overlaps(range) || held.item.priority > priority) continue;
-            if (held.item.priority < priority) return;
+            if (!other.overlaps(range) || held.priority > priority) continue;
+            if (held.priority < priority) return;
             if (held.characters == unmeasured) held.characters = characters(other);
             // No more bytes than the other has characters: no more characters either.
             if (range.size() <= held.characters) return;
@@ -35,18 +42,27 @@ void Found::add(std::string_view kind, std::string_view id, TextRange range, int
     }
     // Last, as the dearest test: in a run of candidates most lose to a held one first.
     if (NotSecret::covers(notSecret_, range)) return;
-    for (auto at = first; at != after;) at = at->second.item.range.overlaps(range) ? held_.erase(at) : std::next(at);
-    held_.emplace(Key{range.start, added_++}, Held{Item{std::string(kind), std::string(id), range, priority}, length});
+    for (auto at = first; at != after;) at = at->second.range.overlaps(range) ? held_.erase(at) : std::next(at);
+    held_.emplace_hint(after, Key{range.start, added_++}, Held{named(kind), named(id), range, priority, length});
+}
+
+std::uint32_t Found::named(std::string_view name) {
+    // Most scans find a few kinds: the last ones kept are the likeliest.
+    for (std::size_t index = names_.size(); index-- > 0;)
+        if (names_[index] == name) return static_cast<std::uint32_t>(index);
+    names_.emplace_back(name);
+    return static_cast<std::uint32_t>(names_.size() - 1);
 }
 
 std::vector<Found::Item> Found::items() const {
-    std::vector<std::pair<std::uint64_t, const Item*>> ordered;
+    std::vector<std::pair<std::uint64_t, const Held*>> ordered;
     ordered.reserve(held_.size());
-    for (const auto& [key, held] : held_) ordered.emplace_back(key.order, &held.item);
+    for (const auto& [key, held] : held_) ordered.emplace_back(key.order, &held);
     std::sort(ordered.begin(), ordered.end());
     std::vector<Item> out;
     out.reserve(ordered.size());
-    for (const auto& entry : ordered) out.push_back(*entry.second);
+    for (const auto& [order, held] : ordered)
+        out.push_back(Item{names_[held->kind], names_[held->id], held->range, held->priority});
     return out;
 }
 
@@ -56,9 +72,9 @@ std::vector<SecretMatch> Found::result(std::ptrdiff_t limit) const {
     std::vector<SecretMatch> out;
     out.reserve(count);
     for (auto at = held_.begin(); out.size() < count; ++at) {
-        const Item& item = at->second.item;
-        out.push_back(SecretMatch{item.kind, item.id, item.range,
-                                  std::string(text_.substr(item.range.start, item.range.size()))});
+        const Held& held = at->second;
+        out.push_back(SecretMatch{names_[held.kind], names_[held.id], held.range,
+                                  std::string(text_.substr(held.range.start, held.range.size()))});
     }
     return out;
 }

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory_resource>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,17 +41,26 @@ private:
         std::uint64_t order;
         auto operator<=>(const Key&) const = default;
     };
+    // Kinds and ids are a handful of texts repeated over thousands of
+    // findings: each is kept once, in `names_`, and held by its index.
     struct Held {
-        Item item;
+        std::uint32_t kind, id;
+        TextRange range;
+        int priority;
         std::size_t characters;
     };
     static constexpr std::size_t unmeasured = static_cast<std::size_t>(-1);
 
     std::size_t characters(TextRange range) const;
+    std::uint32_t named(std::string_view name);
 
     std::string_view text_;
     NotSecret::Text notSecret_;
-    std::map<Key, Held> held_;
+    std::vector<std::string> names_;
+    // A text full of findings adds and drops thousands of nodes: they come
+    // from pools kept by the thread, which hold them for its next scans.
+    static std::pmr::memory_resource* nodes();
+    std::pmr::map<Key, Held> held_{nodes()};
     std::uint64_t added_ = 0;
 };
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cctype>
+#include <cstring>
 #include <string>
 
 #if defined(__SSE2__)
@@ -27,6 +28,15 @@ std::string lowered(std::string_view text) {
     std::string out(text);
     std::transform(out.begin(), out.end(), out.begin(), lowerAscii);
     return out;
+}
+
+// Where `needle` first stands in `text` from `from` on. The library's search
+// skips whole stretches; string_view::find stops at each byte like the
+// needle's first, and a text of dashes holds one every few bytes.
+std::size_t findIn(std::string_view text, std::string_view needle, std::size_t from) {
+    if (from > text.size()) return std::string_view::npos;
+    const void* at = ::memmem(text.data() + from, text.size() - from, needle.data(), needle.size());
+    return at ? static_cast<std::size_t>(static_cast<const char*>(at) - text.data()) : std::string_view::npos;
 }
 
 bool isLead(char c) { return c == ':' || c == '=' || c == '('; }
@@ -292,10 +302,10 @@ bool Text::insideArmour(std::size_t at) {
         // line's dashes or to the next BEGIN, whichever comes first.
         constexpr std::string_view begin = "-----BEGIN ", dashes = "-----", end = "-----END";
         std::vector<std::size_t> begins, ends;
-        for (std::size_t b = text_.find(begin); b != std::string_view::npos; b = text_.find(begin, b + 1))
+        for (std::size_t b = findIn(text_, begin, 0); b != std::string_view::npos; b = findIn(text_, begin, b + 1))
             begins.push_back(b);
         if (!begins.empty())
-            for (std::size_t e = text_.find(end); e != std::string_view::npos; e = text_.find(end, e + 1))
+            for (std::size_t e = findIn(text_, end, 0); e != std::string_view::npos; e = findIn(text_, end, e + 1))
                 ends.push_back(e);
         armours_.emplace();
         for (std::size_t i = 0; i < begins.size(); ++i) {
@@ -317,7 +327,16 @@ bool Text::insideArmour(std::size_t at) {
 
 std::size_t Text::lineStart(std::size_t at, std::size_t reach) {
     const std::size_t from = at > reach ? at - reach : 0;
-    const std::size_t feed = last(LineFeed, from, at);
+    std::size_t feed = std::string_view::npos;
+    if (from >= lastFeed_.from && at >= lastFeed_.to) {
+        // Only the bytes past the last answer's span are new.
+        feed = last(LineFeed, std::max(from, lastFeed_.to), at);
+        if (feed == std::string_view::npos && lastFeed_.feed != std::string_view::npos && lastFeed_.feed >= from)
+            feed = lastFeed_.feed;
+    } else {
+        feed = last(LineFeed, from, at);
+    }
+    lastFeed_ = {from, at, feed};
     return feed != std::string_view::npos ? feed + 1 : from;
 }
 

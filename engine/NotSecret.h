@@ -76,6 +76,12 @@ private:
     std::optional<bool> keyType_;
     // The run of hex digits and blanks last walked back over, [start, end).
     TextRange hexRun_{0, 0};
+    // The last line start asked for: the last line feed in [from, to), or npos.
+    // The candidates of a long line ask again a little further on each time.
+    struct FeedAnswer {
+        std::size_t from = 0, to = 0, feed = std::string_view::npos;
+    };
+    FeedAnswer lastFeed_;
     // The vault header line last asked about and its answer.
     std::optional<std::pair<std::size_t, bool>> header_;
 };

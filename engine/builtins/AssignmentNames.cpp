@@ -50,6 +50,25 @@ std::vector<std::string> splitName(std::string_view name) {
     std::vector<std::string> words;
     std::string current;
     bool previousLower = false;
+    if (Unicode::isASCII(name)) {
+        // A byte a character (CR LF, one character, has no case either way),
+        // lower-cased as it is read.
+        for (const char c : name) {
+            const bool upper = c >= 'A' && c <= 'Z';
+            if (c == '_' || c == '-' || c == '.' || c == ' ' || (upper && previousLower)) {
+                if (!current.empty()) words.push_back(std::move(current));
+                current.clear();
+                if (!upper) {
+                    previousLower = false;
+                    continue;
+                }
+            }
+            current.push_back(upper ? static_cast<char>(c + 0x20) : c);
+            previousLower = c >= 'a' && c <= 'z';
+        }
+        if (!current.empty()) words.push_back(std::move(current));
+        return words;
+    }
     const auto finish = [&] {
         if (!current.empty()) words.push_back(Unicode::lower(current));
         current.clear();

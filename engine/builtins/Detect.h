@@ -50,8 +50,13 @@ bool isLetter(std::string_view character);
 
 // Runs pattern only over the merged line windows that hold one of the lower-case
 // markers (plus `extraLines` following lines), matching with transparent bounds.
+// Each match holds one of the markers, at most its `reach` bytes after the match's start.
+struct HeldMarker {
+    TextMarker marker;
+    std::size_t reach;
+};
 void eachInLines(const Pattern& pattern, std::string_view text, const Lower& lower,
-                 std::initializer_list<TextMarker> markers, int extraLines,
+                 std::initializer_list<HeldMarker> markers, int extraLines,
                  CallableRef<void(const Pattern::Match&)> onMatch);
 
 // Assignments and flags.

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/Unicode.h"
 #include "engine/Builtins.h"
 #include "engine/Placeholder.h"
 #include "engine/SecretScanner.h"
@@ -19,7 +20,7 @@ constinit const LazyPattern apiKeyHeaderPattern{
 
 // Adds group 1 of each header match whose value is no placeholder and random enough.
 void addHeaderValues(const Pattern* pattern, std::string_view text, const Lower& lower,
-                     std::initializer_list<TextMarker> markers, int extraLines, double minimumEntropy,
+                     std::initializer_list<HeldMarker> markers, int extraLines, double minimumEntropy,
                      std::string_view kind, std::string_view id, Found& found) {
     if (!pattern) return;
     eachInLines(*pattern, text, lower, markers, extraLines, [&](const Pattern::Match& match) {
@@ -34,12 +35,14 @@ void addHeaderValues(const Pattern* pattern, std::string_view text, const Lower&
 
 } // namespace
 
+constexpr std::size_t searchBytesPerStart = 32;
+
 void eachInLines(const Pattern& pattern, std::string_view text, const Lower& lower,
-                 std::initializer_list<TextMarker> markers, int extraLines,
+                 std::initializer_list<HeldMarker> markers, int extraLines,
                  CallableRef<void(const Pattern::Match&)> onMatch) {
     const std::size_t n = lower.size();
     std::vector<TextRange> windows;
-    for (TextMarker marker : markers) {
+    for (const auto& [marker, reach] : markers) {
         std::size_t position = 0;
         while (position < n) {
             const std::optional<std::size_t> hit = lower.find(marker, position);
@@ -59,23 +62,57 @@ void eachInLines(const Pattern& pattern, std::string_view text, const Lower& low
         else
             merged.back().end = std::max(merged.back().end, window.end);
     }
+    const auto each = [&](const Pattern::Match& match) {
+        onMatch(match);
+        return true;
+    };
+    std::vector<TextRange> starts;
     for (const TextRange& window : merged) {
-        pattern.forEachMatch(text, window.start, window.end, [&](const Pattern::Match& match) {
-            onMatch(match);
-            return true;
-        });
+        // A long line of headers is searched from its markers only. In ASCII
+        // the caseless pattern reads its names as the lower-cased copy does;
+        // other text may fold onto them (the Kelvin sign onto 'k').
+        if (!Unicode::isASCII(slice(text, window))) {
+            pattern.forEachMatch(text, window.start, window.end, each);
+            continue;
+        }
+        // Each window of starts is a search of its own, which costs about as
+        // much as searching some tens of bytes: dense markers are searched whole.
+        const std::size_t most = window.size() / searchBytesPerStart;
+        starts.clear();
+        for (const auto& [marker, reach] : markers) {
+            for (std::optional<std::size_t> hit = lower.find(marker, window.start);
+                 hit && *hit < window.end && starts.size() <= most; hit = lower.find(marker, *hit + 1))
+                starts.push_back({std::max(window.start, *hit > reach ? *hit - reach : 0), *hit + 1});
+        }
+        if (starts.size() > most) {
+            pattern.forEachMatch(text, window.start, window.end, each);
+            continue;
+        }
+        std::sort(starts.begin(), starts.end(),
+                  [](const TextRange& a, const TextRange& b) { return a.start < b.start; });
+        std::size_t kept = 0;
+        for (const TextRange& range : starts) {
+            if (kept > 0 && range.start <= starts[kept - 1].end)
+                starts[kept - 1].end = std::max(starts[kept - 1].end, range.end);
+            else
+                starts[kept++] = range;
+        }
+        starts.resize(kept);
+        pattern.forEachMatchStartingIn(text.substr(0, window.end), window.start, starts, each);
     }
 }
 
 void authHeaders(std::string_view text, const Lower& lower, Found& found) {
+    // How far before its marker each header's name starts: "proxy-" before
+    // "authorization", "x-goog-" before "api-key", "x-shopify-access" before "-token".
     if (lower.contains(TextMarker::authorization))
-        addHeaderValues(authorizationPattern.get(), text, lower, {TextMarker::authorization}, 1, 2.5,
+        addHeaderValues(authorizationPattern.get(), text, lower, {{TextMarker::authorization, 6}}, 1, 2.5,
                         "Authorization header", "mulvo.authorization", found);
     if (lower.contains(TextMarker::apiKey) || lower.contains(TextMarker::dashToken) ||
         lower.contains(TextMarker::subscriptionKey))
         addHeaderValues(apiKeyHeaderPattern.get(), text, lower,
-                        {TextMarker::apiKey, TextMarker::dashToken, TextMarker::subscriptionKey}, 0, 3.0, "API key",
-                        "mulvo.api-key-header", found);
+                        {{TextMarker::apiKey, 7}, {TextMarker::dashToken, 16}, {TextMarker::subscriptionKey, 9}}, 0,
+                        3.0, "API key", "mulvo.api-key-header", found);
 }
 
 } // namespace mulvo::Builtins

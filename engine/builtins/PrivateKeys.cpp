@@ -10,13 +10,14 @@ namespace {
 
 constexpr std::string_view privateKeyKind = "Private key";
 
-// A block without an end line runs to the end of the text.
-constinit const LazyPattern pemPattern{
-    R"(-----BEGIN[A-Z0-9 ]{0,20}PRIVATE KEY(?: BLOCK)?-----[\s\S]*?(?:-----END[A-Z0-9 ]{0,20}PRIVATE KEY(?: BLOCK)?-----|\z))"};
+// A block runs from its begin line to the first end line after it; one
+// without an end line runs to the end of the text.
+constinit const LazyPattern pemBegin{R"(-----BEGIN[A-Z0-9 ]{0,20}PRIVATE KEY(?: BLOCK)?-----)"};
+constinit const LazyPattern pemEnd{R"(-----END[A-Z0-9 ]{0,20}PRIVATE KEY(?: BLOCK)?-----)"};
 
 // The SSH2 form some clients write ("---- BEGIN SSH2 ENCRYPTED PRIVATE KEY ----").
-constinit const LazyPattern ssh2Pattern{
-    R"(---- BEGIN SSH2 (?:ENCRYPTED )?PRIVATE KEY ----[\s\S]*?(?:---- END SSH2 (?:ENCRYPTED )?PRIVATE KEY ----|\z))"};
+constinit const LazyPattern ssh2Begin{R"(---- BEGIN SSH2 (?:ENCRYPTED )?PRIVATE KEY ----)"};
+constinit const LazyPattern ssh2End{R"(---- END SSH2 (?:ENCRYPTED )?PRIVATE KEY ----)"};
 
 // Lines may end in CR LF: files saved on other systems are keys all the same.
 // The private lines are the finding: the header's names may be findings of their own.
@@ -81,8 +82,7 @@ bool bodyHolds(std::string_view block, std::size_t least) {
 }
 
 // Adds the first group of each match that took part (the whole match if none did).
-void addMatches(const Pattern* pattern, std::string_view text, Found& found, std::string_view id,
-                std::size_t minimumBody) {
+void addMatches(const Pattern* pattern, std::string_view text, Found& found, std::string_view id) {
     if (!pattern) return;
     pattern->forEachMatch(text, [&](const Pattern::Match& match) {
         std::optional<TextRange> chosen = match.groups[0];
@@ -95,28 +95,44 @@ void addMatches(const Pattern* pattern, std::string_view text, Found& found, std
         if (!chosen) return true;
         const std::optional<TextRange> range = utf8Range(chosen->start, chosen->end, text);
         if (!range) return true;
-        if (minimumBody > 0 && !bodyHolds(slice(text, *range), minimumBody)) return true;
         found.add(privateKeyKind, id, *range, 1);
         return true;
     });
+}
+
+// Each block, as `BEGIN[\s\S]*?(?:END|\z)` would match it, but with the end
+// line searched for once per block: the lazy form tries it at every byte of
+// a block that never ends, and a text may repeat its begin line throughout.
+void addBlocks(const Pattern* begin, const Pattern* end, std::string_view text, Found& found) {
+    if (!begin || !end) return;
+    std::size_t from = 0;
+    while (from < text.size()) {
+        const std::optional<Pattern::Match> head = begin->firstMatch(text, from, text.size());
+        if (!head) return;
+        const std::optional<Pattern::Match> tail = end->firstMatch(text, head->groups[0]->end, text.size());
+        const TextRange block{head->groups[0]->start, tail ? tail->groups[0]->end : text.size()};
+        from = block.end;
+        const std::optional<TextRange> range = utf8Range(block.start, block.end, text);
+        if (range && bodyHolds(slice(text, *range), 40)) found.add(privateKeyKind, "mulvo.private-key", *range, 1);
+    }
 }
 
 } // namespace
 
 void privateKeys(std::string_view text, const Lower& lower, Found& found) {
     if (lower.contains(TextMarker::privateKey)) {
-        addMatches(pemPattern.get(), text, found, "mulvo.private-key", 40);
-        if (contains(text, "---- BEGIN SSH2 ")) addMatches(ssh2Pattern.get(), text, found, "mulvo.private-key", 40);
+        addBlocks(pemBegin.get(), pemEnd.get(), text, found);
+        if (contains(text, "---- BEGIN SSH2 ")) addBlocks(ssh2Begin.get(), ssh2End.get(), text, found);
     }
-    if (lower.contains(TextMarker::jwk)) addMatches(jwkPattern.get(), text, found, "mulvo.jwk", 0);
-    if (lower.contains(TextMarker::xmlKey)) addMatches(xmlKeyPattern.get(), text, found, "mulvo.xml-key", 0);
+    if (lower.contains(TextMarker::jwk)) addMatches(jwkPattern.get(), text, found, "mulvo.jwk");
+    if (lower.contains(TextMarker::xmlKey)) addMatches(xmlKeyPattern.get(), text, found, "mulvo.xml-key");
     if (lower.mayHoldAny(markerBits(std::array{TextMarker::secret, TextMarker::extendedKey, TextMarker::nostrKey})))
-        addMatches(namedKeyPattern.get(), text, found, "mulvo.named-key", 0);
+        addMatches(namedKeyPattern.get(), text, found, "mulvo.named-key");
 }
 
 void puttyKeys(std::string_view text, const Lower& lower, Found& found) {
     if (!lower.contains(TextMarker::puttyKey)) return;
-    addMatches(puttyPattern.get(), text, found, "mulvo.putty-key", 0);
+    addMatches(puttyPattern.get(), text, found, "mulvo.putty-key");
 }
 
 } // namespace mulvo::Builtins

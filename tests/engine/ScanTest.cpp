@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
+#include <random>
 #include <thread>
 
 #include "engine/CoreSecrets.h"
@@ -226,4 +229,25 @@ TEST(Scan, EntropyValues) {
     EXPECT_DOUBLE_EQ(SecretScanner::entropy("abcd"), 2.0);
     EXPECT_DOUBLE_EQ(SecretScanner::entropy(everyByte), 8.0);
     EXPECT_DOUBLE_EQ(SecretScanner::entropy("\xC3\xA9"), 1.0); // per byte, not per character
+    // Values are held to thresholds exactly ("a1b2c3d4a1b2c3d4" is 3.0): the
+    // sum is taken in byte order, to the last bit.
+    const auto inByteOrder = [](std::string_view s) {
+        std::array<std::size_t, 256> counts{};
+        for (const unsigned char byte : s) ++counts[byte];
+        double sum = 0.0;
+        for (const std::size_t count : counts) {
+            if (count == 0) continue;
+            const double p = static_cast<double>(count) / static_cast<double>(s.size());
+            sum -= p * std::log2(p);
+        }
+        return sum;
+    };
+    std::mt19937 random(5);
+    for (int round = 0; round < 500; ++round) {
+        std::string value(1 + random() % 80, ' ');
+        const unsigned spread = 1 + random() % 256;
+        for (char& c : value) c = static_cast<char>(0x80 + random() % spread);
+        EXPECT_EQ(SecretScanner::entropy(value), inByteOrder(value)) << value;
+    }
+    EXPECT_EQ(SecretScanner::entropy("a1b2c3d4a1b2c3d4"), 3.0);
 }

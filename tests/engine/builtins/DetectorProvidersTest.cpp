@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
+#include "engine/Pattern.h"
 #include "engine/SecretMatch.h"
 #include "tests/engine/builtins/DetectorSupport.h"
 
@@ -79,6 +82,49 @@ TEST(PrivateKeyBlocks, NeedFortyLettersOrDigitsInTheBody) {
         {"certificate", block("CERTIFICATE", body40), "", ""},
     };
     for (const Expected& c : cases) expectFinds(c);
+}
+
+// Each block runs from its begin line to the first end line after it, or to
+// the end of the text, as the lazy regex of one block reads it.
+TEST(PrivateKeyBlocks, EndWhereTheLazyRegexEndsThem) {
+    const std::string body = "\n" + repeat("Ab1+/", 13) + "z\n"; // 40 letters and digits
+    struct Family {
+        const char* regex;
+        std::vector<std::string> parts;
+    };
+    const Family families[] = {
+        {R"(-----BEGIN[A-Z0-9 ]{0,20}PRIVATE KEY(?: BLOCK)?-----[\s\S]*?(?:-----END[A-Z0-9 ]{0,20}PRIVATE KEY(?: BLOCK)?-----|\z))",
+         {"-----BEGIN RSA PRIVATE KEY-----" + body, "-----BEGIN PRIVATE KEY-----" + body,
+          "-----BEGIN PGP PRIVATE KEY BLOCK-----" + body, "-----BEGIN ABCDEFGHIJKLMNOPQRSTU PRIVATE KEY-----" + body,
+          "-----END RSA PRIVATE KEY-----", "-----END PRIVATE KEY-----", "-----END PGP PRIVATE KEY BLOCK-----",
+          "-----END ABCDEFGHIJKLMNOPQRSTU PRIVATE KEY-----", "-----END PRIVATE KEY BLOCK", "-----", "\n", "x",
+          "\xc3\xa9"}},
+        {R"(---- BEGIN SSH2 (?:ENCRYPTED )?PRIVATE KEY ----[\s\S]*?(?:---- END SSH2 (?:ENCRYPTED )?PRIVATE KEY ----|\z))",
+         {"---- BEGIN SSH2 PRIVATE KEY ----" + body, "---- BEGIN SSH2 ENCRYPTED PRIVATE KEY ----" + body,
+          "---- END SSH2 PRIVATE KEY ----", "---- END SSH2 ENCRYPTED PRIVATE KEY ----", "---- END SSH2 ", "\n",
+          "x"}},
+    };
+    std::uint32_t seed = 7;
+    const auto next = [&seed](std::size_t below) {
+        seed = seed * 1103515245U + 12345U;
+        return static_cast<std::size_t>(seed >> 8) % below;
+    };
+    for (const Family& family : families) {
+        const std::unique_ptr<mulvo::Pattern> lazy = mulvo::Pattern::compile(family.regex);
+        ASSERT_TRUE(lazy);
+        for (int round = 0; round < 300; ++round) {
+            std::string text;
+            for (std::size_t count = 1 + next(10); count > 0; --count) text += family.parts[next(family.parts.size())];
+            std::vector<mulvo::TextRange> expected, found;
+            lazy->forEachMatch(text, [&](const mulvo::Pattern::Match& match) {
+                expected.push_back(*match.groups[0]);
+                return true;
+            });
+            for (const mulvo::SecretMatch& match : scan(text))
+                if (match.ruleID == "mulvo.private-key") found.push_back(match.range);
+            EXPECT_EQ(found, expected) << text;
+        }
+    }
 }
 
 TEST(PrivateKeyBlocks, PuttyKeyFilesPrivateLines) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/engine/builtins/DetectorSupport.h"
 
 using namespace detectors;
@@ -83,20 +85,32 @@ TEST(Headers, AuthorizationNeedsEntropyOfTwoAndAHalf) {
     });
 }
 
-// A long line gives the same values as short ones, wherever on it they stand.
+// A long line gives the same values wherever on it they stand, under each
+// name a header has, in ASCII text and in text beyond it.
 TEST(Headers, FoundAnywhereOnALongLine) {
     std::string filler;
     while (filler.size() < 3000) filler += " lorem ipsum dolor sit amet";
-    const std::string line = "Authorization: Bearer " + random12 + filler + " X-API-Key: " + random12 + filler +
-                             " proxy-authorization = \"Token " + random12;
-    const auto found = scan(line);
-    ASSERT_EQ(found.size(), 3u);
-    const std::vector<std::string> expected{"mulvo.authorization", "mulvo.api-key-header", "mulvo.authorization"};
-    for (std::size_t i = 0; i < found.size(); ++i) {
-        EXPECT_EQ(found[i].ruleID, expected[i]);
-        EXPECT_EQ(found[i].value, random12);
+    const std::string headers[] = {
+        "Authorization: Bearer ", "X-API-Key: ",     "api-key: ",
+        "X-Goog-Api-Key: ",       "X-Auth-Token: ",  "X-Access-Token: ",
+        "X-Vault-Token: ",        "X-Figma-Token: ", "X-Shopify-Access-Token: ",
+        "Ocp-Apim-Subscription-Key: ", "proxy-authorization = \"Token ",
+    };
+    // Past ASCII, a line is searched whole: its findings are the reference.
+    std::vector<std::string> ids[2];
+    for (int beyond = 0; beyond < 2; ++beyond) {
+        std::string line;
+        for (const std::string& name : headers) line += " " + name + random12 + filler + (beyond ? " caf\xc3\xa9" : "");
+        const auto found = scan(line);
+        ASSERT_EQ(found.size(), std::size(headers)) << beyond;
+        for (const auto& match : found) {
+            EXPECT_EQ(match.value, random12) << beyond;
+            ids[beyond].push_back(match.ruleID);
+        }
     }
-    EXPECT_EQ(found[2].range.end, line.size());
+    EXPECT_EQ(ids[0], ids[1]);
+    EXPECT_EQ(std::count(ids[0].begin(), ids[0].end(), "mulvo.authorization"), 2);
+    EXPECT_EQ(std::count(ids[0].begin(), ids[0].end(), "mulvo.api-key-header"), std::ssize(headers) - 2);
 }
 
 TEST(Headers, ApiKeyHeadersNeedTwelveCharactersAndEntropyOfThree) {
