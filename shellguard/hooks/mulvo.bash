@@ -160,13 +160,21 @@ __mulvo_debug() {
 # check had taken its own out was set by the user since, and stays theirs.
 __mulvo_sentry() {
   [ -z "${__mulvo_hup-}" ] || return 0
-  local __mulvo_cmd
-  if [ -n "$__mulvo_hupping" ] && ! __mulvo_trapped HUP; then
+  if [ -n "$__mulvo_hupping" ] && ! __mulvo_hup_set; then
     builtin trap __mulvo_hangup HUP
   else
     __mulvo_hupping=''
   fi
   __mulvo_hup=$__mulvo_hupping
+}
+# Whether any HUP trap is set: `trap -p` prints nothing when none is. Not
+# traced, so the DEBUG trap does not run for each of its commands.
+__mulvo_hup_set() {
+  if [ -n "$__mulvo_fd" ] && builtin trap -p HUP 2>/dev/null >|"/dev/fd/$__mulvo_fd"; then
+    [ -s "/dev/fd/$__mulvo_fd" ]
+  else
+    [ -n "$(builtin trap -p HUP)" ]
+  fi
 }
 # Bash saves the history when its terminal closes (SIGHUP), even while a
 # command runs, before any EXIT trap. A line that is one subshell group,
@@ -223,19 +231,26 @@ __mulvo_disarm() {
   fi
 }
 # First at each prompt: the trap, if it is still there, runs for this
-# function's third command (16 quiet commands counted) and marks itself
-# alive; if the check left it, or the user's trap replaced it, the check is
-# put first again, and its trap at the next command catches up. With history
-# off the check leaves the trap, and the HUP trap goes. A PS0 that runs
-# commands is wrapped. Called from a function of the user's, which hides the
-# trap unless traced, it does nothing.
+# function's commands and counts them as quiet, or checks and marks itself
+# alive (in doubt it always checks); if the check left it, or the user's trap
+# replaced it, the check is put first again, and its trap at the next command
+# catches up. Until the trap checks the next line, the HUP trap stands in.
+# With history off the check leaves the trap, and the HUP trap goes. A PS0
+# that runs commands is wrapped. Called from a function of the user's, which
+# hides the trap unless traced, it does nothing.
 __mulvo_hist() {
   local __mulvo_code=$?
-  __mulvo_alive='' __mulvo_quiet=16
+  __mulvo_alive='' __mulvo_quiet=${__mulvo_doubt:+16}
   case ${#FUNCNAME[@]}:$SHELLOPTS in
-    1:*history*) [ -n "$__mulvo_alive" ] || __mulvo_arm ;;
+    1:*history*)
+      if [ -z "$__mulvo_alive" ]; then
+        [ -z "$__mulvo_doubt" ] && ((__mulvo_quiet > 0)) || __mulvo_arm
+        __mulvo_sentry
+      fi
+      ;;
     1:*)
-      [ -z "$__mulvo_alive" ] || __mulvo_disarm
+      # In doubt with no trap this disarms nothing.
+      [ -z "$__mulvo_alive" ] && ((__mulvo_quiet <= 0)) || __mulvo_disarm
       [ -z "${__mulvo_hup-}" ] || builtin trap - HUP
       __mulvo_hup=''
       ;;
@@ -276,7 +291,7 @@ __mulvo_hook() {
 __mulvo_quiet=-1000
 if [ -z "${__mulvo_hup-}" ]; then
   __mulvo_hupping=1
-  ! __mulvo_trapped HUP || __mulvo_hupping=''
+  ! __mulvo_hup_set || __mulvo_hupping=''
 fi
 unset __mulvo_cmd
 __mulvo_arm
