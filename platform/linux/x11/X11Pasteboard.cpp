@@ -40,8 +40,12 @@ constexpr QEventLoop::ProcessEventsFlags quietEvents =
 // The types a clipboard manager reads a copy's text as.
 constexpr std::array<std::string_view, 6> textTypes{"UTF8_STRING",   "STRING",     "TEXT",
                                                     "COMPOUND_TEXT", "text/plain", "text/plain;charset=utf-8"};
-// A manager reads a new copy within milliseconds; at quit we wait no longer.
-constexpr auto blankReadLimit = std::chrono::seconds(1);
+// A manager reads a new copy within milliseconds, or a second or two when the
+// machine is busy (as at logout); the quit waits no longer. One still reading
+// the key as the blank copy came can miss that change: a fresh blank copy
+// tells it again.
+constexpr auto blankReadLimit = std::chrono::seconds(3);
+constexpr auto blankRetell = std::chrono::milliseconds(500);
 
 // Tells of other programs' requests for the clipboard's text, on Qt's
 // connection, which serves what we own.
@@ -258,18 +262,22 @@ void X11Pasteboard::letGoOfConcealed() {
     // the clipboard has no owner: that is the key, read from us or from the
     // app that copied it, unless a blank copy came after it. A manager reads
     // a new copy within milliseconds; with none running, the quit waits.
-    auto* blank = new QMimeData;
-    blank->setText(QStringLiteral(" "));
-    blank->setData(QString::fromUtf8(Marker::mulvo.data(), static_cast<qsizetype>(Marker::mulvo.size())), {});
     const int before = textRequests_;
-    if (own(blank)) {
+    bool blankOwned = false;
+    for (auto waited = std::chrono::milliseconds(0); textRequests_ == before && waited < blankReadLimit;
+         waited += blankRetell) {
+        auto* blank = new QMimeData;
+        blank->setText(QStringLiteral(" "));
+        blank->setData(QString::fromUtf8(Marker::mulvo.data(), static_cast<qsizetype>(Marker::mulvo.size())), {});
+        if (!own(blank)) break;
+        blankOwned = true;
         QEventLoop wait;
-        QTimer::singleShot(blankReadLimit, &wait, &QEventLoop::quit);
+        QTimer::singleShot(blankRetell, &wait, &QEventLoop::quit);
         blankWait_ = &wait;
         if (textRequests_ == before) wait.exec(QEventLoop::ExcludeUserInputEvents);
         blankWait_ = nullptr;
-        return;
     }
+    if (blankOwned) return;
     // Given up rather than emptied: Qt then owns nothing to hand over
     // (SAVE_TARGETS), even when the server refuses the change.
     clipboard()->clear(QClipboard::Clipboard);
