@@ -189,7 +189,7 @@ pcre2_code* compiledWithCallouts(std::string_view regex, Pattern::Options option
 int runCallout(pcre2_callout_block* block, void* memo) {
     const std::string_view subject(reinterpret_cast<const char*>(block->subject), block->subject_length);
     return static_cast<RunLookahead::Memo*>(memo)->fails(block->callout_number, subject, block->current_position) ? 1
-                                                                                                                : 0;
+                                                                                                                  : 0;
 }
 
 } // namespace

@@ -64,7 +64,8 @@ std::optional<std::pair<std::size_t, RunLookahead>> lookaheadAt(std::string_view
     i += 3;
     std::size_t bound = 0;
     const std::size_t digits = i;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9' && i - digits < 6) bound = bound * 10 + (text[i++] - '0');
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9' && i - digits < 6)
+        bound = bound * 10 + (text[i++] - '0');
     if (i == digits || text.substr(i, 2) != "}+") return std::nullopt;
     i += 2;
     const bool negated = text.substr(i, 4) == "(?![";
@@ -109,7 +110,8 @@ RunLookahead::Rewritten RunLookahead::withCallouts(std::string_view regex, std::
             length = lookahead->first;
             auto known = std::find_if(found.begin(), found.end(),
                                       [&](const RunLookahead& check) { return check.text == lookahead->second.text; });
-            if (known == found.end() && found.size() < most) known = found.insert(found.end(), std::move(lookahead->second));
+            if (known == found.end() && found.size() < most)
+                known = found.insert(found.end(), std::move(lookahead->second));
             if (known != found.end()) {
                 out.regex += "(?C" + std::to_string(known - found.begin() + 1) + ")";
                 out.callouts.push_back(out.regex.size());

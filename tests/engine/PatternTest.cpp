@@ -159,8 +159,8 @@ TEST(Pattern, RunLookAheadsMatchAsWritten) {
         "(?x)a # (?=(?-i)[a]{0,2}+(?![a]))\n b",
         R"(\Q(?=(?-i)[a]{0,2}+(?![a]))\E)",
     };
-    const std::vector<std::string> pieces = {"key=", "api=", "KEY=", "pw:", " ", "\t", "\n", "a", "b", "c", "d",
-                                             "Z9",   "=",    "-",    "!",   "1", "\xc3\xa9", "(?![a])", "x y"};
+    const std::vector<std::string> pieces = {"key=", "api=", "KEY=", "pw:", " ", "\t", "\n",       "a",       "b",  "c",
+                                             "d",    "Z9",   "=",    "-",   "!", "1",  "\xc3\xa9", "(?![a])", "x y"};
     std::mt19937 random(7);
     for (const char* regex : regexes) {
         std::string written(regex);

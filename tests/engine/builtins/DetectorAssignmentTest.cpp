@@ -15,7 +15,8 @@ TEST(AssignmentNames, SplitIntoLowerCaseWords) {
     EXPECT_EQ(Builtins::splitName("__"), Words{});
     // ASCII names are split a byte at a time, others a character at a time:
     // a word past ASCII after a separator leaves the words before it as they were.
-    for (const std::string name : {"apiKey", "APIKey", "aB.cD-eF gH_iJ", "x9Y", "-Ab--", "a\r\nB", "Pass2Word!", "zZ"}) {
+    for (const std::string name :
+         {"apiKey", "APIKey", "aB.cD-eF gH_iJ", "x9Y", "-Ab--", "a\r\nB", "Pass2Word!", "zZ"}) {
         Words words = Builtins::splitName(name);
         words.push_back("\xc3\xa9t\xc3\xa9");
         EXPECT_EQ(Builtins::splitName(name + "_\xc3\x89T\xc3\x89"), words) << name;

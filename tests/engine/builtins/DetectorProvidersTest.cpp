@@ -101,8 +101,7 @@ TEST(PrivateKeyBlocks, EndWhereTheLazyRegexEndsThem) {
           "\xc3\xa9"}},
         {R"(---- BEGIN SSH2 (?:ENCRYPTED )?PRIVATE KEY ----[\s\S]*?(?:---- END SSH2 (?:ENCRYPTED )?PRIVATE KEY ----|\z))",
          {"---- BEGIN SSH2 PRIVATE KEY ----" + body, "---- BEGIN SSH2 ENCRYPTED PRIVATE KEY ----" + body,
-          "---- END SSH2 PRIVATE KEY ----", "---- END SSH2 ENCRYPTED PRIVATE KEY ----", "---- END SSH2 ", "\n",
-          "x"}},
+          "---- END SSH2 PRIVATE KEY ----", "---- END SSH2 ENCRYPTED PRIVATE KEY ----", "---- END SSH2 ", "\n", "x"}},
     };
     std::uint32_t seed = 7;
     const auto next = [&seed](std::size_t below) {

@@ -91,10 +91,17 @@ TEST(Headers, FoundAnywhereOnALongLine) {
     std::string filler;
     while (filler.size() < 3000) filler += " lorem ipsum dolor sit amet";
     const std::string headers[] = {
-        "Authorization: Bearer ", "X-API-Key: ",     "api-key: ",
-        "X-Goog-Api-Key: ",       "X-Auth-Token: ",  "X-Access-Token: ",
-        "X-Vault-Token: ",        "X-Figma-Token: ", "X-Shopify-Access-Token: ",
-        "Ocp-Apim-Subscription-Key: ", "proxy-authorization = \"Token ",
+        "Authorization: Bearer ",
+        "X-API-Key: ",
+        "api-key: ",
+        "X-Goog-Api-Key: ",
+        "X-Auth-Token: ",
+        "X-Access-Token: ",
+        "X-Vault-Token: ",
+        "X-Figma-Token: ",
+        "X-Shopify-Access-Token: ",
+        "Ocp-Apim-Subscription-Key: ",
+        "proxy-authorization = \"Token ",
     };
     // Past ASCII, a line is searched whole: its findings are the reference.
     std::vector<std::string> ids[2];
