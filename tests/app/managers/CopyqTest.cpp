@@ -20,7 +20,6 @@
 #include <xcb/xfixes.h>
 
 #include "engine/SecretScanner.h"
-#include "link/ReaderProcess.h"
 #include "platform/linux/x11/XcbConnection.h"
 #include "platform/Pasteboard.h"
 #include "store/ClipLog.h"
@@ -282,23 +281,20 @@ protected:
         helper.startWatching();
     }
 
-    // The manager's reading of the clip, once a later read by the tests' reader
-    // has been reported: the tool reports reads in order. The reader stays
-    // connected until then, as the tool names a reader by the process behind
-    // its connection: one that ended before the tool looked would go unnamed.
+    // The manager's reading of the clip, once the link service has reported it:
+    // a busy manager may read after anything else the test does.
     std::optional<Clip::Reading> copyqReading(const Uuid& clipID) {
-        ReaderProcess reader;
-        EXPECT_TRUE(reader.ask("read CLIPBOARD UTF8_STRING").starts_with("data "));
-        const auto reading = [&](const std::string& name) -> std::optional<Clip::Reading> {
-            const Clip* clip = model.log().find(clipID);
-            if (!clip) return std::nullopt;
-            for (const Clip::Reading& r : clip->readers)
-                if (r.app.name == name) return r;
-            return std::nullopt;
-        };
-        const std::string readerName = fs::path(MULVO_CLIPLOG_READER).filename();
-        EXPECT_TRUE(waitUntil([&] { return reading(readerName).has_value(); }, 20s));
-        return reading("CopyQ");
+        std::optional<Clip::Reading> found;
+        waitUntil(
+            [&] {
+                const Clip* clip = model.log().find(clipID);
+                if (!clip) return false;
+                for (const Clip::Reading& r : clip->readers)
+                    if (r.app.name == "CopyQ") found = r;
+                return found.has_value();
+            },
+            20s);
+        return found;
     }
 
     Helper helper{mulvo::test::stagePath("libexec/mulvo/studio.orlimont.mulvo.link")};
