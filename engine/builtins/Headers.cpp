@@ -33,6 +33,19 @@ void addHeaderValues(const Pattern* pattern, std::string_view text, const Lower&
     });
 }
 
+// Sorts the ranges by start and joins those that overlap or touch.
+void mergeInOrder(std::vector<TextRange>& ranges) {
+    std::sort(ranges.begin(), ranges.end(), [](const TextRange& a, const TextRange& b) { return a.start < b.start; });
+    std::size_t kept = 0;
+    for (const TextRange& range : ranges) {
+        if (kept > 0 && range.start <= ranges[kept - 1].end)
+            ranges[kept - 1].end = std::max(ranges[kept - 1].end, range.end);
+        else
+            ranges[kept++] = range;
+    }
+    ranges.resize(kept);
+}
+
 } // namespace
 
 constexpr std::size_t searchBytesPerStart = 32;
@@ -53,21 +66,13 @@ void eachInLines(const Pattern& pattern, std::string_view text, const Lower& low
             position = window.end;
         }
     }
-    std::stable_sort(windows.begin(), windows.end(),
-                     [](const TextRange& a, const TextRange& b) { return a.start < b.start; });
-    std::vector<TextRange> merged;
-    for (const TextRange& window : windows) {
-        if (merged.empty() || window.start > merged.back().end)
-            merged.push_back(window);
-        else
-            merged.back().end = std::max(merged.back().end, window.end);
-    }
+    mergeInOrder(windows);
     const auto each = [&](const Pattern::Match& match) {
         onMatch(match);
         return true;
     };
     std::vector<TextRange> starts;
-    for (const TextRange& window : merged) {
+    for (const TextRange& window : windows) {
         // A long line of headers is searched from its markers only. In ASCII
         // the caseless pattern reads its names as the lower-cased copy does;
         // other text may fold onto them (the Kelvin sign onto 'k').
@@ -88,16 +93,7 @@ void eachInLines(const Pattern& pattern, std::string_view text, const Lower& low
             pattern.forEachMatch(text, window.start, window.end, each);
             continue;
         }
-        std::sort(starts.begin(), starts.end(),
-                  [](const TextRange& a, const TextRange& b) { return a.start < b.start; });
-        std::size_t kept = 0;
-        for (const TextRange& range : starts) {
-            if (kept > 0 && range.start <= starts[kept - 1].end)
-                starts[kept - 1].end = std::max(starts[kept - 1].end, range.end);
-            else
-                starts[kept++] = range;
-        }
-        starts.resize(kept);
+        mergeInOrder(starts);
         pattern.forEachMatchStartingIn(text.substr(0, window.end), window.start, starts, each);
     }
 }
