@@ -5,10 +5,12 @@
 
 Takes the files of BUILD_DIR/compile_commands.json that belong to the product:
 under the checkout, not in a build tree, not tests, benchmarks or fuzz
-targets. A file whose preprocessed text, compile command, .clang-tidy and
-clang-tidy version are those of an earlier clean run is not checked again: the
-preprocessed text holds every header it reads, so a change to any of them
-checks it anew. Findings are never cached. Exits 1 on any finding.
+targets. Files the build compiles in a batch are checked as that batch, so
+that its headers are parsed once. A batch or file whose preprocessed text,
+compile command, .clang-tidy and clang-tidy version are those of an earlier
+clean run is not checked again: the preprocessed text holds every header it
+reads, so a change to any of them checks it anew. Findings are never cached.
+Exits 1 on any finding.
 """
 import argparse
 import concurrent.futures
@@ -28,30 +30,42 @@ PCH_FLAGS = ("-Winvalid-pch", "-fpch-preprocess", "-Wno-array-bounds", "-Wno-str
              "-Wno-stringop-overread", "-Wno-restrict")
 
 
-def unbatched(database):
-    """The build compiles a target's files in batches (a generated file that
-    includes them); each file is checked on its own with its batch's command."""
-    for entry in database:
-        batch = os.path.join(entry["directory"], entry["file"])
-        if "/Unity/unity_" not in batch:
-            yield entry
-            continue
-        arguments = arguments_of(entry)
-        with open(batch) as f:
-            for source in re.findall(r'^#include "([^"]+)"', f.read(), re.M):
-                yield dict(entry, file=source, arguments=[source if a == entry["file"] else a for a in arguments])
+def batch_sources(entry):
+    """The files a batch (a generated file that includes them) compiles, or None for a plain entry."""
+    batch = os.path.join(entry["directory"], entry["file"])
+    if "/Unity/unity_" not in batch:
+        return None
+    with open(batch) as f:
+        return [os.path.normpath(os.path.join(os.path.dirname(batch), source))
+                for source in re.findall(r'^#include "([^"]+)"', f.read(), re.M)]
+
+
+def is_product(root, path):
+    relative = os.path.relpath(path, root)
+    return not (relative.startswith("..") or relative.startswith("build") or relative.startswith(NOT_PRODUCT) or
+                "_autogen/" in relative or not relative.endswith(".cpp"))
 
 
 def own_entries(root, database):
+    """What to check: the build compiles a target's files in batches, and a batch of
+    product files is checked whole (its headers parsed once, not once per file);
+    a plain product file, or one batched with others, on its own."""
     entries = []
-    for entry in unbatched(database):
+    for entry in database:
+        arguments = without_pch(arguments_of(entry))
         path = os.path.normpath(os.path.join(entry["directory"], entry["file"]))
-        relative = os.path.relpath(path, root)
-        if relative.startswith("..") or relative.startswith("build") or relative.startswith(NOT_PRODUCT):
+        sources = batch_sources(entry)
+        if sources is None:
+            if is_product(root, path):
+                entries.append(dict(entry, file=path, arguments=arguments, sources=[path]))
             continue
-        if "_autogen/" in relative or not relative.endswith(".cpp"):
+        own = [source for source in sources if is_product(root, source)]
+        if own and len(own) == len(sources):
+            entries.append(dict(entry, file=path, arguments=arguments, sources=own))
             continue
-        entries.append(dict(entry, file=path, arguments=without_pch(arguments_of(entry))))
+        for source in own:
+            entries.append(dict(entry, file=source, arguments=[source if a == entry["file"] else a for a in arguments],
+                                sources=[source]))
     return entries
 
 
@@ -105,22 +119,27 @@ def key_of(entry, root, salt):
 
 def header_filter(root, entries):
     """The product's headers: those in the folders of its sources (llvm's regex has no look-ahead)."""
-    folders = sorted({os.path.relpath(e["file"], root).split("/")[0] for e in entries})
+    folders = sorted({os.path.relpath(source, root).split("/")[0] for e in entries for source in e["sources"]})
     return "^" + re.escape(root) + "/(" + "|".join(re.escape(f) for f in folders) + ")/"
 
 
 def tidy(entry, database_dir, root, headers, cache, salt, profile):
     key = key_of(entry, root, salt)
     if key and os.path.exists(os.path.join(cache, key)):
-        return entry["file"], 0, "", True
+        return entry["sources"], 0, "", True
     command = ["clang-tidy", "--quiet", "-p", database_dir, "--header-filter", headers, entry["file"]]
+    if entry["sources"] != [entry["file"]]:
+        # Findings in the batch's files and headers only: the batch itself is
+        # nothing but its includes of .cpp files, which a check would report.
+        shown = [{"name": source} for source in entry["sources"]] + [{"name": ".h"}]
+        command += ["--line-filter", json.dumps(shown)]
     if profile:
         command.append("--enable-check-profile")
     result = subprocess.run(command, capture_output=True, text=True)
     output = result.stdout + (result.stderr if result.returncode else "")
     if result.returncode == 0 and key:
         open(os.path.join(cache, key), "w").close()
-    return entry["file"], result.returncode, output if result.returncode or profile else "", False
+    return entry["sources"], result.returncode, output if result.returncode or profile else "", False
 
 
 def main():
@@ -147,14 +166,16 @@ def main():
             headers = header_filter(root, entries)
             runs = [pool.submit(tidy, e, database_dir, root, headers, cache, salt, args.profile) for e in entries]
             for run in concurrent.futures.as_completed(runs):
-                path, status, output, cached = run.result()
-                reused += cached
+                sources, status, output, cached = run.result()
+                reused += len(sources) if cached else 0
                 if status:
-                    failed += 1
-                    print(f"clang-tidy: {os.path.relpath(path, root)}", flush=True)
+                    failed += len(sources)
+                    print(f"clang-tidy: {', '.join(os.path.relpath(source, root) for source in sources)}", flush=True)
                 if output:
                     print(output, flush=True)
-    print(f"clang-tidy: {len(entries)} files, {reused} unchanged since a clean run, {failed} with findings")
+    files = sum(len(e["sources"]) for e in entries)
+    print(f"clang-tidy: {files} files in {len(entries)} runs, {reused} unchanged since a clean run, "
+          f"{failed} in a run with findings")
     return 1 if failed else 0
 
 

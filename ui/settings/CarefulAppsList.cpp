@@ -25,7 +25,7 @@
 namespace mulvo::settings {
 namespace {
 
-constexpr qreal symbolSize = 10, gap = 6, sidePadding = 11, endPadding = 6, borderWidth = 1;
+constexpr qreal symbolSize = 10, nameGap = 6, sidePadding = 11, endPadding = 6, borderWidth = 1;
 
 // One app's chip: a check mark and the name on an accent capsule while the
 // app is on, a plus on a card capsule while it is off. The whole capsule
@@ -44,7 +44,7 @@ public:
     QSize sizeHint() const override {
         const QSizeF name = kit::TextLine::size(nameFont(), text());
         const qreal symbol = kit::Symbols::side(symbolSize);
-        return {static_cast<int>(std::ceil(sidePadding + symbol + gap + name.width() + sidePadding)),
+        return {static_cast<int>(std::ceil(sidePadding + symbol + nameGap + name.width() + sidePadding)),
                 static_cast<int>(std::ceil(std::max(name.height(), symbol) + 2 * endPadding))};
     }
 
@@ -63,7 +63,7 @@ protected:
         const qreal symbol = kit::Symbols::side(symbolSize);
         const QRectF symbolBox(sidePadding, 0, symbol, height());
         kit::Symbols::paint(painter, symbolBox, on ? "checkmark" : "plus", symbolSize, QFont::Bold, ink);
-        const qreal nameLeft = symbolBox.right() + gap;
+        const qreal nameLeft = symbolBox.right() + nameGap;
         kit::TextLine::draw(painter, QRectF(nameLeft, 0, width() - nameLeft, height()), text(), nameFont(), ink);
     }
 
