@@ -50,11 +50,21 @@ fs::path systemLibrary() {
     return maps.substr(start, maps.find('\n', at) - start);
 }
 
-// Waits until the process has mapped `path`.
+// Whether `maps` maps `path` to run: its code, not only its first, read-only
+// part, which the kernel or the loader maps a moment before the code.
+bool mapsToRun(const std::string& maps, const std::string& path) {
+    for (std::size_t at = maps.find(path); at != std::string::npos; at = maps.find(path, at + 1)) {
+        const std::size_t start = maps.rfind('\n', at) + 1; // npos + 1 is 0: the first line
+        const std::size_t perms = maps.find(' ', start) + 1;
+        if (maps.compare(at + path.size(), 1, "\n") == 0 && maps[perms + 2] == 'x') return true;
+    }
+    return false;
+}
+
+// Waits until the process has mapped `path` to run.
 bool mapped(pid_t pid, const std::string& path) {
     for (int tries = 0; tries < 5000; ++tries) {
-        if (BoundedFile::read("/proc/" + std::to_string(pid) + "/maps", BoundedFile::noCap).bytes.find(path) !=
-            std::string::npos)
+        if (mapsToRun(BoundedFile::read("/proc/" + std::to_string(pid) + "/maps", BoundedFile::noCap).bytes, path))
             return true;
         ::usleep(1000);
     }
