@@ -27,6 +27,9 @@ constexpr auto notPasswords =
 constexpr auto publicWords = wordList("public", "publishable", "pub");
 
 bool allNumeric(std::string_view word) {
+    // ASCII holds no numeric character but the digits, each one a character.
+    if (Unicode::isASCII(word))
+        return std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; });
     for (std::string_view character : Unicode::graphemes(word))
         if (!Unicode::isNumeric(character)) return false;
     return true;
