@@ -1,5 +1,8 @@
+#include <algorithm>
 #include <array>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/Unicode.h"
 #include "engine/Builtins.h"
@@ -81,21 +84,46 @@ bool bodyHolds(std::string_view block, std::size_t least) {
     return count >= least;
 }
 
-// Adds the first group of each match that took part (the whole match if none did).
+// Adds the first group of a match that took part (the whole match if none did).
+void addMatch(const Pattern::Match& match, std::string_view text, Found& found, std::string_view id) {
+    std::optional<TextRange> chosen = match.groups[0];
+    for (std::size_t group = 1; group < match.groups.size(); ++group) {
+        if (match.groups[group]) {
+            chosen = match.groups[group];
+            break;
+        }
+    }
+    if (!chosen) return;
+    const std::optional<TextRange> range = utf8Range(chosen->start, chosen->end, text);
+    if (!range) return;
+    found.add(privateKeyKind, id, *range, 1);
+}
+
 void addMatches(const Pattern* pattern, std::string_view text, Found& found, std::string_view id) {
     if (!pattern) return;
     pattern->forEachMatch(text, [&](const Pattern::Match& match) {
-        std::optional<TextRange> chosen = match.groups[0];
-        for (std::size_t group = 1; group < match.groups.size(); ++group) {
-            if (match.groups[group]) {
-                chosen = match.groups[group];
-                break;
-            }
-        }
-        if (!chosen) return true;
-        const std::optional<TextRange> range = utf8Range(chosen->start, chosen->end, text);
-        if (!range) return true;
-        found.add(privateKeyKind, id, *range, 1);
+        addMatch(match, text, found, id);
+        return true;
+    });
+}
+
+// The named keys, searched for only where one of their literals starts a
+// match: their pattern has no first byte, and a long text that says "secret"
+// or "prv" in any case would have it tried at every byte.
+void addNamedKeys(std::string_view text, Found& found) {
+    const Pattern* pattern = namedKeyPattern.get();
+    if (!pattern) return;
+    // Each literal, and how many bytes before it its match starts.
+    static constexpr std::array<std::pair<std::string_view, std::size_t>, 4> literals{
+        {{"AGE-SECRET-KEY-1", 0}, {"prv", 1}, {"nsec1", 0}, {"untrusted comment: ", 0}}};
+    std::vector<TextRange> starts;
+    for (const auto& [literal, before] : literals)
+        for (std::size_t hit = text.find(literal); hit != std::string_view::npos; hit = text.find(literal, hit + 1))
+            if (hit >= before) starts.push_back({hit - before, hit - before + 1});
+    if (starts.empty()) return;
+    std::sort(starts.begin(), starts.end(), [](const TextRange& a, const TextRange& b) { return a.start < b.start; });
+    pattern->forEachMatchStartingIn(text, 0, starts, [&](const Pattern::Match& match) {
+        addMatch(match, text, found, "mulvo.named-key");
         return true;
     });
 }
@@ -126,12 +154,8 @@ void privateKeys(std::string_view text, const Lower& lower, Found& found) {
     }
     if (lower.contains(TextMarker::jwk)) addMatches(jwkPattern.get(), text, found, "mulvo.jwk");
     if (lower.contains(TextMarker::xmlKey)) addMatches(xmlKeyPattern.get(), text, found, "mulvo.xml-key");
-    // Most texts that say "secret" hold neither an age identity's nor a
-    // minisign comment's literal; without them the pattern reads every byte for nothing.
-    if (lower.mayHoldAny(markerBits(std::array{TextMarker::extendedKey, TextMarker::nostrKey})) ||
-        (lower.mayHoldAny(markerBits(std::array{TextMarker::secret})) &&
-         (contains(text, "AGE-SECRET-KEY-1") || contains(text, "untrusted comment: "))))
-        addMatches(namedKeyPattern.get(), text, found, "mulvo.named-key");
+    if (lower.mayHoldAny(markerBits(std::array{TextMarker::secret, TextMarker::extendedKey, TextMarker::nostrKey})))
+        addNamedKeys(text, found);
 }
 
 void puttyKeys(std::string_view text, const Lower& lower, Found& found) {
