@@ -62,7 +62,17 @@ TextRange Lower::line(std::size_t at) const {
         indexed_ = true;
     }
     if (at > text_.size()) at = text_.size();
-    const auto next = std::lower_bound(feeds_.begin(), feeds_.end(), at);
+    // The first feed at or after `at`: most callers walk the text forwards, asking
+    // about the line last answered or the next one.
+    const auto holds = [&](std::size_t index) {
+        return index <= feeds_.size() && (index == 0 || feeds_[index - 1] < at) &&
+               (index == feeds_.size() || feeds_[index] >= at);
+    };
+    std::size_t k = lastLine_;
+    if (!holds(k) && !holds(++k))
+        k = static_cast<std::size_t>(std::lower_bound(feeds_.begin(), feeds_.end(), at) - feeds_.begin());
+    lastLine_ = k;
+    const auto next = feeds_.begin() + static_cast<std::ptrdiff_t>(k);
     const std::size_t start = next == feeds_.begin() ? 0 : *std::prev(next) + 1;
     const std::size_t end = next == feeds_.end() ? text_.size() : *next + 1;
     return {start, end};

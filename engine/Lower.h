@@ -46,6 +46,8 @@ private:
     // line asked about at each of its assignments must not be searched whole each time.
     mutable std::vector<std::size_t> feeds_;
     mutable bool indexed_ = false;
+    // Where the last line asked about ends among feeds_.
+    mutable std::size_t lastLine_ = 0;
 };
 
 } // namespace mulvo

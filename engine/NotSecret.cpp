@@ -62,6 +62,8 @@ bool markAt(std::string_view text, std::size_t at, std::size_t end, std::string_
 std::optional<std::size_t> envelopeAt(std::string_view text, std::size_t at, std::size_t end) {
     static constexpr std::array<std::string_view, 6> marks = {"enc[",       "enc(",       "ej[",
                                                               "encrypted:", "encrypted[", "encrypted("};
+    // Every envelope starts with 'e' or 'v', and most words with neither.
+    if (at >= end || (lowerAscii(text[at]) != 'e' && lowerAscii(text[at]) != 'v')) return std::nullopt;
     for (std::string_view mark : marks)
         if (markAt(text, at, end, mark)) return at + mark.size();
     if (!markAt(text, at, end, "vault:v")) return std::nullopt;

@@ -75,7 +75,7 @@ bool isTrimmed(std::string_view character) {
 // character but CR LF, which is never taken off.
 std::string_view withoutQuotesAndBlanks(std::string_view value) {
     if (Unicode::isASCII(value)) {
-        const auto trimmedByte = [](char c) { return isTrimmed(std::string_view(&c, 1)); };
+        const auto trimmedByte = [](char c) { return c == '"' || c == '\'' || c == '`' || c == ' ' || c == '\t'; };
         const auto first = std::find_if_not(value.begin(), value.end(), trimmedByte);
         const auto last = std::find_if_not(value.rbegin(), std::make_reverse_iterator(first), trimmedByte);
         return {first, last.base()};
@@ -154,7 +154,12 @@ bool matches(std::string_view value) {
     if (trimmed.empty()) return true;
 
     const std::string lowered = Unicode::lower(trimmed);
-    if (words().contains(lowered)) return true;
+    // Most values are longer than any word: their hash is not worth working out.
+    static const std::size_t longestWord =
+        std::max_element(words().begin(), words().end(), [](std::string_view a, std::string_view b) {
+            return a.size() < b.size();
+        })->size();
+    if (lowered.size() <= longestWord && words().contains(lowered)) return true;
     if (std::string_view("$<{").find(trimmed.front()) != std::string_view::npos) return true;
     if (std::string_view("%@#").find(trimmed.front()) != std::string_view::npos && !randomAfterMark(trimmed))
         return true;

@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/Unicode.h"
 #include "engine/builtins/Detect.h"
@@ -27,6 +29,9 @@ constexpr auto notPasswords =
 constexpr auto publicWords = wordList("public", "publishable", "pub");
 
 bool allNumeric(std::string_view word) {
+    // ASCII holds no numeric character but the digits, each one a character.
+    if (Unicode::isASCII(word))
+        return std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; });
     for (std::string_view character : Unicode::graphemes(word))
         if (!Unicode::isNumeric(character)) return false;
     return true;
@@ -44,6 +49,37 @@ std::optional<std::string> kindOfWord(std::string_view word) {
     return std::nullopt;
 }
 
+// The words of an ASCII name, lower-cased, each handed to `each` as a view
+// into `lowered`, which holds the name lower-cased: a byte a character (CR LF,
+// one character, has no case either way).
+template <class Each>
+void eachAsciiWord(std::string_view name, std::string& lowered, Each each) {
+    lowered.assign(name);
+    for (char& c : lowered) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 0x20) : c;
+    const std::string_view words = lowered;
+    std::size_t start = 0;
+    bool previousLower = false;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const char c = name[i];
+        const bool upper = c >= 'A' && c <= 'Z';
+        if (c == '_' || c == '-' || c == '.' || c == ' ' || (upper && previousLower)) {
+            if (i > start) each(words.substr(start, i - start));
+            start = upper ? i : i + 1;
+        }
+        previousLower = c >= 'a' && c <= 'z';
+    }
+    if (name.size() > start) each(words.substr(start));
+}
+
+// What a name's words say it holds, from whether one says public and its last two.
+std::optional<std::string> kindOfWords(std::size_t count, bool isPublic, std::string_view last,
+                                       std::string_view beforeLast) {
+    if (count == 0 || isPublic) return std::nullopt;
+    if (std::optional<std::string> kind = kindOfWord(last)) return kind;
+    if (count >= 2 && (among(qualifiers, last) || allNumeric(last))) return kindOfWord(beforeLast);
+    return std::nullopt;
+}
+
 } // namespace
 
 std::vector<std::string> splitName(std::string_view name) {
@@ -51,22 +87,8 @@ std::vector<std::string> splitName(std::string_view name) {
     std::string current;
     bool previousLower = false;
     if (Unicode::isASCII(name)) {
-        // A byte a character (CR LF, one character, has no case either way),
-        // lower-cased as it is read.
-        for (const char c : name) {
-            const bool upper = c >= 'A' && c <= 'Z';
-            if (c == '_' || c == '-' || c == '.' || c == ' ' || (upper && previousLower)) {
-                if (!current.empty()) words.push_back(std::move(current));
-                current.clear();
-                if (!upper) {
-                    previousLower = false;
-                    continue;
-                }
-            }
-            current.push_back(upper ? static_cast<char>(c + 0x20) : c);
-            previousLower = c >= 'a' && c <= 'z';
-        }
-        if (!current.empty()) words.push_back(std::move(current));
+        std::string lowered;
+        eachAsciiWord(name, lowered, [&](std::string_view word) { words.emplace_back(word); });
         return words;
     }
     const auto finish = [&] {
@@ -89,14 +111,23 @@ std::vector<std::string> splitName(std::string_view name) {
 }
 
 std::optional<std::string> secretWord(std::string_view name) {
+    bool isPublic = false;
+    if (Unicode::isASCII(name)) {
+        // Most names asked about are no secret's: their words are read in place.
+        thread_local std::string lowered;
+        std::size_t count = 0;
+        std::string_view last, beforeLast;
+        eachAsciiWord(name, lowered, [&](std::string_view word) {
+            isPublic = isPublic || among(publicWords, word);
+            beforeLast = std::exchange(last, word);
+            ++count;
+        });
+        return kindOfWords(count, isPublic, last, beforeLast);
+    }
     const std::vector<std::string> words = splitName(name);
-    if (words.empty()) return std::nullopt;
-    for (const std::string& word : words)
-        if (among(publicWords, word)) return std::nullopt;
-    if (std::optional<std::string> kind = kindOfWord(words.back())) return kind;
-    const std::string& last = words.back();
-    if (words.size() >= 2 && (among(qualifiers, last) || allNumeric(last))) return kindOfWord(words[words.size() - 2]);
-    return std::nullopt;
+    for (const std::string& word : words) isPublic = isPublic || among(publicWords, word);
+    return kindOfWords(words.size(), isPublic, words.empty() ? "" : words.back(),
+                       words.size() >= 2 ? words[words.size() - 2] : "");
 }
 
 } // namespace mulvo::Builtins

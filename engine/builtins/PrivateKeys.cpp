@@ -1,5 +1,8 @@
+#include <algorithm>
 #include <array>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/Unicode.h"
 #include "engine/Builtins.h"
@@ -37,65 +40,90 @@ constinit const LazyPattern namedKeyPattern{
 // Whether a block's body holds at least `least` letters and digits: begin/end
 // lines and header lines ("Proc-Type: ...") do not count; escaped "\n"
 // sequences break lines. A block that runs to the end of a long text is
-// settled by its first letters.
+// settled by its first letters: the lines are read one at a time, and past
+// `least` ASCII ones the first `least` are characters of their own, whatever
+// follows them.
 bool bodyHolds(std::string_view block, std::size_t least) {
-    std::string unescaped;
-    unescaped.reserve(block.size());
-    for (std::size_t i = 0; i < block.size(); ++i) {
-        if (block[i] == '\\' && i + 1 < block.size() && block[i + 1] == 'n') {
-            unescaped.push_back('\n');
-            ++i;
-        } else {
-            unescaped.push_back(block[i]);
-        }
-    }
     std::string body;
-    std::string_view rest = unescaped;
-    while (true) {
-        const std::size_t feed = rest.find('\n');
-        std::string_view line = rest.substr(0, feed);
+    std::size_t count = 0;
+    bool ascii = true;
+    const auto append = [&](std::string_view piece) {
+        body.append(piece);
+        for (const char c : piece) {
+            const auto byte = static_cast<unsigned char>(c);
+            ascii = ascii && byte < 0x80;
+            count += static_cast<std::size_t>(isAsciiLetter(byte) || isAsciiDigit(byte));
+        }
+    };
+    // The next line feed and escaped line feed, each searched for again only once passed.
+    const auto next = [&](auto needle, std::size_t from) { return std::min(block.find(needle, from), block.size()); };
+    std::size_t feed = next('\n', 0), escape = next("\\n", 0);
+    for (std::size_t from = 0;;) {
+        if (feed < from) feed = next('\n', from);
+        if (escape < from) escape = next("\\n", from);
+        const std::size_t stop = std::min(feed, escape);
+        std::string_view line = block.substr(from, stop - from);
         if (line.find(": ") == std::string_view::npos && !line.starts_with("---- ")) {
             // Begin and end lines, which one-line forms put around the body.
             for (std::size_t dashes = line.find("-----"); dashes != std::string_view::npos;
                  dashes = line.find("-----")) {
                 const std::size_t close = line.find("-----", dashes + 5);
-                body.append(line.substr(0, dashes));
+                append(line.substr(0, dashes));
                 line.remove_prefix(close == std::string_view::npos ? line.size() : close + 5);
             }
-            body.append(line);
+            append(line);
+            if (ascii && count > least) return true;
         }
-        if (feed == std::string_view::npos) break;
-        rest.remove_prefix(feed + 1);
+        if (stop == block.size()) break;
+        from = stop + (stop == feed ? 1 : 2);
     }
-    std::size_t count = 0;
-    if (Unicode::isASCII(body)) {
-        // A character a byte, CR LF aside, which is neither.
-        for (const char c : body) {
-            const auto byte = static_cast<unsigned char>(c);
-            if ((isAsciiLetter(byte) || isAsciiDigit(byte)) && ++count >= least) return true;
-        }
-        return false;
-    }
+    if (ascii) return count >= least;
+    count = 0;
     for (std::string_view character : Unicode::graphemes(body))
         if (isLetterOrNumber(character)) ++count;
     return count >= least;
 }
 
-// Adds the first group of each match that took part (the whole match if none did).
+// Adds the first group of a match that took part (the whole match if none did).
+void addMatch(const Pattern::Match& match, std::string_view text, Found& found, std::string_view id) {
+    std::optional<TextRange> chosen = match.groups[0];
+    for (std::size_t group = 1; group < match.groups.size(); ++group) {
+        if (match.groups[group]) {
+            chosen = match.groups[group];
+            break;
+        }
+    }
+    if (!chosen) return;
+    const std::optional<TextRange> range = utf8Range(chosen->start, chosen->end, text);
+    if (!range) return;
+    found.add(privateKeyKind, id, *range, 1);
+}
+
 void addMatches(const Pattern* pattern, std::string_view text, Found& found, std::string_view id) {
     if (!pattern) return;
     pattern->forEachMatch(text, [&](const Pattern::Match& match) {
-        std::optional<TextRange> chosen = match.groups[0];
-        for (std::size_t group = 1; group < match.groups.size(); ++group) {
-            if (match.groups[group]) {
-                chosen = match.groups[group];
-                break;
-            }
-        }
-        if (!chosen) return true;
-        const std::optional<TextRange> range = utf8Range(chosen->start, chosen->end, text);
-        if (!range) return true;
-        found.add(privateKeyKind, id, *range, 1);
+        addMatch(match, text, found, id);
+        return true;
+    });
+}
+
+// The named keys, searched for only where one of their literals starts a
+// match: their pattern has no first byte, and a long text that says "secret"
+// or "prv" in any case would have it tried at every byte.
+void addNamedKeys(std::string_view text, Found& found) {
+    const Pattern* pattern = namedKeyPattern.get();
+    if (!pattern) return;
+    // Each literal, and how many bytes before it its match starts.
+    static constexpr std::array<std::pair<std::string_view, std::size_t>, 4> literals{
+        {{"AGE-SECRET-KEY-1", 0}, {"prv", 1}, {"nsec1", 0}, {"untrusted comment: ", 0}}};
+    std::vector<TextRange> starts;
+    for (const auto& [literal, before] : literals)
+        for (std::size_t hit = text.find(literal); hit != std::string_view::npos; hit = text.find(literal, hit + 1))
+            if (hit >= before) starts.push_back({hit - before, hit - before + 1});
+    if (starts.empty()) return;
+    std::sort(starts.begin(), starts.end(), [](const TextRange& a, const TextRange& b) { return a.start < b.start; });
+    pattern->forEachMatchStartingIn(text, 0, starts, [&](const Pattern::Match& match) {
+        addMatch(match, text, found, "mulvo.named-key");
         return true;
     });
 }
@@ -127,7 +155,7 @@ void privateKeys(std::string_view text, const Lower& lower, Found& found) {
     if (lower.contains(TextMarker::jwk)) addMatches(jwkPattern.get(), text, found, "mulvo.jwk");
     if (lower.contains(TextMarker::xmlKey)) addMatches(xmlKeyPattern.get(), text, found, "mulvo.xml-key");
     if (lower.mayHoldAny(markerBits(std::array{TextMarker::secret, TextMarker::extendedKey, TextMarker::nostrKey})))
-        addMatches(namedKeyPattern.get(), text, found, "mulvo.named-key");
+        addNamedKeys(text, found);
 }
 
 void puttyKeys(std::string_view text, const Lower& lower, Found& found) {

@@ -46,11 +46,15 @@ TEST(Lower, LineHoldingAnOffsetRunsFromAfterTheFeedBeforeItThroughTheFeedAfterIt
         EXPECT_EQ(line.start, c.line.start) << c.text << " @" << c.at;
         EXPECT_EQ(line.end, c.line.end) << c.text << " @" << c.at;
     }
-    // Asked again in any order, the same answers.
-    const Lower lower("a\nbb\nccc\n");
-    EXPECT_EQ(lower.line(6).start, 5u);
-    EXPECT_EQ(lower.line(0).end, 2u);
-    EXPECT_EQ(lower.line(3).start, 2u);
+    // One Lower asked in any order (forwards, on the same line, a line on,
+    // several on, backwards) answers as a fresh one does.
+    const std::string_view text = "a\nbb\n\nccc\nd";
+    const Lower lower(text);
+    for (const std::size_t at : {0, 1, 2, 3, 5, 6, 7, 11, 12, 13, 99, 4, 0, 9, 3, 3, 12, 6}) {
+        const mulvo::TextRange asked = lower.line(at), fresh = Lower(text).line(at);
+        EXPECT_EQ(asked.start, fresh.start) << "@" << at;
+        EXPECT_EQ(asked.end, fresh.end) << "@" << at;
+    }
 }
 
 // Every byte value at every offset in a word of eight and in the tail after

@@ -152,6 +152,13 @@ TEST(PrivateKeyContainers, FindTheSecretPartOfEachForm) {
         {"SSH2 block", "saved:\n" + ssh2 + "\n", "mulvo.private-key", ssh2},
         {"one-line block", "-----BEGIN PRIVATE KEY-----" + body + "-----END PRIVATE KEY-----", "mulvo.private-key",
          "-----BEGIN PRIVATE KEY-----" + body + "-----END PRIVATE KEY-----"},
+        {"one-line block of 39 letters",
+         "-----BEGIN PRIVATE KEY-----" + repeat("Ab1+/", 13) + "-----END PRIVATE KEY-----", "", ""},
+        // Without an end line the block runs to the end; a header line's letters do not count.
+        {"unended block", "-----BEGIN PRIVATE KEY-----\\nProc-Type: 4,ENCRYPTED\\n" + body + "\\n", "mulvo.private-key",
+         "-----BEGIN PRIVATE KEY-----\\nProc-Type: 4,ENCRYPTED\\n" + body + "\\n"},
+        {"unended block of 39 letters", "-----BEGIN PRIVATE KEY-----\\nProc-Type: 4,ENCRYPTED\\n" + repeat("Ab1+/", 13),
+         "", ""},
         {"JWK private exponent", jwkPublic + R"(,"d":")" + b64url + "\"}", "mulvo.jwk", b64url},
         {"JWK symmetric key", R"({"kty": "oct", "k": ")" + b64url + "\"}", "mulvo.jwk", b64url},
         {"JWK public only", jwkPublic + "}", "", ""},
