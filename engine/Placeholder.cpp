@@ -66,18 +66,20 @@ bool isYamlTag(std::string_view value) {
     return true;
 }
 
-bool isTrimmed(std::string_view character) {
-    return character == "\"" || character == "'" || character == "`" || character == " " || character == "\t";
-}
+// The quotes and blanks taken off a value's ends, each one byte.
+constexpr std::string_view trimmedBytes = "\"'` \t";
+
+bool isTrimmedByte(char c) { return trimmedBytes.find(c) != std::string_view::npos; }
+
+bool isTrimmed(std::string_view character) { return character.size() == 1 && isTrimmedByte(character.front()); }
 
 // The value without the quotes and blanks around it, taken off by characters: a
 // blank that a combining mark joins is no blank. In ASCII every byte is a
 // character but CR LF, which is never taken off.
 std::string_view withoutQuotesAndBlanks(std::string_view value) {
     if (Unicode::isASCII(value)) {
-        const auto trimmedByte = [](char c) { return c == '"' || c == '\'' || c == '`' || c == ' ' || c == '\t'; };
-        const auto first = std::find_if_not(value.begin(), value.end(), trimmedByte);
-        const auto last = std::find_if_not(value.rbegin(), std::make_reverse_iterator(first), trimmedByte);
+        const auto first = std::find_if_not(value.begin(), value.end(), isTrimmedByte);
+        const auto last = std::find_if_not(value.rbegin(), std::make_reverse_iterator(first), isTrimmedByte);
         return {first, last.base()};
     }
     const std::vector<std::string_view> characters = Unicode::graphemes(value);
