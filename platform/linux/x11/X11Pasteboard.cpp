@@ -51,7 +51,7 @@ constexpr auto blankRetell = std::chrono::milliseconds(500);
 // connection, which serves what we own.
 class TextRequests final : public QAbstractNativeEventFilter {
 public:
-    TextRequests(xcb_atom_t clipboard, std::vector<xcb_atom_t> types, std::function<void()> requested)
+    TextRequests(xcb_atom_t clipboard, std::vector<xcb_atom_t> types, std::function<void(xcb_timestamp_t)> requested)
         : clipboard_(clipboard),
           types_(std::move(types)),
           requested_(std::move(requested)) {
@@ -69,14 +69,15 @@ public:
             return false;
         xcb_selection_request_event_t request{};
         std::memcpy(&request, message, sizeof request);
-        if (request.selection == clipboard_ && std::ranges::find(types_, request.target) != types_.end()) requested_();
+        if (request.selection == clipboard_ && std::ranges::find(types_, request.target) != types_.end())
+            requested_(request.time);
         return false;
     }
 
 private:
     xcb_atom_t clipboard_;
     std::vector<xcb_atom_t> types_;
-    std::function<void()> requested_;
+    std::function<void(xcb_timestamp_t)> requested_;
 };
 
 QByteArray bytes(std::string_view text) { return QByteArray(text.data(), static_cast<qsizetype>(text.size())); }
@@ -126,7 +127,8 @@ X11Pasteboard::X11Pasteboard() {
     std::vector<xcb_atom_t> text;
     text.reserve(textTypes.size());
     for (const std::string_view type : textTypes) text.push_back(x_.atom(type));
-    requests_ = std::make_unique<TextRequests>(clipboard_, std::move(text), [this] { textRequested(); });
+    requests_ = std::make_unique<TextRequests>(clipboard_, std::move(text),
+                                               [this](xcb_timestamp_t time) { textRequested(time); });
     deadline_.setSingleShot(true);
     QObject::connect(&deadline_, &QTimer::timeout, &context_, [this] {
         contents_->expire();
@@ -248,7 +250,10 @@ bool X11Pasteboard::concealed() const {
     return written_ && (has(Marker::concealed) || has(PasteboardType::kdePasswordHint));
 }
 
-void X11Pasteboard::textRequested() {
+void X11Pasteboard::textRequested(xcb_timestamp_t time) {
+    // Qt refuses a request stamped before our write: a manager still reading
+    // the copy before it has not read this one.
+    if (stampedAt_ && time != XCB_CURRENT_TIME && time < *stampedAt_) return;
     ++textRequests_;
     // Queued: Qt answers the request once this filter has let it through.
     if (blankWait_) QMetaObject::invokeMethod(blankWait_, &QEventLoop::quit, Qt::QueuedConnection);
@@ -303,7 +308,8 @@ std::optional<xcb_timestamp_t> X11Pasteboard::serverTime() {
 
 void X11Pasteboard::stampWithServerTime() {
     const std::optional<xcb_timestamp_t> now = serverTime();
-    if (!now || !QtAppTime::set(*now)) Log::appError("The clipboard write is stamped with Qt's own time");
+    stampedAt_ = now && QtAppTime::set(*now) ? now : std::nullopt;
+    if (!stampedAt_) Log::appError("The clipboard write is stamped with Qt's own time");
 }
 
 std::vector<std::string> X11Pasteboard::formats() {

@@ -76,15 +76,16 @@ private:
     // place; a copy that can't be written is given up.
     void letGoOfConcealed();
     bool concealed() const;
-    // Another program asked for the text of the clipboard while we owned it.
-    void textRequested();
+    // Another program asked, at `time`, for the text of the clipboard while we owned it.
+    void textRequested(xcb_timestamp_t time);
     std::vector<std::string> formats();
 
     XcbConnection x_;
     xcb_window_t listener_ = XCB_NONE;
     xcb_atom_t clipboard_ = XCB_ATOM_NONE;
     xcb_atom_t timeProperty_ = XCB_ATOM_NONE;
-    std::optional<xcb_timestamp_t> timeSeen_; // from the last change of timeProperty_
+    std::optional<xcb_timestamp_t> timeSeen_;  // from the last change of timeProperty_
+    std::optional<xcb_timestamp_t> stampedAt_; // of our last write, when Qt took the server's time
     std::uint8_t xfixesEvent_ = 0;
     std::int64_t count_ = 0;
     // Own writes whose owner change the server has not reported yet, oldest first.

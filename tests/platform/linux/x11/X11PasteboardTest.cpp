@@ -2,6 +2,10 @@
 #include <QImage>
 #include <QProcess>
 #include <QWindow>
+#include <functional>
+#include <poll.h>
+#include <thread>
+#include <xcb/xfixes.h>
 #include <gtest/gtest.h>
 
 #include "support/TestOwner.h"
@@ -276,6 +280,91 @@ xcb_timestamp_t serverTime(XcbConnection& x) {
     xcb_destroy_window(x.get(), window);
     xcb_flush(x.get());
     return time;
+}
+
+// A clipboard manager on a connection of its own, in a thread of its own, as
+// the quit's nested event loop leaves the test's thread no turn.
+class LateReader {
+public:
+    LateReader() : window_(xcb_generate_id(x_.get())) {
+        xcb_create_window(x_.get(), XCB_COPY_FROM_PARENT, window_, x_.root(), 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+        std::free(xcb_xfixes_query_version_reply(x_.get(), xcb_xfixes_query_version(x_.get(), 5, 0), nullptr));
+        std::free(xcb_request_check(
+            x_.get(), xcb_xfixes_select_selection_input_checked(x_.get(), window_, x_.atom("CLIPBOARD"),
+                                                                XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER)));
+        ownerEvent_ = xcb_get_extension_data(x_.get(), &xcb_xfixes_id)->first_event + XCB_XFIXES_SELECTION_NOTIFY;
+    }
+    XcbConnection& x() { return x_; }
+
+    // Waits up to 10 s for the next owner change.
+    bool ownerChanged() {
+        return next([&](const xcb_generic_event_t& event) { return (event.response_type & 0x7f) == ownerEvent_; });
+    }
+    // The clipboard's text asked for at `time`; none when refused.
+    std::optional<std::string> text(xcb_timestamp_t time) {
+        const xcb_atom_t into = x_.atom("MULVO_READ");
+        xcb_convert_selection(x_.get(), window_, x_.atom("CLIPBOARD"), x_.atom("UTF8_STRING"), into, time);
+        xcb_flush(x_.get());
+        xcb_atom_t property = XCB_NONE;
+        if (!next([&](const xcb_generic_event_t& event) {
+                if ((event.response_type & 0x7f) != XCB_SELECTION_NOTIFY) return false;
+                property = reinterpret_cast<const xcb_selection_notify_event_t&>(event).property;
+                return true;
+            }) ||
+            property == XCB_NONE)
+            return std::nullopt;
+        return x_.property(window_, property, XCB_GET_PROPERTY_TYPE_ANY);
+    }
+
+private:
+    bool next(const std::function<bool(const xcb_generic_event_t&)>& wanted) {
+        pollfd watched{xcb_get_file_descriptor(x_.get()), POLLIN, 0};
+        for (;;) {
+            while (xcb_generic_event_t* event = xcb_poll_for_event(x_.get())) {
+                const bool found = wanted(*event);
+                std::free(event);
+                if (found) return true;
+            }
+            if (xcb_connection_has_error(x_.get()) || ::poll(&watched, 1, 10000) <= 0) return false;
+        }
+    }
+
+    XcbConnection x_;
+    xcb_window_t window_;
+    std::uint8_t ownerEvent_ = 0;
+};
+
+// A manager still reading the hushed copy when the quit's blank copy comes
+// asks with the older time, and Qt refuses it: that manager has not read the
+// blank copy, which is told again until one reads it.
+TEST_F(X11PasteboardTest, TheQuitTellsItsBlankCopyAgainUntilAManagerReadsIt) {
+    PasteboardItem item = textItem("sk_live_example");
+    item.set(Marker::concealed, "");
+    settle(board.write({item}, PasteboardScope::everywhere).value_or(-1));
+
+    LateReader reader;
+    ASSERT_TRUE(reader.x().ok());
+    const xcb_timestamp_t beforeTheQuit = serverTime(reader.x());
+    // The server counts milliseconds: the quit's copy comes in a later one.
+    while (serverTime(reader.x()) == beforeTheQuit) std::this_thread::yield();
+    bool told = false;
+    bool toldAgain = false;
+    std::optional<std::string> stale;
+    std::optional<std::string> read;
+    std::thread manager([&] {
+        told = reader.ownerChanged();
+        stale = reader.text(beforeTheQuit);
+        toldAgain = reader.ownerChanged();
+        read = reader.text(XCB_CURRENT_TIME);
+    });
+    QMetaObject::invokeMethod(qApp, "aboutToQuit", Qt::DirectConnection);
+    manager.join();
+
+    EXPECT_TRUE(told);
+    EXPECT_EQ(stale, std::nullopt);
+    EXPECT_TRUE(toldAgain);
+    EXPECT_EQ(read, " ");
 }
 
 // Any client may send one of our windows an event stamped an hour ahead, and
