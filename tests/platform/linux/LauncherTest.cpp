@@ -135,7 +135,8 @@ TEST(LauncherTest, SaysNoWhenNothingOpens) {
 TEST(LauncherTest, AnswersByHowXdgOpenEnds) {
     const XdgOpenStandIn standIn;
     const ScopedEnv path("PATH", standIn.path());
-    auto launcher = Launcher::start();
+    // Waits for xdg-open to end, however busy the machine.
+    auto launcher = Launcher::start(std::chrono::minutes(10));
     ASSERT_TRUE(launcher);
     EXPECT_EQ(answerTo(*launcher, "https://example.com/no-browser"), "refused");
     EXPECT_EQ(answerTo(*launcher, "https://example.com/"), "opened");

@@ -29,7 +29,9 @@ public:
 TEST(LauncherOpenerTest, AnswersComeOnTheEventLoopInTurn) {
     const test::XdgOpenStandIn standIn;
     const test::ScopedEnv path("PATH", standIn.path());
-    const auto launcher = Launcher::start();
+    // Waits for xdg-open to end, however busy the machine: a slow failure
+    // would otherwise be taken for a browser in its foreground.
+    const auto launcher = Launcher::start(std::chrono::minutes(10));
     ASSERT_TRUE(launcher);
     LauncherOpener opener(*launcher);
     Asked asked;
