@@ -46,6 +46,10 @@ constexpr std::array<std::string_view, 6> textTypes{"UTF8_STRING",   "STRING",  
 // tells it again.
 constexpr auto blankReadLimit = std::chrono::seconds(3);
 constexpr auto blankRetell = std::chrono::milliseconds(500);
+// Some read the text in more than one request (GPaste asks for two types,
+// the second once the first is answered): the quit serves until the requests
+// pause this long.
+constexpr auto blankReadPause = std::chrono::milliseconds(500);
 
 // Tells of other programs' requests for the clipboard's text, on Qt's
 // connection, which serves what we own.
@@ -273,6 +277,8 @@ void X11Pasteboard::letGoOfConcealed() {
          waited += blankRetell) {
         auto* blank = new QMimeData;
         blank->setText(QStringLiteral(" "));
+        // GPaste asks for this type first; Qt offers a text under the X names alone.
+        blank->setData(QStringLiteral("text/plain;charset=utf-8"), " ");
         blank->setData(QString::fromUtf8(Marker::mulvo.data(), static_cast<qsizetype>(Marker::mulvo.size())), {});
         if (!own(blank)) break;
         blankOwned = true;
@@ -281,6 +287,14 @@ void X11Pasteboard::letGoOfConcealed() {
         blankWait_ = &wait;
         if (textRequests_ == before) wait.exec(QEventLoop::ExcludeUserInputEvents);
         blankWait_ = nullptr;
+    }
+    for (auto waited = std::chrono::milliseconds(0); textRequests_ != before && waited < blankReadLimit;
+         waited += blankReadPause) {
+        const int seen = textRequests_;
+        QEventLoop pause;
+        QTimer::singleShot(blankReadPause, &pause, &QEventLoop::quit);
+        pause.exec(QEventLoop::ExcludeUserInputEvents);
+        if (textRequests_ == seen) break;
     }
     if (blankOwned) return;
     // Given up rather than emptied: Qt then owns nothing to hand over

@@ -64,6 +64,13 @@ protected:
         return board.changeCount();
     }
 
+    // Holds a copy hushed as the watcher hushes a key.
+    void hush() {
+        PasteboardItem item = textItem("sk_live_example");
+        item.set(Marker::concealed, "");
+        settle(board.write({item}, PasteboardScope::everywhere).value_or(-1));
+    }
+
     X11Pasteboard board;
 };
 
@@ -301,10 +308,10 @@ public:
     bool ownerChanged() {
         return next([&](const xcb_generic_event_t& event) { return (event.response_type & 0x7f) == ownerEvent_; });
     }
-    // The clipboard's text asked for at `time`; none when refused.
-    std::optional<std::string> text(xcb_timestamp_t time) {
+    // The clipboard's text as `type`, asked for at `time`; none when refused.
+    std::optional<std::string> text(xcb_timestamp_t time, std::string_view type = "UTF8_STRING") {
         const xcb_atom_t into = x_.atom("MULVO_READ");
-        xcb_convert_selection(x_.get(), window_, x_.atom("CLIPBOARD"), x_.atom("UTF8_STRING"), into, time);
+        xcb_convert_selection(x_.get(), window_, x_.atom("CLIPBOARD"), x_.atom(type), into, time);
         xcb_flush(x_.get());
         xcb_atom_t property = XCB_NONE;
         if (!next([&](const xcb_generic_event_t& event) {
@@ -335,14 +342,18 @@ private:
     std::uint8_t ownerEvent_ = 0;
 };
 
+// Quits beside `manager`, run in a thread of its own.
+void quitBeside(const std::function<void()>& manager) {
+    std::thread thread(manager);
+    QMetaObject::invokeMethod(qApp, "aboutToQuit", Qt::DirectConnection);
+    thread.join();
+}
+
 // A manager still reading the hushed copy when the quit's blank copy comes
 // asks with the older time, and Qt refuses it: that manager has not read the
 // blank copy, which is told again until one reads it.
 TEST_F(X11PasteboardTest, TheQuitTellsItsBlankCopyAgainUntilAManagerReadsIt) {
-    PasteboardItem item = textItem("sk_live_example");
-    item.set(Marker::concealed, "");
-    settle(board.write({item}, PasteboardScope::everywhere).value_or(-1));
-
+    hush();
     LateReader reader;
     ASSERT_TRUE(reader.x().ok());
     const xcb_timestamp_t beforeTheQuit = serverTime(reader.x());
@@ -352,19 +363,33 @@ TEST_F(X11PasteboardTest, TheQuitTellsItsBlankCopyAgainUntilAManagerReadsIt) {
     bool toldAgain = false;
     std::optional<std::string> stale;
     std::optional<std::string> read;
-    std::thread manager([&] {
+    quitBeside([&] {
         told = reader.ownerChanged();
         stale = reader.text(beforeTheQuit);
         toldAgain = reader.ownerChanged();
         read = reader.text(XCB_CURRENT_TIME);
     });
-    QMetaObject::invokeMethod(qApp, "aboutToQuit", Qt::DirectConnection);
-    manager.join();
-
     EXPECT_TRUE(told);
     EXPECT_EQ(stale, std::nullopt);
     EXPECT_TRUE(toldAgain);
     EXPECT_EQ(read, " ");
+}
+
+// GPaste reads the text as two types, asking for the second once the first
+// is answered: the quit serves both.
+TEST_F(X11PasteboardTest, TheQuitServesAManagerThatReadsTheTextInTwoRequests) {
+    hush();
+    LateReader reader;
+    ASSERT_TRUE(reader.x().ok());
+    std::optional<std::string> first;
+    std::optional<std::string> second;
+    quitBeside([&] {
+        if (!reader.ownerChanged()) return;
+        first = reader.text(XCB_CURRENT_TIME, "text/plain;charset=utf-8");
+        second = reader.text(XCB_CURRENT_TIME, "UTF8_STRING");
+    });
+    EXPECT_EQ(first, " ");
+    EXPECT_EQ(second, " ");
 }
 
 // Any client may send one of our windows an event stamped an hour ahead, and
