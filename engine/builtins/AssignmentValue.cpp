@@ -75,8 +75,9 @@ bool isValue(std::string_view value, std::string_view name, bool quoted, bool fl
     }
     if (!letterOrNumber || (allNumeric && count < 8)) return false;
     if (!passesIdentifierTest(value, characters)) return false;
-    const Pattern* dotted = dottedName.get();
     const bool composed = composedLikePassword(value);
+    // A dotted name holds a dot; most values hold none, and the search costs more than the test.
+    const Pattern* dotted = contains(value, ".") ? dottedName.get() : nullptr;
     if (dotted && dotted->firstMatch(value, 0, value.size()) && !(flag || (quoted && (password || composed))))
         return false;
     if (Placeholder::matches(value)) return false;
