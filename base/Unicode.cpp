@@ -215,6 +215,9 @@ bool isLowercase(std::string_view character) {
 
 bool isNumeric(std::string_view character) {
     if (character.empty()) return false;
+    // In ASCII only the digits have a numeric type.
+    if (character.size() == 1 && static_cast<unsigned char>(character[0]) < 0x80)
+        return character[0] >= '0' && character[0] <= '9';
     std::size_t i = 0;
     while (i < character.size()) {
         UChar32 c;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unicode/uchar.h>
 
 #include "base/Unicode.h"
 
@@ -60,6 +61,12 @@ TEST(Unicode, CaseTests) {
     EXPECT_TRUE(U::isNumeric("7"));
     EXPECT_TRUE(U::isNumeric("\xD9\xA3")); // Arabic-Indic three
     EXPECT_FALSE(U::isNumeric("x"));
+    // ASCII has no numeric character but the digits, as ICU has them.
+    for (UChar32 c = 0; c < 0x80; ++c) {
+        const char byte = static_cast<char>(c);
+        EXPECT_EQ(U::isNumeric(std::string_view(&byte, 1)), u_getIntPropertyValue(c, UCHAR_NUMERIC_TYPE) != U_NT_NONE)
+            << c;
+    }
 }
 
 TEST(Unicode, Validation) {
