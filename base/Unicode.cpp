@@ -190,15 +190,21 @@ std::size_t boundaryAtOrBefore(std::string_view text, std::size_t offset) {
 }
 
 std::string lower(std::string_view text) {
+    std::string out;
+    lowerInto(text, out);
+    return out;
+}
+
+void lowerInto(std::string_view text, std::string& out) {
     if (isASCII(text)) {
-        std::string out(text);
+        out.assign(text);
         for (char& c : out)
             if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 0x20);
-        return out;
+        return;
     }
     icu::UnicodeString chars = fromUTF8(text);
     chars.toLower(icu::Locale::getRoot());
-    return toUTF8(chars);
+    out = toUTF8(chars);
 }
 
 bool isUppercase(std::string_view character) {

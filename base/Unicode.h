@@ -25,6 +25,8 @@ std::string_view prefixOfCharacters(std::string_view text, std::size_t count);
 bool hasWhiteSpace(std::string_view text);
 // Full Unicode lower-casing (root locale).
 std::string lower(std::string_view text);
+// The same into `out`, whose room is kept: for callers that lower-case many texts.
+void lowerInto(std::string_view text, std::string& out);
 // A character (one grapheme cluster) counts as upper case: a single scalar with the
 // Uppercase property, or a cased character that upper-casing leaves unchanged.
 bool isUppercase(std::string_view character);

@@ -39,6 +39,12 @@ TEST(Unicode, AsciiTestAndLineEndsAtEveryOffset) {
 
 TEST(Unicode, CaseTests) {
     EXPECT_EQ(U::lower("ABC \xC3\x89T\xC3\x89 \xC4\xB0"), "abc \xC3\xA9t\xC3\xA9 i\xCC\x87"); // full mapping
+    // Into a string already holding a longer text: replaced whole, in ASCII and beyond.
+    std::string out = "a longer text held before";
+    U::lowerInto("ABC", out);
+    EXPECT_EQ(out, "abc");
+    U::lowerInto("\xC3\x89T\xC3\x89", out);
+    EXPECT_EQ(out, "\xC3\xA9t\xC3\xA9");
     struct Case {
         std::string character;
         bool upper, lower;
