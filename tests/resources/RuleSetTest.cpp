@@ -394,5 +394,62 @@ TEST(RuleSet, RewrittenPatternsMatchAsUpstreamWrote) {
     }
 }
 
+// The private key rule's body, rewritten to take its characters without giving
+// any back, ends where upstream's lazy body does: BEGIN lines, bodies of every
+// length around its 64 characters, end lines of each form, cut short, and in any
+// case (the Kelvin sign folds onto K), a second end line after the first; then
+// random mixes of the same pieces.
+TEST(RuleSet, RewrittenPrivateKeyBodyEndsAsUpstreamWrote) {
+    const std::string upstream =
+        R"((?i)-----BEGIN[ A-Z0-9_-]{0,100}PRIVATE KEY(?: BLOCK)?-----[\s\S-]{64,}?KEY(?: BLOCK)?-----)";
+    const auto rule = std::find_if(shippedRules().begin(), shippedRules().end(),
+                                   [](const SecretRule& r) { return r.id == "gitleaks.private-key"; });
+    ASSERT_NE(rule, shippedRules().end());
+    ASSERT_NE(rule->regex, upstream) << "no longer rewritten";
+    const auto written = Pattern::compile(upstream);
+    const auto shipped = Pattern::compile(rule->regex);
+    ASSERT_TRUE(written && shipped);
+    std::size_t matched = 0;
+    const auto same = [&](const std::string& text) {
+        const test::Walk expected = test::wholeWalk(*written, text);
+        matched += expected.empty() ? 0 : 1;
+        EXPECT_EQ(test::wholeWalk(*shipped, text), expected) << text;
+        return !testing::Test::HasFailure();
+    };
+    const std::vector<std::string> begins = {"-----BEGIN PRIVATE KEY-----", "-----BEGIN RSA PRIVATE KEY-----",
+                                             "-----begin private key block-----", "-----BEGIN PRIVATE KEY BLOCK---"};
+    const std::vector<std::string> ends = {"KEY-----",
+                                           "key-----",
+                                           "KEY BLOCK-----",
+                                           "\xe2\x84\xaa"
+                                           "EY-----",
+                                           "KEY----",
+                                           "KEY BLOCK----",
+                                           "KEY BLOCK",
+                                           "-----END PRIVATE KEY-----",
+                                           "kEy bLoCk-----",
+                                           ""};
+    const std::vector<std::string> fills = {"a", "K", "k", "\xe2\x84\xaa", "\n", "\r\n", "-", " ", "KEY", "\xc3\xa9"};
+    for (const std::string& begin : begins)
+        for (const std::string& fill : fills)
+            for (int length = 0; length <= 70; ++length)
+                for (const std::string& end : ends) {
+                    std::string body;
+                    for (int k = 0; k < length; ++k) body += fill;
+                    if (!same(begin + body + end + fill + fill + ends.front())) return;
+                }
+    std::vector<std::string> pieces = begins;
+    pieces.insert(pieces.end(), ends.begin(), ends.end());
+    pieces.insert(pieces.end(), fills.begin(), fills.end());
+    pieces.push_back("MIIEvQIBADANBgkqhkiG9w0BAQEFAASCBKcwggSjAgEAAoIBAQC7");
+    std::mt19937 random(12);
+    for (int n = 0; n < 40000; ++n) {
+        std::string text;
+        for (std::size_t k = 1 + random() % 40; k > 0; --k) text += pieces[random() % pieces.size()];
+        if (!same(text)) return;
+    }
+    EXPECT_GT(matched, 10000U);
+}
+
 } // namespace
 } // namespace mulvo
