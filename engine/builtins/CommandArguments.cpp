@@ -461,7 +461,7 @@ private:
                 continue;
             }
             // A bare secret name before its value: `setx DB_PASSWORD ...`, `config set requirepass ...`.
-            if (!w.quoted && isPlainName(value) && mayNamePassword(value)) {
+            if (!w.quoted && mayNamePassword(value) && isPlainName(value)) {
                 const std::optional<std::string>& kind = nameKind(value);
                 if (kind && *kind == "Password") after = i;
             }
