@@ -307,6 +307,10 @@ def word_fragments(folder):
             key = f"words_{name}"
             if key in fragments:
                 raise SystemExit(f"{path.name}: words {name} listed twice")
+            # Rules guard these with a look-ahead for a character beyond ASCII.
+            if name.endswith("_unspaced") and any(
+                    any(ord(form) < 0x80 for form in caseless_forms(w[0])) for w in words):
+                raise SystemExit(f"{path.name}: words {name} must start beyond ASCII in any case")
             ordered = sorted(set(words), key=lambda w: (-len(w), w))
             fragments[key] = word_alternation(ordered) if ordered else "(?!)"
             keywords["${" + key + "}"] = sorted(set().union(*(keywords_of_word(w) for w in words)))

@@ -451,5 +451,69 @@ TEST(RuleSet, RewrittenPrivateKeyBodyEndsAsUpstreamWrote) {
     EXPECT_GT(matched, 10000U);
 }
 
+// The prose password rule's two guards change no match: a look-behind for an
+// ASCII word byte before the one for any word character, and a look-ahead for
+// a character beyond ASCII before the words of unspaced scripts. Words of each
+// kind after every kind of character, with the connectors and values the rule
+// reads; then random mixes of the same pieces.
+TEST(RuleSet, ProsePasswordGuardsChangeNoMatch) {
+    const auto rule = std::find_if(shippedRules().begin(), shippedRules().end(),
+                                   [](const SecretRule& r) { return r.id == "mulvo.rule.prose-password"; });
+    ASSERT_NE(rule, shippedRules().end());
+    std::string unguarded = rule->regex;
+    for (const std::string guard : {"(?-i:(?<![A-Za-z0-9_$-]))", "(?-i:(?=[^\\x00-\\x7f]))"}) {
+        const std::size_t at = unguarded.find(guard);
+        ASSERT_NE(at, std::string::npos) << guard;
+        unguarded.erase(at, guard.size());
+    }
+    const auto written = Pattern::compile(unguarded);
+    const auto shipped = Pattern::compile(rule->regex);
+    ASSERT_TRUE(written && shipped);
+    std::size_t matched = 0;
+    const auto same = [&](const std::string& text) {
+        const test::Walk expected = test::wholeWalk(*written, text);
+        matched += expected.empty() ? 0 : 1;
+        EXPECT_EQ(test::wholeWalk(*shipped, text), expected) << text;
+        return !testing::Test::HasFailure();
+    };
+    // Before a word: ASCII word bytes, '$' and '-', blanks and marks, letters
+    // beyond ASCII (the Kelvin sign and the long s fold onto ASCII letters).
+    const std::vector<std::string> before = {"",         "a",           "Z",  "7", "_", "$",        "-",
+                                             " ",        "\t",          "\n", ":", "(", "\xc3\xa9", "\xe2\x84\xaa",
+                                             "\xc5\xbf", "\xe5\xad\x97"};
+    const std::vector<std::string> words = {
+        "password",
+        "PASSWORD",
+        "Passwort",
+        "pw",
+        "wifi key",
+        "mot de passe",
+        "\xe5\xaf\x86\xe7\xa0\x81",                                     // 密码
+        "\xe3\x83\x91\xe3\x82\xb9\xe3\x83\xaf\xe3\x83\xbc\xe3\x83\x89", // パスワード
+        "\xd7\x94password",
+        "pa\xc5\xbfsword",
+        "\xe2\x84\xaa" "ennwort"};
+    const std::vector<std::string> after = {": Stag1ngDb!",
+                                            " is Caf3Guest2024",
+                                            "\xe6\x98\xaf Shanghai2024a",
+                                            " J3nk1nsPw",
+                                            "",
+                                            " for the db: Verano2024#"};
+    for (const std::string& b : before)
+        for (const std::string& w : words)
+            for (const std::string& a : after)
+                if (!same("x" + b + w + a + " ")) return;
+    std::vector<std::string> pieces = before;
+    pieces.insert(pieces.end(), words.begin(), words.end());
+    pieces.insert(pieces.end(), after.begin(), after.end());
+    std::mt19937 random(13);
+    for (int n = 0; n < 40000; ++n) {
+        std::string text;
+        for (std::size_t k = 1 + random() % 20; k > 0; --k) text += pieces[random() % pieces.size()];
+        if (!same(text)) return;
+    }
+    EXPECT_GT(matched, 10000U);
+}
+
 } // namespace
 } // namespace mulvo
