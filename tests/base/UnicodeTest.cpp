@@ -43,6 +43,9 @@ TEST(Unicode, CaseTests) {
     std::string out = "a longer text held before";
     U::lowerInto("ABC", out);
     EXPECT_EQ(out, "abc");
+    // Eight bytes at a time, then the rest: the letters' neighbours stay as they are.
+    U::lowerInto("@AZ[`az{ Mixed CASE 0129 ~\x7f", out);
+    EXPECT_EQ(out, "@az[`az{ mixed case 0129 ~\x7f");
     U::lowerInto("\xC3\x89T\xC3\x89", out);
     EXPECT_EQ(out, "\xC3\xA9t\xC3\xA9");
     struct Case {
