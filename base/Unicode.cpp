@@ -190,15 +190,42 @@ std::size_t boundaryAtOrBefore(std::string_view text, std::size_t offset) {
 }
 
 std::string lower(std::string_view text) {
+    std::string out;
+    lowerInto(text, out);
+    return out;
+}
+
+void lowerAsciiLetters(std::span<char> bytes) {
+    // Each byte from 'A' to 'Z' gets 0x20 added. A byte's high bit is cleared
+    // before the sums, so none carries into the next, and a byte that had it
+    // set is left as it was. No branch per byte: random letters mispredict.
+    constexpr std::uint64_t ones = 0x0101010101010101U, high = 0x8080808080808080U;
+    std::size_t at = 0;
+    for (; at + 8 <= bytes.size(); at += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, bytes.data() + at, sizeof word);
+        const std::uint64_t low = word & ~high;
+        const std::uint64_t fromA = low + (0x80 - 'A') * ones;     // high bit set where byte >= 'A'
+        const std::uint64_t pastZ = low + (0x80 - 'Z' - 1) * ones; // high bit set where byte > 'Z'
+        const std::uint64_t upper = fromA & ~pastZ & ~word & high;
+        word |= upper >> 2; // 0x80 >> 2 == 0x20
+        std::memcpy(bytes.data() + at, &word, sizeof word);
+    }
+    for (; at < bytes.size(); ++at) {
+        char& c = bytes[at];
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 0x20 : c);
+    }
+}
+
+void lowerInto(std::string_view text, std::string& out) {
     if (isASCII(text)) {
-        std::string out(text);
-        for (char& c : out)
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 0x20);
-        return out;
+        out.assign(text);
+        lowerAsciiLetters(out);
+        return;
     }
     icu::UnicodeString chars = fromUTF8(text);
     chars.toLower(icu::Locale::getRoot());
-    return toUTF8(chars);
+    out = toUTF8(chars);
 }
 
 bool isUppercase(std::string_view character) {
@@ -215,6 +242,9 @@ bool isLowercase(std::string_view character) {
 
 bool isNumeric(std::string_view character) {
     if (character.empty()) return false;
+    // In ASCII only the digits have a numeric type.
+    if (character.size() == 1 && static_cast<unsigned char>(character[0]) < 0x80)
+        return character[0] >= '0' && character[0] <= '9';
     std::size_t i = 0;
     while (i < character.size()) {
         UChar32 c;

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,11 @@ std::string_view prefixOfCharacters(std::string_view text, std::size_t count);
 bool hasWhiteSpace(std::string_view text);
 // Full Unicode lower-casing (root locale).
 std::string lower(std::string_view text);
+// The same into `out`, whose room is kept: for callers that lower-case many texts.
+void lowerInto(std::string_view text, std::string& out);
+// Lower-cases the ASCII letters of `bytes` in place, eight bytes at a time,
+// leaving every other byte as it is.
+void lowerAsciiLetters(std::span<char> bytes);
 // A character (one grapheme cluster) counts as upper case: a single scalar with the
 // Uppercase property, or a cased character that upper-casing leaves unchanged.
 bool isUppercase(std::string_view character);

@@ -1,34 +1,17 @@
 #include "engine/Lower.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cstring>
 #include <iterator>
+
+#include "base/Unicode.h"
 
 namespace mulvo {
 
 std::string_view Lower::bytes() const {
     if (!made_) {
         bytes_.assign(text_);
-        // Eight bytes at a time: each byte from 'A' to 'Z' gets 0x20 added. A
-        // byte's high bit is cleared before the sums, so none carries into the
-        // next, and a byte that had it set is left as it was.
-        constexpr std::uint64_t ones = 0x0101010101010101U, high = 0x8080808080808080U;
-        std::size_t at = 0;
-        for (; at + 8 <= bytes_.size(); at += 8) {
-            std::uint64_t word = 0;
-            std::memcpy(&word, bytes_.data() + at, sizeof word);
-            const std::uint64_t low = word & ~high;
-            const std::uint64_t fromA = low + (0x80 - 'A') * ones;     // high bit set where byte >= 'A'
-            const std::uint64_t pastZ = low + (0x80 - 'Z' - 1) * ones; // high bit set where byte > 'Z'
-            const std::uint64_t upper = fromA & ~pastZ & ~word & high;
-            word |= upper >> 2; // 0x80 >> 2 == 0x20
-            std::memcpy(bytes_.data() + at, &word, sizeof word);
-        }
-        for (; at < bytes_.size(); ++at) {
-            char& c = bytes_[at];
-            c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 0x20 : c);
-        }
+        Unicode::lowerAsciiLetters(bytes_);
         made_ = true;
     }
     return bytes_;

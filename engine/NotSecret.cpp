@@ -39,6 +39,15 @@ std::size_t findIn(std::string_view text, std::string_view needle, std::size_t f
     return at ? static_cast<std::size_t>(static_cast<const char*>(at) - text.data()) : std::string_view::npos;
 }
 
+// The last line feed in [from, to), or npos. The library's search reads the
+// bytes themselves: the candidates of a long line each look back up to
+// `leadReach`, and the feeds' marks would classify every block on the way.
+std::size_t lastFeed(std::string_view text, std::size_t from, std::size_t to) {
+    if (from >= to) return std::string_view::npos;
+    const void* at = ::memrchr(text.data() + from, '\n', to - from);
+    return at ? static_cast<std::size_t>(static_cast<const char*>(at) - text.data()) : std::string_view::npos;
+}
+
 bool isLead(char c) { return c == ':' || c == '=' || c == '('; }
 
 bool follows(std::string_view text, std::size_t at) { return at > 0 && isLead(text[at - 1]); }
@@ -332,11 +341,11 @@ std::size_t Text::lineStart(std::size_t at, std::size_t reach) {
     std::size_t feed = std::string_view::npos;
     if (from >= lastFeed_.from && at >= lastFeed_.to) {
         // Only the bytes past the last answer's span are new.
-        feed = last(LineFeed, std::max(from, lastFeed_.to), at);
+        feed = lastFeed(text_, std::max(from, lastFeed_.to), std::min(at, text_.size()));
         if (feed == std::string_view::npos && lastFeed_.feed != std::string_view::npos && lastFeed_.feed >= from)
             feed = lastFeed_.feed;
     } else {
-        feed = last(LineFeed, from, at);
+        feed = lastFeed(text_, from, std::min(at, text_.size()));
     }
     lastFeed_ = {from, at, feed};
     return feed != std::string_view::npos ? feed + 1 : from;

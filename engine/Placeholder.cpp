@@ -155,7 +155,9 @@ bool matches(std::string_view value) {
     const std::string_view trimmed = withoutQuotesAndBlanks(value);
     if (trimmed.empty()) return true;
 
-    const std::string lowered = Unicode::lower(trimmed);
+    // Kept per thread: most values are longer than a string holds in place.
+    thread_local std::string lowered;
+    Unicode::lowerInto(trimmed, lowered);
     // Most values are longer than any word: their hash is not worth working out.
     static const std::size_t longestWord =
         std::max_element(words().begin(), words().end(), [](std::string_view a, std::string_view b) {
@@ -169,8 +171,9 @@ bool matches(std::string_view value) {
     while (unpadded.ends_with('=')) unpadded.remove_suffix(1);
     if (isYamlTag(trimmed) || std::find(knownSamples.begin(), knownSamples.end(), unpadded) != knownSamples.end())
         return true;
+    // The first byte rules out nearly every reference.
     for (std::string_view reference : references)
-        if (trimmed.starts_with(reference)) return true;
+        if (trimmed.front() == reference.front() && trimmed.starts_with(reference)) return true;
     if (holdsFragment(lowered)) return true;
     if (distinctCharacters(lowered) < 3) return true;
     return isConstantName(trimmed);

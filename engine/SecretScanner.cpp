@@ -224,9 +224,10 @@ void SecretScanner::runRule(std::size_t number, std::string_view cut, Found& fou
             range = CredentialPair::withoutUserVariable(cut, *range);
             range = withoutQuotes(cut, *range);
             const std::string_view value = cut.substr(range->start, range->size());
+            // The placeholder test, the dearest on a long value, last.
             if (isNextSetting(cut, match.groups[0]->start, *range) ||
-                (rule.minEntropy && !(entropy(value) > *rule.minEntropy)) || Placeholder::matches(value) ||
-                CredentialPair::isDummy(cut, *range)) {
+                (rule.minEntropy && !(entropy(value) > *rule.minEntropy)) || CredentialPair::isDummy(cut, *range) ||
+                Placeholder::matches(value)) {
                 const TextRange whole = *match.groups[0];
                 const std::size_t separator =
                     cut.substr(0, whole.end).find_first_of(separators, std::max(range->start, whole.start + 1));

@@ -18,8 +18,13 @@ constexpr std::array<bool, 256> wordEnds = [] {
 
 bool endsWord(char c) { return wordEnds[static_cast<unsigned char>(c)]; }
 
-// Bytes that change how the rest of a word reads.
-bool isSpecial(char c) { return c == '\'' || c == '"' || c == '\\' || c == '$'; }
+// Bytes that end a run of plain bytes: a word's end, or one that changes how
+// the rest of the word reads (quotes, a backslash, '$').
+constexpr std::array<bool, 256> runEnds = [] {
+    std::array<bool, 256> ends = wordEnds;
+    for (unsigned char c : std::string_view("'\"\\$")) ends[c] = true;
+    return ends;
+}();
 
 // Where the backslash and line end at `at` end, if they join two lines.
 std::size_t joinedLineEnd(std::string_view text, std::size_t at) {
@@ -114,7 +119,7 @@ private:
                 // A run of plain bytes at once.
                 other = true;
                 ++at_;
-                while (at_ < text_.size() && !endsWord(text_[at_]) && !isSpecial(text_[at_])) ++at_;
+                while (at_ < text_.size() && !runEnds[static_cast<unsigned char>(text_[at_])]) ++at_;
             }
         }
         word.raw.end = at_;

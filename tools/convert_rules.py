@@ -112,7 +112,19 @@ NAMED_GROUP = re.compile(r"(?<!\\)\(\?P<")
 # the gap, the 21st to 32nd characters after the name are the value's, and none of
 # the 20 before is a line end; a look-ahead of that fixed shape fails at once
 # where they are not.
+#
+# private-key's body is lazy: at each of its characters past the 64th it tried
+# the end line, from a BEGIN line to the next "KEY-----" however far. The body
+# ends at the first place past its 64th character where the end line matches,
+# so after those 64 it may as well take, without giving back, every character
+# but a K that starts the end line.
 POSSESSIVE = {
+    "gitleaks.private-key": [
+        (
+            r"""-----[\s\S-]{64,}?KEY(?: BLOCK)?-----""",
+            r"""-----[\s\S-]{64}[^K]*+(?:K(?!EY(?: BLOCK)?-----)[^K]*+)*+KEY(?: BLOCK)?-----""",
+        ),
+    ],
     "np.generic.1": [
         (
             "\nsecret\n.{0,20}\n\\b\n([0-9a-z]{32,64})",
@@ -295,6 +307,10 @@ def word_fragments(folder):
             key = f"words_{name}"
             if key in fragments:
                 raise SystemExit(f"{path.name}: words {name} listed twice")
+            # Rules guard these with a look-ahead for a character beyond ASCII.
+            if name.endswith("_unspaced") and any(
+                    any(ord(form) < 0x80 for form in caseless_forms(w[0])) for w in words):
+                raise SystemExit(f"{path.name}: words {name} must start beyond ASCII in any case")
             ordered = sorted(set(words), key=lambda w: (-len(w), w))
             fragments[key] = word_alternation(ordered) if ordered else "(?!)"
             keywords["${" + key + "}"] = sorted(set().union(*(keywords_of_word(w) for w in words)))

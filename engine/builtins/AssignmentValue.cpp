@@ -62,7 +62,8 @@ bool isValue(std::string_view value, std::string_view name, bool quoted, bool fl
     if (count < 6 || count > 256) return false;
     const bool password = kind == "Password";
     if (!password && (count < 8 || SecretScanner::entropy(value) < 3.0)) return false;
-    const std::string lowered = Unicode::lower(value);
+    thread_local std::string lowered; // its room kept: values are rarely short
+    Unicode::lowerInto(value, lowered);
     if (lowered.ends_with(".pem") || lowered.ends_with(".key") || lowered.ends_with(".json")) return false;
     if (lowered == Unicode::lower(name)) return false;
 
@@ -75,8 +76,9 @@ bool isValue(std::string_view value, std::string_view name, bool quoted, bool fl
     }
     if (!letterOrNumber || (allNumeric && count < 8)) return false;
     if (!passesIdentifierTest(value, characters)) return false;
-    const Pattern* dotted = dottedName.get();
     const bool composed = composedLikePassword(value);
+    // A dotted name holds a dot; most values hold none, and the search costs more than the test.
+    const Pattern* dotted = contains(value, ".") ? dottedName.get() : nullptr;
     if (dotted && dotted->firstMatch(value, 0, value.size()) && !(flag || (quoted && (password || composed))))
         return false;
     if (Placeholder::matches(value)) return false;

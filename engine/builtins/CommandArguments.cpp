@@ -194,6 +194,15 @@ bool mayNameSecret(std::string_view name) {
     return holdsAnyOf(name, parts);
 }
 
+// Whether a name may say it holds a password: every word secretWord takes for
+// one holds "pass" or "pw", and no other character lower-cases to those letters.
+bool mayNamePassword(std::string_view name) {
+    const auto is = [&](std::size_t i, char lower) { return i < name.size() && (name[i] | 0x20) == lower; };
+    for (std::size_t i = 0; i + 1 < name.size(); ++i)
+        if (is(i, 'p') && (is(i + 1, 'w') || (is(i + 1, 'a') && is(i + 2, 's') && is(i + 3, 's')))) return true;
+    return false;
+}
+
 bool startsWithCaseless(std::string_view text, std::string_view lowerPrefix) {
     if (text.size() < lowerPrefix.size()) return false;
     for (std::size_t i = 0; i < lowerPrefix.size(); ++i) {
@@ -452,7 +461,7 @@ private:
                 continue;
             }
             // A bare secret name before its value: `setx DB_PASSWORD ...`, `config set requirepass ...`.
-            if (!w.quoted && isPlainName(value)) {
+            if (!w.quoted && mayNamePassword(value) && isPlainName(value)) {
                 const std::optional<std::string>& kind = nameKind(value);
                 if (kind && *kind == "Password") after = i;
             }

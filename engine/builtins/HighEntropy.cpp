@@ -25,9 +25,14 @@ constexpr std::array<bool, 256> delimiters = [] {
 
 bool isDelimiter(unsigned char c) { return delimiters[c]; }
 
-bool isEntropyTokenByte(unsigned char c) {
-    return isAsciiLetter(c) || isAsciiDigit(c) || c == '+' || c == '-' || c == '.' || c == '/' || c == '_' || c == '~';
-}
+constexpr std::array<bool, 256> entropyTokenBytes = [] {
+    std::array<bool, 256> table{};
+    for (unsigned char c : std::string_view("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+-./_~"))
+        table[c] = true;
+    return table;
+}();
+
+bool isEntropyTokenByte(unsigned char c) { return entropyTokenBytes[c]; }
 
 // Whether `mark` (in lower case) starts at `at`, its ASCII letters in either case.
 bool foldedAt(std::string_view text, std::size_t at, std::string_view mark) {
@@ -48,20 +53,21 @@ bool holdsNoSecretToken(std::string_view chunk) {
         const std::size_t second = chunk.find('$', 1);
         if (second != std::string_view::npos && second <= 16) return true;
     }
+    // Each mark holds one of ':', ',' and '-' at a known place: only those bytes
+    // are stopped at, and random tokens hold none.
+    const auto endsWith = [&](std::size_t at, std::string_view mark, std::size_t place) {
+        return at >= place && foldedAt(chunk, at - place, mark);
+    };
     for (std::size_t at = 0; at < chunk.size(); ++at) {
-        if (chunk[at] == ':') {
-            if (chunk.substr(at, 3) == "://") return true;
-            continue;
-        }
-        switch (chunk[at] | 0x20) {
-        case 'd':
-            if (foldedAt(chunk, at, "data:")) return true;
+        switch (chunk[at]) {
+        case ':':
+            if (chunk.substr(at, 3) == "://" || endsWith(at, "data:", 4)) return true;
             break;
-        case 'b':
-            if (foldedAt(chunk, at, "base64,")) return true;
+        case ',':
+            if (endsWith(at, "base64,", 6)) return true;
             break;
-        case 's':
-            if (foldedAt(chunk, at, "scram-sha-")) return true;
+        case '-':
+            if (endsWith(at, "scram-sha-", 5)) return true;
             break;
         default: break;
         }

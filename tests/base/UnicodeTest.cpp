@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unicode/uchar.h>
 
 #include "base/Unicode.h"
 
@@ -38,6 +39,15 @@ TEST(Unicode, AsciiTestAndLineEndsAtEveryOffset) {
 
 TEST(Unicode, CaseTests) {
     EXPECT_EQ(U::lower("ABC \xC3\x89T\xC3\x89 \xC4\xB0"), "abc \xC3\xA9t\xC3\xA9 i\xCC\x87"); // full mapping
+    // Into a string already holding a longer text: replaced whole, in ASCII and beyond.
+    std::string out = "a longer text held before";
+    U::lowerInto("ABC", out);
+    EXPECT_EQ(out, "abc");
+    // Eight bytes at a time, then the rest: the letters' neighbours stay as they are.
+    U::lowerInto("@AZ[`az{ Mixed CASE 0129 ~\x7f", out);
+    EXPECT_EQ(out, "@az[`az{ mixed case 0129 ~\x7f");
+    U::lowerInto("\xC3\x89T\xC3\x89", out);
+    EXPECT_EQ(out, "\xC3\xA9t\xC3\xA9");
     struct Case {
         std::string character;
         bool upper, lower;
@@ -60,6 +70,12 @@ TEST(Unicode, CaseTests) {
     EXPECT_TRUE(U::isNumeric("7"));
     EXPECT_TRUE(U::isNumeric("\xD9\xA3")); // Arabic-Indic three
     EXPECT_FALSE(U::isNumeric("x"));
+    // ASCII has no numeric character but the digits, as ICU has them.
+    for (UChar32 c = 0; c < 0x80; ++c) {
+        const char byte = static_cast<char>(c);
+        EXPECT_EQ(U::isNumeric(std::string_view(&byte, 1)), u_getIntPropertyValue(c, UCHAR_NUMERIC_TYPE) != U_NT_NONE)
+            << c;
+    }
 }
 
 TEST(Unicode, Validation) {

@@ -394,5 +394,137 @@ TEST(RuleSet, RewrittenPatternsMatchAsUpstreamWrote) {
     }
 }
 
+// Two forms of one rule's pattern walked over the same texts: the shipped one
+// must match as the other does. Counts the texts that the other matches.
+class SameWalks {
+public:
+    SameWalks(const std::string& other, const std::string& shipped)
+        : other_(Pattern::compile(other)),
+          shipped_(Pattern::compile(shipped)) {}
+    bool compiled() const { return other_ && shipped_; }
+    // False once a text is walked differently.
+    bool operator()(const std::string& text) {
+        const test::Walk expected = test::wholeWalk(*other_, text);
+        matched_ += expected.empty() ? 0 : 1;
+        EXPECT_EQ(test::wholeWalk(*shipped_, text), expected) << text;
+        return !testing::Test::HasFailure();
+    }
+    // Texts of 1 to `most` pieces drawn at random.
+    bool mixes(const std::vector<std::string>& pieces, std::size_t most, unsigned seed) {
+        std::mt19937 random(seed);
+        for (int n = 0; n < 40000; ++n) {
+            std::string text;
+            for (std::size_t k = 1 + random() % most; k > 0; --k) text += pieces[random() % pieces.size()];
+            if (!(*this)(text)) return false;
+        }
+        return true;
+    }
+    std::size_t matched() const { return matched_; }
+
+private:
+    std::unique_ptr<Pattern> other_, shipped_;
+    std::size_t matched_ = 0;
+};
+
+const SecretRule* shippedRule(std::string_view id) {
+    const auto rule =
+        std::find_if(shippedRules().begin(), shippedRules().end(), [&](const SecretRule& r) { return r.id == id; });
+    return rule == shippedRules().end() ? nullptr : &*rule;
+}
+
+// The private key rule's body, rewritten to take its characters without giving
+// any back, ends where upstream's lazy body does: BEGIN lines, bodies of every
+// length around its 64 characters, end lines of each form, cut short, and in any
+// case (the Kelvin sign folds onto K), a second end line after the first; then
+// random mixes of the same pieces.
+TEST(RuleSet, RewrittenPrivateKeyBodyEndsAsUpstreamWrote) {
+    const std::string upstream =
+        R"((?i)-----BEGIN[ A-Z0-9_-]{0,100}PRIVATE KEY(?: BLOCK)?-----[\s\S-]{64,}?KEY(?: BLOCK)?-----)";
+    const SecretRule* rule = shippedRule("gitleaks.private-key");
+    ASSERT_TRUE(rule);
+    ASSERT_NE(rule->regex, upstream) << "no longer rewritten";
+    SameWalks same(upstream, rule->regex);
+    ASSERT_TRUE(same.compiled());
+    const std::vector<std::string> begins = {"-----BEGIN PRIVATE KEY-----", "-----BEGIN RSA PRIVATE KEY-----",
+                                             "-----begin private key block-----", "-----BEGIN PRIVATE KEY BLOCK---"};
+    const std::vector<std::string> ends = {"KEY-----",
+                                           "key-----",
+                                           "KEY BLOCK-----",
+                                           "\xe2\x84\xaa"
+                                           "EY-----",
+                                           "KEY----",
+                                           "KEY BLOCK----",
+                                           "KEY BLOCK",
+                                           "-----END PRIVATE KEY-----",
+                                           "kEy bLoCk-----",
+                                           ""};
+    const std::vector<std::string> fills = {"a", "K", "k", "\xe2\x84\xaa", "\n", "\r\n", "-", " ", "KEY", "\xc3\xa9"};
+    for (const std::string& begin : begins)
+        for (const std::string& fill : fills)
+            for (int length = 0; length <= 70; ++length)
+                for (const std::string& end : ends) {
+                    std::string body;
+                    for (int k = 0; k < length; ++k) body += fill;
+                    if (!same(begin + body + end + fill + fill + ends.front())) return;
+                }
+    std::vector<std::string> pieces = begins;
+    pieces.insert(pieces.end(), ends.begin(), ends.end());
+    pieces.insert(pieces.end(), fills.begin(), fills.end());
+    pieces.push_back("MIIEvQIBADANBgkqhkiG9w0BAQEFAASCBKcwggSjAgEAAoIBAQC7");
+    if (!same.mixes(pieces, 40, 12)) return;
+    EXPECT_GT(same.matched(), 10000U);
+}
+
+// The prose password rule's two guards change no match: a look-behind for an
+// ASCII word byte before the one for any word character, and a look-ahead for
+// a character beyond ASCII before the words of unspaced scripts. Words of each
+// kind after every kind of character, with the connectors and values the rule
+// reads; then random mixes of the same pieces.
+TEST(RuleSet, ProsePasswordGuardsChangeNoMatch) {
+    const SecretRule* rule = shippedRule("mulvo.rule.prose-password");
+    ASSERT_TRUE(rule);
+    std::string unguarded = rule->regex;
+    for (const std::string guard : {"(?-i:(?<![A-Za-z0-9_$-]))", "(?-i:(?=[^\\x00-\\x7f]))"}) {
+        const std::size_t at = unguarded.find(guard);
+        ASSERT_NE(at, std::string::npos) << guard;
+        unguarded.erase(at, guard.size());
+    }
+    SameWalks same(unguarded, rule->regex);
+    ASSERT_TRUE(same.compiled());
+    // Before a word: ASCII word bytes, '$' and '-', blanks and marks, letters
+    // beyond ASCII (the Kelvin sign and the long s fold onto ASCII letters).
+    const std::vector<std::string> before = {"",         "a",           "Z",  "7", "_", "$",        "-",
+                                             " ",        "\t",          "\n", ":", "(", "\xc3\xa9", "\xe2\x84\xaa",
+                                             "\xc5\xbf", "\xe5\xad\x97"};
+    const std::vector<std::string> words = {
+        "password",
+        "PASSWORD",
+        "Passwort",
+        "pw",
+        "wifi key",
+        "mot de passe",
+        "\xe5\xaf\x86\xe7\xa0\x81",                                     // 密码
+        "\xe3\x83\x91\xe3\x82\xb9\xe3\x83\xaf\xe3\x83\xbc\xe3\x83\x89", // パスワード
+        "\xd7\x94password",
+        "pa\xc5\xbfsword",
+        "\xe2\x84\xaa"
+        "ennwort"};
+    const std::vector<std::string> after = {": Stag1ngDb!",
+                                            " is Caf3Guest2024",
+                                            "\xe6\x98\xaf Shanghai2024a",
+                                            " J3nk1nsPw",
+                                            "",
+                                            " for the db: Verano2024#"};
+    for (const std::string& b : before)
+        for (const std::string& w : words)
+            for (const std::string& a : after)
+                if (!same("x" + b + w + a + " ")) return;
+    std::vector<std::string> pieces = before;
+    pieces.insert(pieces.end(), words.begin(), words.end());
+    pieces.insert(pieces.end(), after.begin(), after.end());
+    if (!same.mixes(pieces, 20, 13)) return;
+    EXPECT_GT(same.matched(), 10000U);
+}
+
 } // namespace
 } // namespace mulvo

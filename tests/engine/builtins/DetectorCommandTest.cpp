@@ -71,6 +71,10 @@ TEST(CommandArguments, ShapesOfAnyTool) {
         {"tool -u root password N3wR00tPw", "mulvo.command", "N3wR00tPw"},
         {"tool CONFIG SET requirepass \"C0nfigSetPw\"", "mulvo.command", "C0nfigSetPw"},
         {"machine example.org login bob password Hq7vN2xKp9w", "mulvo.command", "Hq7vN2xKp9w"},
+        // ... in whatever form a name says password: glued, a qualifier after it, upper case after lower.
+        {"tool config DbPass Hq7vN2xKp9w", "mulvo.command", "Hq7vN2xKp9w"},
+        {"tool config ROOT_PASSPHRASE_OLD Hq7vN2xKp9w", "mulvo.command", "Hq7vN2xKp9w"},
+        {"tool config adminPASSWD Hq7vN2xKp9w", "mulvo.command", "Hq7vN2xKp9w"},
     });
 }
 

@@ -22,9 +22,11 @@ TEST(HighEntropyTokens, SkipWhatIsNoSecret) {
     const std::string pem = "-----BEGIN CERTIFICATE-----\n" + repeat("MIIBszCCAVmgAwIBAgIU\n", 4) + random40 +
                             "\n-----END CERTIFICATE-----";
     const std::string cases[] = {
-        "https://example.com/" + random40,          // address in the same chunk
-        "src=data:image/png;base64," + random40,    // data URL
-        "x=BASE64," + random40,                     // base64 payload
+        "https://example.com/" + random40,       // address in the same chunk
+        "src=data:image/png;base64," + random40, // data URL
+        "x=BASE64," + random40,                  // base64 payload
+        "k=Data:" + random40,                    // each mark anywhere in the chunk, in any case
+        "x=Scram-Sha-1$" + random40,
         hex64,                                      // hexadecimal, lower case
         "DEADBEEF" + repeat("0123456789ABCDEF", 3), // hexadecimal, upper case
         random40.substr(0, 23),                     // too short
