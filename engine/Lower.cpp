@@ -8,8 +8,31 @@
 
 namespace mulvo {
 
+namespace {
+// The room of a thread's last lower-cased copy, kept for its next scan: a
+// fresh copy of a large text faults its pages in anew each time the allocator
+// has given the top of the heap back, which doubled the scan of a 256 KiB copy.
+std::string& spareRoom() {
+    thread_local std::string room;
+    return room;
+}
+// Larger rooms are given back: a rare huge copy must not stay held.
+constexpr std::size_t keptRoom = std::size_t{1} << 20;
+} // namespace
+
+Lower::~Lower() {
+    std::string& spare = spareRoom();
+    if (!made_ || bytes_.capacity() > keptRoom || bytes_.capacity() <= spare.capacity()) return;
+    // Kept without the text, which may hold a key.
+    ::explicit_bzero(bytes_.data(), bytes_.size());
+    bytes_.clear();
+    spare.swap(bytes_);
+}
+
 std::string_view Lower::bytes() const {
     if (!made_) {
+        // A Lower made while another lives takes an empty room.
+        bytes_.swap(spareRoom());
         bytes_.assign(text_);
         Unicode::lowerAsciiLetters(bytes_);
         made_ = true;

@@ -18,6 +18,9 @@ public:
     // `seen` tells which markers the text holds, where the scan knows already.
     // The text must outlive the view.
     explicit Lower(std::string_view text, MarkerSet seen = {}) : text_(text), seen_(seen) {}
+    ~Lower();
+    Lower(const Lower&) = delete;
+    Lower& operator=(const Lower&) = delete;
 
     std::string_view bytes() const;
     std::size_t size() const { return text_.size(); }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/Unicode.h"
 #include "engine/Lower.h"
 
 using mulvo::Lower;
@@ -68,4 +69,19 @@ TEST(Lower, LowersOnlyAsciiCapitalsWhateverTheirPlace) {
     for (char& c : expected)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 0x20);
     EXPECT_EQ(Lower(text).bytes(), expected);
+}
+
+// Scans one after another share their copies' room, and one made while
+// another lives has a room of its own: each reads its own text only.
+TEST(Lower, EachCopyHoldsItsOwnTextWhateverCameBefore) {
+    {
+        const std::string keys(3000, 'K');
+        const Lower first(keys);
+        EXPECT_EQ(first.bytes(), std::string(3000, 'k'));
+        const Lower nested("Nested");
+        EXPECT_EQ(nested.bytes(), "nested");
+        EXPECT_EQ(first.bytes(), std::string(3000, 'k'));
+    }
+    for (const char* text : {"Short", "", "A Longer Text Than The Last", "X"})
+        EXPECT_EQ(Lower(text).bytes(), mulvo::Unicode::lower(text)) << text;
 }
