@@ -155,9 +155,8 @@ bool matches(std::string_view value) {
     const std::string_view trimmed = withoutQuotesAndBlanks(value);
     if (trimmed.empty()) return true;
 
-    // Kept per thread: most values are longer than a string holds in place.
-    thread_local std::string lowered;
-    Unicode::lowerInto(trimmed, lowered);
+    // Not kept between calls: it may hold a key.
+    const std::string lowered = Unicode::lower(trimmed);
     // Most values are longer than any word: their hash is not worth working out.
     static const std::size_t longestWord =
         std::max_element(words().begin(), words().end(), [](std::string_view a, std::string_view b) {

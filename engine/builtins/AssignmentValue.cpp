@@ -62,8 +62,7 @@ bool isValue(std::string_view value, std::string_view name, bool quoted, bool fl
     if (count < 6 || count > 256) return false;
     const bool password = kind == "Password";
     if (!password && (count < 8 || SecretScanner::entropy(value) < 3.0)) return false;
-    thread_local std::string lowered; // its room kept: values are rarely short
-    Unicode::lowerInto(value, lowered);
+    const std::string lowered = Unicode::lower(value); // not kept between calls: it may hold a key
     if (lowered.ends_with(".pem") || lowered.ends_with(".key") || lowered.ends_with(".json")) return false;
     if (lowered == Unicode::lower(name)) return false;
 
