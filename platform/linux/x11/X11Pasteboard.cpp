@@ -263,6 +263,14 @@ void X11Pasteboard::textRequested(xcb_timestamp_t time) {
     if (blankWait_) QMetaObject::invokeMethod(blankWait_, &QEventLoop::quit, Qt::QueuedConnection);
 }
 
+void X11Pasteboard::runEventsFor(std::chrono::milliseconds span, bool untilTextRequest) {
+    QEventLoop wait;
+    QTimer::singleShot(span, &wait, &QEventLoop::quit);
+    if (untilTextRequest) blankWait_ = &wait;
+    wait.exec(QEventLoop::ExcludeUserInputEvents);
+    blankWait_ = nullptr;
+}
+
 void X11Pasteboard::letGoOfConcealed() {
     takeInEvents();
     // Our wipes are of keys alone.
@@ -282,18 +290,12 @@ void X11Pasteboard::letGoOfConcealed() {
         blank->setData(QString::fromUtf8(Marker::mulvo.data(), static_cast<qsizetype>(Marker::mulvo.size())), {});
         if (!own(blank)) break;
         blankOwned = true;
-        QEventLoop wait;
-        QTimer::singleShot(blankRetell, &wait, &QEventLoop::quit);
-        blankWait_ = &wait;
-        if (textRequests_ == before) wait.exec(QEventLoop::ExcludeUserInputEvents);
-        blankWait_ = nullptr;
+        if (textRequests_ == before) runEventsFor(blankRetell, true);
     }
     for (auto waited = std::chrono::milliseconds(0); textRequests_ != before && waited < blankReadLimit;
          waited += blankReadPause) {
         const int seen = textRequests_;
-        QEventLoop pause;
-        QTimer::singleShot(blankReadPause, &pause, &QEventLoop::quit);
-        pause.exec(QEventLoop::ExcludeUserInputEvents);
+        runEventsFor(blankReadPause, false);
         if (textRequests_ == seen) break;
     }
     if (blankOwned) return;

@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <deque>
 #include <memory>
 #include <utility>
@@ -75,6 +76,9 @@ private:
     // puts its newest item back once the owner is gone keeps in the key's
     // place; a copy that can't be written is given up.
     void letGoOfConcealed();
+    // Runs this thread's events for `span`, or, when `untilTextRequest`,
+    // until another program asks for the clipboard's text sooner.
+    void runEventsFor(std::chrono::milliseconds span, bool untilTextRequest);
     bool concealed() const;
     // Another program asked, at `time`, for the text of the clipboard while we owned it.
     void textRequested(xcb_timestamp_t time);
