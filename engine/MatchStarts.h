@@ -42,7 +42,7 @@ private:
     mutable std::unique_ptr<Pattern> texts_; // any of the literal's texts, in any case
     mutable std::optional<std::size_t> lead_;
     mutable std::size_t textStartBytes_ = 0; // of the texts' search, see Pattern::startBytes
-    mutable std::size_t skipped_ = 0;        // letters of the text before where its search starts
+    mutable std::size_t skipped_ = 0;        // at most, of a text before where its search starts
     // Without a lead: the bytes no item before the texts takes (ASCII only).
     mutable std::array<bool, 256> stops_{};
 };

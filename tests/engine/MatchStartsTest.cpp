@@ -63,6 +63,12 @@ TEST(MatchStarts, WindowedWalkFindsWhatTheWholeWalkFinds) {
         {R"((?i)(?<![a-z])sk=(\w+))", "sk=1 " + pad + " \u017F\u212A=2 SK=3 ssk=4 s\u017fsk=5", 3},
         {R"((?i)\bsecret.{0,3}=(\w+))", pad + " \u017Fecret=1 SECRET =2 ssecret=3 " + pad + " secret", 2},
         {R"((?i)\b\d+sk=(\w+))", "12sk=a " + pad + " 3\u017F\u212A=b 45SK=c x6sk=d", 3},
+        // Several texts, found from a character they share, each with its own
+        // length before it.
+        {R"((?i)\b(?:data|kind):\s*(\w+))", "Kind: a " + pad + " xdata:b \u212Aind:c data:kind:d " + pad + " DATA:e",
+         4},
+        {R"((?i)(?<![a-z])(?:bootstrap|token)=(\w+))",
+         "token=1" + pad + " BOOTSTRAP=2 tokenbootstrap=3 \u017Ftoken=4 bootstrap=5", 3},
     };
     for (const Case& c : cases) {
         const auto pattern = Pattern::compile(c.regex);
