@@ -46,6 +46,55 @@ bool findStops(const std::vector<std::string>& items, std::array<bool, 256>& sto
     return any;
 }
 
+// The texts looked for from one character they all hold, the characters before
+// it in a lookbehind, and the most characters any text has before it.
+struct SplitSearch {
+    std::string regex;
+    std::size_t skipped = 0;
+};
+
+std::size_t characterCount(std::string_view text) {
+    return static_cast<std::size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+// Caseless, k and s also match U+212A KELVIN SIGN and U+017F LONG S: a search
+// for texts that start with either goes byte by byte, where from other ASCII
+// characters PCRE2 finds the candidates vectorised. Such texts are looked for
+// from the ASCII character other than k and s that they all hold nearest their
+// starts.
+std::optional<SplitSearch> splitSearch(const std::vector<std::string>& texts) {
+    if (std::none_of(texts.begin(), texts.end(),
+                     [](const std::string& text) { return text.starts_with('k') || text.starts_with('s'); })) {
+        return std::nullopt;
+    }
+    std::optional<char> best;
+    std::size_t bestSkipped = 0;
+    for (const char c : texts.front()) {
+        if (static_cast<unsigned char>(c) >= 0x80 || c == 'k' || c == 's') continue;
+        std::size_t skipped = 0;
+        const bool held = std::all_of(texts.begin(), texts.end(), [&](const std::string& text) {
+            const std::size_t at = text.find(c);
+            if (at == std::string::npos) return false;
+            skipped = std::max(skipped, characterCount(text.substr(0, at)));
+            return true;
+        });
+        if (held && (!best || skipped < bestSkipped)) {
+            best = c;
+            bestSkipped = skipped;
+        }
+    }
+    if (!best || bestSkipped == 0) return std::nullopt;
+    SplitSearch split{"", bestSkipped};
+    for (const std::string& text : texts) {
+        const std::size_t at = text.find(*best);
+        if (!split.regex.empty()) split.regex += '|';
+        if (at > 0) split.regex += "(?<=" + alternation({text.substr(0, at)}) + ")";
+        split.regex += alternation({text.substr(at)});
+    }
+    return split;
+}
+
 } // namespace
 
 MatchStarts::~MatchStarts() = default;
@@ -55,22 +104,39 @@ void MatchStarts::prepare() const {
     if (!literal || literal->rarity < usefulRarity) return;
     if (!literal->lead && !findStops(literal->before, stops_)) return;
     // Caseless finds every case of the texts, and more: more windows, never fewer.
-    texts_ = Pattern::compile(alternation(literal->texts), Pattern::Options{.caseless = true});
-    lead_ = literal->lead;
+    const Pattern::Options caseless{.caseless = true};
+    texts_ = Pattern::compile(alternation(literal->texts), caseless);
+    if (!texts_) return;
+    // Found from a later character, occurrences may overlap, which only adds
+    // windows; each window reaches back as far as the longest text before it.
+    if (std::optional<SplitSearch> split = splitSearch(literal->texts)) {
+        std::unique_ptr<Pattern> later = Pattern::compile(split->regex, caseless);
+        if (later && later->startBytes() <= 2) {
+            texts_ = std::move(later);
+            skipped_ = split->skipped;
+        }
+    }
+    textStartBytes_ = texts_->startBytes();
+    // A bound before the texts holds before the skipped characters.
+    if (literal->lead) lead_ = *literal->lead + skipped_;
 }
 
 bool MatchStarts::find(std::string_view text, std::vector<TextRange>& starts, std::size_t regexStartBytes) const {
     std::call_once(once_, [this] { prepare(); });
-    if (!texts_ || 2 * texts_->startBytes() > regexStartBytes) return false;
+    if (!texts_) return false;
+    // Worth it where the texts' search stops at far fewer bytes than the regex's,
+    // or where it is vectorised and the regex's is not.
+    if (2 * textStartBytes_ > regexStartBytes && !(textStartBytes_ <= 2 && regexStartBytes > 2)) return false;
     starts.clear();
     // Walking the texts' non-overlapping occurrences, each window runs to the end
     // of its occurrence: one starting inside it needs no window of its own.
     texts_->forEachMatch(text, [&](const Pattern::Match& match) {
         const TextRange& hit = *match.groups[0];
         if (!lead_) {
-            // Back to the last character no item takes, or to the last window.
+            // Back over the skipped characters, then to the last character no item
+            // takes, or to the last window.
             const std::size_t floor = starts.empty() ? 0 : starts.back().end;
-            std::size_t first = hit.start;
+            std::size_t first = skipped_ ? Unicode::charactersBefore(text, hit.start, skipped_, floor) : hit.start;
             while (first > floor && !stops_[static_cast<unsigned char>(text[first - 1])]) --first;
             if (!starts.empty() && first == floor) {
                 starts.back().end = std::max(starts.back().end, hit.end);

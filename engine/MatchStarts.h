@@ -29,7 +29,9 @@ public:
     // Fills `starts` with ranges of start offsets, in order and apart, outside of
     // which no match starts. False when the regex gives no such proof, or when
     // looking for the literal would not pay: its search stops at about as many
-    // bytes as the regex's own (`regexStartBytes`, see Pattern::startBytes).
+    // bytes as the regex's own (`regexStartBytes`, see Pattern::startBytes),
+    // unless it looks for one character in either case, which PCRE2 does
+    // vectorised, and the regex's does not.
     bool find(std::string_view text, std::vector<TextRange>& starts, std::size_t regexStartBytes = 256) const;
 
 private:
@@ -39,6 +41,8 @@ private:
     mutable std::once_flag once_;
     mutable std::unique_ptr<Pattern> texts_; // any of the literal's texts, in any case
     mutable std::optional<std::size_t> lead_;
+    mutable std::size_t textStartBytes_ = 0; // of the texts' search, see Pattern::startBytes
+    mutable std::size_t skipped_ = 0;        // at most, of a text before where its search starts
     // Without a lead: the bytes no item before the texts takes (ASCII only).
     mutable std::array<bool, 256> stops_{};
 };

@@ -58,6 +58,17 @@ TEST(MatchStarts, WindowedWalkFindsWhatTheWholeWalkFinds) {
              std::string(32, 'c') + " x7:AA" + std::string(32, 'd') + " " + pad + "9:aa" + std::string(32, 'e'),
          3},
         {R"(.*secret=(\S+))", "a secret=1 b\nc secret=2" + pad + "\r\nsecret=3 secret=4", 3},
+        // The search starts after the leading k and s, which also match U+212A and
+        // U+017F: the windows still reach back over them, and over overlaps.
+        {R"((?i)(?<![a-z])sk=(\w+))", "sk=1 " + pad + " \u017F\u212A=2 SK=3 ssk=4 s\u017fsk=5", 3},
+        {R"((?i)\bsecret.{0,3}=(\w+))", pad + " \u017Fecret=1 SECRET =2 ssecret=3 " + pad + " secret", 2},
+        {R"((?i)\b\d+sk=(\w+))", "12sk=a " + pad + " 3\u017F\u212A=b 45SK=c x6sk=d", 3},
+        // Several texts, found from a character they share, each with its own
+        // length before it.
+        {R"((?i)\b(?:data|kind):\s*(\w+))", "Kind: a " + pad + " xdata:b \u212Aind:c data:kind:d " + pad + " DATA:e",
+         4},
+        {R"((?i)(?<![a-z])(?:bootstrap|token)=(\w+))",
+         "token=1" + pad + " BOOTSTRAP=2 tokenbootstrap=3 \u017Ftoken=4 bootstrap=5", 3},
     };
     for (const Case& c : cases) {
         const auto pattern = Pattern::compile(c.regex);
@@ -79,6 +90,18 @@ TEST(MatchStarts, NoWindowsWithoutProof) {
     EXPECT_FALSE(MatchStarts(R"([\s\S]*:AA\w{32})").find("12:AA", windows)); // every character may come before
     EXPECT_FALSE(MatchStarts(R"((?s).*:AA\w{32})").find("12:AA", windows));
     EXPECT_FALSE(MatchStarts(R"(a\w+)").find("abc", windows)); // one letter is everywhere
+}
+
+// Whether windows pay, by the start bytes of the regex's own search: `secret=` is
+// looked for from its `e`, two bytes, which beats the three of a caseless `s`
+// (s, S and U+017F's lead byte), not one code unit.
+TEST(MatchStarts, WindowsWhereTheirSearchIsTheCheaper) {
+    const MatchStarts starts(R"((?i)secret=(\w+))");
+    std::vector<TextRange> windows;
+    EXPECT_TRUE(starts.find("a secret=1", windows, 3));
+    EXPECT_EQ(windows, (std::vector<TextRange>{{2, 9}}));
+    EXPECT_FALSE(starts.find("a secret=1", windows, 2));
+    EXPECT_FALSE(MatchStarts(R"((?i)\bskks(\w+))").find("a skksa", windows, 3)); // no other letter to start at
 }
 
 // A long text takes the windowed walk, a short one the whole: both report the
