@@ -116,10 +116,12 @@ private:
                 word.mixed = true;
                 skipSubstitution();
             } else {
-                // A run of plain bytes at once.
+                // A run of plain bytes at once, in a local: the member would be
+                // stored at every byte.
                 other = true;
-                ++at_;
-                while (at_ < text_.size() && !runEnds[static_cast<unsigned char>(text_[at_])]) ++at_;
+                std::size_t end = at_ + 1;
+                while (end < text_.size() && !runEnds[static_cast<unsigned char>(text_[end])]) ++end;
+                at_ = end;
             }
         }
         word.raw.end = at_;
