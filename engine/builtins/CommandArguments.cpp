@@ -196,10 +196,12 @@ bool mayNameSecret(std::string_view name) {
 
 // Whether a name may say it holds a password: every word secretWord takes for
 // one holds "pass" or "pw", and no other character lower-cases to those letters.
+// Every plain word of a command is asked: memchr finds the few p's.
 bool mayNamePassword(std::string_view name) {
     const auto is = [&](std::size_t i, char lower) { return i < name.size() && (name[i] | 0x20) == lower; };
-    for (std::size_t i = 0; i + 1 < name.size(); ++i)
-        if (is(i, 'p') && (is(i + 1, 'w') || (is(i + 1, 'a') && is(i + 2, 's') && is(i + 3, 's')))) return true;
+    for (const char p : {'p', 'P'})
+        for (std::size_t i = name.find(p); i != std::string_view::npos; i = name.find(p, i + 1))
+            if (is(i + 1, 'w') || (is(i + 1, 'a') && is(i + 2, 's') && is(i + 3, 's'))) return true;
     return false;
 }
 
