@@ -96,6 +96,14 @@ bool passesIdentifierTest(std::string_view value, const Characters& characters) 
     return count >= 20 && SecretScanner::entropy(v) >= 3.8 && !contains(v, ".") && wordFraction(v) < 0.65;
 }
 
+// The symbols a password is put together with, as a table: asking a string of
+// them about every byte called memchr each time.
+constexpr std::array<bool, 256> passwordSymbols = [] {
+    std::array<bool, 256> symbols{};
+    for (unsigned char c : std::string_view("!#$%&*?^~")) symbols[c] = true;
+    return symbols;
+}();
+
 // Letters with digits and a symbol, or with digits in both cases: a value put
 // together as passwords are, however many words it holds (Dr4gon750#phb,
 // SuperSecret2024). Identifiers, key names and versions (MyService2, Ctrl+F5)
@@ -108,7 +116,7 @@ bool composedLikePassword(std::string_view value) {
         lower = lower || isAsciiLower(c);
         upper = upper || isAsciiUpper(c);
         digits += isAsciiDigit(c) ? 1 : 0;
-        symbol = symbol || (i > 0 && std::string_view("!#$%&*?^~").find(value[i]) != std::string_view::npos);
+        symbol = symbol || (i > 0 && passwordSymbols[c]);
     }
     const bool keys = value.find('+') != std::string_view::npos; // Ctrl+Shift+F11
     return digits > 0 && (lower || upper) && (symbol || (lower && upper && digits >= 2 && !keys));
