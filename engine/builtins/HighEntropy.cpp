@@ -54,25 +54,18 @@ bool holdsNoSecretToken(std::string_view chunk) {
         if (second != std::string_view::npos && second <= 16) return true;
     }
     // Each mark holds one of ':', ',' and '-' at a known place: only those bytes
-    // are stopped at, and random tokens hold none.
+    // are stopped at, found by memchr, and random tokens hold none.
+    const auto anyAt = [&](char stop, auto&& marks) {
+        for (std::size_t at = chunk.find(stop); at != std::string_view::npos; at = chunk.find(stop, at + 1))
+            if (marks(at)) return true;
+        return false;
+    };
     const auto endsWith = [&](std::size_t at, std::string_view mark, std::size_t place) {
         return at >= place && foldedAt(chunk, at - place, mark);
     };
-    for (std::size_t at = 0; at < chunk.size(); ++at) {
-        switch (chunk[at]) {
-        case ':':
-            if (chunk.substr(at, 3) == "://" || endsWith(at, "data:", 4)) return true;
-            break;
-        case ',':
-            if (endsWith(at, "base64,", 6)) return true;
-            break;
-        case '-':
-            if (endsWith(at, "scram-sha-", 5)) return true;
-            break;
-        default: break;
-        }
-    }
-    return false;
+    return anyAt(':', [&](std::size_t at) { return chunk.substr(at, 3) == "://" || endsWith(at, "data:", 4); }) ||
+           anyAt(',', [&](std::size_t at) { return endsWith(at, "base64,", 6); }) ||
+           anyAt('-', [&](std::size_t at) { return endsWith(at, "scram-sha-", 5); });
 }
 
 // The next chunk (a run without delimiters) of at least minTokenBytes bytes at or
