@@ -51,11 +51,11 @@ void mergeInOrder(std::vector<TextRange>& ranges) {
 constexpr std::size_t searchBytesPerStart = 32;
 
 // Whether a name's end at `at` can be followed by its value: an optional
-// quote and ASCII blanks (what \s takes there), then one of `separators`.
+// quote and ASCII blanks (what \s takes there: ' ', '\t' to '\r'), then one of `separators`.
 bool separatorFollows(std::string_view bytes, std::size_t at, std::string_view separators) {
     if (at < bytes.size() && (bytes[at] == '"' || bytes[at] == '\'')) ++at;
-    while (at < bytes.size() && std::string_view(" \t\n\v\f\r").find(bytes[at]) != std::string_view::npos) ++at;
-    return at < bytes.size() && separators.find(bytes[at]) != std::string_view::npos;
+    while (at < bytes.size() && (bytes[at] == ' ' || (bytes[at] >= '\t' && bytes[at] <= '\r'))) ++at;
+    return at < bytes.size() && std::find(separators.begin(), separators.end(), bytes[at]) != separators.end();
 }
 
 void eachInLines(const Pattern& pattern, std::string_view text, const Lower& lower,
