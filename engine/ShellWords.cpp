@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "engine/ByteRuns.h"
+
 namespace mulvo::ShellWords {
 namespace {
 
@@ -116,12 +118,9 @@ private:
                 word.mixed = true;
                 skipSubstitution();
             } else {
-                // A run of plain bytes at once, in a local: the member would be
-                // stored at every byte.
+                // A run of plain bytes at once.
                 other = true;
-                std::size_t end = at_ + 1;
-                while (end < text_.size() && !runEnds[static_cast<unsigned char>(text_[end])]) ++end;
-                at_ = end;
+                at_ = firstStop(runEnds, text_, at_ + 1, text_.size());
             }
         }
         word.raw.end = at_;

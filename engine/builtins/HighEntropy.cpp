@@ -4,6 +4,7 @@
 
 #include "base/Unicode.h"
 #include "engine/Base64Url.h"
+#include "engine/ByteRuns.h"
 #include "engine/Builtins.h"
 #include "engine/Placeholder.h"
 #include "engine/SecretScanner.h"
@@ -33,6 +34,12 @@ constexpr std::array<bool, 256> entropyTokenBytes = [] {
 }();
 
 bool isEntropyTokenByte(unsigned char c) { return entropyTokenBytes[c]; }
+
+constexpr std::array<bool, 256> otherBytes = [] {
+    std::array<bool, 256> table{};
+    for (std::size_t c = 0; c < table.size(); ++c) table[c] = !entropyTokenBytes[c];
+    return table;
+}();
 
 // Whether `mark` (in lower case) starts at `at`, its ASCII letters in either case.
 bool foldedAt(std::string_view text, std::size_t at, std::string_view mark) {
@@ -87,9 +94,9 @@ std::optional<TextRange> nextLongChunk(std::string_view text, std::size_t from) 
             from = at + 1;
             continue;
         }
-        std::size_t end = last + 1;
-        while (end < n && !delimiterAt(end)) ++end;
-        return TextRange{from, end};
+        // Past its first stretch a chunk is long: its rest is read eight bytes
+        // a step. The first stretches are mostly short words', read a byte at a time.
+        return TextRange{from, firstStop(delimiters, text, last + 1, n)};
     }
     return std::nullopt;
 }
@@ -106,8 +113,9 @@ std::vector<TextRange> candidates(std::string_view text) {
         std::size_t j = 0;
         while (j < chunk.size()) {
             while (j < chunk.size() && !isEntropyTokenByte(static_cast<unsigned char>(chunk[j]))) ++j;
+            // Token runs are long in a long chunk: read eight bytes a step.
             const std::size_t runStart = j;
-            while (j < chunk.size() && isEntropyTokenByte(static_cast<unsigned char>(chunk[j]))) ++j;
+            j = firstStop(otherBytes, chunk, j, chunk.size());
             const std::size_t length = j - runStart;
             if (length >= minTokenBytes && length <= maxTokenBytes)
                 found.push_back(TextRange{chunkStart + runStart, chunkStart + j});
