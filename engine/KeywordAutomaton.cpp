@@ -12,6 +12,9 @@ namespace {
 
 std::size_t at(std::int32_t index) { return static_cast<std::size_t>(index); }
 
+// From this size on a walk remembers which states' rules it has marked.
+constexpr std::size_t longText = 1024;
+
 // The child of a state (not the root) reached on class cls, or -1.
 template <class Ints, class Bytes>
 std::int32_t childOf(const Ints& firstChild, const Ints& nextSibling, const Bytes& via, std::int32_t state,
@@ -320,11 +323,19 @@ void KeywordAutomaton::mark(std::string_view bytes, std::vector<bool>& flags,
     const std::size_t width = complete->width;
     const std::uint8_t* byteColumn = complete->byteColumn.data();
     const std::uint32_t* steps = complete->steps.data();
+    // A state marks the same rules at each visit: on a long text, where keywords
+    // recur, each state's chain is followed once.
+    std::vector<bool> followed;
+    if (bytes.size() >= longText) followed.assign(complete->stateOfRow.size(), false);
     std::size_t row = 0;
     for (unsigned char byte : bytes) {
         const std::uint32_t next = steps[row + byteColumn[byte]];
         row = next >> 1;
         if ((next & 1) == 0) continue;
+        if (!followed.empty()) {
+            if (followed[row / width]) continue;
+            followed[row / width] = true;
+        }
         for (std::int32_t state = complete->stateOfRow[row / width]; state >= 0;
              state = complete->suffixWithOutputs[at(state)])
             emitOwn(state);

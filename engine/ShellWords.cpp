@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "engine/ByteRuns.h"
+
 namespace mulvo::ShellWords {
 namespace {
 
@@ -118,8 +120,7 @@ private:
             } else {
                 // A run of plain bytes at once.
                 other = true;
-                ++at_;
-                while (at_ < text_.size() && !runEnds[static_cast<unsigned char>(text_[at_])]) ++at_;
+                at_ = firstStop(runEnds, text_, at_ + 1, text_.size());
             }
         }
         word.raw.end = at_;

@@ -1,4 +1,7 @@
+#include <algorithm>
+#include <array>
 #include <string>
+#include <vector>
 
 #include "base/Unicode.h"
 #include "engine/Placeholder.h"
@@ -16,10 +19,69 @@ bool looksLikePathOrCall(std::string_view value) {
     return contains(value, "://") || contains(value, "(") || contains(value, "[") || value.ends_with(")");
 }
 
+// A value's characters: its bytes when it is ASCII without a CR (each byte is
+// then one character), else its grapheme clusters. Most values are ASCII, and
+// a vector of clusters cost more than the tests that read it.
+class Characters {
+public:
+    explicit Characters(std::string_view value)
+        : value_(value),
+          bytes_(Unicode::isASCII(value) && value.find('\r') == std::string_view::npos) {
+        if (!bytes_) clusters_ = Unicode::graphemes(value);
+    }
+    bool bytes() const { return bytes_; }
+    std::size_t size() const { return bytes_ ? value_.size() : clusters_.size(); }
+    std::string_view operator[](std::size_t i) const { return bytes_ ? value_.substr(i, 1) : clusters_[i]; }
+
+private:
+    std::string_view value_;
+    bool bytes_;
+    std::vector<std::string_view> clusters_;
+};
+
+// The character tests, an ASCII byte's inline: they run on every character of every value.
+bool isAsciiByte(std::string_view character) {
+    return character.size() == 1 && static_cast<unsigned char>(character[0]) < 0x80;
+}
+bool numeric(std::string_view character) {
+    return isAsciiByte(character) ? isAsciiDigit(static_cast<unsigned char>(character[0]))
+                                  : Unicode::isNumeric(character);
+}
+bool letter(std::string_view character) {
+    return isAsciiByte(character) ? isAsciiLetter(static_cast<unsigned char>(character[0])) : isLetter(character);
+}
+bool letterOrNumber(std::string_view character) {
+    if (!isAsciiByte(character)) return isLetterOrNumber(character);
+    const auto c = static_cast<unsigned char>(character[0]);
+    return isAsciiLetter(c) || isAsciiDigit(c);
+}
+
+bool equalCaseless(std::string_view a, std::string_view b) {
+    const auto lower = [](char c) {
+        return isAsciiUpper(static_cast<unsigned char>(c)) ? static_cast<char>(c + 0x20) : c;
+    };
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+// Whether the value, lower-cased, names a key file or is its own name,
+// lower-cased. ASCII is compared in place.
+bool namesFileOrItself(std::string_view value, std::string_view name, bool ascii) {
+    static constexpr std::array<std::string_view, 3> files = {".pem", ".key", ".json"};
+    if (ascii && Unicode::isASCII(name)) {
+        return equalCaseless(value, name) || std::any_of(files.begin(), files.end(), [&](std::string_view file) {
+                   return value.size() >= file.size() && equalCaseless(value.substr(value.size() - file.size()), file);
+               });
+    }
+    const std::string lowered = Unicode::lower(value); // not kept between calls: it may hold a key
+    return lowered == Unicode::lower(name) ||
+           std::any_of(files.begin(), files.end(), [&](std::string_view file) { return lowered.ends_with(file); });
+}
+
 // A run of letters (a word, an identifier) counts only when long and random.
-bool passesIdentifierTest(std::string_view value, const std::vector<std::string_view>& characters) {
+bool passesIdentifierTest(std::string_view value, const Characters& characters) {
     bool anyNumeric = false;
-    for (std::string_view character : characters) anyNumeric = anyNumeric || Unicode::isNumeric(character);
+    for (std::size_t i = 0; i < characters.size(); ++i) anyNumeric = anyNumeric || numeric(characters[i]);
     if (anyNumeric) return true;
     std::size_t count = characters.size();
     std::string_view v = value;
@@ -29,10 +91,18 @@ bool passesIdentifierTest(std::string_view value, const std::vector<std::string_
     }
     for (std::size_t i = 0; i < count; ++i) {
         const std::string_view c = characters[i];
-        if (!(c == "_" || c == "." || c == "-" || isLetter(c))) return true;
+        if (!(c == "_" || c == "." || c == "-" || letter(c))) return true;
     }
     return count >= 20 && SecretScanner::entropy(v) >= 3.8 && !contains(v, ".") && wordFraction(v) < 0.65;
 }
+
+// The symbols a password is put together with, as a table: asking a string of
+// them about every byte called memchr each time.
+constexpr std::array<bool, 256> passwordSymbols = [] {
+    std::array<bool, 256> symbols{};
+    for (unsigned char c : std::string_view("!#$%&*?^~")) symbols[c] = true;
+    return symbols;
+}();
 
 // Letters with digits and a symbol, or with digits in both cases: a value put
 // together as passwords are, however many words it holds (Dr4gon750#phb,
@@ -46,7 +116,7 @@ bool composedLikePassword(std::string_view value) {
         lower = lower || isAsciiLower(c);
         upper = upper || isAsciiUpper(c);
         digits += isAsciiDigit(c) ? 1 : 0;
-        symbol = symbol || (i > 0 && std::string_view("!#$%&*?^~").find(value[i]) != std::string_view::npos);
+        symbol = symbol || (i > 0 && passwordSymbols[c]);
     }
     const bool keys = value.find('+') != std::string_view::npos; // Ctrl+Shift+F11
     return digits > 0 && (lower || upper) && (symbol || (lower && upper && digits >= 2 && !keys));
@@ -58,22 +128,20 @@ bool composedLikePassword(std::string_view value) {
 bool isValue(std::string_view value, std::string_view name, bool quoted, bool flag, std::string_view kind) {
     if (value.size() < 6) return false; // fewer bytes, fewer characters
     if (contains(value, " ") || contains(value, "\t") || looksLikePathOrCall(value)) return false;
-    const std::size_t count = Unicode::graphemeCount(value);
+    const Characters characters(value);
+    const std::size_t count = characters.size();
     if (count < 6 || count > 256) return false;
     const bool password = kind == "Password";
     if (!password && (count < 8 || SecretScanner::entropy(value) < 3.0)) return false;
-    const std::string lowered = Unicode::lower(value); // not kept between calls: it may hold a key
-    if (lowered.ends_with(".pem") || lowered.ends_with(".key") || lowered.ends_with(".json")) return false;
-    if (lowered == Unicode::lower(name)) return false;
+    if (namesFileOrItself(value, name, characters.bytes())) return false;
 
-    const std::vector<std::string_view> characters = Unicode::graphemes(value);
-    bool letterOrNumber = false;
+    bool anyLetterOrNumber = false;
     bool allNumeric = true;
-    for (std::string_view character : characters) {
-        letterOrNumber = letterOrNumber || isLetterOrNumber(character);
-        allNumeric = allNumeric && Unicode::isNumeric(character);
+    for (std::size_t i = 0; i < count; ++i) {
+        anyLetterOrNumber = anyLetterOrNumber || letterOrNumber(characters[i]);
+        allNumeric = allNumeric && numeric(characters[i]);
     }
-    if (!letterOrNumber || (allNumeric && count < 8)) return false;
+    if (!anyLetterOrNumber || (allNumeric && count < 8)) return false;
     if (!passesIdentifierTest(value, characters)) return false;
     const bool composed = composedLikePassword(value);
     // A dotted name holds a dot; most values hold none, and the search costs more than the test.

@@ -45,6 +45,8 @@ constexpr auto userOptions = wordList("user", "username", "login", "proxy-user",
 constexpr auto pairOptions = wordList("auth", "basic-auth", "credentials", "creds", "user-pass", "userpass");
 // Inline passwords written with their scheme: `-passin pass:...`.
 constexpr auto passwordSchemes = wordList("pass:", "password:", "pwd:", "pw:");
+static_assert(std::all_of(passwordSchemes.begin(), passwordSchemes.end(),
+                          [](std::string_view scheme) { return scheme.starts_with('p'); }));
 // Schemes that say the text after them is the value itself, as options that
 // take a secret from several sources write it (`--secret literal:...`).
 constexpr auto literalSchemes =
@@ -196,10 +198,12 @@ bool mayNameSecret(std::string_view name) {
 
 // Whether a name may say it holds a password: every word secretWord takes for
 // one holds "pass" or "pw", and no other character lower-cases to those letters.
+// Every plain word of a command is asked: memchr finds the few p's.
 bool mayNamePassword(std::string_view name) {
     const auto is = [&](std::size_t i, char lower) { return i < name.size() && (name[i] | 0x20) == lower; };
-    for (std::size_t i = 0; i + 1 < name.size(); ++i)
-        if (is(i, 'p') && (is(i + 1, 'w') || (is(i + 1, 'a') && is(i + 2, 's') && is(i + 3, 's')))) return true;
+    for (const char p : {'p', 'P'})
+        for (std::size_t i = name.find(p); i != std::string_view::npos; i = name.find(p, i + 1))
+            if (is(i + 1, 'w') || (is(i + 1, 'a') && is(i + 2, 's') && is(i + 3, 's'))) return true;
     return false;
 }
 
@@ -544,6 +548,8 @@ private:
     // pass:..., and literal:... given to an option named for a secret.
     bool readSchemeValue(TextRange range, bool secretOption) {
         const std::string_view value = at(text_, range);
+        // Every word of a command is asked: most start with no password scheme's 'p'.
+        if (!secretOption && (value.empty() || (value[0] | 0x20) != 'p')) return false;
         if (value.find(':') == std::string_view::npos) return false;
         const auto read = [&](std::string_view scheme) {
             if (value.size() <= scheme.size() || !startsWithCaseless(value, scheme)) return false;

@@ -50,13 +50,14 @@ bool isLetter(std::string_view character);
 
 // Runs pattern only over the merged line windows that hold one of the lower-case
 // markers (plus `extraLines` following lines), matching with transparent bounds.
-// Each match holds one of the markers, at most its `reach` bytes after the match's start.
+// Each match holds one of the markers, at most its `reach` bytes after the match's
+// start, and right after it an optional quote, blanks and one of `separators`.
 struct HeldMarker {
     TextMarker marker;
     std::size_t reach;
 };
 void eachInLines(const Pattern& pattern, std::string_view text, const Lower& lower,
-                 std::initializer_list<HeldMarker> markers, int extraLines,
+                 std::initializer_list<HeldMarker> markers, std::string_view separators, int extraLines,
                  CallableRef<void(const Pattern::Match&)> onMatch);
 
 // Assignments and flags.

@@ -20,10 +20,10 @@ constinit const LazyPattern apiKeyHeaderPattern{
 
 // Adds group 1 of each header match whose value is no placeholder and random enough.
 void addHeaderValues(const Pattern* pattern, std::string_view text, const Lower& lower,
-                     std::initializer_list<HeldMarker> markers, int extraLines, double minimumEntropy,
-                     std::string_view kind, std::string_view id, Found& found) {
+                     std::initializer_list<HeldMarker> markers, std::string_view separators, int extraLines,
+                     double minimumEntropy, std::string_view kind, std::string_view id, Found& found) {
     if (!pattern) return;
-    eachInLines(*pattern, text, lower, markers, extraLines, [&](const Pattern::Match& match) {
+    eachInLines(*pattern, text, lower, markers, separators, extraLines, [&](const Pattern::Match& match) {
         if (match.groups.size() < 2 || !match.groups[1]) return;
         const std::optional<TextRange> range = utf8Range(match.groups[1]->start, match.groups[1]->end, text);
         if (!range) return;
@@ -50,8 +50,16 @@ void mergeInOrder(std::vector<TextRange>& ranges) {
 
 constexpr std::size_t searchBytesPerStart = 32;
 
+// Whether a name's end at `at` can be followed by its value: an optional
+// quote and ASCII blanks (what \s takes there: ' ', '\t' to '\r'), then one of `separators`.
+bool separatorFollows(std::string_view bytes, std::size_t at, std::string_view separators) {
+    if (at < bytes.size() && (bytes[at] == '"' || bytes[at] == '\'')) ++at;
+    while (at < bytes.size() && (bytes[at] == ' ' || (bytes[at] >= '\t' && bytes[at] <= '\r'))) ++at;
+    return at < bytes.size() && std::find(separators.begin(), separators.end(), bytes[at]) != separators.end();
+}
+
 void eachInLines(const Pattern& pattern, std::string_view text, const Lower& lower,
-                 std::initializer_list<HeldMarker> markers, int extraLines,
+                 std::initializer_list<HeldMarker> markers, std::string_view separators, int extraLines,
                  CallableRef<void(const Pattern::Match&)> onMatch) {
     const std::size_t n = lower.size();
     std::vector<TextRange> windows;
@@ -84,10 +92,13 @@ void eachInLines(const Pattern& pattern, std::string_view text, const Lower& low
         // much as searching some tens of bytes: dense markers are searched whole.
         const std::size_t most = window.size() / searchBytesPerStart;
         starts.clear();
+        // A marker no separator follows starts no match (each ends its header's
+        // name): the pattern is not tried there.
         for (const auto& [marker, reach] : markers) {
             for (std::optional<std::size_t> hit = lower.find(marker, window.start);
                  hit && *hit < window.end && starts.size() <= most; hit = lower.find(marker, *hit + 1))
-                starts.push_back({std::max(window.start, *hit > reach ? *hit - reach : 0), *hit + 1});
+                if (separatorFollows(lower.bytes(), *hit + textOf(marker).size(), separators))
+                    starts.push_back({std::max(window.start, *hit > reach ? *hit - reach : 0), *hit + 1});
         }
         if (starts.size() > most) {
             pattern.forEachMatch(text, window.start, window.end, each);
@@ -102,13 +113,13 @@ void authHeaders(std::string_view text, const Lower& lower, Found& found) {
     // How far before its marker each header's name starts: "proxy-" before
     // "authorization", "x-goog-" before "api-key", "x-shopify-access" before "-token".
     if (lower.contains(TextMarker::authorization))
-        addHeaderValues(authorizationPattern.get(), text, lower, {{TextMarker::authorization, 6}}, 1, 2.5,
+        addHeaderValues(authorizationPattern.get(), text, lower, {{TextMarker::authorization, 6}}, ":=", 1, 2.5,
                         "Authorization header", "mulvo.authorization", found);
     if (lower.contains(TextMarker::apiKey) || lower.contains(TextMarker::dashToken) ||
         lower.contains(TextMarker::subscriptionKey))
         addHeaderValues(apiKeyHeaderPattern.get(), text, lower,
-                        {{TextMarker::apiKey, 7}, {TextMarker::dashToken, 16}, {TextMarker::subscriptionKey, 9}}, 0,
-                        3.0, "API key", "mulvo.api-key-header", found);
+                        {{TextMarker::apiKey, 7}, {TextMarker::dashToken, 16}, {TextMarker::subscriptionKey, 9}}, ":",
+                        0, 3.0, "API key", "mulvo.api-key-header", found);
 }
 
 } // namespace mulvo::Builtins

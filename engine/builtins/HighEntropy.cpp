@@ -4,6 +4,7 @@
 
 #include "base/Unicode.h"
 #include "engine/Base64Url.h"
+#include "engine/ByteRuns.h"
 #include "engine/Builtins.h"
 #include "engine/Placeholder.h"
 #include "engine/SecretScanner.h"
@@ -34,6 +35,12 @@ constexpr std::array<bool, 256> entropyTokenBytes = [] {
 
 bool isEntropyTokenByte(unsigned char c) { return entropyTokenBytes[c]; }
 
+constexpr std::array<bool, 256> otherBytes = [] {
+    std::array<bool, 256> table{};
+    for (std::size_t c = 0; c < table.size(); ++c) table[c] = !entropyTokenBytes[c];
+    return table;
+}();
+
 // Whether `mark` (in lower case) starts at `at`, its ASCII letters in either case.
 bool foldedAt(std::string_view text, std::size_t at, std::string_view mark) {
     if (text.size() - at < mark.size()) return false;
@@ -54,25 +61,18 @@ bool holdsNoSecretToken(std::string_view chunk) {
         if (second != std::string_view::npos && second <= 16) return true;
     }
     // Each mark holds one of ':', ',' and '-' at a known place: only those bytes
-    // are stopped at, and random tokens hold none.
+    // are stopped at, found by memchr, and random tokens hold none.
+    const auto anyAt = [&](char stop, auto&& marks) {
+        for (std::size_t at = chunk.find(stop); at != std::string_view::npos; at = chunk.find(stop, at + 1))
+            if (marks(at)) return true;
+        return false;
+    };
     const auto endsWith = [&](std::size_t at, std::string_view mark, std::size_t place) {
         return at >= place && foldedAt(chunk, at - place, mark);
     };
-    for (std::size_t at = 0; at < chunk.size(); ++at) {
-        switch (chunk[at]) {
-        case ':':
-            if (chunk.substr(at, 3) == "://" || endsWith(at, "data:", 4)) return true;
-            break;
-        case ',':
-            if (endsWith(at, "base64,", 6)) return true;
-            break;
-        case '-':
-            if (endsWith(at, "scram-sha-", 5)) return true;
-            break;
-        default: break;
-        }
-    }
-    return false;
+    return anyAt(':', [&](std::size_t at) { return chunk.substr(at, 3) == "://" || endsWith(at, "data:", 4); }) ||
+           anyAt(',', [&](std::size_t at) { return endsWith(at, "base64,", 6); }) ||
+           anyAt('-', [&](std::size_t at) { return endsWith(at, "scram-sha-", 5); });
 }
 
 // The next chunk (a run without delimiters) of at least minTokenBytes bytes at or
@@ -94,9 +94,9 @@ std::optional<TextRange> nextLongChunk(std::string_view text, std::size_t from) 
             from = at + 1;
             continue;
         }
-        std::size_t end = last + 1;
-        while (end < n && !delimiterAt(end)) ++end;
-        return TextRange{from, end};
+        // Past its first stretch a chunk is long: its rest is read eight bytes
+        // a step. The first stretches are mostly short words', read a byte at a time.
+        return TextRange{from, firstStop(delimiters, text, last + 1, n)};
     }
     return std::nullopt;
 }
@@ -113,8 +113,9 @@ std::vector<TextRange> candidates(std::string_view text) {
         std::size_t j = 0;
         while (j < chunk.size()) {
             while (j < chunk.size() && !isEntropyTokenByte(static_cast<unsigned char>(chunk[j]))) ++j;
+            // Token runs are long in a long chunk: read eight bytes a step.
             const std::size_t runStart = j;
-            while (j < chunk.size() && isEntropyTokenByte(static_cast<unsigned char>(chunk[j]))) ++j;
+            j = firstStop(otherBytes, chunk, j, chunk.size());
             const std::size_t length = j - runStart;
             if (length >= minTokenBytes && length <= maxTokenBytes)
                 found.push_back(TextRange{chunkStart + runStart, chunkStart + j});

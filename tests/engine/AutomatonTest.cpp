@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "engine/KeywordAutomaton.h"
 
@@ -147,6 +150,23 @@ TEST(KeywordAutomaton, WalksWithAndWithoutTheCompleteTableAgreeWithSubstringSear
         EXPECT_EQ(marked(shared, text, words.size()), expected) << text; // table
         EXPECT_EQ(marked(*viewed, text, words.size()), expected) << text;
     }
+}
+
+// On a long text a walk follows each state's keywords once: a keyword seen
+// again and again must not hide the longer ones that end where it does, nor
+// those found later, and each rule is reported once.
+TEST(KeywordAutomaton, ALongTextOfRecurringKeywordsMarksEachRuleOnce) {
+    const KeywordAutomaton automaton({{"key", 0}, {"apikey", 1}, {"pikey", 2}, {"token", 3}, {"absent", 4}});
+    marked(automaton, "prime", 5); // later walks use the complete table
+    std::string text;
+    while (text.size() < 4096) text += "key token ";
+    text += "apikey";
+    std::vector<bool> flags(5, false);
+    std::vector<std::int32_t> newlyMarked;
+    automaton.mark(text, flags, newlyMarked);
+    EXPECT_EQ(flags, (std::vector<bool>{true, true, true, true, false}));
+    std::sort(newlyMarked.begin(), newlyMarked.end());
+    EXPECT_EQ(newlyMarked, (std::vector<std::int32_t>{0, 1, 2, 3}));
 }
 
 TEST(KeywordAutomaton, AViewRefusesAnImageThatDoesNotHoldTogether) {

@@ -66,6 +66,15 @@ TEST(AssignmentValues, RejectPathsWordsAndPlaceholders) {
         {"cfg.db.pw1x", "Password", true, false, true},   // ...unless a quoted password
         {"k9-Xw2Lq8.pem", "API key", false, true, false}, // a file name
         {"MySecret99", "Secret", false, false, false},    // the name itself
+        {"MYSECRET99", "Secret", false, false, false},    // in any case
+        // Characters, not bytes: CR LF is one, and letters beyond ASCII are letters.
+        {"k9X\r\nw2", "Password", false, false, true},
+        {"k9\r\nw2", "Password", false, false, false},
+        {"\u00e9t\u00e9\u00e9t\u00e9\u00e9t\u00e9\u00e9t\u00e9\u00e9t\u00e9", "Password", false, false, false},
+        {"\u00e9t\u00e92024!", "Password", false, false, true},
+        // Lower-cased whole: the Kelvin sign becomes 'k', and the value a file name.
+        {"K9xW2lQ8.\u212Aey", "API key", false, true, false},
+        {"K9xW2lQ8.\u212Aex", "API key", false, true, true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Builtins::isValue(c.value, "mysecret99", c.quoted, c.flag, c.kind), c.accepted) << c.value;

@@ -102,6 +102,9 @@ TEST(Headers, FoundAnywhereOnALongLine) {
         "X-Shopify-Access-Token: ",
         "Ocp-Apim-Subscription-Key: ",
         "proxy-authorization = \"Token ",
+        // a quote and blanks between a name and its separator
+        "\"X-Auth-Token\" \t: ",
+        "'Authorization'\t= Bearer ",
     };
     // Past ASCII, a line is searched whole: its findings are the reference.
     std::vector<std::string> ids[2];
@@ -116,8 +119,8 @@ TEST(Headers, FoundAnywhereOnALongLine) {
         }
     }
     EXPECT_EQ(ids[0], ids[1]);
-    EXPECT_EQ(std::count(ids[0].begin(), ids[0].end(), "mulvo.authorization"), 2);
-    EXPECT_EQ(std::count(ids[0].begin(), ids[0].end(), "mulvo.api-key-header"), std::ssize(headers) - 2);
+    EXPECT_EQ(std::count(ids[0].begin(), ids[0].end(), "mulvo.authorization"), 3);
+    EXPECT_EQ(std::count(ids[0].begin(), ids[0].end(), "mulvo.api-key-header"), std::ssize(headers) - 3);
 }
 
 TEST(Headers, ApiKeyHeadersNeedTwelveCharactersAndEntropyOfThree) {

@@ -1,0 +1,23 @@
+#pragma once
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+namespace mulvo {
+
+// The first offset in [from, to) whose byte `stops` holds, or `to`. Eight
+// bytes a step, their lookups or'ed: the runs of plain bytes in a long line
+// are read at half the instructions a byte at a time takes.
+inline std::size_t firstStop(const std::array<bool, 256>& stops, std::string_view text, std::size_t from,
+                             std::size_t to) {
+    // As a number, so that the eight are or'ed without a branch each.
+    const auto stopAt = [&](std::size_t at) -> unsigned { return stops[static_cast<unsigned char>(text[at])]; };
+    for (; from + 8 <= to; from += 8)
+        if ((stopAt(from) | stopAt(from + 1) | stopAt(from + 2) | stopAt(from + 3) | stopAt(from + 4) |
+             stopAt(from + 5) | stopAt(from + 6) | stopAt(from + 7)) != 0)
+            break;
+    while (from < to && !stopAt(from)) ++from;
+    return from;
+}
+
+} // namespace mulvo

@@ -1,0 +1,28 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+
+#include "engine/ByteRuns.h"
+
+// The stop found at every place in and after a step of eight, before and past
+// `to`, and none where the run goes on to `to`: as a byte at a time finds it.
+TEST(ByteRuns, FirstStopIsTheFirstStopByteBeforeTheEnd) {
+    std::array<bool, 256> stops{};
+    stops[static_cast<unsigned char>(' ')] = true;
+    stops[0xC3] = true;
+    for (std::size_t size = 0; size <= 20; ++size) {
+        for (std::size_t stop = 0; stop <= size; ++stop) {
+            for (const char byte : {' ', '\xC3'}) {
+                std::string text(size, 'x');
+                if (stop < size) text[stop] = byte;
+                text += " tail";
+                for (std::size_t from = 0; from <= size; ++from) {
+                    const std::size_t expected = stop >= from && stop < size ? stop : size;
+                    EXPECT_EQ(mulvo::firstStop(stops, text, from, size), expected)
+                        << size << " " << stop << " " << from;
+                }
+            }
+        }
+    }
+}
