@@ -1,15 +1,10 @@
 #include "engine/Lower.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <iterator>
 
 #include "base/Unicode.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace mulvo {
 
@@ -23,37 +18,6 @@ std::string& spareRoom() {
 }
 // Larger rooms are given back: a rare huge copy must not stay held.
 constexpr std::size_t keptRoom = std::size_t{1} << 20;
-
-// Whether the needle's bytes after its first are at `at` + 1 on.
-bool holdsRestAt(const char* at, std::string_view needle) {
-    std::size_t i = 1;
-    while (i < needle.size() && at[i] == needle[i]) ++i;
-    return i == needle.size();
-}
-
-#if defined(__SSE2__)
-// The first start in [at, last] where a needle of two bytes or more occurs:
-// sixteen starts at a time, taken where both its first and last bytes match.
-// Out of line: the common search, which ends at its first stop, stays lean.
-[[gnu::noinline]] const char* findByEnds(const char* at, const char* last, std::string_view needle) {
-    const std::size_t tail = needle.size() - 1;
-    const __m128i first = _mm_set1_epi8(needle[0]);
-    const __m128i final = _mm_set1_epi8(needle[tail]);
-    for (; at + 15 <= last; at += 16) {
-        const __m128i starts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-        const __m128i ends = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + tail));
-        auto both = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(starts, first), _mm_cmpeq_epi8(ends, final))));
-        for (; both != 0; both &= both - 1) {
-            const char* start = at + std::countr_zero(both);
-            if (holdsRestAt(start, needle)) return start;
-        }
-    }
-    for (; at <= last; ++at)
-        if (*at == needle[0] && holdsRestAt(at, needle)) return at;
-    return nullptr;
-}
-#endif
 } // namespace
 
 Lower::~Lower() {
@@ -86,20 +50,12 @@ std::optional<std::size_t> Lower::find(std::string_view needle, std::size_t from
     const char* begin = bytes.data();
     const char* last = begin + (bytes.size() - needle.size());
     const char first = needle[0];
-    [[maybe_unused]] std::size_t misses = 0;
     for (const char* at = begin + from; at <= last; ++at) {
         at = static_cast<const char*>(std::memchr(at, first, static_cast<std::size_t>(last - at) + 1));
         if (at == nullptr) break;
-        if (holdsRestAt(at, needle)) return static_cast<std::size_t>(at - begin);
-#if defined(__SSE2__)
-        // Where the first byte is common (a letter in random text), a stop
-        // every few tens of bytes costs more than the search by both ends.
-        constexpr std::size_t stops = 8, sparse = 48; // bytes a stop, on average
-        if (++misses == stops && needle.size() >= 2 && at < begin + from + stops * sparse) {
-            const char* found = findByEnds(at + 1, last, needle);
-            return found ? std::optional(static_cast<std::size_t>(found - begin)) : std::nullopt;
-        }
-#endif
+        std::size_t i = 1;
+        while (i < needle.size() && at[i] == needle[i]) ++i;
+        if (i == needle.size()) return static_cast<std::size_t>(at - begin);
     }
     return std::nullopt;
 }

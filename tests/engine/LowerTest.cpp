@@ -28,27 +28,6 @@ TEST(Lower, FindsMarkersInEitherCaseAndOnlyWhereTheyOccur) {
     for (const Case& c : cases) EXPECT_EQ(Lower(c.text).find(c.needle, c.from), c.at) << c.text << " / " << c.needle;
 }
 
-// A long text where the needle's first byte is everywhere: the search goes
-// on by its first and last bytes, and must still find the first occurrence,
-// wherever it lies (a block's end, the last few starts), and no false one.
-TEST(Lower, FindsTheFirstOccurrenceInTextDenseWithItsFirstByte) {
-    const std::string needle = "authorization";
-    std::string filler;
-    for (int i = 0; i < 40; ++i) filler += "aXaN"; // first and last bytes apart, never together
-    filler += "authorizXtion";                     // both ends match, a middle byte does not
-    filler += "aUthorizatioX";                     // all but the last byte
-    for (const std::size_t extra : {0, 1, 7, 15, 16, 17, 31}) {
-        const std::string head = filler + std::string(extra, 'a');
-        for (const std::string& tail : {std::string(), std::string("a"), std::string(20, 'a')}) {
-            const std::string text = head + "AuthoRization" + tail + "authorization";
-            const std::optional<std::size_t> at = Lower(text).find(needle, 0);
-            EXPECT_EQ(at, head.size()) << extra << " + " << tail.size();
-            EXPECT_EQ(Lower(text).find(needle, head.size() + 1), text.size() - needle.size());
-        }
-        EXPECT_EQ(Lower(head + "authorizatio").find(needle, 0), std::nullopt) << extra;
-    }
-}
-
 TEST(Lower, LineHoldingAnOffsetRunsFromAfterTheFeedBeforeItThroughTheFeedAfterIt) {
     struct Case {
         const char* text;
