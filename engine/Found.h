@@ -58,7 +58,7 @@ private:
     NotSecret::Text notSecret_;
     std::vector<std::string> names_;
     // A text full of findings adds and drops thousands of nodes: they come
-    // from pools kept by the thread, which hold them for its next scans.
+    // from a pool kept by the thread, which holds them for its next scans.
     static std::pmr::memory_resource* nodes();
     std::pmr::map<Key, Held> held_{nodes()};
     std::uint64_t added_ = 0;
