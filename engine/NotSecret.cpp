@@ -179,9 +179,6 @@ ByteClasses classify(const char* bytes) {
     return in;
 }
 
-constexpr unsigned storedMarks =
-    1U << Text::Envelope | 1U << Text::Crypt | 1U << Text::Scheme | 1U << Text::Md5 | 1U << Text::Scram;
-
 // Whether the word holds a stored ciphertext's envelope or a password hash.
 // Marks inside it come from the index; one at its start needs no byte before it.
 bool markedWord(Text& scanned, TextRange word) {
@@ -191,7 +188,7 @@ bool markedWord(Text& scanned, TextRange word) {
     if (envelopeAt(text, at, word.end) || (cryptAt(text, at, word.end) && word.size() >= cryptBytes) ||
         schemeAt(text, at, word.end) || (md5Digits(text, at) && md5Ends(text, at, word.end)))
         return true;
-    if (!scanned.holdsAny(storedMarks, at, word.end)) return false;
+    if (scanned.first(Text::Stored, at, word.end) == std::string_view::npos) return false;
     // The marks starting inside the word (before the last bytes a mark needs).
     const auto each = [&](Text::Mark mark, std::size_t from, std::size_t bytes, auto test) {
         if (word.end < bytes) return false;
@@ -386,19 +383,15 @@ bool Text::vaultHeaderAt(std::size_t start) {
     return header_->second;
 }
 
-const Text::Block& Text::block(std::size_t index) {
+const Text::Block& Text::fill(std::size_t index) {
     if (!blocks_) {
         const std::size_t count = (text_.size() + blockBytes - 1) / blockBytes;
         // Left unwritten: only the blocks candidates ask about are ever filled.
         blocks_ = std::make_unique_for_overwrite<Block[]>(count);
         found_.assign((count + 63) / 64, 0);
     }
-    std::uint64_t& found = found_[index / 64];
-    const std::uint64_t bit = std::uint64_t{1} << (index % 64);
-    if ((found & bit) == 0) {
-        blocks_[index] = findMarks(index);
-        found |= bit;
-    }
+    blocks_[index] = findMarks(index);
+    found_[index / 64] |= std::uint64_t{1} << (index % 64);
     return blocks_[index];
 }
 
@@ -440,6 +433,7 @@ Text::Block Text::findMarks(std::size_t index) const {
     marks[Scheme] = kept(follows & bytes.braces, [&](std::size_t at) { return schemeAt(text_, at, size).has_value(); });
     marks[Md5] = kept(follows & bytes.m, [&](std::size_t at) { return md5Digits(text_, at); });
     marks[Scram] = kept(bytes.s & thenByte(bytes.c), [&](std::size_t at) { return markAt(text_, at, size, scram); });
+    marks[Stored] = marks[Envelope] | marks[Crypt] | marks[Scheme] | marks[Md5] | marks[Scram];
     return marks;
 }
 
@@ -467,23 +461,6 @@ std::size_t Text::last(Mark mark, std::size_t from, std::size_t to) {
         to = base;
     }
     return std::string_view::npos;
-}
-
-bool Text::holdsAny(unsigned marks, std::size_t from, std::size_t to) {
-    to = std::min(to, text_.size());
-    while (from < to) {
-        const std::size_t index = from / blockBytes, base = index * blockBytes;
-        const Block& found = block(index);
-        std::uint64_t bits = 0;
-        for (unsigned mark = 0; mark < markCount; ++mark)
-            if ((marks >> mark & 1U) != 0) bits |= found[mark];
-        bits >>= from - base;
-        if (const std::size_t span = std::min(to, base + blockBytes) - from; span < blockBytes)
-            bits &= (std::uint64_t{1} << span) - 1;
-        if (bits != 0) return true;
-        from = base + blockBytes;
-    }
-    return false;
 }
 
 bool Text::holdsKeyType() {
