@@ -5,7 +5,7 @@
 #include <bit>
 #include <cctype>
 #include <cstring>
-#include <string>
+#include <string_view>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -24,10 +24,9 @@ bool isHex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
 
 char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 0x20) : c; }
 
-std::string lowered(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(), lowerAscii);
-    return out;
+// The offset of what a library search found in `text`, or npos.
+std::size_t offsetIn(std::string_view text, const void* found) {
+    return found ? static_cast<std::size_t>(static_cast<const char*>(found) - text.data()) : std::string_view::npos;
 }
 
 // Where `needle` first stands in `text` from `from` on. The library's search
@@ -35,8 +34,7 @@ std::string lowered(std::string_view text) {
 // needle's first, and a text of dashes holds one every few bytes.
 std::size_t findIn(std::string_view text, std::string_view needle, std::size_t from) {
     if (from > text.size()) return std::string_view::npos;
-    const void* at = ::memmem(text.data() + from, text.size() - from, needle.data(), needle.size());
-    return at ? static_cast<std::size_t>(static_cast<const char*>(at) - text.data()) : std::string_view::npos;
+    return offsetIn(text, ::memmem(text.data() + from, text.size() - from, needle.data(), needle.size()));
 }
 
 // The last line feed in [from, to), or npos. The library's search reads the
@@ -44,8 +42,7 @@ std::size_t findIn(std::string_view text, std::string_view needle, std::size_t f
 // `leadReach`, and the feeds' marks would classify every block on the way.
 std::size_t lastFeed(std::string_view text, std::size_t from, std::size_t to) {
     if (from >= to) return std::string_view::npos;
-    const void* at = ::memrchr(text.data() + from, '\n', to - from);
-    return at ? static_cast<std::size_t>(static_cast<const char*>(at) - text.data()) : std::string_view::npos;
+    return offsetIn(text, ::memrchr(text.data() + from, '\n', to - from));
 }
 
 bool isLead(char c) { return c == ':' || c == '=' || c == '('; }
@@ -283,10 +280,16 @@ bool publicMaterial(Text& scanned, TextRange range) {
     while (nameStart > start && (isAlnum(text[nameStart - 1]) || text[nameStart - 1] == '_' ||
                                  text[nameStart - 1] == '-' || text[nameStart - 1] == '.'))
         --nameStart;
-    const std::string name = lowered(text.substr(nameStart, nameEnd - nameStart));
-    const bool secretName = name.find("secret") != std::string::npos || name.find("private") != std::string::npos ||
-                            name.find("pass") != std::string::npos;
-    if (!secretName && name.find("public") != std::string::npos) return true;
+    // One walk for the four words, which start with 's' or 'p'.
+    bool secretName = false, publicName = false;
+    for (std::size_t at = nameStart; at < nameEnd && !secretName; ++at) {
+        const char c = lowerAscii(text[at]);
+        if (c == 's') secretName = markAt(text, at, nameEnd, "secret");
+        if (c != 'p') continue;
+        secretName = markAt(text, at, nameEnd, "private") || markAt(text, at, nameEnd, "pass");
+        publicName = publicName || markAt(text, at, nameEnd, "public");
+    }
+    if (!secretName && publicName) return true;
     std::size_t at = range.start;
     while (at > start && (text[at - 1] == '"' || text[at - 1] == ' ' || text[at - 1] == ':')) --at;
     if (at < start + 2 || range.start - at < 2) return false;
