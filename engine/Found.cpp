@@ -132,8 +132,8 @@ std::vector<SecretMatch> Found::result(std::ptrdiff_t limit) const {
     out.reserve(count);
     for (auto at = held_.begin(); out.size() < count; ++at) {
         const Held& held = at->second;
-        out.push_back(SecretMatch{names_[held.kind], names_[held.id], held.range,
-                                  std::string(text_.substr(held.range.start, held.range.size()))});
+        out.emplace_back(names_[held.kind], names_[held.id], held.range,
+                         std::string(text_.substr(held.range.start, held.range.size())));
     }
     return out;
 }
