@@ -234,16 +234,24 @@ bool sealedBlob(Text& scanned, TextRange range, TextRange word) {
     constexpr std::string_view encrypted = "encrypted";
     const std::string_view text = scanned.view();
     std::size_t start = range.end - word.size();
+    // Only whether the value reaches a blob's length matters: the walk stops
+    // there, not at the end of a run that every candidate in it would walk again.
+    const auto walk = [&](std::size_t end) {
+        while (end < text.size() && end < start + blobBytes && !isBlank(text[end]) && text[end] != '"' &&
+               text[end] != '\'')
+            ++end;
+        return end;
+    };
+    std::size_t end = walk(range.end);
+    // A ": " would only start the value later, where it ends no later: too short stays too short.
+    if (end - start < blobBytes) return false;
     // The run after the candidate holds no blank, so a ": " lies before its end.
     if (range.end >= 2)
         if (const std::size_t colon = scanned.last(Text::ColonSpace, start, range.end - 1);
-            colon != std::string_view::npos)
+            colon != std::string_view::npos) {
             start = colon + 2;
-    // Only whether the value reaches a blob's length matters: the walk stops
-    // there, not at the end of a run that every candidate in it would walk again.
-    std::size_t end = range.end;
-    while (end < text.size() && end < start + blobBytes && !isBlank(text[end]) && text[end] != '"' && text[end] != '\'')
-        ++end;
+            end = walk(end);
+        }
     const std::string_view value = text.substr(start, end - start);
     if (value.size() >= blobBytes && value.starts_with("AQICAH")) return true;
     if (value.size() < blobBytes || !(value.starts_with("AgA") || value.starts_with("AgB"))) return false;
@@ -307,7 +315,7 @@ bool statedLength(std::string_view value) {
 
 } // namespace
 
-bool Text::insideArmour(std::size_t at) {
+bool Text::insideAnyArmour(std::size_t at) {
     if (!armours_) {
         // Each block runs from the end of its label to the end of its END
         // line's dashes or to the next BEGIN, whichever comes first.

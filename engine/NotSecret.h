@@ -24,7 +24,7 @@ public:
     std::string_view view() const { return text_; }
     // Inside an armoured block of ciphertext (`PGP MESSAGE`, `AGE ENCRYPTED
     // FILE`) whose label ends before `at` and that has not ended before it.
-    bool insideArmour(std::size_t at);
+    bool insideArmour(std::size_t at) { return !(armours_ && armours_->empty()) && insideAnyArmour(at); }
     bool holdsKeyType();
     // Where the line holding `at` starts, looked for no further back than `reach` bytes.
     std::size_t lineStart(std::size_t at, std::size_t reach);
@@ -58,6 +58,8 @@ public:
     std::size_t last(Mark mark, std::size_t from, std::size_t to);
 
 private:
+    bool insideAnyArmour(std::size_t at);
+
     // The marks are found a block of 64 bytes at a time, when a candidate
     // first asks about the block: a copy of many kilobytes may hold a handful
     // of candidates, a repeated setting one every few bytes, and each block is

@@ -63,6 +63,9 @@ std::vector<BesideCase> secretsBeside() {
         {"public name earlier on the line", "curl -H 'X-Public-Id: 7' -H 'Authorization: Bearer " + random40 + "'",
          random40},
         {"private prefix", "token: pk_priv-" + random40, "pk_priv-" + random40},
+        // Sealed and KMS blobs are long: their marks on a short value are chance.
+        {"short sealed-looking value", "token: AgB" + random40 + " rest", "AgB" + random40},
+        {"short kms-looking value", "ciphertext: AQICAH" + random40, "AQICAH" + random40},
         // The marks count only inside the value's own word, wherever else the text holds them.
         {"envelope in the word before", "ENC[x] password=pa$w0rd$" + random32, "pa$w0rd$" + random32},
         {"hash mark after the value", "password=pa$w0rd$" + random32 + " x=$6$" + random12 + "$" + random40,
