@@ -24,6 +24,10 @@ bool isHex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
 
 char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 0x20) : c; }
 
+// The bytes of `range`, which lies inside `text`: the checks ask for each value
+// several times, and substr's bounds test is no inline work.
+std::string_view bytesOf(std::string_view text, TextRange range) { return {text.data() + range.start, range.size()}; }
+
 // The offset of what a library search found in `text`, or npos.
 std::size_t offsetIn(std::string_view text, const void* found) {
     return found ? static_cast<std::size_t>(static_cast<const char*>(found) - text.data()) : std::string_view::npos;
@@ -182,8 +186,11 @@ bool markedWord(Text& scanned, TextRange word) {
     const std::string_view text = scanned.view();
     if (word.empty()) return false;
     const std::size_t at = word.start;
-    if (envelopeAt(text, at, word.end) || (cryptAt(text, at, word.end) && word.size() >= cryptBytes) ||
-        schemeAt(text, at, word.end) || (md5Digits(text, at) && md5Ends(text, at, word.end)))
+    // The forms at the word's start begin with 'e', 'v', '$', '{' or 'm'; most words with none.
+    const char head = lowerAscii(text[at]);
+    if ((head == 'e' || head == 'v' || head == '$' || head == '{' || head == 'm') &&
+        (envelopeAt(text, at, word.end) || (cryptAt(text, at, word.end) && word.size() >= cryptBytes) ||
+         schemeAt(text, at, word.end) || (md5Digits(text, at) && md5Ends(text, at, word.end))))
         return true;
     if (scanned.first(Text::Stored, at, word.end) == std::string_view::npos) return false;
     // The marks starting inside the word (before the last bytes a mark needs).
@@ -220,7 +227,7 @@ bool markedWord(Text& scanned, TextRange word) {
 // Hex lines under a `$NAME;1.1;CIPHER` header, as vault files are written.
 bool underVaultHeader(Text& scanned, TextRange range) {
     const std::string_view text = scanned.view();
-    const std::string_view value = text.substr(range.start, range.size());
+    const std::string_view value = bytesOf(text, range);
     if (!std::all_of(value.begin(), value.end(), [](char c) { return isHex(c) || isBlank(c); })) return false;
     const std::size_t start = scanned.lineStart(scanned.hexRunStart(range.start), leadReach);
     if (start >= text.size() || text[start] != '$') return false;
@@ -273,17 +280,20 @@ bool publishable(std::string_view value) {
 // members of a JSON or XML RSA key.
 bool publicMaterial(Text& scanned, TextRange range) {
     const std::string_view text = scanned.view();
-    const std::string_view value = text.substr(range.start, range.size());
+    const std::string_view value = bytesOf(text, range);
     if (value.size() > 4 && value.substr(1, 3) == "pub" && std::isdigit(static_cast<unsigned char>(value[4])))
         return true;
     if (publishable(value)) return true;
-    if (std::string_view before = text.substr(0, range.start);
-        before.ends_with("<Modulus>") || before.ends_with("<Exponent>"))
+    if (const std::string_view before = text.substr(0, range.start);
+        before.ends_with('>') && (before.ends_with("<Modulus>") || before.ends_with("<Exponent>")))
         return true;
     const std::size_t start = scanned.lineStart(range.start, leadReach);
     // The setting's own name, not whatever else the line says before it.
     std::size_t nameEnd = range.start;
-    while (nameEnd > start && std::string_view("\"' \t:=").find(text[nameEnd - 1]) != std::string_view::npos) --nameEnd;
+    const auto beforeValue = [](char c) {
+        return c == '"' || c == '\'' || c == ' ' || c == '\t' || c == ':' || c == '=';
+    };
+    while (nameEnd > start && beforeValue(text[nameEnd - 1])) --nameEnd;
     std::size_t nameStart = nameEnd;
     while (nameStart > start && (isAlnum(text[nameStart - 1]) || text[nameStart - 1] == '_' ||
                                  text[nameStart - 1] == '-' || text[nameStart - 1] == '.'))
@@ -482,7 +492,7 @@ bool Text::holdsKeyType() {
 bool covers(Text& scanned, TextRange range) {
     const std::string_view text = scanned.view();
     if (range.empty() || range.end > text.size()) return false;
-    if (statedLength(text.substr(range.start, range.size()))) return true;
+    if (statedLength(bytesOf(text, range))) return true;
     const TextRange whole = scanned.word(range, leadReach);
     return markedWord(scanned, whole) || sealedBlob(scanned, range, whole) || publicMaterial(scanned, range) ||
            scanned.insideArmour(range.start) || underVaultHeader(scanned, range);
