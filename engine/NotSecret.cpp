@@ -287,7 +287,8 @@ bool publicMaterial(Text& scanned, TextRange range) {
     if (const std::string_view before = text.substr(0, range.start);
         before.ends_with('>') && (before.ends_with("<Modulus>") || before.ends_with("<Exponent>")))
         return true;
-    const std::size_t start = scanned.lineStart(range.start, leadReach);
+    // No walk back below passes a line feed: the reach is their only bound.
+    const std::size_t start = range.start > leadReach ? range.start - leadReach : 0;
     // The setting's own name, not whatever else the line says before it.
     std::size_t nameEnd = range.start;
     const auto beforeValue = [](char c) {

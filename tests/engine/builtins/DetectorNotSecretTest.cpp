@@ -39,6 +39,9 @@ std::vector<NotSecretCase> notSecrets() {
         {"public key setting", "[Peer]\nPublicKey = " + random40 + "+=\nEndpoint = 10.0.0.1:51820\n"},
         {"publishable key", "publishable_key: pk_live_" + random32},
         {"json web key", "{\"kty\": \"RSA\", \"n\": \"" + random40 + random40 + "\", \"e\": \"AQAB\"}"},
+        {"json web key over lines",
+         "{\n\"kty\": \"RSA\",\n\"n\": \"" + random40 + random40 + "\",\n\"e\": \"AQAB\"\n}"},
+        {"public key setting first in the text", "public_key=" + random40 + "+="},
         {"xml public key", "<RSAKeyValue><Modulus>" + blob + "</Modulus></RSAKeyValue>"},
         {"stated length", "パスワードは12文字以上で入力してください。"},
     };
