@@ -1,74 +1,10 @@
 #include "engine/Found.h"
 
 #include <algorithm>
-#include <cstddef>
-#include <new>
-#include <utility>
-#include <vector>
 
 #include "base/Unicode.h"
 
 namespace mulvo {
-
-namespace {
-
-// Nodes of one size (the first asked for) on a free list, carved from chunks
-// kept until the thread ends; other sizes go to new and delete. The library's
-// pools spend hundreds of instructions a node finding the pool of its size.
-class NodePool final : public std::pmr::memory_resource {
-public:
-    NodePool() = default;
-    NodePool(const NodePool&) = delete;
-    NodePool& operator=(const NodePool&) = delete;
-    ~NodePool() override {
-        for (std::byte* chunk : chunks_) ::operator delete (chunk, std::align_val_t{alignof(std::max_align_t)});
-    }
-
-private:
-    struct Free {
-        Free* next;
-    };
-    static constexpr std::size_t chunkNodes = 512;
-
-    static std::size_t rounded(std::size_t bytes) {
-        constexpr std::size_t align = alignof(std::max_align_t);
-        return (std::max(bytes, sizeof(Free)) + align - 1) / align * align;
-    }
-    bool pooled(std::size_t bytes, std::size_t alignment) {
-        if (alignment > alignof(std::max_align_t)) return false;
-        if (size_ == 0) size_ = rounded(bytes);
-        return rounded(bytes) == size_;
-    }
-
-    void* do_allocate(std::size_t bytes, std::size_t alignment) override {
-        if (!pooled(bytes, alignment)) return std::pmr::new_delete_resource()->allocate(bytes, alignment);
-        if (free_ != nullptr) return std::exchange(free_, free_->next);
-        if (next_ == end_) {
-            next_ = static_cast<std::byte*>(
-                ::operator new (chunkNodes* size_, std::align_val_t{alignof(std::max_align_t)}));
-            chunks_.push_back(next_);
-            end_ = next_ + chunkNodes * size_;
-        }
-        return std::exchange(next_, next_ + size_);
-    }
-    void do_deallocate(void* node, std::size_t bytes, std::size_t alignment) override {
-        if (!pooled(bytes, alignment)) return std::pmr::new_delete_resource()->deallocate(node, bytes, alignment);
-        free_ = ::new (node) Free{free_};
-    }
-    bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
-
-    std::size_t size_ = 0;
-    Free* free_ = nullptr;
-    std::byte *next_ = nullptr, *end_ = nullptr;
-    std::vector<std::byte*> chunks_;
-};
-
-} // namespace
-
-std::pmr::memory_resource* Found::nodes() {
-    thread_local NodePool pool;
-    return &pool;
-}
 
 std::size_t Found::characters(TextRange range) const {
     return Unicode::graphemeCount(text_.substr(range.start, range.size()));

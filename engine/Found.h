@@ -1,13 +1,14 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
-#include <memory_resource>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/TextRange.h"
+#include "engine/NodeAllocator.h"
 #include "engine/NotSecret.h"
 #include "engine/SecretMatch.h"
 
@@ -58,9 +59,8 @@ private:
     NotSecret::Text notSecret_;
     std::vector<std::string> names_;
     // A text full of findings adds and drops thousands of nodes: they come
-    // from a pool kept by the thread, which holds them for its next scans.
-    static std::pmr::memory_resource* nodes();
-    std::pmr::map<Key, Held> held_{nodes()};
+    // from a free list kept by the thread, which holds them for its next scans.
+    std::map<Key, Held, std::less<>, NodeAllocator<std::pair<const Key, Held>>> held_;
     std::uint64_t added_ = 0;
 };
 
