@@ -68,8 +68,14 @@ std::vector<SecretMatch> Found::result(std::ptrdiff_t limit) const {
     out.reserve(count);
     for (auto at = held_.begin(); out.size() < count; ++at) {
         const Held& held = at->second;
-        out.emplace_back(names_[held.kind], names_[held.id], held.range,
-                         std::string(text_.substr(held.range.start, held.range.size())));
+        const std::string_view value = text_.substr(held.range.start, held.range.size());
+        // Made in place: a match made and then moved copies its strings twice.
+        // Clang before 16 (the one clang-tidy parses with) cannot make an aggregate so.
+#if defined(__cpp_aggregate_paren_init)
+        out.emplace_back(names_[held.kind], names_[held.id], held.range, std::string(value));
+#else
+        out.push_back(SecretMatch{names_[held.kind], names_[held.id], held.range, std::string(value)});
+#endif
     }
     return out;
 }
