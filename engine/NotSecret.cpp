@@ -281,10 +281,10 @@ bool publishable(std::string_view value) {
 bool publicMaterial(Text& scanned, TextRange range) {
     const std::string_view text = scanned.view();
     const std::string_view value = bytesOf(text, range);
-    if (value.size() > 4 && value.substr(1, 3) == "pub" && std::isdigit(static_cast<unsigned char>(value[4])))
+    if (value.size() > 4 && bytesOf(value, {1, 4}) == "pub" && std::isdigit(static_cast<unsigned char>(value[4])))
         return true;
     if (publishable(value)) return true;
-    if (const std::string_view before = text.substr(0, range.start);
+    if (const std::string_view before = bytesOf(text, {0, range.start});
         before.ends_with('>') && (before.ends_with("<Modulus>") || before.ends_with("<Exponent>")))
         return true;
     // No walk back below passes a line feed: the reach is their only bound.
