@@ -28,7 +28,13 @@ public:
 
     explicit Found(std::string_view text) : text_(text), notSecret_(text) {}
 
+    // A kind or an id, kept once. A reader that adds many findings of one kind
+    // names it once and adds them by name, without the texts compared each time.
+    using Name = std::uint32_t;
+    Name name(std::string_view text);
+
     void add(std::string_view kind, std::string_view id, TextRange range, int priority);
+    void add(Name kind, Name id, TextRange range, int priority);
     std::size_t count() const { return held_.size(); }
     // The items held, in the order they were added.
     std::vector<Item> items() const;
@@ -45,7 +51,7 @@ private:
     // Kinds and ids are a handful of texts repeated over thousands of
     // findings: each is kept once, in `names_`, and held by its index.
     struct Held {
-        std::uint32_t kind, id;
+        Name kind, id;
         TextRange range;
         int priority;
         std::size_t characters;
@@ -53,7 +59,9 @@ private:
     static constexpr std::size_t unmeasured = static_cast<std::size_t>(-1);
 
     std::size_t characters(TextRange range) const;
-    std::uint32_t named(std::string_view name);
+    // Holds the candidate if it wins, with the kind and id `names` gives then.
+    template <typename Names>
+    void admit(TextRange range, int priority, Names names);
 
     std::string_view text_;
     NotSecret::Text notSecret_;

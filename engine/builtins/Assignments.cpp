@@ -220,6 +220,8 @@ void assignments(std::string_view text, const Lower& lower, Found& found) {
     if (!lower.mayHoldAny(markerBits(assignmentWords))) return;
     std::vector<bool> examined; // made on the first keyword found: most texts have none
     LastAnswer<std::optional<std::string>, std::string> kinds;
+    // The kind's name in `found`, made again whenever the kind is.
+    std::optional<Found::Name> kindName, assignmentName;
     LastAnswer<bool, std::string, std::string, bool, bool, std::string> verdicts;
     ValueEnds valueEnd;
     std::string_view bytes; // the lower-cased text, asked for once a keyword is found
@@ -248,8 +250,10 @@ void assignments(std::string_view text, const Lower& lower, Found& found) {
             const std::optional<TextRange> range = utf8Range(value->start, value->end, text);
             if (!range) continue;
             const std::string_view nameText = text.substr(name->start, name->end - name->start);
-            const std::optional<std::string>& kind =
-                kinds.get(std::tuple{nameText}, [&] { return secretWord(nameText); });
+            const std::optional<std::string>& kind = kinds.get(std::tuple{nameText}, [&] {
+                kindName.reset();
+                return secretWord(nameText);
+            });
             if (!kind) continue;
             const std::string_view valueText = slice(text, *range);
             const bool literal = value->quoted || isShellAssignment(bytes, *name);
@@ -257,7 +261,10 @@ void assignments(std::string_view text, const Lower& lower, Found& found) {
                 verdicts.get(std::tuple{valueText, nameText, literal, name->flag, std::string_view(*kind)},
                              [&] { return isValue(valueText, nameText, literal, name->flag, *kind); });
             if (!accepted) continue;
-            found.add(*kind, name->flag ? "mulvo.flag" : "mulvo.assignment", *range, 2);
+            // Options went to the command reader above: every finding here is an assignment.
+            if (!kindName) kindName = found.name(*kind);
+            if (!assignmentName) assignmentName = found.name("mulvo.assignment");
+            found.add(*kindName, *assignmentName, *range, 2);
         }
     }
 }
