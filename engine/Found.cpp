@@ -1,21 +1,26 @@
 #include "engine/Found.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "base/Unicode.h"
 
 namespace mulvo {
-
-std::pmr::memory_resource* Found::nodes() {
-    thread_local std::pmr::unsynchronized_pool_resource pools;
-    return &pools;
-}
 
 std::size_t Found::characters(TextRange range) const {
     return Unicode::graphemeCount(text_.substr(range.start, range.size()));
 }
 
 void Found::add(std::string_view kind, std::string_view id, TextRange range, int priority) {
+    admit(range, priority, [&] { return std::pair{name(kind), name(id)}; });
+}
+
+void Found::add(Name kind, Name id, TextRange range, int priority) {
+    admit(range, priority, [&] { return std::pair{kind, id}; });
+}
+
+template <typename Names>
+void Found::admit(TextRange range, int priority, Names names) {
     // Items starting before the candidate's end, walked back until one ends at or
     // before its start, are all it can overlap. The candidate must beat every one
     // of them before any goes: removing some and then losing to a later one would
@@ -43,15 +48,16 @@ void Found::add(std::string_view kind, std::string_view id, TextRange range, int
     // Last, as the dearest test: in a run of candidates most lose to a held one first.
     if (NotSecret::covers(notSecret_, range)) return;
     for (auto at = first; at != after;) at = at->second.range.overlaps(range) ? held_.erase(at) : std::next(at);
-    held_.emplace_hint(after, Key{range.start, added_++}, Held{named(kind), named(id), range, priority, length});
+    const auto [kind, id] = names();
+    held_.emplace_hint(after, Key{range.start, added_++}, Held{kind, id, range, priority, length});
 }
 
-std::uint32_t Found::named(std::string_view name) {
+Found::Name Found::name(std::string_view text) {
     // Most scans find a few kinds: the last ones kept are the likeliest.
     for (std::size_t index = names_.size(); index-- > 0;)
-        if (names_[index] == name) return static_cast<std::uint32_t>(index);
-    names_.emplace_back(name);
-    return static_cast<std::uint32_t>(names_.size() - 1);
+        if (names_[index] == text) return static_cast<Name>(index);
+    names_.emplace_back(text);
+    return static_cast<Name>(names_.size() - 1);
 }
 
 std::vector<Found::Item> Found::items() const {
@@ -73,8 +79,14 @@ std::vector<SecretMatch> Found::result(std::ptrdiff_t limit) const {
     out.reserve(count);
     for (auto at = held_.begin(); out.size() < count; ++at) {
         const Held& held = at->second;
-        out.push_back(SecretMatch{names_[held.kind], names_[held.id], held.range,
-                                  std::string(text_.substr(held.range.start, held.range.size()))});
+        const std::string_view value = text_.substr(held.range.start, held.range.size());
+        // Made in place: a match made and then moved copies its strings twice.
+        // Clang before 16 (the one clang-tidy parses with) cannot make an aggregate so.
+#if defined(__cpp_aggregate_paren_init)
+        out.emplace_back(names_[held.kind], names_[held.id], held.range, std::string(value));
+#else
+        out.push_back(SecretMatch{names_[held.kind], names_[held.id], held.range, std::string(value)});
+#endif
     }
     return out;
 }

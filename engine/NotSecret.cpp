@@ -5,7 +5,7 @@
 #include <bit>
 #include <cctype>
 #include <cstring>
-#include <string>
+#include <string_view>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -24,10 +24,13 @@ bool isHex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
 
 char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 0x20) : c; }
 
-std::string lowered(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(), lowerAscii);
-    return out;
+// The bytes of `range`, which lies inside `text`: the checks ask for each value
+// several times, and substr's bounds test is no inline work.
+std::string_view bytesOf(std::string_view text, TextRange range) { return {text.data() + range.start, range.size()}; }
+
+// The offset of what a library search found in `text`, or npos.
+std::size_t offsetIn(std::string_view text, const void* found) {
+    return found ? static_cast<std::size_t>(static_cast<const char*>(found) - text.data()) : std::string_view::npos;
 }
 
 // Where `needle` first stands in `text` from `from` on. The library's search
@@ -35,8 +38,7 @@ std::string lowered(std::string_view text) {
 // needle's first, and a text of dashes holds one every few bytes.
 std::size_t findIn(std::string_view text, std::string_view needle, std::size_t from) {
     if (from > text.size()) return std::string_view::npos;
-    const void* at = ::memmem(text.data() + from, text.size() - from, needle.data(), needle.size());
-    return at ? static_cast<std::size_t>(static_cast<const char*>(at) - text.data()) : std::string_view::npos;
+    return offsetIn(text, ::memmem(text.data() + from, text.size() - from, needle.data(), needle.size()));
 }
 
 // The last line feed in [from, to), or npos. The library's search reads the
@@ -44,8 +46,7 @@ std::size_t findIn(std::string_view text, std::string_view needle, std::size_t f
 // `leadReach`, and the feeds' marks would classify every block on the way.
 std::size_t lastFeed(std::string_view text, std::size_t from, std::size_t to) {
     if (from >= to) return std::string_view::npos;
-    const void* at = ::memrchr(text.data() + from, '\n', to - from);
-    return at ? static_cast<std::size_t>(static_cast<const char*>(at) - text.data()) : std::string_view::npos;
+    return offsetIn(text, ::memrchr(text.data() + from, '\n', to - from));
 }
 
 bool isLead(char c) { return c == ':' || c == '=' || c == '('; }
@@ -179,19 +180,19 @@ ByteClasses classify(const char* bytes) {
     return in;
 }
 
-constexpr unsigned storedMarks =
-    1U << Text::Envelope | 1U << Text::Crypt | 1U << Text::Scheme | 1U << Text::Md5 | 1U << Text::Scram;
-
 // Whether the word holds a stored ciphertext's envelope or a password hash.
 // Marks inside it come from the index; one at its start needs no byte before it.
 bool markedWord(Text& scanned, TextRange word) {
     const std::string_view text = scanned.view();
     if (word.empty()) return false;
     const std::size_t at = word.start;
-    if (envelopeAt(text, at, word.end) || (cryptAt(text, at, word.end) && word.size() >= cryptBytes) ||
-        schemeAt(text, at, word.end) || (md5Digits(text, at) && md5Ends(text, at, word.end)))
+    // The forms at the word's start begin with 'e', 'v', '$', '{' or 'm'; most words with none.
+    const char head = lowerAscii(text[at]);
+    if ((head == 'e' || head == 'v' || head == '$' || head == '{' || head == 'm') &&
+        (envelopeAt(text, at, word.end) || (cryptAt(text, at, word.end) && word.size() >= cryptBytes) ||
+         schemeAt(text, at, word.end) || (md5Digits(text, at) && md5Ends(text, at, word.end))))
         return true;
-    if (!scanned.holdsAny(storedMarks, at, word.end)) return false;
+    if (scanned.first(Text::Stored, at, word.end) == std::string_view::npos) return false;
     // The marks starting inside the word (before the last bytes a mark needs).
     const auto each = [&](Text::Mark mark, std::size_t from, std::size_t bytes, auto test) {
         if (word.end < bytes) return false;
@@ -226,7 +227,7 @@ bool markedWord(Text& scanned, TextRange word) {
 // Hex lines under a `$NAME;1.1;CIPHER` header, as vault files are written.
 bool underVaultHeader(Text& scanned, TextRange range) {
     const std::string_view text = scanned.view();
-    const std::string_view value = text.substr(range.start, range.size());
+    const std::string_view value = bytesOf(text, range);
     if (!std::all_of(value.begin(), value.end(), [](char c) { return isHex(c) || isBlank(c); })) return false;
     const std::size_t start = scanned.lineStart(scanned.hexRunStart(range.start), leadReach);
     if (start >= text.size() || text[start] != '$') return false;
@@ -240,16 +241,24 @@ bool sealedBlob(Text& scanned, TextRange range, TextRange word) {
     constexpr std::string_view encrypted = "encrypted";
     const std::string_view text = scanned.view();
     std::size_t start = range.end - word.size();
+    // Only whether the value reaches a blob's length matters: the walk stops
+    // there, not at the end of a run that every candidate in it would walk again.
+    const auto walk = [&](std::size_t end) {
+        while (end < text.size() && end < start + blobBytes && !isBlank(text[end]) && text[end] != '"' &&
+               text[end] != '\'')
+            ++end;
+        return end;
+    };
+    std::size_t end = walk(range.end);
+    // A ": " would only start the value later, where it ends no later: too short stays too short.
+    if (end - start < blobBytes) return false;
     // The run after the candidate holds no blank, so a ": " lies before its end.
     if (range.end >= 2)
         if (const std::size_t colon = scanned.last(Text::ColonSpace, start, range.end - 1);
-            colon != std::string_view::npos)
+            colon != std::string_view::npos) {
             start = colon + 2;
-    // Only whether the value reaches a blob's length matters: the walk stops
-    // there, not at the end of a run that every candidate in it would walk again.
-    std::size_t end = range.end;
-    while (end < text.size() && end < start + blobBytes && !isBlank(text[end]) && text[end] != '"' && text[end] != '\'')
-        ++end;
+            end = walk(end);
+        }
     const std::string_view value = text.substr(start, end - start);
     if (value.size() >= blobBytes && value.starts_with("AQICAH")) return true;
     if (value.size() < blobBytes || !(value.starts_with("AgA") || value.starts_with("AgB"))) return false;
@@ -271,25 +280,35 @@ bool publishable(std::string_view value) {
 // members of a JSON or XML RSA key.
 bool publicMaterial(Text& scanned, TextRange range) {
     const std::string_view text = scanned.view();
-    const std::string_view value = text.substr(range.start, range.size());
-    if (value.size() > 4 && value.substr(1, 3) == "pub" && std::isdigit(static_cast<unsigned char>(value[4])))
+    const std::string_view value = bytesOf(text, range);
+    if (value.size() > 4 && bytesOf(value, {1, 4}) == "pub" && std::isdigit(static_cast<unsigned char>(value[4])))
         return true;
     if (publishable(value)) return true;
-    if (std::string_view before = text.substr(0, range.start);
-        before.ends_with("<Modulus>") || before.ends_with("<Exponent>"))
+    if (const std::string_view before = bytesOf(text, {0, range.start});
+        before.ends_with('>') && (before.ends_with("<Modulus>") || before.ends_with("<Exponent>")))
         return true;
-    const std::size_t start = scanned.lineStart(range.start, leadReach);
+    // No walk back below passes a line feed: the reach is their only bound.
+    const std::size_t start = range.start > leadReach ? range.start - leadReach : 0;
     // The setting's own name, not whatever else the line says before it.
     std::size_t nameEnd = range.start;
-    while (nameEnd > start && std::string_view("\"' \t:=").find(text[nameEnd - 1]) != std::string_view::npos) --nameEnd;
+    const auto beforeValue = [](char c) {
+        return c == '"' || c == '\'' || c == ' ' || c == '\t' || c == ':' || c == '=';
+    };
+    while (nameEnd > start && beforeValue(text[nameEnd - 1])) --nameEnd;
     std::size_t nameStart = nameEnd;
     while (nameStart > start && (isAlnum(text[nameStart - 1]) || text[nameStart - 1] == '_' ||
                                  text[nameStart - 1] == '-' || text[nameStart - 1] == '.'))
         --nameStart;
-    const std::string name = lowered(text.substr(nameStart, nameEnd - nameStart));
-    const bool secretName = name.find("secret") != std::string::npos || name.find("private") != std::string::npos ||
-                            name.find("pass") != std::string::npos;
-    if (!secretName && name.find("public") != std::string::npos) return true;
+    // One walk for the four words, which start with 's' or 'p'.
+    bool secretName = false, publicName = false;
+    for (std::size_t at = nameStart; at < nameEnd && !secretName; ++at) {
+        const char c = lowerAscii(text[at]);
+        if (c == 's') secretName = markAt(text, at, nameEnd, "secret");
+        if (c != 'p') continue;
+        secretName = markAt(text, at, nameEnd, "private") || markAt(text, at, nameEnd, "pass");
+        publicName = publicName || markAt(text, at, nameEnd, "public");
+    }
+    if (!secretName && publicName) return true;
     std::size_t at = range.start;
     while (at > start && (text[at - 1] == '"' || text[at - 1] == ' ' || text[at - 1] == ':')) --at;
     if (at < start + 2 || range.start - at < 2) return false;
@@ -307,7 +326,7 @@ bool statedLength(std::string_view value) {
 
 } // namespace
 
-bool Text::insideArmour(std::size_t at) {
+bool Text::insideAnyArmour(std::size_t at) {
     if (!armours_) {
         // Each block runs from the end of its label to the end of its END
         // line's dashes or to the next BEGIN, whichever comes first.
@@ -386,19 +405,15 @@ bool Text::vaultHeaderAt(std::size_t start) {
     return header_->second;
 }
 
-const Text::Block& Text::block(std::size_t index) {
+const Text::Block& Text::fill(std::size_t index) {
     if (!blocks_) {
         const std::size_t count = (text_.size() + blockBytes - 1) / blockBytes;
         // Left unwritten: only the blocks candidates ask about are ever filled.
         blocks_ = std::make_unique_for_overwrite<Block[]>(count);
         found_.assign((count + 63) / 64, 0);
     }
-    std::uint64_t& found = found_[index / 64];
-    const std::uint64_t bit = std::uint64_t{1} << (index % 64);
-    if ((found & bit) == 0) {
-        blocks_[index] = findMarks(index);
-        found |= bit;
-    }
+    blocks_[index] = findMarks(index);
+    found_[index / 64] |= std::uint64_t{1} << (index % 64);
     return blocks_[index];
 }
 
@@ -440,6 +455,7 @@ Text::Block Text::findMarks(std::size_t index) const {
     marks[Scheme] = kept(follows & bytes.braces, [&](std::size_t at) { return schemeAt(text_, at, size).has_value(); });
     marks[Md5] = kept(follows & bytes.m, [&](std::size_t at) { return md5Digits(text_, at); });
     marks[Scram] = kept(bytes.s & thenByte(bytes.c), [&](std::size_t at) { return markAt(text_, at, size, scram); });
+    marks[Stored] = marks[Envelope] | marks[Crypt] | marks[Scheme] | marks[Md5] | marks[Scram];
     return marks;
 }
 
@@ -469,23 +485,6 @@ std::size_t Text::last(Mark mark, std::size_t from, std::size_t to) {
     return std::string_view::npos;
 }
 
-bool Text::holdsAny(unsigned marks, std::size_t from, std::size_t to) {
-    to = std::min(to, text_.size());
-    while (from < to) {
-        const std::size_t index = from / blockBytes, base = index * blockBytes;
-        const Block& found = block(index);
-        std::uint64_t bits = 0;
-        for (unsigned mark = 0; mark < markCount; ++mark)
-            if ((marks >> mark & 1U) != 0) bits |= found[mark];
-        bits >>= from - base;
-        if (const std::size_t span = std::min(to, base + blockBytes) - from; span < blockBytes)
-            bits &= (std::uint64_t{1} << span) - 1;
-        if (bits != 0) return true;
-        from = base + blockBytes;
-    }
-    return false;
-}
-
 bool Text::holdsKeyType() {
     if (!keyType_) keyType_ = text_.find("\"kty\"") != std::string_view::npos;
     return *keyType_;
@@ -494,7 +493,7 @@ bool Text::holdsKeyType() {
 bool covers(Text& scanned, TextRange range) {
     const std::string_view text = scanned.view();
     if (range.empty() || range.end > text.size()) return false;
-    if (statedLength(text.substr(range.start, range.size()))) return true;
+    if (statedLength(bytesOf(text, range))) return true;
     const TextRange whole = scanned.word(range, leadReach);
     return markedWord(scanned, whole) || sealedBlob(scanned, range, whole) || publicMaterial(scanned, range) ||
            scanned.insideArmour(range.start) || underVaultHeader(scanned, range);

@@ -24,7 +24,7 @@ public:
     std::string_view view() const { return text_; }
     // Inside an armoured block of ciphertext (`PGP MESSAGE`, `AGE ENCRYPTED
     // FILE`) whose label ends before `at` and that has not ended before it.
-    bool insideArmour(std::size_t at);
+    bool insideArmour(std::size_t at) { return !(armours_ && armours_->empty()) && insideAnyArmour(at); }
     bool holdsKeyType();
     // Where the line holding `at` starts, looked for no further back than `reach` bytes.
     std::size_t lineStart(std::size_t at, std::size_t reach);
@@ -50,22 +50,28 @@ public:
         Scheme,   // {SSHA}
         Md5,      // md5 and 32 hex digits
         Scram,    // "scram-sha-" anywhere, in any case
+        Stored,   // any of the five above
         markCount
     };
     // Where the first (or last) `mark` in [from, to) stands, or npos.
     std::size_t first(Mark mark, std::size_t from, std::size_t to);
     std::size_t last(Mark mark, std::size_t from, std::size_t to);
-    // Whether any of `marks` (a bit per Mark) stands in [from, to).
-    bool holdsAny(unsigned marks, std::size_t from, std::size_t to);
 
 private:
+    bool insideAnyArmour(std::size_t at);
+
     // The marks are found a block of 64 bytes at a time, when a candidate
     // first asks about the block: a copy of many kilobytes may hold a handful
     // of candidates, a repeated setting one every few bytes, and each block is
     // read once either way. A bit per byte of the block, the first lowest.
     static constexpr std::size_t blockBytes = 64;
     using Block = std::array<std::uint64_t, markCount>;
-    const Block& block(std::size_t index);
+    // Every candidate asks about a few blocks: the found ones are answered inline.
+    const Block& block(std::size_t index) {
+        if (blocks_ && (found_[index / 64] >> (index % 64) & 1) != 0) return blocks_[index];
+        return fill(index);
+    }
+    const Block& fill(std::size_t index);
     Block findMarks(std::size_t index) const;
 
     std::string_view text_;

@@ -131,6 +131,9 @@ std::optional<Operator> valueStart(std::string_view bytes, const Name& name) {
     const std::size_t n = bytes.size();
     std::size_t p = name.end;
     if (p >= n) return std::nullopt;
+    // `name=`, the commonest form: of the forms below, only a Lisp definition has it too.
+    if (bytes[p] == '=' && !isDefinitionForm(bytes, name))
+        return Operator{p + 1 < n && bytes[p + 1] == '>' ? p + 2 : p + 1};
     if (isSetter(bytes, name)) return Operator{p + 1, false, true};
     if (isElement(bytes, name)) return Operator{p + 1, false, false, true};
     if (isNamedElement(bytes, name)) return Operator{p + 2, false, false, true};

@@ -32,8 +32,8 @@ struct Value {
 };
 
 // The name around the keyword at k, unless it is no assignable name.
-std::optional<Name> nameAround(const Lower& lower, std::size_t k, std::size_t wordLength, std::vector<bool>& examined) {
-    const std::string_view bytes = lower.bytes();
+std::optional<Name> nameAround(std::string_view bytes, std::size_t k, std::size_t wordLength,
+                               std::vector<bool>& examined) {
     const std::size_t n = bytes.size();
     std::size_t s = k;
     while (s > 0 && k - s < maxNameBytesBefore && isNameByte(static_cast<unsigned char>(bytes[s - 1]))) --s;
@@ -197,15 +197,21 @@ std::optional<Value> nextLineValue(std::string_view text, std::size_t keyLineSta
 
 // NAME=value at the start of a line (after `export`), as shells and .env files
 // write it: the value is literal text however it reads, never a reference.
-bool isShellAssignment(std::string_view bytes, std::size_t lineStart, const Name& name) {
+// Read back from the name: only blanks and one `export` may come before it.
+bool isShellAssignment(std::string_view bytes, const Name& name) {
     if (name.end + 1 >= bytes.size() || bytes[name.end] != '=' ||
         isBlank(static_cast<unsigned char>(bytes[name.end + 1])))
         return false;
-    std::string_view before = bytes.substr(lineStart, name.start - lineStart);
-    while (!before.empty() && isBlank(static_cast<unsigned char>(before.front()))) before.remove_prefix(1);
-    if (before.starts_with("export")) before.remove_prefix(6);
-    while (!before.empty() && isBlank(static_cast<unsigned char>(before.front()))) before.remove_prefix(1);
-    return before.empty();
+    const auto blanksBefore = [&](std::size_t at) {
+        while (at > 0 && isBlank(static_cast<unsigned char>(bytes[at - 1]))) --at;
+        return at;
+    };
+    const auto startsLine = [&](std::size_t at) { return at == 0 || bytes[at - 1] == '\n'; };
+    constexpr std::string_view command = "export";
+    const std::size_t before = blanksBefore(name.start);
+    if (startsLine(before)) return true;
+    return before >= command.size() && bytes.substr(before - command.size(), command.size()) == command &&
+           startsLine(blanksBefore(before - command.size()));
 }
 
 } // namespace
@@ -214,41 +220,51 @@ void assignments(std::string_view text, const Lower& lower, Found& found) {
     if (!lower.mayHoldAny(markerBits(assignmentWords))) return;
     std::vector<bool> examined; // made on the first keyword found: most texts have none
     LastAnswer<std::optional<std::string>, std::string> kinds;
+    // The kind's name in `found`, made again whenever the kind is.
+    std::optional<Found::Name> kindName, assignmentName;
     LastAnswer<bool, std::string, std::string, bool, bool, std::string> verdicts;
     ValueEnds valueEnd;
+    std::string_view bytes; // the lower-cased text, asked for once a keyword is found
     for (TextMarker word : assignmentWords) {
         const std::size_t wordLength = textOf(word).size();
         for (std::optional<std::size_t> k = lower.find(word, 0); k; k = lower.find(word, *k + wordLength)) {
-            if (examined.empty()) examined.assign(lower.size() + 1, false);
-            const std::optional<Name> name = nameAround(lower, *k, wordLength, examined);
+            if (examined.empty()) {
+                examined.assign(lower.size() + 1, false);
+                bytes = lower.bytes();
+            }
+            const std::optional<Name> name = nameAround(bytes, *k, wordLength, examined);
             // Options are the command reader's.
             if (!name || name->flag) continue;
             // The cheap tests of the text first: what the name says is only asked
             // of a name that has a value ($PWD in a path has none).
-            const std::optional<Operator> op = valueStart(lower.bytes(), *name);
+            const std::optional<Operator> op = valueStart(bytes, *name);
             if (!op) continue;
-            std::optional<Value> value = op->element ? elementText(text, lower.bytes(), *name, op->valueFrom)
+            std::optional<Value> value = op->element ? elementText(text, bytes, *name, op->valueFrom)
                                                      : valueAt(text, op->valueFrom, false, valueEnd);
             if (op->colon && (!value || isBlockIndicator(slice(text, {value->start, value->end}))))
                 value = nextLineValue(text, lower.line(name->start).start, op->valueFrom);
             if (!value || (op->quotedOnly && !value->quoted)) continue;
             // "$" before a name is a reference ($PASSWORD in a shell line) unless
             // a quoted literal is assigned to it.
-            if (name->variable && !(value->quoted && lower.bytes()[op->valueFrom - 1] == '=')) continue;
+            if (name->variable && !(value->quoted && bytes[op->valueFrom - 1] == '=')) continue;
             const std::optional<TextRange> range = utf8Range(value->start, value->end, text);
             if (!range) continue;
             const std::string_view nameText = text.substr(name->start, name->end - name->start);
-            const std::optional<std::string>& kind =
-                kinds.get(std::tuple{nameText}, [&] { return secretWord(nameText); });
+            const std::optional<std::string>& kind = kinds.get(std::tuple{nameText}, [&] {
+                kindName.reset();
+                return secretWord(nameText);
+            });
             if (!kind) continue;
             const std::string_view valueText = slice(text, *range);
-            const bool literal =
-                value->quoted || isShellAssignment(lower.bytes(), lower.line(name->start).start, *name);
+            const bool literal = value->quoted || isShellAssignment(bytes, *name);
             const bool accepted =
                 verdicts.get(std::tuple{valueText, nameText, literal, name->flag, std::string_view(*kind)},
                              [&] { return isValue(valueText, nameText, literal, name->flag, *kind); });
             if (!accepted) continue;
-            found.add(*kind, name->flag ? "mulvo.flag" : "mulvo.assignment", *range, 2);
+            // Options went to the command reader above: every finding here is an assignment.
+            if (!kindName) kindName = found.name(*kind);
+            if (!assignmentName) assignmentName = found.name("mulvo.assignment");
+            found.add(*kindName, *assignmentName, *range, 2);
         }
     }
 }

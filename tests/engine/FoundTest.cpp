@@ -106,3 +106,26 @@ TEST(Found, CandidateOverSeveralItemsLosesToAnyOfThemWhereverItSits) {
     EXPECT_EQ(all[1].ruleID, "empty");
     EXPECT_EQ(all[2].ruleID, "neighbour");
 }
+
+TEST(Found, NamesGivenOnceAreTheTextsTheyNamed) {
+    // Added by text and by name, in turns: the same rules of overlap, the same results.
+    Found found(digitsAndLetters);
+    const Found::Name kind = found.name("API key"), rule = found.name("rule");
+    found.add("Password", "first", {0, 4}, 2);
+    found.add(kind, rule, {6, 10}, 2);
+    found.add("API key", "rule", {12, 14}, 2);
+    found.add(kind, rule, {2, 8}, 1); // beats both it overlaps
+    found.add(found.name("Password"), rule, {20, 22}, 3);
+    found.add(kind, found.name("late"), {21, 30}, 3); // longer, so it wins
+    EXPECT_EQ(found.name("rule"), rule);
+    const auto all = found.result(10);
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[0].kind, "API key");
+    EXPECT_EQ(all[0].ruleID, "rule");
+    EXPECT_EQ(all[0].range, (TextRange{2, 8}));
+    EXPECT_EQ(all[1].ruleID, "rule");
+    EXPECT_EQ(all[1].range, (TextRange{12, 14}));
+    EXPECT_EQ(all[2].kind, "API key");
+    EXPECT_EQ(all[2].ruleID, "late");
+    EXPECT_EQ(all[2].value, "lmnopqrst");
+}

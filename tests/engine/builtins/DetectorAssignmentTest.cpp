@@ -179,6 +179,8 @@ TEST(Assignments, FindValuesInEveryConfigSyntax) {
         {"config.client_secret = \"Tundra-Indigo-pixel3844!\"", "Tundra-Indigo-pixel3844!"},
         {"SECRET_KEY=SuperSecret2024", "SuperSecret2024"},
         {"export MASTERKEY=orbit.harbor.Quartz4089!", "orbit.harbor.Quartz4089!"},
+        {"cd /srv\n \tEXPORT\t MASTERKEY=orbit.harbor.Quartz4089!", "orbit.harbor.Quartz4089!"},
+        {"# env\n  MASTERKEY=orbit.harbor.Quartz4089!", "orbit.harbor.Quartz4089!"},
     };
     for (const auto& [text, value] : cases) expectOnly(text, "mulvo.assignment", value);
     for (const char* text : {
@@ -202,6 +204,10 @@ TEST(Assignments, FindValuesInEveryConfigSyntax) {
              "const API_KEY: string = process.env.API_KEY;",
              "apiKey string = os.Getenv(\"API_KEY\")",
              "export const TOKEN_TTL: number = 3600;",
+             // A dotted value is literal only in a shell line: NAME=value first on it.
+             "echo MASTERKEY=orbit.harbor.Quartz4089!",
+             "export export MASTERKEY=orbit.harbor.Quartz4089!",
+             "xexport MASTERKEY=orbit.harbor.Quartz4089!",
              "NSString *apiKey = @\"<your api key>\";",
              "(defvar api-key nil)",
              "key: Ctrl+Shift+F11",

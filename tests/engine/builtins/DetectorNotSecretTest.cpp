@@ -39,6 +39,9 @@ std::vector<NotSecretCase> notSecrets() {
         {"public key setting", "[Peer]\nPublicKey = " + random40 + "+=\nEndpoint = 10.0.0.1:51820\n"},
         {"publishable key", "publishable_key: pk_live_" + random32},
         {"json web key", "{\"kty\": \"RSA\", \"n\": \"" + random40 + random40 + "\", \"e\": \"AQAB\"}"},
+        {"json web key over lines",
+         "{\n\"kty\": \"RSA\",\n\"n\": \"" + random40 + random40 + "\",\n\"e\": \"AQAB\"\n}"},
+        {"public key setting first in the text", "public_key=" + random40 + "+="},
         {"xml public key", "<RSAKeyValue><Modulus>" + blob + "</Modulus></RSAKeyValue>"},
         {"stated length", "パスワードは12文字以上で入力してください。"},
     };
@@ -63,6 +66,9 @@ std::vector<BesideCase> secretsBeside() {
         {"public name earlier on the line", "curl -H 'X-Public-Id: 7' -H 'Authorization: Bearer " + random40 + "'",
          random40},
         {"private prefix", "token: pk_priv-" + random40, "pk_priv-" + random40},
+        // Sealed and KMS blobs are long: their marks on a short value are chance.
+        {"short sealed-looking value", "token: AgB" + random40 + " rest", "AgB" + random40},
+        {"short kms-looking value", "ciphertext: AQICAH" + random40, "AQICAH" + random40},
         // The marks count only inside the value's own word, wherever else the text holds them.
         {"envelope in the word before", "ENC[x] password=pa$w0rd$" + random32, "pa$w0rd$" + random32},
         {"hash mark after the value", "password=pa$w0rd$" + random32 + " x=$6$" + random12 + "$" + random40,
