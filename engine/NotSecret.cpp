@@ -18,6 +18,9 @@ namespace {
 // How far back the setting a value belongs to is looked for.
 constexpr std::size_t leadReach = 512;
 
+// Larger rooms of marks are given back: a rare huge text must not stay held.
+constexpr std::size_t keptRoom = std::size_t{1} << 20;
+
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 bool isAlnum(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }
 bool isHex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
@@ -405,16 +408,43 @@ bool Text::vaultHeaderAt(std::size_t start) {
     return header_->second;
 }
 
+Text::Room& Text::spareRoom() {
+    thread_local Room room;
+    return room;
+}
+
+Text::~Text() {
+    Room& spare = spareRoom();
+    if (!marks_.blocks || marks_.count * sizeof(Block) > keptRoom || marks_.count <= spare.count) return;
+    // The marks tell where the text holds what: the filled runs of blocks are
+    // wiped before the room is kept.
+    for (std::size_t word = 0; word < marks_.found.size(); ++word)
+        for (std::uint64_t left = marks_.found[word]; left != 0;) {
+            const int first = std::countr_zero(left);
+            const int run = std::countr_one(left >> first);
+            ::explicit_bzero(&marks_.blocks[word * 64 + static_cast<std::size_t>(first)],
+                             static_cast<std::size_t>(run) * sizeof(Block));
+            left = run + first == 64 ? 0 : left & (~std::uint64_t{0} << (first + run));
+        }
+    std::swap(marks_, spare);
+}
+
 const Text::Block& Text::fill(std::size_t index) {
-    if (!blocks_) {
+    if (!marks_.blocks) {
         const std::size_t count = (text_.size() + blockBytes - 1) / blockBytes;
-        // Left unwritten: only the blocks candidates ask about are ever filled.
-        blocks_ = std::make_unique_for_overwrite<Block[]>(count);
-        found_.assign((count + 63) / 64, 0);
+        // A Text made while another lives, or for a longer text, takes a room of its own.
+        if (Room& spare = spareRoom(); spare.count >= count) {
+            std::swap(marks_, spare);
+        } else {
+            // Left unwritten: only the blocks candidates ask about are ever filled.
+            marks_.blocks = std::make_unique_for_overwrite<Block[]>(count);
+            marks_.count = count;
+        }
+        marks_.found.assign((count + 63) / 64, 0);
     }
-    blocks_[index] = findMarks(index);
-    found_[index / 64] |= std::uint64_t{1} << (index % 64);
-    return blocks_[index];
+    marks_.blocks[index] = findMarks(index);
+    marks_.found[index / 64] |= std::uint64_t{1} << (index % 64);
+    return marks_.blocks[index];
 }
 
 Text::Block Text::findMarks(std::size_t index) const {

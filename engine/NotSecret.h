@@ -20,6 +20,9 @@ namespace mulvo::NotSecret {
 class Text {
 public:
     explicit Text(std::string_view text) : text_(text) {}
+    Text(const Text&) = delete;
+    Text& operator=(const Text&) = delete;
+    ~Text();
 
     std::string_view view() const { return text_; }
     // Inside an armoured block of ciphertext (`PGP MESSAGE`, `AGE ENCRYPTED
@@ -68,7 +71,7 @@ private:
     using Block = std::array<std::uint64_t, markCount>;
     // Every candidate asks about a few blocks: the found ones are answered inline.
     const Block& block(std::size_t index) {
-        if (blocks_ && (found_[index / 64] >> (index % 64) & 1) != 0) return blocks_[index];
+        if (marks_.blocks && (marks_.found[index / 64] >> (index % 64) & 1) != 0) return marks_.blocks[index];
         return fill(index);
     }
     const Block& fill(std::size_t index);
@@ -76,9 +79,16 @@ private:
 
     std::string_view text_;
     std::optional<std::vector<TextRange>> armours_;
-    // The blocks' marks, and a bit per block set once they are found.
-    std::unique_ptr<Block[]> blocks_;
-    std::vector<std::uint64_t> found_;
+    // The blocks' marks, and a bit per block set once they are found. A
+    // thread keeps the room of its last scan's marks for the next: a fresh one
+    // faults in anew each page its candidates reach.
+    struct Room {
+        std::unique_ptr<Block[]> blocks;
+        std::size_t count = 0;
+        std::vector<std::uint64_t> found;
+    };
+    static Room& spareRoom();
+    Room marks_;
     std::optional<bool> keyType_;
     // The run of hex digits and blanks last walked back over, [start, end).
     TextRange hexRun_{0, 0};

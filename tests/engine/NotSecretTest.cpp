@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/NotSecret.h"
+
+using mulvo::NotSecret::Text;
+
+namespace {
+
+// `unit` repeated `count` times.
+std::string repeat(const std::string& unit, std::size_t count) {
+    std::string out;
+    for (std::size_t i = 0; i < count; ++i) out += unit;
+    return out;
+}
+
+std::vector<std::size_t> every(std::string_view text, std::string_view needle) {
+    std::vector<std::size_t> at;
+    for (std::size_t i = text.find(needle); i != std::string_view::npos; i = text.find(needle, i + 1)) at.push_back(i);
+    return at;
+}
+
+std::vector<std::size_t> envelopes(Text& text) {
+    std::vector<std::size_t> at;
+    const std::size_t size = text.view().size();
+    for (std::size_t i = text.first(Text::Envelope, 0, size); i != std::string_view::npos;
+         i = text.first(Text::Envelope, i + 1, size))
+        at.push_back(i);
+    return at;
+}
+
+// The marks a Text answers with are those of its own text: each is checked
+// from its last byte back, so every block is filled.
+void expectOwnMarks(Text& text) {
+    const std::string_view bytes = text.view();
+    EXPECT_EQ(text.last(Text::Envelope, 0, bytes.size()),
+              bytes.rfind("ENC[") == std::string_view::npos ? std::string_view::npos : bytes.rfind("ENC["));
+    EXPECT_EQ(envelopes(text), every(bytes, "ENC["));
+    EXPECT_EQ(text.first(Text::LineFeed, 0, bytes.size()), bytes.find('\n'));
+}
+
+const std::string marked = "k=ENC[x] ";
+const std::string plain = "k=abcdef ";
+
+} // namespace
+
+// The marks' room is kept by the thread between texts: none may show another text's marks.
+TEST(NotSecretText, EachTextHoldsItsOwnMarksWhateverCameBefore) {
+    {
+        const std::string longMarked = repeat(marked, 4000);
+        Text first(longMarked);
+        expectOwnMarks(first);
+        // Made while the first lives, as the scan of a decoded value inside a scan.
+        const std::string samePlain = repeat(plain, 4000);
+        Text nested(samePlain);
+        expectOwnMarks(nested);
+        expectOwnMarks(first);
+    }
+    for (const std::string& text : {repeat(plain, 100), repeat(plain, 5000) + "\n", repeat(marked, 10),
+                                    repeat(plain, 4000), std::string("x=ENC[")}) {
+        Text scanned(text);
+        expectOwnMarks(scanned);
+    }
+}
