@@ -36,12 +36,21 @@ std::size_t offsetIn(std::string_view text, const void* found) {
     return found ? static_cast<std::size_t>(static_cast<const char*>(found) - text.data()) : std::string_view::npos;
 }
 
-// Where `needle` first stands in `text` from `from` on. The library's search
-// skips whole stretches; string_view::find stops at each byte like the
-// needle's first, and a text of dashes holds one every few bytes.
+// Where `needle` first stands in `text` from `from` on. memchr skips to the
+// needle's first byte unlike its first (the 'B' of `-----BEGIN `), where the
+// whole needle is compared: memmem read every byte, and a text of dashes
+// holds a dash every few bytes.
 std::size_t findIn(std::string_view text, std::string_view needle, std::size_t from) {
-    if (from > text.size()) return std::string_view::npos;
-    return offsetIn(text, ::memmem(text.data() + from, text.size() - from, needle.data(), needle.size()));
+    if (from > text.size() || text.size() - from < needle.size()) return std::string_view::npos;
+    const std::size_t key = std::min(needle.find_first_not_of(needle[0]), needle.size() - 1);
+    // The last place the key byte of a whole needle can stand.
+    const char* const last = text.data() + (text.size() - needle.size() + key);
+    for (const char* at = text.data() + from + key; at <= last; ++at) {
+        at = static_cast<const char*>(std::memchr(at, needle[key], static_cast<std::size_t>(last - at) + 1));
+        if (at == nullptr) break;
+        if (std::memcmp(at - key, needle.data(), needle.size()) == 0) return offsetIn(text, at - key);
+    }
+    return std::string_view::npos;
 }
 
 // The last line feed in [from, to), or npos. The library's search reads the

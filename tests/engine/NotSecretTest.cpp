@@ -64,3 +64,32 @@ TEST(NotSecretText, EachTextHoldsItsOwnMarksWhateverCameBefore) {
         expectOwnMarks(scanned);
     }
 }
+
+// Armours are found by their dashes and label wherever they stand, however many
+// dashes come before, and only with five: a plain value inside one is covered.
+TEST(NotSecretText, ArmourHoldsWhatFollowsItsLabelUpToItsEnd) {
+    const std::string dashes(300, '-');
+    struct Case {
+        std::string text;
+        const char* word; // `at` is where this word first stands
+        bool inside;
+    };
+    const Case cases[] = {
+        {"-----BEGIN PGP MESSAGE-----\nbody", "body", true},
+        {"x------BEGIN PGP MESSAGE-----\nbody", "body", true},
+        {dashes + "BEGIN PGP MESSAGE-----\nbody", "body", true},
+        {"----BEGIN PGP MESSAGE-----\nbody", "body", false},
+        {"-----BEGIN PGP MESSAGE-----\nbody\n-----END PGP MESSAGE-----\nafter", "body", true},
+        {"-----BEGIN PGP MESSAGE-----\nbody\n-----END PGP MESSAGE-----\nafter", "after", false},
+        {"-----BEGIN PUBLIC KEY-----\nbody", "body", false},
+        {"body -----BEGIN PGP MESSAGE", "body", false},
+        {"body -----BEGIN ", "body", false},
+        {"body -----BEGI", "body", false},
+    };
+    for (const Case& c : cases) {
+        Text text(c.text);
+        const std::size_t at = c.text.find(c.word);
+        EXPECT_EQ(mulvo::NotSecret::covers(text, {at, at + std::string_view(c.word).size()}), c.inside)
+            << c.text.substr(0, 60);
+    }
+}
