@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cctype>
 #include <set>
 #include <string>
@@ -15,17 +17,24 @@
 namespace mulvo::Placeholder {
 namespace {
 
-const std::unordered_set<std::string_view>& words() {
-    static const std::unordered_set<std::string_view> set{
-        "password",     "passwd",        "secret",        "token",        "changeme",   "change_me", "change-me",
-        "example",      "placeholder",   "redacted",      "dummy",        "sample",     "test",      "testing",
-        "none",         "null",          "nil",           "undefined",    "true",       "false",     "string",
-        "required",     "optional",      "todo",          "fixme",        "replace_me", "replaceme", "mypassword",
-        "yourpassword", "your_password", "your-password", "secretkey",    "apikey",     "api_key",   "mysecret",
-        "password123",  "admin",         "root",          "guest",        "default",    "hidden",    "masked",
-        "empty",        "value",         "notasecret",    "not-a-secret", "foobar",     "letmein",   "qwerty",
-        "123456",       "12345678",      "abcdef",        "abcdefgh",     "xxxxxx",     "******"};
-    return set;
+constexpr auto listedWords =
+    wordList("password", "passwd", "secret", "token", "changeme", "change_me", "change-me", "example", "placeholder",
+             "redacted", "dummy", "sample", "test", "testing", "none", "null", "nil", "undefined", "true", "false",
+             "string", "required", "optional", "todo", "fixme", "replace_me", "replaceme", "mypassword", "yourpassword",
+             "your_password", "your-password", "secretkey", "apikey", "api_key", "mysecret", "password123", "admin",
+             "root", "guest", "default", "hidden", "masked", "empty", "value", "notasecret", "not-a-secret", "foobar",
+             "letmein", "qwerty", "123456", "12345678", "abcdef", "abcdefgh", "xxxxxx", "******");
+
+// Most values are longer than any word: their hash is not worth working out.
+constexpr std::size_t longestWord = [] {
+    std::size_t longest = 0;
+    for (std::string_view word : listedWords) longest = std::max(longest, word.size());
+    return longest;
+}();
+
+bool isListedWord(std::string_view lowered) {
+    static const std::unordered_set<std::string_view> set(listedWords.begin(), listedWords.end());
+    return lowered.size() <= longestWord && set.contains(lowered);
 }
 
 constexpr auto fragments =
@@ -46,10 +55,33 @@ bool holdsFragment(std::string_view lowered) {
     return held[0];
 }
 
+// The pairs of lower-cased ASCII bytes a fragment may start with: its first
+// two, or any pair beside a fragment of one byte. An ASCII value none of whose
+// pairs is here holds no fragment, which one pass over its bytes tells.
+constexpr std::array<std::uint64_t, 128 * 128 / 64> fragmentPairs = [] {
+    std::array<std::uint64_t, 128 * 128 / 64> pairs{};
+    const auto set = [&pairs](std::size_t first, std::size_t second) {
+        const std::size_t pair = first * 128 + second;
+        pairs[pair / 64] |= std::uint64_t{1} << (pair % 64);
+    };
+    for (std::string_view fragment : fragments) {
+        const auto first = static_cast<unsigned char>(fragment[0]);
+        if (first >= 0x80) continue; // no ASCII value holds it
+        if (fragment.size() > 1) {
+            set(first, static_cast<unsigned char>(fragment[1]));
+            continue;
+        }
+        for (std::size_t other = 0; other < 128; ++other) {
+            set(first, other);
+            set(other, first);
+        }
+    }
+    return pairs;
+}();
+
 // Published sample credentials of vendors' documentation that carry no marker
 // such as EXAMPLE: the storage emulator's well-known account key, Stripe's
 // documentation keys, GitHub's sample token. Base64 padding is left out.
-// Compared one by one: a comparison of lengths settles nearly every one.
 constexpr auto knownSamples = wordList(
     "Eby8vdM02xNOcqFlqUwJPLlmEtlCDXJ1OUzFT50uSRZ6IFsuFq2UVErCz4I6tq/K1SZFPTOtr/KBHBeksoGMGw",
     "sk_test_4eC39HqLyjWDarjtT1zdp7dc", "pk_test_TYooMQauvdEDq54NiTphI7jx", "ghp_16C7e42F292c6912E7710c838347Ae178B4a");
@@ -69,19 +101,28 @@ bool isYamlTag(std::string_view value) {
 // The quotes and blanks taken off a value's ends, each one byte.
 constexpr std::string_view trimmedBytes = "\"'` \t";
 
-bool isTrimmedByte(char c) { return trimmedBytes.find(c) != std::string_view::npos; }
+// As a table: a search of the string called memchr for each byte.
+constexpr std::array<bool, 256> trimmedByteTable = [] {
+    std::array<bool, 256> table{};
+    for (const char c : trimmedBytes) table[static_cast<unsigned char>(c)] = true;
+    return table;
+}();
+
+bool isTrimmedByte(char c) { return trimmedByteTable[static_cast<unsigned char>(c)]; }
 
 bool isTrimmed(std::string_view character) { return character.size() == 1 && isTrimmedByte(character.front()); }
 
 // The value without the quotes and blanks around it, taken off by characters: a
 // blank that a combining mark joins is no blank. In ASCII every byte is a
 // character but CR LF, which is never taken off.
+std::string_view withoutQuotesAndBlanksAscii(std::string_view value) {
+    const auto first = std::find_if_not(value.begin(), value.end(), isTrimmedByte);
+    const auto last = std::find_if_not(value.rbegin(), std::make_reverse_iterator(first), isTrimmedByte);
+    return {first, last.base()};
+}
+
 std::string_view withoutQuotesAndBlanks(std::string_view value) {
-    if (Unicode::isASCII(value)) {
-        const auto first = std::find_if_not(value.begin(), value.end(), isTrimmedByte);
-        const auto last = std::find_if_not(value.rbegin(), std::make_reverse_iterator(first), isTrimmedByte);
-        return {first, last.base()};
-    }
+    if (Unicode::isASCII(value)) return withoutQuotesAndBlanksAscii(value);
     const std::vector<std::string_view> characters = Unicode::graphemes(value);
     const auto first = std::find_if_not(characters.begin(), characters.end(), isTrimmed);
     const auto last = std::find_if_not(characters.rbegin(), std::make_reverse_iterator(first), isTrimmed);
@@ -149,33 +190,130 @@ bool randomAfterMark(std::string_view value) {
     return digit && (lower || upper) && (symbol || (lower && upper));
 }
 
+bool isAsciiUpper(char c) { return c >= 'A' && c <= 'Z'; }
+
+// What a value's first byte may start: a template, a mark before a name
+// ("%NAME%"), a YAML tag, a published sample, and which references. Most
+// values start with none of them.
+enum Start : std::uint32_t { startsTemplate = 1, startsMark = 2, startsTag = 4, startsSample = 8 };
+constexpr unsigned firstReference = 4; // the bit of the first reference: one bit a reference after it
+static_assert(references.size() + firstReference <= 32);
+constexpr std::array<std::uint32_t, 256> starts = [] {
+    std::array<std::uint32_t, 256> table{};
+    const auto mark = [&table](std::string_view bytes, std::uint32_t start) {
+        for (const char c : bytes) table[static_cast<unsigned char>(c)] |= start;
+    };
+    mark("$<{", startsTemplate);
+    mark("%@#", startsMark);
+    mark("!", startsTag);
+    for (std::string_view sample : knownSamples) mark(sample.substr(0, 1), startsSample);
+    for (std::size_t i = 0; i < references.size(); ++i)
+        mark(references[i].substr(0, 1), std::uint32_t{1} << (firstReference + i));
+    return table;
+}();
+
+// What a value's first bytes and the value as a whole tell: a template, a
+// mark before a name, a YAML tag, a published sample or a reference.
+bool dummyByItsStart(std::string_view trimmed) {
+    const std::uint32_t start = starts[static_cast<unsigned char>(trimmed.front())];
+    if (start == 0) return false;
+    if ((start & startsTemplate) != 0 || ((start & startsMark) != 0 && !randomAfterMark(trimmed))) return true;
+    if ((start & startsTag) != 0 && isYamlTag(trimmed)) return true;
+    if ((start & startsSample) != 0) {
+        std::string_view unpadded = trimmed;
+        while (unpadded.ends_with('=')) unpadded.remove_suffix(1);
+        if (knownSamples.mayHoldLength(unpadded.size()) &&
+            std::find(knownSamples.begin(), knownSamples.end(), unpadded) != knownSamples.end())
+            return true;
+    }
+    for (std::uint32_t left = start >> firstReference; left != 0; left &= left - 1)
+        if (trimmed.starts_with(references[static_cast<std::size_t>(std::countr_zero(left))])) return true;
+    return false;
+}
+
+// Whether an ASCII value without a CR is a constant's name, each byte a
+// character: most values show they are not at their first lower-case letter or digit.
+bool isConstantNameAscii(std::string_view text) {
+    bool underscore = false;
+    for (const char c : text) {
+        if (c == '_')
+            underscore = true;
+        else if (!isAsciiUpper(c))
+            return false;
+    }
+    return underscore;
+}
+
+// Whether an ASCII value without a CR has fewer than three distinct bytes, case aside.
+bool fewerThanThreeBytesAscii(std::string_view text) {
+    const auto lower = [](char c) { return isAsciiUpper(c) ? static_cast<char>(c + 0x20) : c; };
+    const char first = lower(text[0]);
+    std::size_t i = 1;
+    while (i < text.size() && lower(text[i]) == first) ++i;
+    if (i == text.size()) return true;
+    const char second = lower(text[i]);
+    for (; i < text.size(); ++i)
+        if (lower(text[i]) != first && lower(text[i]) != second) return false;
+    return true;
+}
+
+// Each byte lower-cased, and the bytes that are no character of their own
+// (beyond ASCII, or a CR, which may start CR LF) as `notCharacter`.
+constexpr unsigned notCharacter = 0x80;
+constexpr std::array<std::uint8_t, 256> loweredBytes = [] {
+    std::array<std::uint8_t, 256> table{};
+    for (std::size_t c = 0; c < 256; ++c)
+        table[c] = static_cast<std::uint8_t>(c >= 0x80 || c == '\r' ? notCharacter
+                                             : c >= 'A' && c <= 'Z' ? c + 0x20
+                                                                    : c);
+    return table;
+}();
+
+// One pass over a value's bytes after trimming: whether each is a character
+// of its own, and whether a pair of them, lower-cased, may start a fragment.
+struct BytePass {
+    bool bytesAreCharacters = true;
+    bool mayHoldFragment = false;
+};
+
+BytePass readBytes(std::string_view trimmed) {
+    // No branch per byte: random values mispredict them.
+    unsigned previous = loweredBytes[static_cast<unsigned char>(trimmed[0])];
+    unsigned all = previous;
+    std::uint64_t pairs = 0;
+    for (std::size_t i = 1; i < trimmed.size(); ++i) {
+        const unsigned lowered = loweredBytes[static_cast<unsigned char>(trimmed[i])];
+        all |= lowered;
+        const std::size_t pair = (previous * 128 + lowered) % (128 * 128);
+        pairs |= fragmentPairs[pair / 64] >> (pair % 64);
+        previous = lowered;
+    }
+    return {.bytesAreCharacters = (all & notCharacter) == 0, .mayHoldFragment = (pairs & 1) != 0};
+}
+
 } // namespace
 
 bool matches(std::string_view value) {
+    // In ASCII without a CR, each byte is a character: the tests read the bytes in place.
+    const std::string_view bytes = withoutQuotesAndBlanksAscii(value);
+    if (bytes.empty()) return true; // the value was all quotes and blanks
+    const BytePass pass = readBytes(bytes);
+    if (pass.bytesAreCharacters) {
+        if (bytes.size() <= longestWord) {
+            std::array<char, longestWord> lowered;
+            for (std::size_t i = 0; i < bytes.size(); ++i)
+                lowered[i] = isAsciiUpper(bytes[i]) ? static_cast<char>(bytes[i] + 0x20) : bytes[i];
+            if (isListedWord({lowered.data(), bytes.size()})) return true;
+        }
+        return dummyByItsStart(bytes) || isConstantNameAscii(bytes) || fewerThanThreeBytesAscii(bytes) ||
+               (pass.mayHoldFragment && holdsFragment(Unicode::lower(bytes))); // not kept: it may hold a key
+    }
     const std::string_view trimmed = withoutQuotesAndBlanks(value);
     if (trimmed.empty()) return true;
-
     // Not kept between calls: it may hold a key.
     const std::string lowered = Unicode::lower(trimmed);
-    // Most values are longer than any word: their hash is not worth working out.
-    static const std::size_t longestWord =
-        std::max_element(words().begin(), words().end(), [](std::string_view a, std::string_view b) {
-            return a.size() < b.size();
-        })->size();
-    if (lowered.size() <= longestWord && words().contains(lowered)) return true;
-    if (std::string_view("$<{").find(trimmed.front()) != std::string_view::npos) return true;
-    if (std::string_view("%@#").find(trimmed.front()) != std::string_view::npos && !randomAfterMark(trimmed))
-        return true;
-    std::string_view unpadded = trimmed;
-    while (unpadded.ends_with('=')) unpadded.remove_suffix(1);
-    if (isYamlTag(trimmed) || std::find(knownSamples.begin(), knownSamples.end(), unpadded) != knownSamples.end())
-        return true;
-    // The first byte rules out nearly every reference.
-    for (std::string_view reference : references)
-        if (trimmed.front() == reference.front() && trimmed.starts_with(reference)) return true;
-    if (holdsFragment(lowered)) return true;
-    if (distinctCharacters(lowered) < 3) return true;
-    return isConstantName(trimmed);
+    return isListedWord(lowered) || dummyByItsStart(trimmed) || holdsFragment(lowered) ||
+           distinctCharacters(lowered) < 3 || isConstantName(trimmed);
 }
 
 } // namespace mulvo::Placeholder

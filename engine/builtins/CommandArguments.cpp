@@ -547,9 +547,14 @@ private:
 
     // pass:..., and literal:... given to an option named for a secret.
     bool readSchemeValue(TextRange range, bool secretOption) {
+        // Every word of a command is asked: most start with no password scheme's
+        // 'p', which this test, kept apart from the reading, tells without a call.
+        if (!secretOption && (range.empty() || (text_[range.start] | 0x20) != 'p')) return false;
+        return readScheme(range, secretOption);
+    }
+
+    bool readScheme(TextRange range, bool secretOption) {
         const std::string_view value = at(text_, range);
-        // Every word of a command is asked: most start with no password scheme's 'p'.
-        if (!secretOption && (value.empty() || (value[0] | 0x20) != 'p')) return false;
         if (value.find(':') == std::string_view::npos) return false;
         const auto read = [&](std::string_view scheme) {
             if (value.size() <= scheme.size() || !startsWithCaseless(value, scheme)) return false;

@@ -47,6 +47,28 @@ TEST(Placeholder, Table) {
         // Vendors' published sample keys, with or without their padding.
         {"sk_test_4eC39HqLyjWDarjtT1zdp7dc", true},
         {"Eby8vdM02xNOcqFlqUwJPLlmEtlCDXJ1OUzFT50uSRZ6IFsuFq2UVErCz4I6tq/K1SZFPTOtr/KBHBeksoGMGw==", true},
+        {"ghp_16C7e42F292c6912E7710c838347Ae178B4a", true},
+        {"ghp_16C7e42F292c6912E7710c838347Ae178B4b", false},
+        // Fragments anywhere, in any case, down to the last byte.
+        {"Zt5RExAmPlE9", true},
+        {"Zt5RExAmPl9", false}, // one letter short
+        {"k9Xw2Lq8Zt5>", true},
+        {"k9Xw<2Lq8Zt5", true},
+        {"Zt5Rxxxx", true},
+        {"q7W..k..9z", false}, // dots apart
+        {"q7W....9z", true},
+        // Distinct characters after lower-casing; CR LF is one character.
+        {"AbAbAbAb", true},
+        {"a\r\na\r\n", true},
+        {"aa\rbb", false},
+        {"k9Xw2Lq8Zt5R", false},
+        // References by their start, case-sensitive.
+        {"System.getenv(\"K\")", true},
+        {"secrets.DB_PASSWORD", true},
+        {"getenv(\"K\")", true},
+        {"env:K9x", true},
+        {"ENV[\"K\"]", true},
+        {"Env:K9x2Lq", false},
     };
     for (const Case& c : cases) EXPECT_EQ(mulvo::Placeholder::matches(c.value), c.placeholder) << c.value;
 }
