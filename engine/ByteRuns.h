@@ -5,6 +5,13 @@
 
 namespace mulvo {
 
+// A table of `bytes`, added to those `base` holds: looked up, not searched,
+// where every byte of a long text is asked about.
+constexpr std::array<bool, 256> byteTable(std::string_view bytes, std::array<bool, 256> base = {}) {
+    for (const char c : bytes) base[static_cast<unsigned char>(c)] = true;
+    return base;
+}
+
 // The first offset in [from, to) whose byte `stops` holds, or `to`. Eight
 // bytes a step, their lookups or'ed: the runs of plain bytes in a long line
 // are read at half the instructions a byte at a time takes.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/Unicode.h"
+#include "engine/ByteRuns.h"
 #include "engine/KeywordAutomaton.h"
 #include "engine/WordList.h"
 
@@ -102,11 +103,7 @@ bool isYamlTag(std::string_view value) {
 constexpr std::string_view trimmedBytes = "\"'` \t";
 
 // As a table: a search of the string called memchr for each byte.
-constexpr std::array<bool, 256> trimmedByteTable = [] {
-    std::array<bool, 256> table{};
-    for (const char c : trimmedBytes) table[static_cast<unsigned char>(c)] = true;
-    return table;
-}();
+constexpr std::array<bool, 256> trimmedByteTable = byteTable(trimmedBytes);
 
 bool isTrimmedByte(char c) { return trimmedByteTable[static_cast<unsigned char>(c)]; }
 

@@ -12,21 +12,13 @@ bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 // Bytes that end a word outside quotes. A backtick ends it too: in notes and
 // chat it marks code, and what it substitutes is no literal anyway. A table:
 // a long line's words are read a run of bytes at a time.
-constexpr std::array<bool, 256> wordEnds = [] {
-    std::array<bool, 256> ends{};
-    for (unsigned char c : std::string_view(" \t\r\n;&|()<>`")) ends[c] = true;
-    return ends;
-}();
+constexpr std::array<bool, 256> wordEnds = byteTable(" \t\r\n;&|()<>`");
 
 bool endsWord(char c) { return wordEnds[static_cast<unsigned char>(c)]; }
 
 // Bytes that end a run of plain bytes: a word's end, or one that changes how
 // the rest of the word reads (quotes, a backslash, '$').
-constexpr std::array<bool, 256> runEnds = [] {
-    std::array<bool, 256> ends = wordEnds;
-    for (unsigned char c : std::string_view("'\"\\$")) ends[c] = true;
-    return ends;
-}();
+constexpr std::array<bool, 256> runEnds = byteTable("'\"\\$", wordEnds);
 
 // Where the backslash and line end at `at` end, if they join two lines.
 std::size_t joinedLineEnd(std::string_view text, std::size_t at) {

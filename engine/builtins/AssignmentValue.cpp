@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/Unicode.h"
+#include "engine/ByteRuns.h"
 #include "engine/Placeholder.h"
 #include "engine/SecretScanner.h"
 #include "engine/builtins/Detect.h"
@@ -98,11 +99,7 @@ bool passesIdentifierTest(std::string_view value, const Characters& characters) 
 
 // The symbols a password is put together with, as a table: asking a string of
 // them about every byte called memchr each time.
-constexpr std::array<bool, 256> passwordSymbols = [] {
-    std::array<bool, 256> symbols{};
-    for (unsigned char c : std::string_view("!#$%&*?^~")) symbols[c] = true;
-    return symbols;
-}();
+constexpr std::array<bool, 256> passwordSymbols = byteTable("!#$%&*?^~");
 
 // Letters with digits and a symbol, or with digits in both cases: a value put
 // together as passwords are, however many words it holds (Dr4gon750#phb,

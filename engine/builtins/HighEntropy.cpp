@@ -18,20 +18,12 @@ constexpr std::size_t maxTokenBytes = 512;
 constexpr std::size_t contextBytes = 48; // how far back "verif" and "public" reach
 
 // Looked up, not compared: every byte of every text goes through this test.
-constexpr std::array<bool, 256> delimiters = [] {
-    std::array<bool, 256> table{};
-    for (unsigned char c : std::string_view("\t\n\r \"'()<>`")) table[c] = true;
-    return table;
-}();
+constexpr std::array<bool, 256> delimiters = byteTable("\t\n\r \"'()<>`");
 
 bool isDelimiter(unsigned char c) { return delimiters[c]; }
 
-constexpr std::array<bool, 256> entropyTokenBytes = [] {
-    std::array<bool, 256> table{};
-    for (unsigned char c : std::string_view("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+-./_~"))
-        table[c] = true;
-    return table;
-}();
+constexpr std::array<bool, 256> entropyTokenBytes =
+    byteTable("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+-./_~");
 
 bool isEntropyTokenByte(unsigned char c) { return entropyTokenBytes[c]; }
 
