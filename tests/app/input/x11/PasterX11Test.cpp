@@ -10,6 +10,7 @@
 #include "KeyboardSession.h"
 #include "platform/linux/x11/XTestPaster.h"
 #include "platform/linux/x11/XcbConnection.h"
+#include "support/ServerHandled.h"
 
 namespace mulvo {
 namespace {
@@ -34,12 +35,16 @@ class PasterX11Test : public testing::Test {
 protected:
     void SetUp() override { KeyboardSession::layout({"us"}); }
 
-    // A text field of this process with the keyboard focus.
+    // A text field of this process with the keyboard focus. The window
+    // manager focuses a new window as it maps it, before it reads the
+    // activation Qt asked for then; it would move the focus back to the field
+    // when it does, so a test that moves it away waits for that first.
     void focusField() {
         field.installEventFilter(&presses);
         field.show();
         field.activateWindow();
         ASSERT_TRUE(waitUntil([&] { return field.hasFocus() && field.isActiveWindow(); }));
+        ASSERT_TRUE(test::windowManagerHandled());
     }
 
     std::uint32_t fieldWindow() const { return static_cast<std::uint32_t>(field.window()->winId()); }
