@@ -80,12 +80,14 @@ std::vector<SecretMatch> Found::result(std::ptrdiff_t limit) const {
     for (auto at = held_.begin(); out.size() < count; ++at) {
         const Held& held = at->second;
         const std::string_view value = text_.substr(held.range.start, held.range.size());
-        // Filled in place: a match made and then moved copies its strings twice.
-        SecretMatch& match = out.emplace_back();
-        match.kind = names_[held.kind];
-        match.ruleID = names_[held.id];
-        match.range = held.range;
-        match.value = value;
+        // Made in place from its parts: members assigned one by one after a default
+        // construction take the string's general replace path each. Clang before 16
+        // (the one clang-tidy parses with) cannot make an aggregate from parentheses.
+#if defined(__cpp_aggregate_paren_init)
+        out.emplace_back(names_[held.kind], names_[held.id], held.range, std::string(value));
+#else
+        out.push_back(SecretMatch{names_[held.kind], names_[held.id], held.range, std::string(value)});
+#endif
     }
     return out;
 }
