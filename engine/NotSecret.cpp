@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "engine/ByteRuns.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -22,8 +24,15 @@ constexpr std::size_t leadReach = 512;
 constexpr std::size_t keptRoom = std::size_t{1} << 20;
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-bool isAlnum(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }
-bool isHex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
+// ASCII tables, looked up in place: the library's tests are calls, and every
+// candidate walks its setting's name.
+constexpr std::array<bool, 256> digitBytes = byteTable("0123456789");
+constexpr std::array<bool, 256> alnumBytes =
+    byteTable("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", digitBytes);
+constexpr std::array<bool, 256> hexBytes = byteTable("ABCDEFabcdef", digitBytes);
+constexpr std::array<bool, 256> nameBytes = byteTable("_-.", alnumBytes);
+bool isAlnum(char c) { return alnumBytes[static_cast<unsigned char>(c)]; }
+bool isHex(char c) { return hexBytes[static_cast<unsigned char>(c)]; }
 
 char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 0x20) : c; }
 
@@ -308,9 +317,7 @@ bool publicMaterial(Text& scanned, TextRange range) {
     };
     while (nameEnd > start && beforeValue(text[nameEnd - 1])) --nameEnd;
     std::size_t nameStart = nameEnd;
-    while (nameStart > start && (isAlnum(text[nameStart - 1]) || text[nameStart - 1] == '_' ||
-                                 text[nameStart - 1] == '-' || text[nameStart - 1] == '.'))
-        --nameStart;
+    while (nameStart > start && nameBytes[static_cast<unsigned char>(text[nameStart - 1])]) --nameStart;
     // One walk for the four words, which start with 's' or 'p'.
     bool secretName = false, publicName = false;
     for (std::size_t at = nameStart; at < nameEnd && !secretName; ++at) {
