@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
 #include "engine/Found.h"
 
 using mulvo::Found;
@@ -128,4 +133,115 @@ TEST(Found, NamesGivenOnceAreTheTextsTheyNamed) {
     EXPECT_EQ(all[2].kind, "API key");
     EXPECT_EQ(all[2].ruleID, "late");
     EXPECT_EQ(all[2].value, "lmnopqrst");
+}
+
+TEST(Found, FindingsInTextOrderAndOutOfIt) {
+    // Each case adds its findings in turn; the result, by start, is the ids given.
+    struct Added {
+        const char* id;
+        TextRange range;
+        int priority;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Added> added;
+        std::vector<std::string> result;
+    };
+    const std::vector<Case> cases = {
+        {"after the last", {{"a", {2, 5}, 2}, {"b", {5, 9}, 2}, {"c", {12, 14}, 2}}, {"a", "b", "c"}},
+        {"over the last, shorter", {{"a", {2, 5}, 2}, {"b", {6, 12}, 2}, {"c", {10, 14}, 2}}, {"a", "b"}},
+        {"over the last, longer", {{"a", {2, 5}, 2}, {"b", {6, 9}, 2}, {"c", {8, 14}, 2}}, {"a", "c"}},
+        {"over the last two", {{"a", {2, 5}, 2}, {"b", {6, 9}, 2}, {"c", {4, 14}, 1}}, {"c"}},
+        {"same start, lower priority wins",
+         {{"a", {2, 5}, 2}, {"b", {6, 9}, 2}, {"c", {6, 7}, 1}, {"d", {6, 8}, 3}},
+         {"a", "c"}},
+        {"same start, empty", {{"a", {6, 9}, 2}, {"b", {6, 6}, 2}, {"c", {6, 6}, 2}}, {"a", "b", "c"}},
+        {"a new reader from the start",
+         {{"a", {10, 12}, 2}, {"b", {20, 22}, 2}, {"c", {1, 3}, 2}, {"d", {11, 15}, 1}, {"e", {24, 25}, 2}},
+         {"c", "d", "b", "e"}},
+        // After a reader starts over, one just before the last held item's start goes before it.
+        {"just before the last held", {{"a", {10, 12}, 2}, {"b", {5, 7}, 2}, {"c", {9, 10}, 2}}, {"b", "c", "a"}},
+        {"at the last held one's start, after it",
+         {{"a", {10, 12}, 2}, {"b", {5, 7}, 2}, {"c", {10, 10}, 2}},
+         {"b", "a", "c"}},
+    };
+    for (const Case& test : cases) {
+        Found found(digitsAndLetters);
+        for (const Added& added : test.added) found.add("k", added.id, added.range, added.priority);
+        std::vector<std::string> result;
+        for (const auto& match : found.result(10)) result.push_back(match.ruleID);
+        EXPECT_EQ(result, test.result) << test.name;
+    }
+}
+
+namespace {
+
+// The rules of overlap written plainly, over a text of one byte a character:
+// a candidate loses to an overlapping item of a lower priority number, or of
+// the same and no fewer characters; otherwise it replaces every item it overlaps.
+struct PlainFound {
+    struct Item {
+        std::string id;
+        TextRange range;
+        int priority;
+    };
+    std::vector<Item> held; // in the order added
+
+    void add(const std::string& id, TextRange range, int priority) {
+        for (const Item& item : held)
+            if (item.range.overlaps(range) &&
+                (item.priority < priority || (item.priority == priority && item.range.size() >= range.size())))
+                return;
+        std::erase_if(held, [&](const Item& item) { return item.range.overlaps(range); });
+        held.push_back({id, range, priority});
+    }
+    // By start, ties in the order added.
+    std::vector<Item> sorted() const {
+        std::vector<Item> out = held;
+        std::stable_sort(out.begin(), out.end(),
+                         [](const Item& a, const Item& b) { return a.range.start < b.range.start; });
+        return out;
+    }
+};
+
+} // namespace
+
+TEST(Found, KeepsTheRulesWhetherFindingsComeInTextOrderOrNot) {
+    // Readers each add their findings in text order, one after another, and a
+    // few go back; runs of candidates after, over, at the same start as and
+    // before the last held one, of every priority, some empty.
+    const std::string letters(200, 'x');
+    for (unsigned seed = 1; seed <= 200; ++seed) {
+        std::mt19937 random(seed);
+        const auto below = [&](std::size_t bound) {
+            return std::uniform_int_distribution<std::size_t>(0, bound - 1)(random);
+        };
+        Found found(letters);
+        PlainFound plain;
+        int added = 0;
+        for (std::size_t reader = 0; reader < 6; ++reader) {
+            std::size_t start = below(20);
+            for (std::size_t step = 0; step < 30 && start < letters.size(); ++step) {
+                const std::size_t length = std::min(below(4) == 0 ? below(2) : 1 + below(12), letters.size() - start);
+                const int priority = static_cast<int>(below(4));
+                const std::string id = std::to_string(added++);
+                found.add("k", id, {start, start + length}, priority);
+                plain.add(id, {start, start + length}, priority);
+                // Mostly on, at times the same start or a step back.
+                const std::size_t move = below(10);
+                start = move == 0 ? start : move == 1 ? start - std::min(start, below(15)) : start + below(length + 8);
+            }
+        }
+        std::vector<std::string> plainIds;
+        for (const auto& item : plain.held) plainIds.push_back(item.id);
+        ASSERT_EQ(ids(found), plainIds) << "seed " << seed;
+        const auto all = found.result(1000);
+        const auto expected = plain.sorted();
+        ASSERT_EQ(all.size(), expected.size()) << "seed " << seed;
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            EXPECT_EQ(all[i].ruleID, expected[i].id) << "seed " << seed << " at " << i;
+            EXPECT_EQ(all[i].range, expected[i].range) << "seed " << seed << " at " << i;
+        }
+        EXPECT_EQ(found.result(3).size(), std::min<std::size_t>(3, expected.size()));
+    }
 }
