@@ -34,6 +34,16 @@ struct Operator {
 // name is no setting's.
 std::optional<Operator> valueStart(std::string_view bytes, const Name& name);
 
+// The same, answered in place for the commonest form, `name=` after no blank
+// (a Lisp definition's name follows one): a text of settings asks at each.
+inline std::optional<Operator> valueStartInline(std::string_view bytes, const Name& name) {
+    const std::size_t p = name.end;
+    if (p + 1 < bytes.size() && bytes[p] == '=' && bytes[p + 1] != '>' &&
+        (name.start == 0 || !isBlank(static_cast<unsigned char>(bytes[name.start - 1]))))
+        return Operator{p + 1};
+    return valueStart(bytes, name);
+}
+
 // The name is an attribute's quoted value: name="apiKey".
 bool isAttributeValue(std::string_view bytes, const Name& name);
 

@@ -237,7 +237,7 @@ void assignments(std::string_view text, const Lower& lower, Found& found) {
             if (!name || name->flag) continue;
             // The cheap tests of the text first: what the name says is only asked
             // of a name that has a value ($PWD in a path has none).
-            const std::optional<Operator> op = valueStart(bytes, *name);
+            const std::optional<Operator> op = Setting::valueStartInline(bytes, *name);
             if (!op) continue;
             std::optional<Value> value = op->element ? elementText(text, bytes, *name, op->valueFrom)
                                                      : valueAt(text, op->valueFrom, false, valueEnd);
