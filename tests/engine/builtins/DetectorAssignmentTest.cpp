@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/builtins/AssignmentSyntax.h"
 #include "engine/builtins/Detect.h"
 #include "tests/engine/builtins/DetectorSupport.h"
 
@@ -226,4 +227,30 @@ TEST(ColonCredentials, FindThePasswordField) {
     for (const char* text : {"db:5432:app:app:app", "a:b:c:d:Hq7vN2xKp9w", "10:30:00:12:Hq7vN2xKp9w",
                              "db:5432:app:appuser:*", "db:5432:app:u:Hq7vN2xKp9w:extra"})
         expectOnly(text, "", "");
+}
+
+TEST(Assignments, ValueStartAnsweredInPlaceAsInFull) {
+    // The name is "pw" at the offset given; the inline answer for `name=` must
+    // be the full reader's, and the other forms fall through to it.
+    namespace Setting = mulvo::Builtins::Setting;
+    struct Case {
+        std::string_view bytes;
+        std::size_t start;
+    };
+    const Case cases[] = {
+        {"pw=x", 0},        {"pw=>x", 0},       {"pw=", 0},     {"pw==x", 0},   {"a pw=x", 2},
+        {"(def pw= x)", 5}, {"(def pw =x)", 5}, {"\tpw=x", 1},  {"pw =x", 0},   {"x.pw=x", 2},
+        {"<pw>x</pw>", 1},  {"pw: x", 0},       {"'pw'=>x", 1}, {"$pw='x'", 1}, {"(setq pw \"x\")", 6},
+    };
+    for (const Case& test : cases) {
+        const Setting::Name name{test.start, test.start + 2, false, false, test.start + 2 >= test.bytes.size()};
+        const auto full = Setting::valueStart(test.bytes, name);
+        const auto answered = Setting::valueStartInline(test.bytes, name);
+        ASSERT_EQ(answered.has_value(), full.has_value()) << test.bytes;
+        if (!full) continue;
+        EXPECT_EQ(answered->valueFrom, full->valueFrom) << test.bytes;
+        EXPECT_EQ(answered->colon, full->colon) << test.bytes;
+        EXPECT_EQ(answered->quotedOnly, full->quotedOnly) << test.bytes;
+        EXPECT_EQ(answered->element, full->element) << test.bytes;
+    }
 }
