@@ -222,7 +222,8 @@ void assignments(std::string_view text, const Lower& lower, Found& found) {
     LastAnswer<std::optional<std::string>, std::string> kinds;
     // The kind's name in `found`, made again whenever the kind is.
     std::optional<Found::Name> kindName, assignmentName;
-    LastAnswer<bool, std::string, std::string, bool, bool, std::string> verdicts;
+    // The kind is the name's (secretWord): the name in the key stands for it.
+    LastAnswer<bool, std::string, std::string, bool, bool> verdicts;
     ValueEnds valueEnd;
     std::string_view bytes; // the lower-cased text, asked for once a keyword is found
     for (TextMarker word : assignmentWords) {
@@ -257,9 +258,9 @@ void assignments(std::string_view text, const Lower& lower, Found& found) {
             if (!kind) continue;
             const std::string_view valueText = slice(text, *range);
             const bool literal = value->quoted || isShellAssignment(bytes, *name);
-            const bool accepted =
-                verdicts.get(std::tuple{valueText, nameText, literal, name->flag, std::string_view(*kind)},
-                             [&] { return isValue(valueText, nameText, literal, name->flag, *kind); });
+            const bool accepted = verdicts.get(std::tuple{valueText, nameText, literal, name->flag}, [&] {
+                return isValue(valueText, nameText, literal, name->flag, *kind);
+            });
             if (!accepted) continue;
             // Options went to the command reader above: every finding here is an assignment.
             if (!kindName) kindName = found.name(*kind);
