@@ -31,6 +31,8 @@ constexpr std::array<bool, 256> alnumBytes =
     byteTable("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", digitBytes);
 constexpr std::array<bool, 256> hexBytes = byteTable("ABCDEFabcdef", digitBytes);
 constexpr std::array<bool, 256> nameBytes = byteTable("_-.", alnumBytes);
+// What stands between a setting's name and its value.
+constexpr std::array<bool, 256> beforeValueBytes = byteTable("\"' \t:=");
 bool isAlnum(char c) { return alnumBytes[static_cast<unsigned char>(c)]; }
 bool isHex(char c) { return hexBytes[static_cast<unsigned char>(c)]; }
 
@@ -312,15 +314,12 @@ bool publicMaterial(Text& scanned, TextRange range) {
     const std::size_t start = range.start > leadReach ? range.start - leadReach : 0;
     // The setting's own name, not whatever else the line says before it.
     std::size_t nameEnd = range.start;
-    const auto beforeValue = [](char c) {
-        return c == '"' || c == '\'' || c == ' ' || c == '\t' || c == ':' || c == '=';
-    };
-    while (nameEnd > start && beforeValue(text[nameEnd - 1])) --nameEnd;
+    while (nameEnd > start && beforeValueBytes[static_cast<unsigned char>(text[nameEnd - 1])]) --nameEnd;
     std::size_t nameStart = nameEnd;
     while (nameStart > start && nameBytes[static_cast<unsigned char>(text[nameStart - 1])]) --nameStart;
-    // One walk for the four words, which start with 's' or 'p'.
+    // One walk for the four words, which start with 's' or 'p'; a name shorter than all holds none.
     bool secretName = false, publicName = false;
-    for (std::size_t at = nameStart; at < nameEnd && !secretName; ++at) {
+    for (std::size_t at = nameEnd - nameStart >= 4 ? nameStart : nameEnd; at < nameEnd && !secretName; ++at) {
         const char c = lowerAscii(text[at]);
         if (c == 's') secretName = markAt(text, at, nameEnd, "secret");
         if (c != 'p') continue;
