@@ -123,6 +123,22 @@ TEST(Headers, FoundAnywhereOnALongLine) {
     EXPECT_EQ(std::count(ids[0].begin(), ids[0].end(), "mulvo.api-key-header"), std::ssize(headers) - 3);
 }
 
+// A long line's names are found from its first byte to its last, in any case,
+// and one right after another's value.
+TEST(Headers, FoundAtTheEdgesOfALongLine) {
+    std::string filler;
+    while (filler.size() < 3000) filler += " lorem ipsum dolor sit amet";
+    for (const std::string name : {"AUTHORIZATION: BEARER ", "authorization: bearer ",
+                                   "Ocp-Apim-Subscription-Key: ", "OCP-APIM-SUBSCRIPTION-KEY: ", "X-API-KEY: "}) {
+        for (const std::string& line : {name + random12 + filler, filler + " " + name + random12,
+                                        filler + " " + name + random12 + " " + name + random12}) {
+            const auto found = scan(line);
+            ASSERT_FALSE(found.empty()) << name << line.substr(0, 40);
+            for (const auto& match : found) EXPECT_EQ(match.value, random12) << name;
+        }
+    }
+}
+
 TEST(Headers, ApiKeyHeadersNeedTwelveCharactersAndEntropyOfThree) {
     // "a1b2c3d4a1b2c3d4" has exactly 3.0 bits per byte, "aaaabbcc11223344" 2.75.
     expectAll({
