@@ -23,7 +23,8 @@ TEST(HighEntropyTokens, FoundAfterWordsOfEveryLength) {
     const std::string token = random40.substr(0, 24);
     for (std::size_t length = 0; length <= 30; ++length) {
         for (const char* gap : {" ", "\t", "()", "\n"}) {
-            const std::string before = std::string(length, 'w') + gap + "ab " + std::string(length % 7, 'q') + gap;
+            // An address rules out its own chunk's tokens, not the next chunk's.
+            const std::string before = std::string(length, 'w') + gap + "a://b" + gap;
             const auto found = scan(before + token);
             ASSERT_EQ(found.size(), 1u) << length;
             EXPECT_EQ(found[0].value, token) << length;
