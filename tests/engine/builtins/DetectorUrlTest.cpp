@@ -37,7 +37,11 @@ TEST(UrlPasswords, ReportOnlyThePasswordOfAnyScheme) {
         {"postgresql+psycopg2://app:Fak3Pa55@db/app", "mulvo.database-url", "Fak3Pa55"}, // driver suffix
         {"influxdb://admin:Fak3Pa55@metrics:8086", "mulvo.url-password", "Fak3Pa55"},    // any other scheme
         {"foo://admin:Fak3Pa55@example.com", "mulvo.url-password", "Fak3Pa55"},
-        {"redis://:ab@cache", "", ""},          // password too short
+        {"redis://:ab@cache", "", ""}, // password too short
+        // Characters beyond ASCII: a password is counted in characters, not bytes.
+        {"https://j\u00fcrgen:p\u00e4ssw\u00f6rd9@example.com", "mulvo.url-password", "p\u00e4ssw\u00f6rd9"},
+        {"redis://:\u00e4\u00f6\u00fc@cache", "mulvo.database-url", "\u00e4\u00f6\u00fc"},
+        {"redis://:\u00e4\u00f6@cache", "", ""},
         {"redis://:changeme@cache", "", ""},    // placeholder
         {"redis://[[user:]pass@]host", "", ""}, // a syntax description
         {"http://[user[:pass]@]proxy", "", ""},
