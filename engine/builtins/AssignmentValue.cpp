@@ -79,10 +79,45 @@ bool namesFileOrItself(std::string_view value, std::string_view name, bool ascii
            std::any_of(files.begin(), files.end(), [&](std::string_view file) { return lowered.ends_with(file); });
 }
 
+// The symbols a password is put together with, as a table: asking a string of
+// them about every byte called memchr each time.
+constexpr std::array<bool, 256> passwordSymbols = byteTable("!#$%&*?^~");
+
+// What a value's bytes hold, read in one pass: the tests below ask about every
+// byte, and each walked the value on its own.
+struct ByteKinds {
+    bool letterOrDigit = false;
+    bool onlyDigits = true;
+    bool lower = false;
+    bool upper = false;
+    bool symbol = false; // a password's symbol after the first byte
+    bool plus = false;
+    std::size_t digits = 0;
+    std::size_t firstOther = std::string_view::npos; // the first byte neither a letter nor _ . -
+
+    explicit ByteKinds(std::string_view value) {
+        for (std::size_t i = 0; i < value.size(); ++i) {
+            const auto c = static_cast<unsigned char>(value[i]);
+            const bool digit = isAsciiDigit(c);
+            const bool letter = isAsciiLetter(c);
+            letterOrDigit = letterOrDigit || letter || digit;
+            onlyDigits = onlyDigits && digit;
+            lower = lower || isAsciiLower(c);
+            upper = upper || isAsciiUpper(c);
+            symbol = symbol || (i > 0 && passwordSymbols[c]);
+            plus = plus || c == '+';
+            digits += digit ? 1 : 0;
+            if (firstOther == std::string_view::npos && !(letter || c == '_' || c == '.' || c == '-')) firstOther = i;
+        }
+    }
+};
+
 // A run of letters (a word, an identifier) counts only when long and random.
-bool passesIdentifierTest(std::string_view value, const Characters& characters) {
-    bool anyNumeric = false;
-    for (std::size_t i = 0; i < characters.size(); ++i) anyNumeric = anyNumeric || numeric(characters[i]);
+// An ASCII value's characters are its bytes, which `kinds` has read.
+bool passesIdentifierTest(std::string_view value, const Characters& characters, const ByteKinds& kinds) {
+    bool anyNumeric = characters.bytes() && kinds.digits > 0;
+    if (!characters.bytes())
+        for (std::size_t i = 0; i < characters.size(); ++i) anyNumeric = anyNumeric || numeric(characters[i]);
     if (anyNumeric) return true;
     std::size_t count = characters.size();
     std::string_view v = value;
@@ -90,33 +125,24 @@ bool passesIdentifierTest(std::string_view value, const Characters& characters) 
         v.remove_suffix(1);
         --count;
     }
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::string_view c = characters[i];
-        if (!(c == "_" || c == "." || c == "-" || letter(c))) return true;
+    if (characters.bytes()) {
+        if (kinds.firstOther < v.size()) return true;
+    } else {
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::string_view c = characters[i];
+            if (!(c == "_" || c == "." || c == "-" || letter(c))) return true;
+        }
     }
     return count >= 20 && SecretScanner::entropy(v) >= 3.8 && !contains(v, ".") && wordFraction(v) < 0.65;
 }
-
-// The symbols a password is put together with, as a table: asking a string of
-// them about every byte called memchr each time.
-constexpr std::array<bool, 256> passwordSymbols = byteTable("!#$%&*?^~");
 
 // Letters with digits and a symbol, or with digits in both cases: a value put
 // together as passwords are, however many words it holds (Dr4gon750#phb,
 // SuperSecret2024). Identifiers, key names and versions (MyService2, Ctrl+F5)
 // have no such symbol and one digit at most, or join key names with "+".
-bool composedLikePassword(std::string_view value) {
-    bool lower = false, upper = false, symbol = false;
-    std::size_t digits = 0;
-    for (std::size_t i = 0; i < value.size(); ++i) {
-        const auto c = static_cast<unsigned char>(value[i]);
-        lower = lower || isAsciiLower(c);
-        upper = upper || isAsciiUpper(c);
-        digits += isAsciiDigit(c) ? 1 : 0;
-        symbol = symbol || (i > 0 && passwordSymbols[c]);
-    }
-    const bool keys = value.find('+') != std::string_view::npos; // Ctrl+Shift+F11
-    return digits > 0 && (lower || upper) && (symbol || (lower && upper && digits >= 2 && !keys));
+bool composedLikePassword(const ByteKinds& kinds) {
+    return kinds.digits > 0 && (kinds.lower || kinds.upper) &&
+           (kinds.symbol || (kinds.lower && kinds.upper && kinds.digits >= 2 && !kinds.plus)); // Ctrl+Shift+F11
 }
 
 } // namespace
@@ -132,15 +158,20 @@ bool isValue(std::string_view value, std::string_view name, bool quoted, bool fl
     if (!password && (count < 8 || SecretScanner::entropy(value) < 3.0)) return false;
     if (namesFileOrItself(value, name, characters.bytes())) return false;
 
-    bool anyLetterOrNumber = false;
-    bool allNumeric = true;
-    for (std::size_t i = 0; i < count; ++i) {
-        anyLetterOrNumber = anyLetterOrNumber || letterOrNumber(characters[i]);
-        allNumeric = allNumeric && numeric(characters[i]);
+    const ByteKinds kinds(value);
+    bool anyLetterOrNumber = kinds.letterOrDigit;
+    bool allNumeric = kinds.onlyDigits;
+    if (!characters.bytes()) {
+        anyLetterOrNumber = false;
+        allNumeric = true;
+        for (std::size_t i = 0; i < count; ++i) {
+            anyLetterOrNumber = anyLetterOrNumber || letterOrNumber(characters[i]);
+            allNumeric = allNumeric && numeric(characters[i]);
+        }
     }
     if (!anyLetterOrNumber || (allNumeric && count < 8)) return false;
-    if (!passesIdentifierTest(value, characters)) return false;
-    const bool composed = composedLikePassword(value);
+    if (!passesIdentifierTest(value, characters, kinds)) return false;
+    const bool composed = composedLikePassword(kinds);
     // A dotted name holds a dot; most values hold none, and the search costs more than the test.
     const Pattern* dotted = contains(value, ".") ? dottedName.get() : nullptr;
     if (dotted && dotted->firstMatch(value, 0, value.size()) && !(flag || (quoted && (password || composed))))

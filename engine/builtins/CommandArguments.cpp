@@ -197,13 +197,12 @@ bool mayNameSecret(std::string_view name) {
 }
 
 // Whether a name may say it holds a password: every word secretWord takes for
-// one holds "pass" or "pw", and no other character lower-cases to those letters.
-// Every plain word of a command is asked: memchr finds the few p's.
-bool mayNamePassword(std::string_view name) {
-    const auto is = [&](std::size_t i, char lower) { return i < name.size() && (name[i] | 0x20) == lower; };
-    for (const char p : {'p', 'P'})
-        for (std::size_t i = name.find(p); i != std::string_view::npos; i = name.find(p, i + 1))
-            if (is(i + 1, 'w') || (is(i + 1, 'a') && is(i + 2, 's') && is(i + 3, 's'))) return true;
+// one holds "pass" or "pw". Read in the lower-cased copy: every plain word of a
+// command is asked, and memchr finds its few p's in one call.
+bool mayNamePassword(std::string_view lowerName) {
+    const auto is = [&](std::size_t i, char c) { return i < lowerName.size() && lowerName[i] == c; };
+    for (std::size_t i = lowerName.find('p'); i != std::string_view::npos; i = lowerName.find('p', i + 1))
+        if (is(i + 1, 'w') || (is(i + 1, 'a') && is(i + 2, 's') && is(i + 3, 's'))) return true;
     return false;
 }
 
@@ -259,7 +258,7 @@ TextRange unquoted(std::string_view text, TextRange range, bool& quoted) {
 
 class Reader {
 public:
-    Reader(std::string_view text, Found& found) : text_(text), found_(found) {}
+    Reader(std::string_view text, std::string_view lower, Found& found) : text_(text), lower_(lower), found_(found) {}
 
     void read(const std::vector<Command>& commands) {
         for (std::size_t i = 0; i < commands.size(); ++i) {
@@ -465,7 +464,7 @@ private:
                 continue;
             }
             // A bare secret name before its value: `setx DB_PASSWORD ...`, `config set requirepass ...`.
-            if (!w.quoted && mayNamePassword(value) && isPlainName(value)) {
+            if (!w.quoted && mayNamePassword(at(lower_, w.value)) && isPlainName(value)) {
                 const std::optional<std::string>& kind = nameKind(value);
                 if (kind && *kind == "Password") after = i;
             }
@@ -652,6 +651,7 @@ private:
     }
 
     std::string_view text_;
+    std::string_view lower_; // the text with its ASCII letters lower-cased
     Found& found_;
     LastAnswer<std::optional<std::string>, std::string> nameKinds_;
 };
@@ -702,7 +702,7 @@ void commandArguments(std::string_view text, const Lower& lower, Found& found) {
         }
     }
     std::sort(hits.begin(), hits.end());
-    Reader reader(text, found);
+    Reader reader(text, lower.bytes(), found);
     // Kept per thread, its room with it: a scan never runs inside another's
     // command reading, and a long line of many commands would take fresh memory
     // at every scan.

@@ -3,6 +3,7 @@
 
 #include "base/Unicode.h"
 #include "engine/Builtins.h"
+#include "engine/ByteRuns.h"
 #include "engine/Placeholder.h"
 #include "engine/SecretScanner.h"
 #include "engine/builtins/Detect.h"
@@ -49,6 +50,7 @@ void mergeInOrder(std::vector<TextRange>& ranges) {
 } // namespace
 
 constexpr std::size_t searchBytesPerStart = 32;
+constexpr std::size_t longName = 8;
 
 // Whether a name's end at `at` can be followed by its value: an optional
 // quote and ASCII blanks (what \s takes there: ' ', '\t' to '\r'), then one of `separators`.
@@ -94,11 +96,19 @@ void eachInLines(const Pattern& pattern, std::string_view text, const Lower& low
         starts.clear();
         // A marker no separator follows starts no match (each ends its header's
         // name): the pattern is not tried there.
+        const std::string_view bytes = lower.bytes();
         for (const auto& [marker, reach] : markers) {
-            for (std::optional<std::size_t> hit = lower.find(marker, window.start);
-                 hit && *hit < window.end && starts.size() <= most; hit = lower.find(marker, *hit + 1))
-                if (separatorFollows(lower.bytes(), *hit + textOf(marker).size(), separators))
-                    starts.push_back({std::max(window.start, *hit > reach ? *hit - reach : 0), *hit + 1});
+            if (!lower.contains(marker)) continue;
+            const std::string_view name = textOf(marker);
+            // A long name is found by memmem: Lower::find stops at each of its
+            // first letters, every 'a' of a line for "authorization".
+            const auto next = [&](std::size_t from) {
+                return name.size() >= longName ? findLiteral(bytes, name, from)
+                                               : lower.find(name, from).value_or(bytes.size());
+            };
+            for (std::size_t hit = next(window.start); hit < window.end && starts.size() <= most; hit = next(hit + 1))
+                if (separatorFollows(bytes, hit + name.size(), separators))
+                    starts.push_back({std::max(window.start, hit > reach ? hit - reach : 0), hit + 1});
         }
         if (starts.size() > most) {
             pattern.forEachMatch(text, window.start, window.end, each);

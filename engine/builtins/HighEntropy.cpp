@@ -68,27 +68,25 @@ bool holdsNoSecretToken(std::string_view chunk) {
 }
 
 // The next chunk (a run without delimiters) of at least minTokenBytes bytes at or
-// after `from`, which starts a chunk. The last byte of such a chunk's first stretch
-// is looked at first: a delimiter there rules out every chunk starting before it,
-// so most text is stepped over, not read; no byte is read more than twice.
+// after `from`, which starts a chunk. The first stretch of minTokenBytes bytes is
+// read backwards from its last byte: the last delimiter in it rules out every
+// chunk starting before it, so most text is stepped over, not read, and the bytes
+// after that delimiter, known to hold none, are not read again.
 std::optional<TextRange> nextLongChunk(std::string_view text, std::size_t from) {
     const std::size_t n = text.size();
     const auto delimiterAt = [&](std::size_t at) { return isDelimiter(static_cast<unsigned char>(text[at])); };
+    std::size_t clean = from; // [from, clean) holds no delimiter
     while (n - from >= minTokenBytes) {
-        const std::size_t last = from + minTokenBytes - 1;
-        if (delimiterAt(last)) {
-            from = last + 1;
+        const std::size_t end = from + minTokenBytes;
+        std::size_t at = end;
+        while (at > clean && !delimiterAt(at - 1)) --at;
+        if (at > clean) {
+            from = at;
+            clean = end;
             continue;
         }
-        std::size_t at = from;
-        while (at < last && !delimiterAt(at)) ++at;
-        if (at < last) {
-            from = at + 1;
-            continue;
-        }
-        // Past its first stretch a chunk is long: its rest is read eight bytes
-        // a step. The first stretches are mostly short words', read a byte at a time.
-        return TextRange{from, firstStop(delimiters, text, last + 1, n)};
+        // Past its first stretch a chunk is long: its rest is read eight bytes a step.
+        return TextRange{from, firstStop(delimiters, text, end, n)};
     }
     return std::nullopt;
 }

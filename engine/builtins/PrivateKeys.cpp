@@ -6,6 +6,7 @@
 
 #include "base/Unicode.h"
 #include "engine/Builtins.h"
+#include "engine/ByteRuns.h"
 #include "engine/builtins/Detect.h"
 
 namespace mulvo::Builtins {
@@ -110,16 +111,27 @@ void addMatches(const Pattern* pattern, std::string_view text, Found& found, std
 // The named keys, searched for only where one of their literals starts a
 // match: their pattern has no first byte, and a long text that says "secret"
 // or "prv" in any case would have it tried at every byte.
-void addNamedKeys(std::string_view text, Found& found) {
+void addNamedKeys(std::string_view text, const Lower& lower, Found& found) {
     const Pattern* pattern = namedKeyPattern.get();
     if (!pattern) return;
-    // Each literal, and how many bytes before it its match starts.
-    static constexpr std::array<std::pair<std::string_view, std::size_t>, 4> literals{
-        {{"AGE-SECRET-KEY-1", 0}, {"prv", 1}, {"nsec1", 0}, {"untrusted comment: ", 0}}};
+    // Each literal, how many bytes before it its match starts, and the marker
+    // any text holding it holds: a literal whose marker is absent is not searched for.
+    struct Literal {
+        std::string_view text;
+        std::size_t before;
+        TextMarker marker;
+    };
+    static constexpr std::array<Literal, 4> literals{{{"AGE-SECRET-KEY-1", 0, TextMarker::secret},
+                                                      {"prv", 1, TextMarker::extendedKey},
+                                                      {"nsec1", 0, TextMarker::nostrKey},
+                                                      {"untrusted comment: ", 0, TextMarker::secret}}};
     std::vector<TextRange> starts;
-    for (const auto& [literal, before] : literals)
-        for (std::size_t hit = text.find(literal); hit != std::string_view::npos; hit = text.find(literal, hit + 1))
+    for (const auto& [literal, before, marker] : literals) {
+        if (!lower.mayHoldAny(markerBits(std::array{marker}))) continue;
+        for (std::size_t hit = findLiteral(text, literal, 0); hit != std::string_view::npos;
+             hit = findLiteral(text, literal, hit + 1))
             if (hit >= before) starts.push_back({hit - before, hit - before + 1});
+    }
     if (starts.empty()) return;
     std::sort(starts.begin(), starts.end(), [](const TextRange& a, const TextRange& b) { return a.start < b.start; });
     pattern->forEachMatchStartingIn(text, 0, starts, [&](const Pattern::Match& match) {
@@ -155,7 +167,7 @@ void privateKeys(std::string_view text, const Lower& lower, Found& found) {
     if (lower.contains(TextMarker::jwk)) addMatches(jwkPattern.get(), text, found, "mulvo.jwk");
     if (lower.contains(TextMarker::xmlKey)) addMatches(xmlKeyPattern.get(), text, found, "mulvo.xml-key");
     if (lower.mayHoldAny(markerBits(std::array{TextMarker::secret, TextMarker::extendedKey, TextMarker::nostrKey})))
-        addNamedKeys(text, found);
+        addNamedKeys(text, lower, found);
 }
 
 void puttyKeys(std::string_view text, const Lower& lower, Found& found) {

@@ -1,4 +1,4 @@
-#include <string>
+#include <string_view>
 #include <unordered_set>
 
 #include "base/Unicode.h"
@@ -110,8 +110,9 @@ void urlPasswords(std::string_view text, const Lower& lower, Found& found) {
         if (table == Table::none || a >= n) continue;
         const std::optional<Credentials> parts = credentials(lower, a);
         if (!parts) continue;
-        const std::string user = Unicode::repairUTF8(text.substr(a, parts->colon - a));
-        const std::string password = Unicode::repairUTF8(text.substr(parts->colon + 1, parts->at - parts->colon - 1));
+        // The scan's text is valid UTF-8, and these lie between ASCII bytes: they are too.
+        const std::string_view user = text.substr(a, parts->colon - a);
+        const std::string_view password = text.substr(parts->colon + 1, parts->at - parts->colon - 1);
         if (CredentialPair::isDummyPair(user, password) || Unicode::graphemeCount(password) < 3) continue;
         // Brackets around user or password mark the optional parts of a syntax
         // description: scheme://[user[:password]@]host.

@@ -26,3 +26,26 @@ TEST(ByteRuns, FirstStopIsTheFirstStopByteBeforeTheEnd) {
         }
     }
 }
+
+// Every occurrence from every offset, as find gives it: at the text's start and
+// end, cut short by the end, overlapping itself, for short and long needles.
+TEST(ByteRuns, FindLiteralFindsWhatFindFinds) {
+    const std::string_view longNeedle = "untrusted comment: ";
+    const std::string texts[] = {
+        "",
+        "untrusted comment: x",
+        "x untrusted comment: ",
+        "x untrusted comment:",
+        "untrusted comment: untrusted comment: ",
+        "UNTRUSTED COMMENT: untrusted",
+        "prvprv xprv pr",
+        "aaaaaaaaaaaaaaaaaaaa",
+    };
+    for (const std::string& text : texts) {
+        for (const std::string_view needle : {longNeedle, std::string_view("prv"), std::string_view("aaaaaaaaa")}) {
+            for (std::size_t from = 0; from <= text.size() + 1; ++from)
+                EXPECT_EQ(mulvo::findLiteral(text, needle, from), std::string_view(text).find(needle, from))
+                    << text << " / " << needle << " / " << from;
+        }
+    }
+}

@@ -68,6 +68,16 @@ TEST(AssignmentValues, RejectPathsWordsAndPlaceholders) {
         {"k9-Xw2Lq8.pem", "API key", false, true, false}, // a file name
         {"MySecret99", "Secret", false, false, false},    // the name itself
         {"MYSECRET99", "Secret", false, false, false},    // in any case
+        // A trailing '?' or '!' is no part of an identifier's letters; any other byte is.
+        {"QwErTyUiOpAsDfGhJkL!", "Token", false, false, false},
+        {"QwErTyUiOpAsDfGhJkL?x", "Token", false, false, true},
+        {"QwErTyUiOp_AsDf-GhJkLz", "Token", false, false, true},
+        {"123456789!", "Password", false, false, true},
+        // Put together as passwords are: a symbol after the first byte, or digits in both cases without a '+'.
+        {"#ab1cdefg", "Token", false, false, false},
+        {"ab1#cdefgh", "Token", false, false, true},
+        {"Ctrl+Shift+F11", "Token", false, false, false},
+        {"CtrlShiftF11", "Token", false, false, true},
         // Characters, not bytes: CR LF is one, and letters beyond ASCII are letters.
         {"k9X\r\nw2", "Password", false, false, true},
         {"k9\r\nw2", "Password", false, false, false},

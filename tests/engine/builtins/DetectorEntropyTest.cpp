@@ -17,6 +17,22 @@ TEST(HighEntropyTokens, ReportRandomTokensOnTheirOwn) {
     }
 }
 
+// A token is found after any run of short words, delimiters at every distance
+// before it, and at the text's end; one a byte short of the length is not.
+TEST(HighEntropyTokens, FoundAfterWordsOfEveryLength) {
+    const std::string token = random40.substr(0, 24);
+    for (std::size_t length = 0; length <= 30; ++length) {
+        for (const char* gap : {" ", "\t", "()", "\n"}) {
+            // An address rules out its own chunk's tokens, not the next chunk's.
+            const std::string before = std::string(length, 'w') + gap + "a://b" + gap;
+            const auto found = scan(before + token);
+            ASSERT_EQ(found.size(), 1u) << length;
+            EXPECT_EQ(found[0].value, token) << length;
+            EXPECT_TRUE(scan(before + token.substr(1) + gap + std::string(length, 'w')).empty()) << length;
+        }
+    }
+}
+
 TEST(HighEntropyTokens, SkipWhatIsNoSecret) {
     const std::string hex64 = repeat("9f86d081884c7d65", 4);
     const std::string pem = "-----BEGIN CERTIFICATE-----\n" + repeat("MIIBszCCAVmgAwIBAgIU\n", 4) + random40 +

@@ -37,7 +37,11 @@ TEST(UrlPasswords, ReportOnlyThePasswordOfAnyScheme) {
         {"postgresql+psycopg2://app:Fak3Pa55@db/app", "mulvo.database-url", "Fak3Pa55"}, // driver suffix
         {"influxdb://admin:Fak3Pa55@metrics:8086", "mulvo.url-password", "Fak3Pa55"},    // any other scheme
         {"foo://admin:Fak3Pa55@example.com", "mulvo.url-password", "Fak3Pa55"},
-        {"redis://:ab@cache", "", ""},          // password too short
+        {"redis://:ab@cache", "", ""}, // password too short
+        // Characters beyond ASCII: a password is counted in characters, not bytes.
+        {"https://j\u00fcrgen:p\u00e4ssw\u00f6rd9@example.com", "mulvo.url-password", "p\u00e4ssw\u00f6rd9"},
+        {"redis://:\u00e4\u00f6\u00fc@cache", "mulvo.database-url", "\u00e4\u00f6\u00fc"},
+        {"redis://:\u00e4\u00f6@cache", "", ""},
         {"redis://:changeme@cache", "", ""},    // placeholder
         {"redis://[[user:]pass@]host", "", ""}, // a syntax description
         {"http://[user[:pass]@]proxy", "", ""},
@@ -121,6 +125,22 @@ TEST(Headers, FoundAnywhereOnALongLine) {
     EXPECT_EQ(ids[0], ids[1]);
     EXPECT_EQ(std::count(ids[0].begin(), ids[0].end(), "mulvo.authorization"), 3);
     EXPECT_EQ(std::count(ids[0].begin(), ids[0].end(), "mulvo.api-key-header"), std::ssize(headers) - 3);
+}
+
+// A long line's names are found from its first byte to its last, in any case,
+// and one right after another's value.
+TEST(Headers, FoundAtTheEdgesOfALongLine) {
+    std::string filler;
+    while (filler.size() < 3000) filler += " lorem ipsum dolor sit amet";
+    for (const std::string name : {"AUTHORIZATION: BEARER ", "authorization: bearer ",
+                                   "Ocp-Apim-Subscription-Key: ", "OCP-APIM-SUBSCRIPTION-KEY: ", "X-API-KEY: "}) {
+        for (const std::string& line : {name + random12 + filler, filler + " " + name + random12,
+                                        filler + " " + name + random12 + " " + name + random12}) {
+            const auto found = scan(line);
+            ASSERT_FALSE(found.empty()) << name << line.substr(0, 40);
+            for (const auto& match : found) EXPECT_EQ(match.value, random12) << name;
+        }
+    }
 }
 
 TEST(Headers, ApiKeyHeadersNeedTwelveCharactersAndEntropyOfThree) {
