@@ -288,7 +288,11 @@ void X11Pasteboard::letGoOfConcealed() {
         // GPaste asks for this type first; Qt offers a text under the X names alone.
         blank->setData(QStringLiteral("text/plain;charset=utf-8"), " ");
         blank->setData(QString::fromUtf8(Marker::mulvo.data(), static_cast<qsizetype>(Marker::mulvo.size())), {});
-        if (!own(blank)) break;
+        // A fresh copy keeps the first one's time: Qt refuses a request stamped
+        // before its write, and a manager that asks every half second
+        // (Parcellite) had each request stamped just before the next copy
+        // reached it, and read none of them.
+        if (!own(blank, blankOwned ? stampedAt_ : std::nullopt)) break;
         blankOwned = true;
         if (textRequests_ == before) runEventsFor(blankRetell, true);
     }
@@ -394,9 +398,13 @@ void X11Pasteboard::owned(std::int64_t count, QMimeData* contents) {
     pump(); // events that arrived during the round trips
 }
 
-std::optional<std::int64_t> X11Pasteboard::own(QMimeData* contents) {
+std::optional<std::int64_t> X11Pasteboard::own(QMimeData* contents, std::optional<xcb_timestamp_t> at) {
     catchUp();
-    stampWithServerTime();
+    if (at && QtAppTime::set(*at)) {
+        stampedAt_ = at;
+    } else {
+        stampWithServerTime();
+    }
     const std::int64_t pending = ++count_;
     ownPending_.push_back(pending);
     writing_ = true;

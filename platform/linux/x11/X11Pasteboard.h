@@ -56,7 +56,9 @@ private:
     void record(std::int64_t count, std::uint64_t stamp);
     // Takes in pending owner changes, hands contents to Qt and checks that
     // this process became the owner; the new count, or none when it did not.
-    std::optional<std::int64_t> own(QMimeData* contents);
+    // Stamped with `at`, the time of an earlier write of ours, when given;
+    // else, or when the server refuses that, with the server's time now.
+    std::optional<std::int64_t> own(QMimeData* contents, std::optional<xcb_timestamp_t> at = std::nullopt);
     bool ownedByUs();
     // Whether this process made the window. Remembers the one that holds our
     // writes: an id made by our connection stays ours while it lives.

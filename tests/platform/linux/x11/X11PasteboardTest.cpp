@@ -375,6 +375,25 @@ TEST_F(X11PasteboardTest, TheQuitTellsItsBlankCopyAgainUntilAManagerReadsIt) {
     EXPECT_EQ(read, " ");
 }
 
+// A manager that asks every half second stamps its request with the time it
+// asks, which may come before the blank copy is told again: the copy told
+// again keeps the first one's time, so the request is still served.
+TEST_F(X11PasteboardTest, ARequestStampedBeforeTheBlankCopyIsToldAgainIsServed) {
+    hush();
+    LateReader reader;
+    ASSERT_TRUE(reader.x().ok());
+    bool toldAgain = false;
+    std::optional<std::string> read;
+    quitBeside([&] {
+        if (!reader.ownerChanged()) return;
+        const xcb_timestamp_t asked = serverTime(reader.x());
+        toldAgain = reader.ownerChanged();
+        read = reader.text(asked);
+    });
+    EXPECT_TRUE(toldAgain);
+    EXPECT_EQ(read, " ");
+}
+
 // GPaste reads the text as two types, asking for the second once the first
 // is answered: the quit serves both.
 TEST_F(X11PasteboardTest, TheQuitServesAManagerThatReadsTheTextInTwoRequests) {
