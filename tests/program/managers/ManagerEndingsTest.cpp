@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -183,13 +185,17 @@ TEST_F(ManagerEndingsTest, AManagerPutsBackTheBlankCopyOfTheQuitNeverTheKey) {
         {
             std::string line;
             int n = 0;
+            // A manager still starting up may miss an owner change: a fresh copy
+            // tells it again. Each waits longer for the read, up to 8 s, as a busy
+            // machine gives a manager seconds to read a copy.
             ASSERT_TRUE(waitUntil(
                 [&] {
+                    const std::chrono::seconds patience(1 << std::min(n, 3));
                     line = "a plain line #" + std::to_string(++n);
                     TestOwner owner(TestOwner::Answers::all, {{"UTF8_STRING", line}});
-                    return waitUntil([&] { return owner.requests("UTF8_STRING") > 0; }, 1s);
+                    return waitUntil([&] { return owner.requests("UTF8_STRING") > 0; }, patience);
                 },
-                30s))
+                60s))
                 << "the manager never read the clipboard";
             restores = waitUntil([&] { return clipboardText() == line; }, 5s);
         }
