@@ -28,13 +28,15 @@ inline std::size_t firstStop(const std::array<bool, 256>& stops, std::string_vie
     return from;
 }
 
+// From this length on, a literal is looked for with memmem.
+constexpr std::size_t longLiteral = 8;
+
 // Where `needle` first occurs in `text` at or after `from`, or npos. A long
 // needle goes to memmem, which steps over the text by up to its length; find
 // stops memchr at every occurrence of its first byte, every few tens of bytes
 // of random text for a letter.
 inline std::size_t findLiteral(std::string_view text, std::string_view needle, std::size_t from) {
-    constexpr std::size_t longNeedle = 8;
-    if (needle.size() < longNeedle || from > text.size()) return text.find(needle, from);
+    if (needle.size() < longLiteral || from > text.size()) return text.find(needle, from);
     const void* hit = memmem(text.data() + from, text.size() - from, needle.data(), needle.size());
     return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - text.data()) : std::string_view::npos;
 }

@@ -50,7 +50,6 @@ void mergeInOrder(std::vector<TextRange>& ranges) {
 } // namespace
 
 constexpr std::size_t searchBytesPerStart = 32;
-constexpr std::size_t longName = 8;
 
 // Whether a name's end at `at` can be followed by its value: an optional
 // quote and ASCII blanks (what \s takes there: ' ', '\t' to '\r'), then one of `separators`.
@@ -103,8 +102,8 @@ void eachInLines(const Pattern& pattern, std::string_view text, const Lower& low
             // A long name is found by memmem: Lower::find stops at each of its
             // first letters, every 'a' of a line for "authorization".
             const auto next = [&](std::size_t from) {
-                return name.size() >= longName ? findLiteral(bytes, name, from)
-                                               : lower.find(name, from).value_or(bytes.size());
+                return name.size() >= longLiteral ? findLiteral(bytes, name, from)
+                                                  : lower.find(name, from).value_or(bytes.size());
             };
             for (std::size_t hit = next(window.start); hit < window.end && starts.size() <= most; hit = next(hit + 1))
                 if (separatorFollows(bytes, hit + name.size(), separators))
