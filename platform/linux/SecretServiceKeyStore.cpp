@@ -9,15 +9,26 @@
 namespace mulvo {
 
 namespace {
+SecretSchema schemaWith(SecretSchemaFlags flags) {
+    SecretSchema made{};
+    made.name = applicationIDWith<".Key">.data();
+    made.flags = flags;
+    made.attributes[0] = {"service", SECRET_SCHEMA_ATTRIBUTE_STRING};
+    made.attributes[1] = {"account", SECRET_SCHEMA_ATTRIBUTE_STRING};
+    return made;
+}
+
+// Items are stored under the schema's name.
 const SecretSchema& schema() {
-    static const SecretSchema value = [] {
-        SecretSchema made{};
-        made.name = applicationIDWith<".Key">.data();
-        made.flags = SECRET_SCHEMA_NONE;
-        made.attributes[0] = {"service", SECRET_SCHEMA_ATTRIBUTE_STRING};
-        made.attributes[1] = {"account", SECRET_SCHEMA_ATTRIBUTE_STRING};
-        return made;
-    }();
+    static const SecretSchema value = schemaWith(SECRET_SCHEMA_NONE);
+    return value;
+}
+
+// ...but found by their attributes alone: gnome-keyring cannot match the name
+// of an item in a collection it loaded locked from disk, as at a login that
+// left the keyring locked. The service attribute is ours either way.
+const SecretSchema& searchSchema() {
+    static const SecretSchema value = schemaWith(SECRET_SCHEMA_DONT_MATCH_NAME);
     return value;
 }
 
@@ -62,8 +73,8 @@ Found lookup(std::string_view service, std::string_view account, std::string* se
     if (!keyring || error) return Found::unavailable;
     const auto flags =
         secret ? SecretSearchFlags(SECRET_SEARCH_UNLOCK | SECRET_SEARCH_LOAD_SECRETS) : SECRET_SEARCH_NONE;
-    Items items(secret_service_search_sync(keyring.get(), &schema(), attributes(service, account).get(), flags, nullptr,
-                                           &rawError));
+    Items items(secret_service_search_sync(keyring.get(), &searchSchema(), attributes(service, account).get(), flags,
+                                           nullptr, &rawError));
     error.reset(rawError);
     if (error) return Found::unavailable;
     if (!items) return Found::none;
