@@ -30,11 +30,12 @@ constexpr std::size_t imageHead = 4 * sizeof(std::uint32_t) + 256;
 
 } // namespace
 
-// The complete transition table. Each entry is the target's row offset times
-// two, plus one when a keyword ends at the target or at one of its suffixes, so
-// a step needs no multiply and no look at the outputs. Class 0 always leads back
-// to the root.
+// The complete transition table. Each entry is the target's row offset, with
+// the top bit set when a keyword ends at the target or at one of its suffixes,
+// so a step needs no multiply, no shift and no look at the outputs. Class 0
+// always leads back to the root.
 struct KeywordAutomaton::Table {
+    static constexpr std::uint32_t marks = std::uint32_t{1} << 31;
     SecondUse use;
     // Columns only for the classes that lead somewhere: classes of letters that
     // only occur in upper case fold away, and a narrow table stays in cache.
@@ -260,7 +261,7 @@ void KeywordAutomaton::fillTable(Table& table) const {
     // they are on every other state's chain, and a step back to the root marks nothing.
     const auto encoded = [&](std::int32_t target) {
         const bool marks = target != 0 && (hasOutputs(target) || suffixWithOutputs[at(target)] >= 0);
-        return static_cast<std::uint32_t>(rowOf[at(target)] * width * 2 + (marks ? 1 : 0));
+        return static_cast<std::uint32_t>(rowOf[at(target)] * width) | (marks ? Table::marks : 0);
     };
     std::vector<std::int32_t> failure(states, 0);
     for (std::size_t c = 0; c < width; ++c) steps[c] = encoded(0);
@@ -271,7 +272,7 @@ void KeywordAutomaton::fillTable(Table& table) const {
         if (u != 0) std::memcpy(row, failureRow, width * sizeof(std::uint32_t));
         for (std::int32_t s = firstChild_[at(u)]; s >= 0; s = nextSibling_[at(s)]) {
             const std::uint8_t cls = column[via_[at(s)]];
-            const std::int32_t suffix = u == 0 ? 0 : order[(failureRow[cls] >> 1) / width];
+            const std::int32_t suffix = u == 0 ? 0 : order[(failureRow[cls] & ~Table::marks) / width];
             failure[at(s)] = suffix;
             suffixWithOutputs[at(s)] = hasOutputs(suffix) ? suffix : suffixWithOutputs[at(suffix)];
             if (cls != 0) row[cls] = encoded(s);
@@ -329,9 +330,9 @@ void KeywordAutomaton::mark(std::string_view bytes, std::vector<bool>& flags,
     if (bytes.size() >= longText) followed.assign(complete->stateOfRow.size(), false);
     std::size_t row = 0;
     for (unsigned char byte : bytes) {
-        const std::uint32_t next = steps[row + byteColumn[byte]];
-        row = next >> 1;
-        if ((next & 1) == 0) continue;
+        row = steps[row + byteColumn[byte]];
+        if ((row & Table::marks) == 0) continue;
+        row &= ~Table::marks;
         if (!followed.empty()) {
             if (followed[row / width]) continue;
             followed[row / width] = true;
