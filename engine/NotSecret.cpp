@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "engine/ByteRuns.h"
 
@@ -352,16 +353,18 @@ bool Text::insideAnyArmour(std::size_t at) {
         std::vector<std::size_t> begins, ends;
         for (std::size_t b = findIn(text_, begin, 0); b != std::string_view::npos; b = findIn(text_, begin, b + 1))
             begins.push_back(b);
-        if (!begins.empty())
-            for (std::size_t e = findIn(text_, end, 0); e != std::string_view::npos; e = findIn(text_, end, e + 1))
-                ends.push_back(e);
         armours_.emplace();
+        bool endsFound = false;
         for (std::size_t i = 0; i < begins.size(); ++i) {
             const std::size_t labelStart = begins[i] + begin.size();
             const std::size_t labelEnd = text_.find(dashes, labelStart);
             if (labelEnd == std::string_view::npos) break;
             const std::string_view label = text_.substr(labelStart, labelEnd - labelStart);
             if (!label.ends_with("MESSAGE") && !label.ends_with("ENCRYPTED FILE")) continue;
+            // Only an armour's label needs its END: a text of private keys is not searched for them.
+            if (!std::exchange(endsFound, true))
+                for (std::size_t e = findIn(text_, end, 0); e != std::string_view::npos; e = findIn(text_, end, e + 1))
+                    ends.push_back(e);
             std::size_t stop = i + 1 < begins.size() ? begins[i + 1] + begin.size() : text_.size() + 1;
             const auto closing = std::lower_bound(ends.begin(), ends.end(), labelEnd);
             if (closing != ends.end()) stop = std::min(stop, *closing + end.size());

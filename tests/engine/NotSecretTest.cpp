@@ -82,6 +82,14 @@ TEST(NotSecretText, ArmourHoldsWhatFollowsItsLabelUpToItsEnd) {
         {"-----BEGIN PGP MESSAGE-----\nbody\n-----END PGP MESSAGE-----\nafter", "body", true},
         {"-----BEGIN PGP MESSAGE-----\nbody\n-----END PGP MESSAGE-----\nafter", "after", false},
         {"-----BEGIN PUBLIC KEY-----\nbody", "body", false},
+        // An armour after blocks of other labels still ends at its END line.
+        {"-----BEGIN PRIVATE KEY-----\nkeybody\n-----END PRIVATE KEY-----\n-----BEGIN PGP MESSAGE-----\ninner\n"
+         "-----END PGP MESSAGE-----\nafter",
+         "inner", true},
+        {"-----BEGIN PRIVATE KEY-----\nkeybody\n-----END PRIVATE KEY-----\n-----BEGIN PGP MESSAGE-----\ninner\n"
+         "-----END PGP MESSAGE-----\nafter",
+         "after", false},
+        {"-----BEGIN PRIVATE KEY-----\nkeybody\n-----BEGIN PGP MESSAGE-----\nbody", "keybody", false},
         {"body -----BEGIN PGP MESSAGE", "body", false},
         {"body -----BEGIN ", "body", false},
         {"body -----BEGI", "body", false},
