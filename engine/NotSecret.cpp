@@ -146,10 +146,13 @@ constexpr std::string_view scram = "scram-sha-";
 constexpr std::size_t cryptBytes = 20;
 
 // A bit for each of 64 bytes of a text (the first lowest) in each class of
-// bytes that the marks start with or need next; letters in either case.
+// bytes that the marks start with or need next; letters in either case. The
+// marks after a lead share one class, `stored`, as they are tested on their
+// own byte anyway: a class costs a mask per 16 bytes, in every block asked about.
 struct ByteClasses {
-    std::uint64_t breaks = 0, feeds = 0, leads = 0, colons = 0, spaces = 0, dollars = 0, braces = 0;
-    std::uint64_t e = 0, n = 0, v = 0, m = 0, s = 0, c = 0;
+    std::uint64_t breaks = 0, feeds = 0, leads = 0, colons = 0;
+    std::uint64_t stored = 0; // e, v, m, '$', '{'
+    std::uint64_t e = 0, n = 0, s = 0, c = 0;
 };
 
 ByteClasses classify(const char* bytes) {
@@ -164,20 +167,17 @@ ByteClasses classify(const char* bytes) {
         };
         const auto is = [&](char c) { return _mm_cmpeq_epi8(raw, _mm_set1_epi8(c)); };
         const auto isLetter = [&](char c) { return _mm_cmpeq_epi8(folded, _mm_set1_epi8(c)); };
-        const __m128i space = is(' '), colon = is(':'), feed = is('\n');
-        const __m128i blank = _mm_or_si128(_mm_or_si128(space, is('\t')), _mm_or_si128(is('\r'), feed));
+        const __m128i colon = is(':'), feed = is('\n'), e = isLetter('e');
+        const __m128i blank = _mm_or_si128(_mm_or_si128(is(' '), is('\t')), _mm_or_si128(is('\r'), feed));
         const __m128i quote = _mm_or_si128(_mm_or_si128(is('"'), is('\'')), is('`'));
         in.breaks |= bits(_mm_or_si128(blank, quote));
         in.feeds |= bits(feed);
         in.leads |= bits(_mm_or_si128(_mm_or_si128(colon, is('=')), is('(')));
         in.colons |= bits(colon);
-        in.spaces |= bits(space);
-        in.dollars |= bits(is('$'));
-        in.braces |= bits(is('{'));
-        in.e |= bits(isLetter('e'));
+        in.stored |= bits(
+            _mm_or_si128(_mm_or_si128(_mm_or_si128(e, isLetter('v')), isLetter('m')), _mm_or_si128(is('$'), is('{'))));
+        in.e |= bits(e);
         in.n |= bits(isLetter('n'));
-        in.v |= bits(isLetter('v'));
-        in.m |= bits(isLetter('m'));
         in.s |= bits(isLetter('s'));
         in.c |= bits(isLetter('c'));
     }
@@ -190,13 +190,9 @@ ByteClasses classify(const char* bytes) {
         in.feeds |= bit(c == '\n');
         in.leads |= bit(isLead(c));
         in.colons |= bit(c == ':');
-        in.spaces |= bit(c == ' ');
-        in.dollars |= bit(c == '$');
-        in.braces |= bit(c == '{');
+        in.stored |= bit(lower == 'e' || lower == 'v' || lower == 'm' || c == '$' || c == '{');
         in.e |= bit(lower == 'e');
         in.n |= bit(lower == 'n');
-        in.v |= bit(lower == 'v');
-        in.m |= bit(lower == 'm');
         in.s |= bit(lower == 's');
         in.c |= bit(lower == 'c');
     }
@@ -493,15 +489,16 @@ Text::Block Text::findMarks(std::size_t index) const {
     Block marks{};
     marks[Break] = bytes.breaks & inText;
     marks[LineFeed] = bytes.feeds & inText;
-    marks[ColonSpace] = kept(bytes.colons & thenByte(bytes.spaces),
-                             [&](std::size_t at) { return at + 1 < size && text_[at + 1] == ' '; });
+    // Colons are few: each is tested for its space.
+    marks[ColonSpace] = kept(bytes.colons, [&](std::size_t at) { return at + 1 < size && text_[at + 1] == ' '; });
     marks[Encrypted] =
         kept(bytes.e & thenByte(bytes.n), [&](std::size_t at) { return markAt(text_, at, size, "encrypted"); });
-    marks[Envelope] =
-        kept(follows & (bytes.e | bytes.v), [&](std::size_t at) { return envelopeAt(text_, at, size).has_value(); });
-    marks[Crypt] = kept(follows & bytes.dollars, [&](std::size_t at) { return cryptAt(text_, at, size); });
-    marks[Scheme] = kept(follows & bytes.braces, [&](std::size_t at) { return schemeAt(text_, at, size).has_value(); });
-    marks[Md5] = kept(follows & bytes.m, [&](std::size_t at) { return md5Digits(text_, at); });
+    // Each test reads its own first byte.
+    const std::uint64_t stored = follows & bytes.stored;
+    marks[Envelope] = kept(stored, [&](std::size_t at) { return envelopeAt(text_, at, size).has_value(); });
+    marks[Crypt] = kept(stored, [&](std::size_t at) { return cryptAt(text_, at, size); });
+    marks[Scheme] = kept(stored, [&](std::size_t at) { return schemeAt(text_, at, size).has_value(); });
+    marks[Md5] = kept(stored, [&](std::size_t at) { return md5Digits(text_, at); });
     marks[Scram] = kept(bytes.s & thenByte(bytes.c), [&](std::size_t at) { return markAt(text_, at, size, scram); });
     marks[Stored] = marks[Envelope] | marks[Crypt] | marks[Scheme] | marks[Md5] | marks[Scram];
     return marks;
