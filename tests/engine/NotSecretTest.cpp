@@ -22,14 +22,14 @@ std::vector<std::size_t> every(std::string_view text, std::string_view needle) {
     return at;
 }
 
-std::vector<std::size_t> envelopes(Text& text) {
+std::vector<std::size_t> marksOf(Text& text, Text::Mark mark) {
     std::vector<std::size_t> at;
     const std::size_t size = text.view().size();
-    for (std::size_t i = text.first(Text::Envelope, 0, size); i != std::string_view::npos;
-         i = text.first(Text::Envelope, i + 1, size))
+    for (std::size_t i = text.first(mark, 0, size); i != std::string_view::npos; i = text.first(mark, i + 1, size))
         at.push_back(i);
     return at;
 }
+std::vector<std::size_t> envelopes(Text& text) { return marksOf(text, Text::Envelope); }
 
 // The marks a Text answers with are those of its own text: each is checked
 // from its last byte back, so every block is filled.
@@ -99,5 +99,28 @@ TEST(NotSecretText, ArmourHoldsWhatFollowsItsLabelUpToItsEnd) {
         const std::size_t at = c.text.find(c.word);
         EXPECT_EQ(mulvo::NotSecret::covers(text, {at, at + std::string_view(c.word).size()}), c.inside)
             << c.text.substr(0, 60);
+    }
+}
+
+// The marks after ':', '=' or '(' start with bytes that other marks start
+// with too: each kind stands only where its own form does.
+TEST(NotSecretText, EachMarkStandsOnlyWhereItsFormDoes) {
+    const std::string hex(32, 'a');
+    const std::string text = "a=$6$salt$hash b={SSHA}x c=md5" + hex + " d=ENC[x] e=vault:v1:x f=mx g=$ h={ i=e " +
+                             "j=$-{ k:{SHA} l(Enc(x) M=MD5" + hex + " n: o:p q:\n";
+    struct Case {
+        Text::Mark mark;
+        std::vector<std::string> forms; // where each first stands after the previous
+    };
+    const Case cases[] = {
+        {Text::Crypt, {"$6$"}},      {Text::Scheme, {"{SSHA}", "{SHA}"}},
+        {Text::Md5, {"md5", "MD5"}}, {Text::Envelope, {"ENC[", "vault:v1:", "Enc("}},
+        {Text::ColonSpace, {": o"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::size_t> expected;
+        for (std::size_t from = 0; const std::string& form : c.forms) expected.push_back(from = text.find(form, from));
+        Text scanned(text);
+        EXPECT_EQ(marksOf(scanned, c.mark), expected) << c.forms.front();
     }
 }
