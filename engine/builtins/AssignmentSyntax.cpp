@@ -33,10 +33,9 @@ bool isDefine(std::string_view bytes, const Name& name) {
     return b < name.start && b >= 7 && bytes.substr(b - 7, 7) == "#define";
 }
 
-bool isTypeByte(unsigned char c) {
-    return isAsciiLower(c) || isAsciiDigit(c) ||
-           std::string_view("_.<>[]?&*|'").find(static_cast<char>(c)) != std::string_view::npos;
-}
+// A declared type's bytes; a value after a ':' is walked over them up to three words.
+constexpr std::array<bool, 256> typeBytes = byteTable("abcdefghijklmnopqrstuvwxyz0123456789_.<>[]?&*|'");
+bool isTypeByte(unsigned char c) { return typeBytes[c]; }
 
 // A declared type between a name and its "=": `KEY: string = `, `key: &'static str = `,
 // `apiKey string = ` (Go), `apiKey As String = ` (Basic). Up to three words; the

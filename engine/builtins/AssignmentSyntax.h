@@ -1,17 +1,20 @@
 #pragma once
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <string_view>
 
+#include "engine/ByteRuns.h"
 #include "engine/builtins/Detect.h"
 
 // How a setting is written around its name, in each syntax: where its value
 // starts, and what the value must be (a literal, an element's text).
 namespace mulvo::Builtins::Setting {
 
-inline bool isNameByte(unsigned char c) {
-    return isAsciiLower(c) || isAsciiDigit(c) || c == '-' || c == '.' || c == '_';
-}
+// Lower-case letters, digits and the joints of names, as a table: every name is
+// walked byte by byte from its keyword both ways.
+inline constexpr std::array<bool, 256> nameBytes = byteTable("abcdefghijklmnopqrstuvwxyz0123456789-._");
+inline bool isNameByte(unsigned char c) { return nameBytes[c]; }
 inline bool isBlank(unsigned char c) { return c == ' ' || c == '\t'; }
 inline bool isQuote(char c) { return c == '"' || c == '\''; }
 
