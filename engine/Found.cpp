@@ -34,7 +34,13 @@ std::size_t Found::characters(TextRange range) const {
 }
 
 void Found::add(std::string_view kind, std::string_view id, TextRange range, int priority) {
-    admit(range, priority, [&] { return std::pair{name(kind), name(id)}; });
+    // A reader adds its findings under a kind and id or two: those of the last
+    // finding are compared first.
+    const auto named = [&](std::string_view text, Name& last) {
+        if (last >= names_.size() || names_[last] != text) last = name(text);
+        return last;
+    };
+    admit(range, priority, [&] { return std::pair{named(kind, lastKind_), named(id, lastId_)}; });
 }
 
 void Found::add(Name kind, Name id, TextRange range, int priority) {

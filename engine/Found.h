@@ -83,6 +83,8 @@ private:
     std::string_view text_;
     NotSecret::Text notSecret_;
     std::vector<std::string> names_;
+    // The names of the last finding added by its texts.
+    Name lastKind_ = 0, lastId_ = 0;
     // A reader adds its findings in text order. Those that start at or after
     // every held item's start are appended to `run_`, which a text full of
     // findings makes long: a vector, not a tree, takes them. A candidate that

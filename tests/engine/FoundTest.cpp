@@ -135,6 +135,26 @@ TEST(Found, NamesGivenOnceAreTheTextsTheyNamed) {
     EXPECT_EQ(all[2].value, "lmnopqrst");
 }
 
+// Kinds and ids given as texts, repeated, alternated and swapped: each finding keeps its own.
+TEST(Found, TextsGivenInTurnsNameEachFindingAsGiven) {
+    struct Case {
+        const char* kind;
+        const char* id;
+    };
+    const Case cases[] = {{"Token", "a"}, {"Token", "a"},     {"Secret", "a"}, {"Token", "b"},
+                          {"a", "Token"}, {"Token", "Token"}, {"b", "b"},      {"Secret", "a"}};
+    Found found(digitsAndLetters);
+    // One before the texts' own: the first text is no name's first index.
+    found.add(found.name("first"), found.name("first"), {0, 2}, 2);
+    for (std::size_t i = 0; i < std::size(cases); ++i) found.add(cases[i].kind, cases[i].id, {3 * i + 3, 3 * i + 5}, 2);
+    const auto items = found.items();
+    ASSERT_EQ(items.size(), std::size(cases) + 1);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(items[i + 1].kind, cases[i].kind) << i;
+        EXPECT_EQ(items[i + 1].id, cases[i].id) << i;
+    }
+}
+
 TEST(Found, FindingsInTextOrderAndOutOfIt) {
     // Each case adds its findings in turn; the result, by start, is the ids given.
     struct Added {
