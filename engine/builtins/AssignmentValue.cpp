@@ -14,10 +14,20 @@ namespace {
 
 constinit const LazyPattern dottedName{R"(^\$?[A-Za-z_][A-Za-z0-9_]*[?!]?(\.[A-Za-z_][A-Za-z0-9_]*[?!]?)+$)"};
 
-bool looksLikePathOrCall(std::string_view value) {
-    for (std::string_view start : {"/", "~", "./", "../", "\\"})
-        if (value.starts_with(start)) return true;
-    return contains(value, "://") || contains(value, "(") || contains(value, "[") || value.ends_with(")");
+// Blanks, a call's or a subscript's opening, and the ':' of "://".
+constexpr std::array<bool, 256> spacedOrCallBytes = byteTable(" \t([:");
+
+// Words apart, a path, a call or an address: no value. One walk over the
+// value, eight bytes a step; a search for each byte cost a call each.
+bool spacedOrPathOrCall(std::string_view value) {
+    if (value.empty()) return false;
+    if (value[0] == '/' || value[0] == '~' || value[0] == '\\' || value.starts_with("./") || value.starts_with("../") ||
+        value.ends_with(')'))
+        return true;
+    for (std::size_t at = firstStop(spacedOrCallBytes, value, 0, value.size()); at < value.size();
+         at = firstStop(spacedOrCallBytes, value, at + 1, value.size()))
+        if (value[at] != ':' || value.substr(at, 3) == "://") return true;
+    return false;
 }
 
 // A value's characters: its bytes when it is ASCII without a CR (each byte is
@@ -150,7 +160,7 @@ bool composedLikePassword(const ByteKinds& kinds) {
 // The tests form one conjunction; the cheap byte tests run first.
 bool isValue(std::string_view value, std::string_view name, bool quoted, bool flag, std::string_view kind) {
     if (value.size() < 6) return false; // fewer bytes, fewer characters
-    if (contains(value, " ") || contains(value, "\t") || looksLikePathOrCall(value)) return false;
+    if (spacedOrPathOrCall(value)) return false;
     const Characters characters(value);
     const std::size_t count = characters.size();
     if (count < 6 || count > 256) return false;

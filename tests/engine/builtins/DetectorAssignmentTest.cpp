@@ -62,6 +62,20 @@ TEST(AssignmentValues, RejectPathsWordsAndPlaceholders) {
         {"/etc/k9Xw2Lq8", "Password", false, false, false},
         {"../k9Xw2Lq8", "Password", false, false, false},
         {"getKey(k9Xw)", "API key", false, false, false},
+        // Blanks, paths, calls, subscripts and addresses, wherever they stand in the value.
+        {"k9Xw2Lq8Zt\tm4", "Password", true, false, false},
+        {"k9Xw2Lq8Zt m4", "Password", true, false, false},
+        {"k9Xw2Lq8Zt:m4Rq", "Password", false, false, true},
+        {"k9Xw2Lq8Zt:", "Password", false, false, true},
+        {"k9Xw2:/m4Lq8Zt", "Password", false, false, true},
+        {"k9Xw2Lq8Zt://m4", "Password", false, false, false},
+        {"k9Xw2Lq8Zt[0]", "Password", false, false, false},
+        {"k9Xw2Lq8(Zt", "Password", false, false, false},
+        {"k9Xw2Lq8Zt)", "Password", false, false, false},
+        {"~k9Xw2Lq8", "Password", false, false, false},
+        {"\\k9Xw2Lq8", "Password", false, false, false},
+        {"./k9Xw2Lq8", "Password", false, false, false},
+        {".k9Xw2Lq8", "Password", false, false, true},
         {"k9Xw 2Lq8Zt", "Password", true, false, false},
         {"cfg.db.pw1x", "Password", false, false, false}, // dotted name
         {"cfg.db.pw1x", "Password", true, false, true},   // ...unless a quoted password
