@@ -14,20 +14,34 @@ namespace {
 
 constinit const LazyPattern dottedName{R"(^\$?[A-Za-z_][A-Za-z0-9_]*[?!]?(\.[A-Za-z_][A-Za-z0-9_]*[?!]?)+$)"};
 
-// Blanks, a call's or a subscript's opening, and the ':' of "://".
-constexpr std::array<bool, 256> spacedOrCallBytes = byteTable(" \t([:");
+// Blanks, a call's or a subscript's opening, the ':' of "://", and the bytes
+// after which a value's characters are no longer its bytes: CR and all above ASCII.
+constexpr std::array<bool, 256> firstWalkStops = [] {
+    std::array<bool, 256> stops = byteTable(" \t([:\r");
+    for (std::size_t byte = 0x80; byte < stops.size(); ++byte) stops[byte] = true;
+    return stops;
+}();
 
-// Words apart, a path, a call or an address: no value. One walk over the
-// value, eight bytes a step; a search for each byte cost a call each.
-bool spacedOrPathOrCall(std::string_view value) {
-    if (value.empty()) return false;
-    if (value[0] == '/' || value[0] == '~' || value[0] == '\\' || value.starts_with("./") || value.starts_with("../") ||
-        value.ends_with(')'))
-        return true;
-    for (std::size_t at = firstStop(spacedOrCallBytes, value, 0, value.size()); at < value.size();
-         at = firstStop(spacedOrCallBytes, value, at + 1, value.size()))
-        if (value[at] != ':' || value.substr(at, 3) == "://") return true;
-    return false;
+// What one walk over a value tells, eight bytes a step: a search for each byte cost a call each.
+struct FirstWalk {
+    bool ruledOut = false;  // words apart, a path, a call or an address
+    bool plainBytes = true; // ASCII without a CR: each byte is a character
+};
+
+FirstWalk firstWalk(std::string_view value) {
+    FirstWalk walk;
+    if (value.empty()) return walk;
+    walk.ruledOut = value[0] == '/' || value[0] == '~' || value[0] == '\\' || value.starts_with("./") ||
+                    value.starts_with("../") || value.ends_with(')');
+    for (std::size_t at = firstStop(firstWalkStops, value, 0, value.size()); at < value.size() && !walk.ruledOut;
+         at = firstStop(firstWalkStops, value, at + 1, value.size())) {
+        const char c = value[at];
+        if (c == '\r' || static_cast<unsigned char>(c) >= 0x80)
+            walk.plainBytes = false;
+        else
+            walk.ruledOut = c != ':' || value.substr(at, 3) == "://";
+    }
+    return walk;
 }
 
 // A value's characters: its bytes when it is ASCII without a CR (each byte is
@@ -35,9 +49,8 @@ bool spacedOrPathOrCall(std::string_view value) {
 // a vector of clusters cost more than the tests that read it.
 class Characters {
 public:
-    explicit Characters(std::string_view value)
-        : value_(value),
-          bytes_(Unicode::isASCII(value) && value.find('\r') == std::string_view::npos) {
+    // `bytes` when the value is ASCII without a CR.
+    Characters(std::string_view value, bool bytes) : value_(value), bytes_(bytes) {
         if (!bytes_) clusters_ = Unicode::graphemes(value);
     }
     bool bytes() const { return bytes_; }
@@ -160,8 +173,9 @@ bool composedLikePassword(const ByteKinds& kinds) {
 // The tests form one conjunction; the cheap byte tests run first.
 bool isValue(std::string_view value, std::string_view name, bool quoted, bool flag, std::string_view kind) {
     if (value.size() < 6) return false; // fewer bytes, fewer characters
-    if (spacedOrPathOrCall(value)) return false;
-    const Characters characters(value);
+    const FirstWalk walk = firstWalk(value);
+    if (walk.ruledOut) return false;
+    const Characters characters(value, walk.plainBytes);
     const std::size_t count = characters.size();
     if (count < 6 || count > 256) return false;
     const bool password = kind == "Password";

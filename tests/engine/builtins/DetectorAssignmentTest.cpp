@@ -76,6 +76,12 @@ TEST(AssignmentValues, RejectPathsWordsAndPlaceholders) {
         {"\\k9Xw2Lq8", "Password", false, false, false},
         {"./k9Xw2Lq8", "Password", false, false, false},
         {".k9Xw2Lq8", "Password", false, false, true},
+        // ...and after a CR or a byte beyond ASCII, which make the value's characters no longer its bytes.
+        {"k9Xw2Lq8\u00e9 x", "Password", true, false, false},
+        {"\u00e9k9Xw2(Lq8", "Password", false, false, false},
+        {"k9Xw2Lq8\r\n(Z", "Password", false, false, false},
+        {"k9Xw2Lq8\r\nZ", "Password", false, false, true},
+        {"k9Xw2Lq8\u00e9", "Password", false, false, true},
         {"k9Xw 2Lq8Zt", "Password", true, false, false},
         {"cfg.db.pw1x", "Password", false, false, false}, // dotted name
         {"cfg.db.pw1x", "Password", true, false, true},   // ...unless a quoted password
