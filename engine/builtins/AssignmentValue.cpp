@@ -93,8 +93,10 @@ bool equalCaseless(std::string_view a, std::string_view b) {
 bool namesFileOrItself(std::string_view value, std::string_view name, bool ascii) {
     static constexpr std::array<std::string_view, 3> files = {".pem", ".key", ".json"};
     if (ascii && Unicode::isASCII(name)) {
+        // Each file's suffix starts with its dot, which most values lack where it would stand.
         return equalCaseless(value, name) || std::any_of(files.begin(), files.end(), [&](std::string_view file) {
-                   return value.size() >= file.size() && equalCaseless(value.substr(value.size() - file.size()), file);
+                   const std::size_t at = value.size() - file.size();
+                   return value.size() >= file.size() && value[at] == '.' && equalCaseless(value.substr(at), file);
                });
     }
     const std::string lowered = Unicode::lower(value); // not kept between calls: it may hold a key

@@ -86,8 +86,12 @@ TEST(AssignmentValues, RejectPathsWordsAndPlaceholders) {
         {"cfg.db.pw1x", "Password", false, false, false}, // dotted name
         {"cfg.db.pw1x", "Password", true, false, true},   // ...unless a quoted password
         {"k9-Xw2Lq8.pem", "API key", false, true, false}, // a file name
-        {"MySecret99", "Secret", false, false, false},    // the name itself
-        {"MYSECRET99", "Secret", false, false, false},    // in any case
+        {"k9Xw2Lq8.KEY", "Password", true, false, false},
+        {"k9Xw2.Json", "Password", true, false, false},
+        {"k9Xw2Lq8_pem", "Password", false, false, true},
+        {"k9Xw2Lq8.pe", "Password", true, false, true},
+        {"MySecret99", "Secret", false, false, false}, // the name itself
+        {"MYSECRET99", "Secret", false, false, false}, // in any case
         // A trailing '?' or '!' is no part of an identifier's letters; any other byte is.
         {"QwErTyUiOpAsDfGhJkL!", "Token", false, false, false},
         {"QwErTyUiOpAsDfGhJkL?x", "Token", false, false, true},
