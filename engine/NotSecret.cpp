@@ -314,14 +314,17 @@ bool publicMaterial(Text& scanned, TextRange range) {
     while (nameEnd > start && beforeValueBytes[static_cast<unsigned char>(text[nameEnd - 1])]) --nameEnd;
     std::size_t nameStart = nameEnd;
     while (nameStart > start && nameBytes[static_cast<unsigned char>(text[nameStart - 1])]) --nameStart;
-    // One walk for the four words, which start with 's' or 'p'; a name shorter than all holds none.
-    bool secretName = false, publicName = false;
-    for (std::size_t at = nameEnd - nameStart >= 4 ? nameStart : nameEnd; at < nameEnd && !secretName; ++at) {
+    // A name that says public, unless it also says secret, private or pass. Most
+    // names say neither: the others are looked for only in one that says public.
+    constexpr std::string_view publicWord = "public";
+    bool publicName = false;
+    for (std::size_t at = nameStart; !publicName && at + publicWord.size() <= nameEnd; ++at)
+        publicName = (text[at] | 0x20) == 'p' && markAt(text, at, nameEnd, publicWord);
+    bool secretName = false;
+    for (std::size_t at = publicName ? nameStart : nameEnd; at < nameEnd && !secretName; ++at) {
         const char c = lowerAscii(text[at]);
         if (c == 's') secretName = markAt(text, at, nameEnd, "secret");
-        if (c != 'p') continue;
-        secretName = markAt(text, at, nameEnd, "private") || markAt(text, at, nameEnd, "pass");
-        publicName = publicName || markAt(text, at, nameEnd, "public");
+        if (c == 'p') secretName = markAt(text, at, nameEnd, "private") || markAt(text, at, nameEnd, "pass");
     }
     if (!secretName && publicName) return true;
     std::size_t at = range.start;

@@ -124,3 +124,23 @@ TEST(NotSecretText, EachMarkStandsOnlyWhereItsFormDoes) {
         EXPECT_EQ(marksOf(scanned, c.mark), expected) << c.forms.front();
     }
 }
+
+// A setting's name says public (in any case, anywhere in it) unless it also says
+// secret, private or pass, before or after.
+TEST(NotSecretText, NamesThatSayPublicAndNothingSecret) {
+    const std::string value = "k9Xw2Lq8Zt4m";
+    struct Case {
+        const char* name;
+        bool covered;
+    };
+    const Case cases[] = {
+        {"public_key", true},      {"PUBLIC_KEY", true},   {"x.Public-id", true},     {"peer_publIC", true},
+        {"publi_key", false},      {"pubkey", false},      {"publicpassword", false}, {"secret_public", false},
+        {"public_private", false}, {"Pass_Public", false}, {"public_token_x", true},
+    };
+    for (const Case& c : cases) {
+        const std::string text = "set " + std::string(c.name) + "=" + value;
+        Text scanned(text);
+        EXPECT_EQ(mulvo::NotSecret::covers(scanned, {text.size() - value.size(), text.size()}), c.covered) << c.name;
+    }
+}
