@@ -28,6 +28,13 @@ constexpr auto notPasswords =
 // Publishable keys are meant to be seen.
 constexpr auto publicWords = wordList("public", "publishable", "pub");
 
+// Whether the list holds the word; one of a length no word has is ruled out at
+// once. The words of names are asked about against every list, and most are none.
+template <std::size_t Count, std::size_t Bytes>
+bool listed(const WordList<Count, Bytes>& words, std::string_view word) {
+    return words.mayHoldLength(word.size()) && among(words, word);
+}
+
 bool allNumeric(std::string_view word) {
     // ASCII holds no numeric character but the digits, each one a character.
     if (Unicode::isASCII(word))
@@ -40,12 +47,12 @@ bool allNumeric(std::string_view word) {
 std::optional<std::string> kindOfWord(std::string_view word) {
     // Names glued together without a separator: dbpassword, rootpass, adminpwd.
     const bool gluedPassword = word.ends_with("password") || word.ends_with("passwd") || word.ends_with("pwd") ||
-                               (word.ends_with("pass") && !among(notPasswords, word));
-    if (among(passwordWords, word) || gluedPassword) return "Password";
-    if (among(secretWords, word) || word.ends_with("secret")) return "Secret";
-    if (among(tokenWords, word) || word.ends_with("token")) return "Token";
-    if (among(credentialWords, word) || word == "auth") return "Credentials";
-    if (among(apiKeyWords, word) || word == "key") return "API key";
+                               (word.ends_with("pass") && !listed(notPasswords, word));
+    if (listed(passwordWords, word) || gluedPassword) return "Password";
+    if (listed(secretWords, word) || word.ends_with("secret")) return "Secret";
+    if (listed(tokenWords, word) || word.ends_with("token")) return "Token";
+    if (listed(credentialWords, word) || word == "auth") return "Credentials";
+    if (listed(apiKeyWords, word) || word == "key") return "API key";
     return std::nullopt;
 }
 
@@ -76,7 +83,7 @@ std::optional<std::string> kindOfWords(std::size_t count, bool isPublic, std::st
                                        std::string_view beforeLast) {
     if (count == 0 || isPublic) return std::nullopt;
     if (std::optional<std::string> kind = kindOfWord(last)) return kind;
-    if (count >= 2 && (among(qualifiers, last) || allNumeric(last))) return kindOfWord(beforeLast);
+    if (count >= 2 && (listed(qualifiers, last) || allNumeric(last))) return kindOfWord(beforeLast);
     return std::nullopt;
 }
 
@@ -118,14 +125,14 @@ std::optional<std::string> secretWord(std::string_view name) {
         std::size_t count = 0;
         std::string_view last, beforeLast;
         eachAsciiWord(name, lowered, [&](std::string_view word) {
-            isPublic = isPublic || among(publicWords, word);
+            isPublic = isPublic || listed(publicWords, word);
             beforeLast = std::exchange(last, word);
             ++count;
         });
         return kindOfWords(count, isPublic, last, beforeLast);
     }
     const std::vector<std::string> words = splitName(name);
-    for (const std::string& word : words) isPublic = isPublic || among(publicWords, word);
+    for (const std::string& word : words) isPublic = isPublic || listed(publicWords, word);
     return kindOfWords(words.size(), isPublic, words.empty() ? "" : words.back(),
                        words.size() >= 2 ? words[words.size() - 2] : "");
 }
