@@ -1,5 +1,8 @@
 #include "engine/builtins/AssignmentSyntax.h"
 
+#include <algorithm>
+#include <array>
+
 namespace mulvo::Builtins::Setting {
 
 bool isAttributeValue(std::string_view bytes, const Name& name) {
@@ -33,9 +36,13 @@ bool isDefine(std::string_view bytes, const Name& name) {
     return b < name.start && b >= 7 && bytes.substr(b - 7, 7) == "#define";
 }
 
-// A declared type's bytes; a value after a ':' is walked over them up to three words.
-constexpr std::array<bool, 256> typeBytes = byteTable("abcdefghijklmnopqrstuvwxyz0123456789_.<>[]?&*|'");
-bool isTypeByte(unsigned char c) { return typeBytes[c]; }
+// The bytes that end a declared type's word: a value after a ':' is walked
+// over up to three words, eight bytes a step.
+constexpr std::array<bool, 256> typeWordEnds = [] {
+    std::array<bool, 256> ends = byteTable("abcdefghijklmnopqrstuvwxyz0123456789_.<>[]?&*|'");
+    for (bool& end : ends) end = !end;
+    return ends;
+}();
 
 // A declared type between a name and its "=": `KEY: string = `, `key: &'static str = `,
 // `apiKey string = ` (Go), `apiKey As String = ` (Basic). Up to three words; the
@@ -46,7 +53,7 @@ std::optional<std::size_t> afterDeclaredType(std::string_view bytes, std::size_t
     for (int words = 0; words < 3; ++words) {
         while (i < n && isBlank(static_cast<unsigned char>(bytes[i]))) ++i;
         const std::size_t start = i;
-        while (i < n && i - start < 40 && isTypeByte(static_cast<unsigned char>(bytes[i]))) ++i;
+        i = firstStop(typeWordEnds, bytes, start, std::min(n, start + 40));
         if (i == start || i >= n || !isBlank(static_cast<unsigned char>(bytes[i]))) return std::nullopt;
         std::size_t q = i;
         while (q < n && isBlank(static_cast<unsigned char>(bytes[q]))) ++q;

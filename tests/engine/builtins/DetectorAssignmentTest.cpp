@@ -206,6 +206,9 @@ TEST(Assignments, FindValuesInEveryConfigSyntax) {
         {"const KEY: &'static str = \"Hq7vN2xKp9w\";", "Hq7vN2xKp9w"},
         {"var apiKey string = \"Hq7vN2xKp9w\"", "Hq7vN2xKp9w"},
         {"Dim apiKey As String = \"Hq7vN2xKp9w\"", "Hq7vN2xKp9w"},
+        // A type of up to three words, each up to 40 bytes.
+        {"const KEY: " + std::string(40, 't') + " = \"Hq7vN2xKp9w\"", "Hq7vN2xKp9w"},
+        {"const KEY: a<b> c[] d? = \"Hq7vN2xKp9w\"", "Hq7vN2xKp9w"},
         {"NSString *encryptionKey = @\"lantern.Cobalt.Velvet628#\";", "lantern.Cobalt.Velvet628#"},
         {"API_KEY = r'Hq7vN2xKp9w'", "Hq7vN2xKp9w"},
         {"(def secret-key \"IeYmZDQ3Lqm_sS9w09yyGy\")", "IeYmZDQ3Lqm_sS9w09yyGy"},
@@ -239,6 +242,8 @@ TEST(Assignments, FindValuesInEveryConfigSyntax) {
              "const API_KEY: string = process.env.API_KEY;",
              "apiKey string = os.Getenv(\"API_KEY\")",
              "export const TOKEN_TTL: number = 3600;",
+             "KEY: string",
+             "const KEY: a b c d = \"Hq7vN2xKp9w\"",
              // A dotted value is literal only in a shell line: NAME=value first on it.
              "echo MASTERKEY=orbit.harbor.Quartz4089!",
              "export export MASTERKEY=orbit.harbor.Quartz4089!",
@@ -253,6 +258,7 @@ TEST(Assignments, FindValuesInEveryConfigSyntax) {
              "redisPass=${REDISPASS:?missing}",
          })
         expectOnly(text, "", "");
+    expectOnly("const KEY: " + std::string(41, 't') + " = \"Hq7vN2xKp9w\"", "", ""); // a type's word too long
 }
 
 TEST(ColonCredentials, FindThePasswordField) {
