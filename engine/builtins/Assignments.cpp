@@ -219,11 +219,13 @@ bool isShellAssignment(std::string_view bytes, const Name& name) {
 void assignments(std::string_view text, const Lower& lower, Found& found) {
     if (!lower.mayHoldAny(markerBits(assignmentWords))) return;
     std::vector<bool> examined; // made on the first keyword found: most texts have none
-    LastAnswer<std::optional<std::string>, std::string> kinds;
+    // Keyed by views into the text, which outlives them: copies cost a string's
+    // work at each setting, and held the value.
+    LastAnswer<std::optional<std::string>, std::string_view> kinds;
     // The kind's name in `found`, made again whenever the kind is.
     std::optional<Found::Name> kindName, assignmentName;
     // The kind is the name's (secretWord): the name in the key stands for it.
-    LastAnswer<bool, std::string, std::string, bool, bool> verdicts;
+    LastAnswer<bool, std::string_view, std::string_view, bool, bool> verdicts;
     ValueEnds valueEnd;
     std::string_view bytes; // the lower-cased text, asked for once a keyword is found
     for (TextMarker word : assignmentWords) {
