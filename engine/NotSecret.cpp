@@ -145,6 +145,10 @@ bool md5Ends(std::string_view text, std::size_t at, std::size_t end) {
 constexpr std::string_view scram = "scram-sha-";
 constexpr std::size_t cryptBytes = 20;
 
+// Where words break (the Break mark), and how far back they are read byte by byte.
+constexpr std::array<bool, 256> breakBytes = byteTable(" \t\r\n\"'`");
+constexpr std::size_t nearBytes = 16;
+
 // A bit for each of 64 bytes of a text (the first lowest) in each class of
 // bytes that the marks start with or need next; letters in either case. The
 // marks after a lead share one class, `stored`, as they are tested on their
@@ -397,7 +401,13 @@ std::size_t Text::lineEnd(std::size_t at) {
 
 TextRange Text::word(TextRange value, std::size_t reach) {
     const std::size_t floor = value.start > reach ? value.start - reach : 0;
-    const std::size_t wordBreak = last(Break, floor, value.start);
+    // Most words start a few bytes before their value: those bytes are read
+    // themselves, and the marks only beyond them.
+    const std::size_t near = value.start - std::min(value.start - floor, nearBytes);
+    std::size_t wordBreak = std::string_view::npos;
+    for (std::size_t at = value.start; at > near && wordBreak == std::string_view::npos; --at)
+        if (breakBytes[static_cast<unsigned char>(text_[at - 1])]) wordBreak = at - 1;
+    if (wordBreak == std::string_view::npos) wordBreak = last(Break, floor, near);
     const std::size_t start = wordBreak != std::string_view::npos ? wordBreak + 1 : floor;
     return {start, std::min(value.end, start + 2 * reach)};
 }

@@ -5,6 +5,7 @@
 
 #include "engine/NotSecret.h"
 
+using mulvo::TextRange;
 using mulvo::NotSecret::Text;
 
 namespace {
@@ -142,5 +143,34 @@ TEST(NotSecretText, NamesThatSayPublicAndNothingSecret) {
         const std::string text = "set " + std::string(c.name) + "=" + value;
         Text scanned(text);
         EXPECT_EQ(mulvo::NotSecret::covers(scanned, {text.size() - value.size(), text.size()}), c.covered) << c.name;
+    }
+}
+
+// A word starts after the last blank or quote before its value, however near or
+// far back it stands, and no further back than the reach.
+TEST(NotSecretText, AWordStartsAfterItsLastBreakNearOrFar) {
+    const std::string value = "k9Xw2Lq8";
+    struct Case {
+        std::string before; // what stands before the value
+        std::size_t start;  // where the word starts in `before`
+    };
+    const Case cases[] = {
+        {"x ", 2},
+        {"x\t" + std::string(15, 'a'), 2},
+        {"x'" + std::string(16, 'a'), 2},
+        {"x`" + std::string(17, 'a'), 2},
+        {"x\"" + std::string(100, 'a'), 2},
+        {"x\n\r" + std::string(15, 'a'), 3},
+        {"a b\nc" + std::string(40, '='), 4},
+        {std::string(20, 'a'), 0},
+        {"x " + std::string(40, 'a'), 2},
+        {"x " + std::string(600, 'a'), 602 - 512}, // none within the reach of 512
+    };
+    for (const Case& c : cases) {
+        const std::string text = c.before + value + " y";
+        Text scanned(text);
+        const TextRange word = scanned.word({c.before.size(), c.before.size() + value.size()}, 512);
+        EXPECT_EQ(word.start, c.start) << c.before.substr(0, 6) << " " << c.before.size();
+        EXPECT_EQ(word.end, c.before.size() + value.size());
     }
 }
