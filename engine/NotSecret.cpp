@@ -148,6 +148,10 @@ constexpr std::size_t cryptBytes = 20;
 // Where words break (the Break mark), and how far back they are read byte by byte.
 constexpr std::array<bool, 256> breakBytes = byteTable(" \t\r\n\"'`");
 constexpr std::size_t nearBytes = 16;
+// Every mark inside a word but at its start follows one of ':', '=' or '('
+// there, or holds a '-' ("scram-sha-"); a short word is read for them itself.
+constexpr std::array<bool, 256> leadOrDashBytes = byteTable(":=(-");
+constexpr std::size_t shortWord = 64;
 
 // A bit for each of 64 bytes of a text (the first lowest) in each class of
 // bytes that the marks start with or need next; letters in either case. The
@@ -216,6 +220,10 @@ bool markedWord(Text& scanned, TextRange word) {
         (envelopeAt(text, at, word.end) || (cryptAt(text, at, word.end) && word.size() >= cryptBytes) ||
          schemeAt(text, at, word.end) || (md5Digits(text, at) && md5Ends(text, at, word.end))))
         return true;
+    // Read only where its first marks are not found yet: the reading saves finding them.
+    if (word.size() <= shortWord && !scanned.marksFoundAt(at) &&
+        firstStop(leadOrDashBytes, text, at, word.end) == word.end)
+        return false;
     if (scanned.first(Text::Stored, at, word.end) == std::string_view::npos) return false;
     // The marks starting inside the word (before the last bytes a mark needs).
     const auto each = [&](Text::Mark mark, std::size_t from, std::size_t bytes, auto test) {

@@ -59,6 +59,11 @@ public:
     // Where the first (or last) `mark` in [from, to) stands, or npos.
     std::size_t first(Mark mark, std::size_t from, std::size_t to);
     std::size_t last(Mark mark, std::size_t from, std::size_t to);
+    // Whether the marks of the block holding `at` are found already, so that asking costs no reading.
+    bool marksFoundAt(std::size_t at) const {
+        const std::size_t index = at / blockBytes;
+        return marks_.blocks && (marks_.found[index / 64] >> (index % 64) & 1) != 0;
+    }
 
 private:
     bool insideAnyArmour(std::size_t at);

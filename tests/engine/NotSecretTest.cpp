@@ -174,3 +174,35 @@ TEST(NotSecretText, AWordStartsAfterItsLastBreakNearOrFar) {
         EXPECT_EQ(word.end, c.before.size() + value.size());
     }
 }
+
+// The marks inside a short word are found whether its block was read for an
+// earlier candidate or not, and a word without them is covered by none.
+TEST(NotSecretText, MarksInsideShortWordsWhateverWasAskedBefore) {
+    const std::string text =
+        "a abcd=ENC[x9y8z7w6] b x:$6$saltsalt$hashhashhash c pw(scram-sha-256$4096:abc d k9Xw2Lq8-z";
+    struct Case {
+        const char* value;
+        bool covered;
+    };
+    const Case cases[] = {
+        {"abcd=ENC[x9y8z7w6]", true},
+        {"x:$6$saltsalt$hashhashhash", true},
+        {"pw(scram-sha-256$4096:abc", true},
+        {"k9Xw2Lq8-z", false},
+    };
+    const auto range = [&](const char* value) {
+        const std::size_t at = text.find(value);
+        return TextRange{at, at + std::string_view(value).size()};
+    };
+    // Each alone in a fresh text, then all in order and in reverse in one.
+    for (const Case& c : cases) {
+        Text scanned(text);
+        EXPECT_EQ(mulvo::NotSecret::covers(scanned, range(c.value)), c.covered) << c.value;
+    }
+    Text forwards(text), backwards(text);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(mulvo::NotSecret::covers(forwards, range(cases[i].value)), cases[i].covered) << cases[i].value;
+        const Case& last = cases[std::size(cases) - 1 - i];
+        EXPECT_EQ(mulvo::NotSecret::covers(backwards, range(last.value)), last.covered) << last.value;
+    }
+}
