@@ -4,6 +4,7 @@
 #include "base/Unicode.h"
 #include "engine/Builtins.h"
 #include "engine/ByteRuns.h"
+#include "engine/EndsSearch.h"
 #include "engine/Placeholder.h"
 #include "engine/SecretScanner.h"
 #include "engine/builtins/Detect.h"
@@ -99,11 +100,11 @@ void eachInLines(const Pattern& pattern, std::string_view text, const Lower& low
         for (const auto& [marker, reach] : markers) {
             if (!lower.contains(marker)) continue;
             const std::string_view name = textOf(marker);
-            // A long name is found by memmem: Lower::find stops at each of its
-            // first letters, every 'a' of a line for "authorization".
+            // A long name is found by memmem, a short one by its first and last
+            // bytes: Lower::find stops at each of its first letters, every 'a'
+            // of a line for "api-key", every dash for "-token".
             const auto next = [&](std::size_t from) {
-                return name.size() >= longLiteral ? findLiteral(bytes, name, from)
-                                                  : lower.find(name, from).value_or(bytes.size());
+                return name.size() >= longLiteral ? findLiteral(bytes, name, from) : findByEnds(bytes, name, from);
             };
             for (std::size_t hit = next(window.start); hit < window.end && starts.size() <= most; hit = next(hit + 1))
                 if (separatorFollows(bytes, hit + name.size(), separators))
