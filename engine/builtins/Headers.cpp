@@ -149,7 +149,7 @@ void eachInLines(const Pattern& pattern, std::string_view text, const Lower& low
             continue;
         }
         mergeInOrder(starts);
-        pattern.forEachMatchStartingIn(text.substr(0, window.end), window.start, starts, each);
+        pattern.forEachAsciiMatchStartingIn(text.substr(0, window.end), window.start, starts, each);
     }
 }
 
