@@ -76,7 +76,8 @@ public:
         bool redirectNext = false;
         while (at_ < text_.size()) {
             const char c = text_[at_];
-            if (const std::size_t joined = joinedLineEnd(text_, at_)) {
+            // Asked of a backslash only: the call cost more than the test at every blank and word.
+            if (const std::size_t joined = c == '\\' ? joinedLineEnd(text_, at_) : 0) {
                 at_ = joined;
             } else if (isBlank(c)) {
                 ++at_;
