@@ -10,18 +10,18 @@
 namespace mulvo {
 namespace {
 
-// log2(count / length) for the values of each length up to `longest`, worked
-// out once per process: the logarithm was most of an entropy's cost, and
-// values share few lengths. Each term is the one the sum would compute, so a
-// sum over the table is the same double to the last bit.
+// p * log2(p), p = count / length, for the values of each length up to
+// `longest`, worked out once per process: the logarithm was most of an
+// entropy's cost, and values share few lengths. Each term is the one the sum
+// would compute, so a sum over the table is the same double to the last bit.
 // Where the row of values of `length` bytes starts: after one term per count of each shorter length.
 constexpr std::size_t rowStart(std::size_t length) { return length * (length - 1) / 2; }
 
-class Logarithms {
+class Terms {
 public:
     static constexpr std::size_t longest = 128;
 
-    // The logarithms for a value of `length` bytes (1 to `longest`), indexed by count - 1.
+    // The terms for a value of `length` bytes (1 to `longest`), indexed by count - 1.
     const double* row(std::size_t length) {
         if (!ready_[length].load(std::memory_order_acquire)) fill(length);
         return terms_.data() + rowStart(length);
@@ -32,8 +32,10 @@ private:
         const std::lock_guard lock(filling_);
         if (ready_[length].load(std::memory_order_relaxed)) return;
         const double n = static_cast<double>(length);
-        for (std::size_t count = 1; count <= length; ++count)
-            terms_[rowStart(length) + count - 1] = std::log2(static_cast<double>(count) / n);
+        for (std::size_t count = 1; count <= length; ++count) {
+            const double p = static_cast<double>(count) / n;
+            terms_[rowStart(length) + count - 1] = p * std::log2(p);
+        }
         ready_[length].store(true, std::memory_order_release);
     }
 
@@ -42,7 +44,7 @@ private:
     std::array<double, rowStart(longest + 1)> terms_{};
 };
 
-constinit Logarithms logarithms;
+constinit Terms entropyTerms;
 
 } // namespace
 
@@ -59,14 +61,18 @@ double SecretScanner::entropy(std::string_view s) {
         counts[byte] = (word & bit) != 0 ? counts[byte] + 1 : 1;
         word |= bit;
     }
-    const double* logs = s.size() <= Logarithms::longest ? logarithms.row(s.size()) : nullptr;
+    const double* terms = s.size() <= Terms::longest ? entropyTerms.row(s.size()) : nullptr;
     const double n = static_cast<double>(s.size());
     double sum = 0.0;
     for (std::size_t index = 0; index < present.size(); ++index) {
         for (std::uint64_t left = present[index]; left != 0; left &= left - 1) {
             const std::size_t count = counts[index * 64 + static_cast<std::size_t>(std::countr_zero(left))];
-            const double p = static_cast<double>(count) / n;
-            sum -= p * (logs != nullptr ? logs[count - 1] : std::log2(p));
+            if (terms != nullptr) {
+                sum -= terms[count - 1];
+            } else {
+                const double p = static_cast<double>(count) / n;
+                sum -= p * std::log2(p);
+            }
         }
     }
     return sum;

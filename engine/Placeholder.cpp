@@ -288,6 +288,20 @@ BytePass readBytes(std::string_view trimmed) {
     return {.bytesAreCharacters = (all & notCharacter) == 0, .mayHoldFragment = (pairs & 1) != 0};
 }
 
+// `bytes` with their ASCII letters lower-cased, written to `out`, which has room for them.
+std::string_view lowerAscii(std::string_view bytes, char* out) {
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        out[i] = isAsciiUpper(bytes[i]) ? static_cast<char>(bytes[i] + 0x20) : bytes[i];
+    return {out, bytes.size()};
+}
+
+// holdsFragment for an ASCII value, lower-cased on the stack: no allocation a value.
+bool holdsFragmentAscii(std::string_view bytes) {
+    std::array<char, 256> lowered;
+    if (bytes.size() > lowered.size()) return holdsFragment(Unicode::lower(bytes));
+    return holdsFragment(lowerAscii(bytes, lowered.data()));
+}
+
 } // namespace
 
 bool matches(std::string_view value) {
@@ -298,12 +312,10 @@ bool matches(std::string_view value) {
     if (pass.bytesAreCharacters) {
         if (bytes.size() <= longestWord) {
             std::array<char, longestWord> lowered;
-            for (std::size_t i = 0; i < bytes.size(); ++i)
-                lowered[i] = isAsciiUpper(bytes[i]) ? static_cast<char>(bytes[i] + 0x20) : bytes[i];
-            if (isListedWord({lowered.data(), bytes.size()})) return true;
+            if (isListedWord(lowerAscii(bytes, lowered.data()))) return true;
         }
         return dummyByItsStart(bytes) || isConstantNameAscii(bytes) || fewerThanThreeBytesAscii(bytes) ||
-               (pass.mayHoldFragment && holdsFragment(Unicode::lower(bytes))); // not kept: it may hold a key
+               (pass.mayHoldFragment && holdsFragmentAscii(bytes));
     }
     const std::string_view trimmed = withoutQuotesAndBlanks(value);
     if (trimmed.empty()) return true;

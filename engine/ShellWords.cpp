@@ -1,6 +1,11 @@
 #include "engine/ShellWords.h"
 
 #include <array>
+#include <bit>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/ByteRuns.h"
 
@@ -19,6 +24,32 @@ bool endsWord(char c) { return wordEnds[static_cast<unsigned char>(c)]; }
 // Bytes that end a run of plain bytes: a word's end, or one that changes how
 // the rest of the word reads (quotes, a backslash, '$').
 constexpr std::array<bool, 256> runEnds = byteTable("'\"\\$", wordEnds);
+
+} // namespace
+
+// Sixteen bytes a step by what holds every byte of runEnds: the bytes up to
+// ')' and the six above it. A byte it holds is then asked of the table (it also
+// holds '!', '#', '%' and the control bytes).
+std::size_t runEnd(std::string_view text, std::size_t from) {
+#if defined(__SSE2__)
+    for (; from + 16 <= text.size(); from += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + from));
+        const auto is = [&](char c) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); };
+        // Unsigned: no byte of a UTF-8 sequence is a candidate.
+        const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(')')), bytes);
+        const __m128i high = _mm_or_si128(_mm_or_si128(_mm_or_si128(is(';'), is('<')), _mm_or_si128(is('>'), is('\\'))),
+                                          _mm_or_si128(is('`'), is('|')));
+        for (auto candidates = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(low, high))); candidates != 0;
+             candidates &= candidates - 1) {
+            const std::size_t at = from + static_cast<std::size_t>(std::countr_zero(candidates));
+            if (runEnds[static_cast<unsigned char>(text[at])]) return at;
+        }
+    }
+#endif
+    return firstStop(runEnds, text, from, text.size());
+}
+
+namespace {
 
 // Where the backslash and line end at `at` end, if they join two lines.
 std::size_t joinedLineEnd(std::string_view text, std::size_t at) {
@@ -45,7 +76,8 @@ public:
         bool redirectNext = false;
         while (at_ < text_.size()) {
             const char c = text_[at_];
-            if (const std::size_t joined = joinedLineEnd(text_, at_)) {
+            // Asked of a backslash only: the call cost more than the test at every blank and word.
+            if (const std::size_t joined = c == '\\' ? joinedLineEnd(text_, at_) : 0) {
                 at_ = joined;
             } else if (isBlank(c)) {
                 ++at_;
@@ -112,7 +144,7 @@ private:
             } else {
                 // A run of plain bytes at once.
                 other = true;
-                at_ = firstStop(runEnds, text_, at_ + 1, text_.size());
+                at_ = runEnd(text_, at_ + 1);
             }
         }
         word.raw.end = at_;

@@ -44,6 +44,11 @@ struct Line {
     std::vector<std::size_t> starts;
 };
 
+// Where a run of plain bytes starting at `from` ends: at the first byte that
+// ends a word (a blank, a line feed, an operator, a backtick) or changes how
+// the rest of it reads (a quote, a backslash, '$'), or at the text's end.
+std::size_t runEnd(std::string_view text, std::size_t from);
+
 // The commands of the logical line starting at `from`.
 Line split(std::string_view text, std::size_t from);
 // The same into `line`, whose arrays keep their room: a caller that splits again

@@ -4,6 +4,7 @@
 #include "base/Unicode.h"
 #include "engine/Builtins.h"
 #include "engine/ByteRuns.h"
+#include "engine/EndsSearch.h"
 #include "engine/Placeholder.h"
 #include "engine/SecretScanner.h"
 #include "engine/builtins/Detect.h"
@@ -19,12 +20,37 @@ constinit const LazyPattern apiKeyHeaderPattern{
     R"(\b(?:x-api-key|api-key|x-auth-token|x-access-token|private-token|x-vault-token|x-goog-api-key|ocp-apim-subscription-key|x-figma-token|x-shopify-access-token)["']?\s*:\s*["']?([A-Za-z0-9._~+/=-]{12,}))",
     Pattern::Options{.caseless = true}};
 
+// The windows an earlier header walk over the same text found ASCII: the next
+// pattern's walk over the same lines does not read them again.
+class AsciiWindows {
+public:
+    bool holds(std::string_view text, TextRange window) {
+        // The last known window starting at or before this one.
+        const auto after =
+            std::upper_bound(known_.begin(), known_.end(), window.start,
+                             [](std::size_t start, const TextRange& known) { return start < known.start; });
+        if (after != known_.begin() && window.end <= std::prev(after)->end) return true;
+        if (!Unicode::isASCII(slice(text, window))) return false;
+        // Kept in order: a later walk's own windows are not needed again.
+        if (known_.empty() || known_.back().end <= window.start) known_.push_back(window);
+        return true;
+    }
+
+private:
+    std::vector<TextRange> known_; // in order and apart
+};
+
+void eachInLines(const Pattern& pattern, std::string_view text, const Lower& lower,
+                 std::initializer_list<HeldMarker> markers, std::string_view separators, int extraLines,
+                 AsciiWindows& ascii, CallableRef<void(const Pattern::Match&)> onMatch);
+
 // Adds group 1 of each header match whose value is no placeholder and random enough.
 void addHeaderValues(const Pattern* pattern, std::string_view text, const Lower& lower,
                      std::initializer_list<HeldMarker> markers, std::string_view separators, int extraLines,
-                     double minimumEntropy, std::string_view kind, std::string_view id, Found& found) {
+                     double minimumEntropy, std::string_view kind, std::string_view id, AsciiWindows& ascii,
+                     Found& found) {
     if (!pattern) return;
-    eachInLines(*pattern, text, lower, markers, separators, extraLines, [&](const Pattern::Match& match) {
+    eachInLines(*pattern, text, lower, markers, separators, extraLines, ascii, [&](const Pattern::Match& match) {
         if (match.groups.size() < 2 || !match.groups[1]) return;
         const std::optional<TextRange> range = utf8Range(match.groups[1]->start, match.groups[1]->end, text);
         if (!range) return;
@@ -62,6 +88,15 @@ bool separatorFollows(std::string_view bytes, std::size_t at, std::string_view s
 void eachInLines(const Pattern& pattern, std::string_view text, const Lower& lower,
                  std::initializer_list<HeldMarker> markers, std::string_view separators, int extraLines,
                  CallableRef<void(const Pattern::Match&)> onMatch) {
+    AsciiWindows ascii;
+    eachInLines(pattern, text, lower, markers, separators, extraLines, ascii, onMatch);
+}
+
+namespace {
+
+void eachInLines(const Pattern& pattern, std::string_view text, const Lower& lower,
+                 std::initializer_list<HeldMarker> markers, std::string_view separators, int extraLines,
+                 AsciiWindows& ascii, CallableRef<void(const Pattern::Match&)> onMatch) {
     const std::size_t n = lower.size();
     std::vector<TextRange> windows;
     for (const auto& [marker, reach] : markers) {
@@ -85,7 +120,7 @@ void eachInLines(const Pattern& pattern, std::string_view text, const Lower& low
         // A long line of headers is searched from its markers only. In ASCII
         // the caseless pattern reads its names as the lower-cased copy does;
         // other text may fold onto them (the Kelvin sign onto 'k').
-        if (!Unicode::isASCII(slice(text, window))) {
+        if (!ascii.holds(text, window)) {
             pattern.forEachMatch(text, window.start, window.end, each);
             continue;
         }
@@ -99,11 +134,11 @@ void eachInLines(const Pattern& pattern, std::string_view text, const Lower& low
         for (const auto& [marker, reach] : markers) {
             if (!lower.contains(marker)) continue;
             const std::string_view name = textOf(marker);
-            // A long name is found by memmem: Lower::find stops at each of its
-            // first letters, every 'a' of a line for "authorization".
+            // A long name is found by memmem, a short one by its first and last
+            // bytes: Lower::find stops at each of its first letters, every 'a'
+            // of a line for "api-key", every dash for "-token".
             const auto next = [&](std::size_t from) {
-                return name.size() >= longLiteral ? findLiteral(bytes, name, from)
-                                                  : lower.find(name, from).value_or(bytes.size());
+                return name.size() >= longLiteral ? findLiteral(bytes, name, from) : findByEnds(bytes, name, from);
             };
             for (std::size_t hit = next(window.start); hit < window.end && starts.size() <= most; hit = next(hit + 1))
                 if (separatorFollows(bytes, hit + name.size(), separators))
@@ -114,21 +149,27 @@ void eachInLines(const Pattern& pattern, std::string_view text, const Lower& low
             continue;
         }
         mergeInOrder(starts);
-        pattern.forEachMatchStartingIn(text.substr(0, window.end), window.start, starts, each);
+        pattern.forEachAsciiMatchStartingIn(text.substr(0, window.end), window.start, starts, each);
     }
 }
 
+} // namespace
+
 void authHeaders(std::string_view text, const Lower& lower, Found& found) {
+    const bool authorization = lower.contains(TextMarker::authorization);
+    const bool apiKey = lower.contains(TextMarker::apiKey) || lower.contains(TextMarker::dashToken) ||
+                        lower.contains(TextMarker::subscriptionKey);
+    if (!authorization && !apiKey) return;
+    AsciiWindows ascii;
     // How far before its marker each header's name starts: "proxy-" before
     // "authorization", "x-goog-" before "api-key", "x-shopify-access" before "-token".
-    if (lower.contains(TextMarker::authorization))
+    if (authorization)
         addHeaderValues(authorizationPattern.get(), text, lower, {{TextMarker::authorization, 6}}, ":=", 1, 2.5,
-                        "Authorization header", "mulvo.authorization", found);
-    if (lower.contains(TextMarker::apiKey) || lower.contains(TextMarker::dashToken) ||
-        lower.contains(TextMarker::subscriptionKey))
+                        "Authorization header", "mulvo.authorization", ascii, found);
+    if (apiKey)
         addHeaderValues(apiKeyHeaderPattern.get(), text, lower,
                         {{TextMarker::apiKey, 7}, {TextMarker::dashToken, 16}, {TextMarker::subscriptionKey, 9}}, ":",
-                        0, 3.0, "API key", "mulvo.api-key-header", found);
+                        0, 3.0, "API key", "mulvo.api-key-header", ascii, found);
 }
 
 } // namespace mulvo::Builtins

@@ -177,3 +177,53 @@ TEST(Pattern, RunLookAheadsMatchAsWritten) {
         }
     }
 }
+
+// The walk for ASCII subjects finds what the Unicode walk finds, groups and
+// all: in any case, over blanks, line breaks and look-behinds, and where the
+// bytes before its first offset are beyond ASCII, which \b and a look-behind
+// read as letters.
+TEST(Pattern, AsciiWalksFindWhatUnicodeWalksFind) {
+    const struct {
+        std::string_view regex;
+        bool caseless;
+    } regexes[] = {
+        {R"(\b(?:proxy-)?authorization["']?\s*[:=]\s*["']?(?:bearer|basic)\s+([A-Za-z0-9._~+/:=-]{8,}))", true},
+        {R"((?<![A-Za-z0-9_-])eyJ[A-Za-z0-9_-]{4,}\.(\w+))", false},
+        {R"(\bkey\W+(\w+)|(sk)_\d+)", true},
+        {R"((?<=\w{2})=([^\s;]+)$)", false},
+        {R"(\bkey=\w+)", false},
+    };
+    const struct {
+        std::string_view subject;
+        std::size_t from;
+    } subjects[] = {
+        {"Authorization: Bearer abc.def/ghi9 and PROXY-AUTHORIZATION =\t'basic  QWxhZGRpbjpvcGVu'", 0},
+        {"authorization:\r\n\vbearer 12345678\nkey: v1 KEY-- v2 sk_42", 0},
+        {"x eyJhbGci.payload9 aeyJhbGci.no eyJ\nabcd.e x=1;y=two", 2},
+        {"caf\xc3\xa9key=abc \xc3\xa9=t key=def", 5},
+        {"caf\xc3\xa9"
+         "ab=c",
+         5},
+    };
+    for (const auto& r : regexes) {
+        const auto pattern = Pattern::compile(r.regex, Pattern::Options{.caseless = r.caseless});
+        ASSERT_TRUE(pattern) << r.regex;
+        for (const auto& s : subjects) {
+            // The ASCII part of the subject: from `from` to its next byte beyond ASCII.
+            std::size_t end = s.from;
+            while (end < s.subject.size() && static_cast<unsigned char>(s.subject[end]) < 0x80) ++end;
+            const std::string_view ascii = s.subject.substr(0, end);
+            const std::vector<TextRange> starts{{s.from, end}};
+            std::vector<std::vector<std::optional<TextRange>>> unicode, bytes;
+            pattern->forEachMatchStartingIn(ascii, s.from, starts, [&](const Pattern::Match& match) {
+                unicode.push_back(match.groups);
+                return true;
+            });
+            pattern->forEachAsciiMatchStartingIn(ascii, s.from, starts, [&](const Pattern::Match& match) {
+                bytes.push_back(match.groups);
+                return true;
+            });
+            EXPECT_EQ(bytes, unicode) << r.regex << " / " << s.subject;
+        }
+    }
+}

@@ -78,3 +78,17 @@ TEST(Placeholder, ListedWordsAfterUnicodeLowerCasing) {
     EXPECT_TRUE(mulvo::Placeholder::matches("TO\xE2\x84\xAA"
                                             "EN"));
 }
+
+// A fragment in any case at the first or last bytes of values up to and past
+// 256 bytes, which are lower-cased in a buffer of that size or copied.
+TEST(Placeholder, FragmentsAtTheEdgesOfLongValues) {
+    for (const std::size_t size :
+         {std::size_t{40}, std::size_t{255}, std::size_t{256}, std::size_t{257}, std::size_t{600}}) {
+        std::string filler;
+        while (filler.size() < size) filler += "k9Xw2Lq8Zt5R";
+        filler.resize(size - 7);
+        EXPECT_FALSE(mulvo::Placeholder::matches(filler + "Zt5Rk9X")) << size;
+        EXPECT_TRUE(mulvo::Placeholder::matches(filler + "ExAmPlE")) << size;
+        EXPECT_TRUE(mulvo::Placeholder::matches("EXAMPLE" + filler)) << size;
+    }
+}

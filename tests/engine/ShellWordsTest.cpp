@@ -48,3 +48,26 @@ TEST(ShellWords, LineEndsAfterItsLineFeed) {
 }
 
 } // namespace
+
+// Every byte value placed at each offset of a run, in and across a step of
+// sixteen, up to the text's last byte, read from several starts: the run ends at
+// the first of the bytes that end a word or change how it reads, and only
+// there; '!', '#', '%', control and UTF-8 bytes go on with it.
+TEST(ShellWords, RunEndsAtTheFirstByteThatEndsOrChangesAWord) {
+    const std::string_view ends = " \t\r\n;&|()<>`'\"\\$";
+    for (int value = 0; value < 256; ++value) {
+        const auto byte = static_cast<char>(value);
+        const bool stops = ends.find(byte) != std::string_view::npos;
+        for (const std::size_t size : {std::size_t{5}, std::size_t{16}, std::size_t{40}}) {
+            for (std::size_t at = 0; at < size; ++at) {
+                std::string text(size, 'K');
+                text[at] = byte;
+                for (const std::size_t from : {std::size_t{0}, std::size_t{1}, std::size_t{17}}) {
+                    if (from > size) continue;
+                    const std::size_t expected = stops && at >= from ? at : size;
+                    EXPECT_EQ(mulvo::ShellWords::runEnd(text, from), expected) << value << " " << at << " " << from;
+                }
+            }
+        }
+    }
+}

@@ -143,6 +143,38 @@ TEST(Headers, FoundAtTheEdgesOfALongLine) {
     }
 }
 
+// A name and its separator apart by a blank beyond ASCII (U+00A0) are matched
+// only where the line is searched whole: each header's lines are, whichever
+// other header's lines, found ASCII before, stand around them.
+TEST(Headers, LinesBeyondAsciiSearchedWholeBesideAsciiHeaders) {
+    const std::string blank = "\xc2\xa0";
+    const std::string wide = "X-API-Key" + blank + ": " + random12;
+    const std::string plain = "X-API-Key: " + random12;
+    const std::string bearer = "Authorization: Bearer " + random12;
+    const std::string wideBearer = "Authorization" + blank + ": Bearer " + random12;
+    const struct {
+        std::string text;
+        std::size_t authorizations, apiKeys;
+    } cases[] = {
+        {wide, 0, 1},
+        {bearer + "\n" + wide, 1, 1},
+        {wide + "\n" + bearer, 1, 1},
+        {wideBearer + "\n" + plain, 1, 1},
+        {bearer + "\n" + plain + "\n" + wide, 1, 2},
+        {bearer + "\n" + plain + "\n\n" + wide + "\n" + bearer, 2, 2},
+    };
+    for (const auto& c : cases) {
+        const auto found = scan(c.text);
+        const auto count = [&](std::string_view id) {
+            return static_cast<std::size_t>(std::count_if(found.begin(), found.end(), [&](const auto& match) {
+                return match.ruleID == id && match.value == random12;
+            }));
+        };
+        EXPECT_EQ(count("mulvo.authorization"), c.authorizations) << c.text;
+        EXPECT_EQ(count("mulvo.api-key-header"), c.apiKeys) << c.text;
+    }
+}
+
 TEST(Headers, ApiKeyHeadersNeedTwelveCharactersAndEntropyOfThree) {
     // "a1b2c3d4a1b2c3d4" has exactly 3.0 bits per byte, "aaaabbcc11223344" 2.75.
     expectAll({
