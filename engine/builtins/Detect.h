@@ -1,7 +1,6 @@
 #pragma once
 #include <algorithm>
 #include <array>
-#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,18 +46,6 @@ inline std::size_t caseFlips(std::string_view text) {
 // Letter (alphabetic first scalar) or number (numeric scalars), for one character.
 bool isLetterOrNumber(std::string_view character);
 bool isLetter(std::string_view character);
-
-// Runs pattern only over the merged line windows that hold one of the lower-case
-// markers (plus `extraLines` following lines), matching with transparent bounds.
-// Each match holds one of the markers, at most its `reach` bytes after the match's
-// start, and right after it an optional quote, blanks and one of `separators`.
-struct HeldMarker {
-    TextMarker marker;
-    std::size_t reach;
-};
-void eachInLines(const Pattern& pattern, std::string_view text, const Lower& lower,
-                 std::initializer_list<HeldMarker> markers, std::string_view separators, int extraLines,
-                 CallableRef<void(const Pattern::Match&)> onMatch);
 
 // Assignments and flags.
 std::vector<std::string> splitName(std::string_view name);

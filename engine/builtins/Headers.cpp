@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <initializer_list>
 #include <vector>
 
 #include "base/Unicode.h"
@@ -40,6 +41,16 @@ private:
     std::vector<TextRange> known_; // in order and apart
 };
 
+// A header name's marker, and how far before it the name may start.
+struct HeldMarker {
+    TextMarker marker;
+    std::size_t reach;
+};
+
+// Runs pattern only over the merged line windows that hold one of the lower-case
+// markers (plus `extraLines` following lines), matching with transparent bounds.
+// Each match holds one of the markers, at most its `reach` bytes after the match's
+// start, and right after it an optional quote, blanks and one of `separators`.
 void eachInLines(const Pattern& pattern, std::string_view text, const Lower& lower,
                  std::initializer_list<HeldMarker> markers, std::string_view separators, int extraLines,
                  AsciiWindows& ascii, CallableRef<void(const Pattern::Match&)> onMatch);
@@ -73,8 +84,6 @@ void mergeInOrder(std::vector<TextRange>& ranges) {
     ranges.resize(kept);
 }
 
-} // namespace
-
 constexpr std::size_t searchBytesPerStart = 32;
 
 // Whether a name's end at `at` can be followed by its value: an optional
@@ -84,15 +93,6 @@ bool separatorFollows(std::string_view bytes, std::size_t at, std::string_view s
     while (at < bytes.size() && (bytes[at] == ' ' || (bytes[at] >= '\t' && bytes[at] <= '\r'))) ++at;
     return at < bytes.size() && std::find(separators.begin(), separators.end(), bytes[at]) != separators.end();
 }
-
-void eachInLines(const Pattern& pattern, std::string_view text, const Lower& lower,
-                 std::initializer_list<HeldMarker> markers, std::string_view separators, int extraLines,
-                 CallableRef<void(const Pattern::Match&)> onMatch) {
-    AsciiWindows ascii;
-    eachInLines(pattern, text, lower, markers, separators, extraLines, ascii, onMatch);
-}
-
-namespace {
 
 void eachInLines(const Pattern& pattern, std::string_view text, const Lower& lower,
                  std::initializer_list<HeldMarker> markers, std::string_view separators, int extraLines,
