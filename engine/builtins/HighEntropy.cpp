@@ -1,6 +1,12 @@
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <string>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "base/Unicode.h"
 #include "engine/Base64Url.h"
@@ -67,26 +73,67 @@ bool holdsNoSecretToken(std::string_view chunk) {
            anyAt('-', [&](std::size_t at) { return endsWith(at, "scram-sha-", 5); });
 }
 
+#if defined(__SSE2__)
+// A bit for each of the 16 bytes at `at` that may be a delimiter: the bytes up
+// to ')' and '<', '>', '`'. The table then tells (the bytes up to ')' hold '!',
+// '#' to '&' and the control bytes too).
+unsigned delimiterCandidates(const char* at) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const auto is = [&](char c) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); };
+    // Unsigned: no byte of a UTF-8 sequence is a candidate.
+    const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(')')), bytes);
+    const __m128i high = _mm_or_si128(_mm_or_si128(is('<'), is('>')), is('`'));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(low, high)));
+}
+#endif
+
+// The first delimiter at or after `from`, or the text's size: sixteen bytes a step.
+std::size_t nextDelimiter(std::string_view text, std::size_t from) {
+#if defined(__SSE2__)
+    for (; from + 16 <= text.size(); from += 16)
+        for (unsigned candidates = delimiterCandidates(text.data() + from); candidates != 0;
+             candidates &= candidates - 1) {
+            const std::size_t at = from + static_cast<std::size_t>(std::countr_zero(candidates));
+            if (isDelimiter(static_cast<unsigned char>(text[at]))) return at;
+        }
+#endif
+    return firstStop(delimiters, text, from, text.size());
+}
+
+// The offset after the last delimiter among the minTokenBytes bytes at `at`, or
+// 0 when they hold none.
+std::size_t pastLastDelimiter(std::string_view text, std::size_t at) {
+#if defined(__SSE2__)
+    // Two overlapping steps of sixteen cover the 24 bytes.
+    static_assert(minTokenBytes == 24);
+    for (std::uint32_t candidates =
+             delimiterCandidates(text.data() + at) | (delimiterCandidates(text.data() + at + 8) << 8);
+         candidates != 0;) {
+        const int last = 31 - std::countl_zero(candidates);
+        if (isDelimiter(static_cast<unsigned char>(text[at + static_cast<std::size_t>(last)])))
+            return static_cast<std::size_t>(last) + 1;
+        candidates &= ~(std::uint32_t{1} << last);
+    }
+    return 0;
+#else
+    std::size_t past = minTokenBytes;
+    while (past > 0 && !isDelimiter(static_cast<unsigned char>(text[at + past - 1]))) --past;
+    return past;
+#endif
+}
+
 // The next chunk (a run without delimiters) of at least minTokenBytes bytes at or
 // after `from`, which starts a chunk. The first stretch of minTokenBytes bytes is
-// read backwards from its last byte: the last delimiter in it rules out every
-// chunk starting before it, so most text is stepped over, not read, and the bytes
-// after that delimiter, known to hold none, are not read again.
+// read at once: its last delimiter rules out every chunk starting before it, so
+// the short words of prose are stepped over, not read one by one.
 std::optional<TextRange> nextLongChunk(std::string_view text, std::size_t from) {
     const std::size_t n = text.size();
-    const auto delimiterAt = [&](std::size_t at) { return isDelimiter(static_cast<unsigned char>(text[at])); };
-    std::size_t clean = from; // [from, clean) holds no delimiter
     while (n - from >= minTokenBytes) {
-        const std::size_t end = from + minTokenBytes;
-        std::size_t at = end;
-        while (at > clean && !delimiterAt(at - 1)) --at;
-        if (at > clean) {
-            from = at;
-            clean = end;
+        if (const std::size_t past = pastLastDelimiter(text, from)) {
+            from += past;
             continue;
         }
-        // Past its first stretch a chunk is long: its rest is read eight bytes a step.
-        return TextRange{from, firstStop(delimiters, text, end, n)};
+        return TextRange{from, nextDelimiter(text, from + minTokenBytes)};
     }
     return std::nullopt;
 }

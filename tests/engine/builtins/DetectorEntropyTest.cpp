@@ -33,6 +33,19 @@ TEST(HighEntropyTokens, FoundAfterWordsOfEveryLength) {
     }
 }
 
+// Bytes that sit beside the delimiters ('!', '#' to '&', control bytes) join
+// a chunk: an address before one still rules out the token after it, wherever
+// the byte falls among the bytes read at once.
+TEST(HighEntropyTokens, BytesBesideDelimitersJoinTheChunk) {
+    for (const char joiner : {'!', '#', '$', '%', '&', '\x01', '*'}) {
+        for (std::size_t length = 0; length <= 40; ++length) {
+            const std::string address = "a://" + std::string(length, 'w') + joiner;
+            EXPECT_TRUE(scan(address + random40).empty()) << joiner << length;
+            EXPECT_EQ(scan(address + " " + random40).size(), 1u) << joiner << length;
+        }
+    }
+}
+
 TEST(HighEntropyTokens, SkipWhatIsNoSecret) {
     const std::string hex64 = repeat("9f86d081884c7d65", 4);
     const std::string pem = "-----BEGIN CERTIFICATE-----\n" + repeat("MIIBszCCAVmgAwIBAgIU\n", 4) + random40 +
