@@ -162,7 +162,9 @@ void addBlocks(const Pattern* begin, const Pattern* end, std::string_view text, 
 void privateKeys(std::string_view text, const Lower& lower, Found& found) {
     if (lower.contains(TextMarker::privateKey)) {
         addBlocks(pemBegin.get(), pemEnd.get(), text, found);
-        if (contains(text, "---- BEGIN SSH2 ")) addBlocks(ssh2Begin.get(), ssh2End.get(), text, found);
+        // memmem, not find: find stops memchr at every dash of the text.
+        if (findLiteral(text, "---- BEGIN SSH2 ", 0) != std::string_view::npos)
+            addBlocks(ssh2Begin.get(), ssh2End.get(), text, found);
     }
     if (lower.contains(TextMarker::jwk)) addMatches(jwkPattern.get(), text, found, "mulvo.jwk");
     if (lower.contains(TextMarker::xmlKey)) addMatches(xmlKeyPattern.get(), text, found, "mulvo.xml-key");
