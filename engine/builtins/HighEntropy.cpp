@@ -33,9 +33,10 @@ constexpr std::array<bool, 256> entropyTokenBytes =
 
 bool isEntropyTokenByte(unsigned char c) { return entropyTokenBytes[c]; }
 
-constexpr std::array<bool, 256> otherBytes = [] {
+// What ends a run of token bytes, and the dash.
+constexpr std::array<bool, 256> runStops = [] {
     std::array<bool, 256> table{};
-    for (std::size_t c = 0; c < table.size(); ++c) table[c] = !entropyTokenBytes[c];
+    for (std::size_t c = 0; c < table.size(); ++c) table[c] = !entropyTokenBytes[c] || c == '-';
     return table;
 }();
 
@@ -51,26 +52,25 @@ bool foldedAt(std::string_view text, std::size_t at, std::string_view mark) {
 
 // A chunk whose tokens are no secrets: an address (`://`), a data URL or base64
 // payload, a password hash in crypt form (`$2b$12$...`, `$argon2id$v=19$...`,
-// `$6$salt$...`) or a SCRAM verifier, the hash of a secret. One pass over the
-// chunk for all of its marks: every long chunk of every text is asked.
-bool holdsNoSecretToken(std::string_view chunk) {
-    if (chunk.front() == '$') {
-        const std::size_t second = chunk.find('$', 1);
-        if (second != std::string_view::npos && second <= 16) return true;
-    }
-    // Each mark holds one of ':', ',' and '-' at a known place: only those bytes
-    // are stopped at, found by memchr, and random tokens hold none.
-    const auto anyAt = [&](char stop, auto&& marks) {
-        for (std::size_t at = chunk.find(stop); at != std::string_view::npos; at = chunk.find(stop, at + 1))
-            if (marks(at)) return true;
-        return false;
-    };
-    const auto endsWith = [&](std::size_t at, std::string_view mark, std::size_t place) {
+// `$6$salt$...`) or a SCRAM verifier, the hash of a secret. Each mark but the
+// crypt form's holds one of ':', ',' and '-' at a known place: the walk that
+// splits the chunk into token runs asks this at each of those bytes it meets.
+bool cryptForm(std::string_view chunk) {
+    if (chunk.front() != '$') return false;
+    const std::size_t second = chunk.find('$', 1);
+    return second != std::string_view::npos && second <= 16;
+}
+
+bool markAt(std::string_view chunk, std::size_t at) {
+    const auto endsWith = [&](std::string_view mark, std::size_t place) {
         return at >= place && foldedAt(chunk, at - place, mark);
     };
-    return anyAt(':', [&](std::size_t at) { return chunk.substr(at, 3) == "://" || endsWith(at, "data:", 4); }) ||
-           anyAt(',', [&](std::size_t at) { return endsWith(at, "base64,", 6); }) ||
-           anyAt('-', [&](std::size_t at) { return endsWith(at, "scram-sha-", 5); });
+    switch (chunk[at]) {
+    case ':': return chunk.substr(at, 3) == "://" || endsWith("data:", 4);
+    case ',': return endsWith("base64,", 6);
+    case '-': return endsWith("scram-sha-", 5);
+    default: return false;
+    }
 }
 
 #if defined(__SSE2__)
@@ -146,17 +146,25 @@ std::vector<TextRange> candidates(std::string_view text) {
         const std::size_t chunkStart = long_->start;
         from = long_->end;
         const std::string_view chunk = text.substr(chunkStart, long_->size());
-        if (holdsNoSecretToken(chunk)) continue;
+        if (cryptForm(chunk)) continue;
+        // The chunk's runs are taken back if a mark turns up after them.
+        const std::size_t kept = found.size();
+        bool marked = false;
         std::size_t j = 0;
-        while (j < chunk.size()) {
-            while (j < chunk.size() && !isEntropyTokenByte(static_cast<unsigned char>(chunk[j]))) ++j;
-            // Token runs are long in a long chunk: read eight bytes a step.
+        while (j < chunk.size() && !marked) {
+            for (; j < chunk.size() && !isEntropyTokenByte(static_cast<unsigned char>(chunk[j])); ++j)
+                if (markAt(chunk, j)) marked = true;
+            // Token runs are long in a long chunk: read eight bytes a step, stopped
+            // at a dash too, the one token byte a mark holds.
             const std::size_t runStart = j;
-            j = firstStop(otherBytes, chunk, j, chunk.size());
+            for (j = firstStop(runStops, chunk, j, chunk.size()); j < chunk.size() && chunk[j] == '-';
+                 j = firstStop(runStops, chunk, j + 1, chunk.size()))
+                if (markAt(chunk, j)) marked = true;
             const std::size_t length = j - runStart;
             if (length >= minTokenBytes && length <= maxTokenBytes)
                 found.push_back(TextRange{chunkStart + runStart, chunkStart + j});
         }
+        if (marked) found.resize(kept);
     }
     return found;
 }

@@ -55,6 +55,7 @@ TEST(HighEntropyTokens, SkipWhatIsNoSecret) {
         "src=data:image/png;base64," + random40, // data URL
         "x=BASE64," + random40,                  // base64 payload
         "k=Data:" + random40,                    // each mark anywhere in the chunk, in any case
+        "k=data:;" + random40,                   // a mark with another stop after it
         "x=Scram-Sha-1$" + random40,
         hex64,                                      // hexadecimal, lower case
         "DEADBEEF" + repeat("0123456789ABCDEF", 3), // hexadecimal, upper case
