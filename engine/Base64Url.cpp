@@ -29,8 +29,9 @@ std::optional<std::string> decode(std::string_view text, Padding padding) {
     }
     // A lone sextet at the end cannot make a byte.
     if (text.size() % 4 == 1) return std::nullopt;
-    std::string out;
-    out.reserve(text.size() / 4 * 3 + 2);
+    // Six bits a character, whole bytes only: sized once, written in place.
+    std::string out(text.size() * 6 / 8, '\0');
+    std::size_t written = 0;
     unsigned buffer = 0;
     int bits = 0;
     for (unsigned char c : text) {
@@ -40,7 +41,7 @@ std::optional<std::string> decode(std::string_view text, Padding padding) {
         bits += 6;
         if (bits >= 8) {
             bits -= 8;
-            out.push_back(static_cast<char>((buffer >> bits) & 0xFF));
+            out[written++] = static_cast<char>((buffer >> bits) & 0xFF);
         }
     }
     return out;
