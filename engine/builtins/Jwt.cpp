@@ -1,3 +1,4 @@
+#include <cstddef>
 #include <string>
 
 #include <rapidjson/reader.h>
@@ -65,7 +66,11 @@ bool headerNamesAlgorithm(std::string_view token) {
     if (!header) return false;
     rapidjson::StringStream stream(header->c_str());
     HeaderReader handler;
-    rapidjson::Reader reader;
+    // The reader's stack in a buffer of its own: most headers are read in a few
+    // steps, and the default allocator costs two heap calls a token.
+    alignas(std::max_align_t) char room[1024];
+    rapidjson::MemoryPoolAllocator<> allocator(room, sizeof room);
+    rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>, rapidjson::MemoryPoolAllocator<>> reader(&allocator);
     if (reader
             .Parse<JsonText::flags | rapidjson::kParseValidateEncodingFlag | rapidjson::kParseNumbersAsStringsFlag>(
                 stream, handler)
