@@ -228,14 +228,18 @@ void assignments(std::string_view text, const Lower& lower, Found& found) {
     LastAnswer<bool, std::string_view, std::string_view, bool, bool> verdicts;
     ValueEnds valueEnd;
     std::string_view bytes; // the lower-cased text, asked for once a keyword is found
-    for (TextMarker word : assignmentWords) {
-        const std::size_t wordLength = textOf(word).size();
-        for (std::optional<std::size_t> k = lower.find(word, 0); k; k = lower.find(word, *k + wordLength)) {
+    // Found in one walk, read a word at a time: the keyword of a name read
+    // first decides where the name is taken to start and end.
+    std::array<std::vector<std::size_t>, assignmentWords.size()> keywords;
+    lower.findEach(assignmentWords, keywords);
+    for (std::size_t w = 0; w < assignmentWords.size(); ++w) {
+        const std::size_t wordLength = textOf(assignmentWords[w]).size();
+        for (const std::size_t k : keywords[w]) {
             if (examined.empty()) {
                 examined.assign(lower.size() + 1, false);
                 bytes = lower.bytes();
             }
-            const std::optional<Name> name = nameAround(bytes, *k, wordLength, examined);
+            const std::optional<Name> name = nameAround(bytes, k, wordLength, examined);
             // Options are the command reader's.
             if (!name || name->flag) continue;
             // The cheap tests of the text first: what the name says is only asked
