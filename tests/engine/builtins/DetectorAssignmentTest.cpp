@@ -95,6 +95,7 @@ TEST(AssignmentValues, RejectPathsWordsAndPlaceholders) {
         // A trailing '?' or '!' is no part of an identifier's letters; any other byte is.
         {"QwErTyUiOpAsDfGhJkL!", "Token", false, false, false},
         {"QwErTyUiOpAsDfGhJkL?x", "Token", false, false, true},
+        {"QwErTyUiOpAsDfGhJk#", "Token", false, false, true}, // the last byte, when no '?' or '!'
         {"QwErTyUiOp_AsDf-GhJkLz", "Token", false, false, true},
         {"123456789!", "Password", false, false, true},
         // Put together as passwords are: a symbol after the first byte, or digits in both cases without a '+'.
