@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <string>
 #include <tuple>
@@ -214,6 +215,30 @@ bool isShellAssignment(std::string_view bytes, const Name& name) {
            startsLine(blanksBefore(before - command.size()));
 }
 
+// The kinds of the names last asked about, a few of them: a text of settings
+// names the same few again and again, one after another or in turn.
+class RecentKinds {
+public:
+    struct Kind {
+        std::string_view name; // a view into the text, which outlives it
+        std::optional<std::string> kind;
+        std::optional<Found::Name> found; // the kind's name in `found`, once added
+    };
+    Kind& of(std::string_view name) {
+        for (std::size_t i = 0; i < size_; ++i)
+            if (kinds_[i].name == name) return kinds_[i];
+        Kind& made = kinds_[next_];
+        next_ = (next_ + 1) % kinds_.size();
+        size_ = std::min(size_ + 1, kinds_.size());
+        made = {name, secretWord(name), std::nullopt};
+        return made;
+    }
+
+private:
+    std::array<Kind, 4> kinds_;
+    std::size_t next_ = 0, size_ = 0;
+};
+
 } // namespace
 
 void assignments(std::string_view text, const Lower& lower, Found& found) {
@@ -221,9 +246,8 @@ void assignments(std::string_view text, const Lower& lower, Found& found) {
     std::vector<bool> examined; // made on the first keyword found: most texts have none
     // Keyed by views into the text, which outlives them: copies cost a string's
     // work at each setting, and held the value.
-    LastAnswer<std::optional<std::string>, std::string_view> kinds;
-    // The kind's name in `found`, made again whenever the kind is.
-    std::optional<Found::Name> kindName, assignmentName;
+    RecentKinds kinds;
+    std::optional<Found::Name> assignmentName;
     // The kind is the name's (secretWord): the name in the key stands for it.
     LastAnswer<bool, std::string_view, std::string_view, bool, bool> verdicts;
     ValueEnds valueEnd;
@@ -257,21 +281,18 @@ void assignments(std::string_view text, const Lower& lower, Found& found) {
             const std::optional<TextRange> range = utf8Range(value->start, value->end, text);
             if (!range) continue;
             const std::string_view nameText = text.substr(name->start, name->end - name->start);
-            const std::optional<std::string>& kind = kinds.get(std::tuple{nameText}, [&] {
-                kindName.reset();
-                return secretWord(nameText);
-            });
-            if (!kind) continue;
+            RecentKinds::Kind& kind = kinds.of(nameText);
+            if (!kind.kind) continue;
             const std::string_view valueText = slice(text, *range);
             const bool literal = value->quoted || isShellAssignment(bytes, *name);
             const bool accepted = verdicts.get(std::tuple{valueText, nameText, literal, name->flag}, [&] {
-                return isValue(valueText, nameText, literal, name->flag, *kind);
+                return isValue(valueText, nameText, literal, name->flag, *kind.kind);
             });
             if (!accepted) continue;
             // Options went to the command reader above: every finding here is an assignment.
-            if (!kindName) kindName = found.name(*kind);
+            if (!kind.found) kind.found = found.name(*kind.kind);
             if (!assignmentName) assignmentName = found.name("mulvo.assignment");
-            found.add(*kindName, *assignmentName, *range, 2);
+            found.add(*kind.found, *assignmentName, *range, 2);
         }
     }
 }
