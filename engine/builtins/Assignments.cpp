@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/Builtins.h"
+#include "engine/ByteRuns.h"
 #include "engine/LastAnswer.h"
 #include "engine/builtins/AssignmentSyntax.h"
 #include "engine/builtins/Detect.h"
@@ -32,14 +33,21 @@ struct Value {
     bool quoted;
 };
 
+// The bytes that end a name, for the walk forwards from its keyword, eight
+// bytes a step: the names in a line of tokens run on for tens of bytes.
+constexpr std::array<bool, 256> nameEnds = [] {
+    std::array<bool, 256> ends = Setting::nameBytes;
+    for (bool& end : ends) end = !end;
+    return ends;
+}();
+
 // The name around the keyword at k, unless it is no assignable name.
 std::optional<Name> nameAround(std::string_view bytes, std::size_t k, std::size_t wordLength,
                                std::vector<bool>& examined) {
     const std::size_t n = bytes.size();
     std::size_t s = k;
     while (s > 0 && k - s < maxNameBytesBefore && isNameByte(static_cast<unsigned char>(bytes[s - 1]))) --s;
-    std::size_t e = k + wordLength;
-    while (e < n && e < s + maxNameBytes && isNameByte(static_cast<unsigned char>(bytes[e]))) ++e;
+    const std::size_t e = firstStop(nameEnds, bytes, k + wordLength, std::min(n, s + maxNameBytes));
     if (examined[s]) return std::nullopt;
     examined[s] = true;
     // $NAME, ${NAME...}: a reference to a variable.
