@@ -232,9 +232,14 @@ public:
         std::optional<std::string> kind;
         std::optional<Found::Name> found; // the kind's name in `found`, once added
     };
-    Kind& of(std::string_view name) {
+    // The name's kind when it is among those kept.
+    Kind* known(std::string_view name) {
         for (std::size_t i = 0; i < size_; ++i)
-            if (kinds_[i].name == name) return kinds_[i];
+            if (kinds_[i].name == name) return &kinds_[i];
+        return nullptr;
+    }
+    Kind& of(std::string_view name) {
+        if (Kind* kind = known(name)) return *kind;
         Kind& made = kinds_[next_];
         next_ = (next_ + 1) % kinds_.size();
         size_ = std::min(size_ + 1, kinds_.size());
@@ -274,6 +279,10 @@ void assignments(std::string_view text, const Lower& lower, Found& found) {
             const std::optional<Name> name = nameAround(bytes, k, wordLength, examined);
             // Options are the command reader's.
             if (!name || name->flag) continue;
+            const std::string_view nameText = text.substr(name->start, name->end - name->start);
+            // A name already known to say nothing (Authorization in a line of
+            // headers) needs no value.
+            if (const RecentKinds::Kind* kind = kinds.known(nameText); kind && !kind->kind) continue;
             // The cheap tests of the text first: what the name says is only asked
             // of a name that has a value ($PWD in a path has none).
             const std::optional<Operator> op = Setting::valueStartInline(bytes, *name);
@@ -288,7 +297,6 @@ void assignments(std::string_view text, const Lower& lower, Found& found) {
             if (name->variable && !(value->quoted && bytes[op->valueFrom - 1] == '=')) continue;
             const std::optional<TextRange> range = utf8Range(value->start, value->end, text);
             if (!range) continue;
-            const std::string_view nameText = text.substr(name->start, name->end - name->start);
             RecentKinds::Kind& kind = kinds.of(nameText);
             if (!kind.kind) continue;
             const std::string_view valueText = slice(text, *range);
