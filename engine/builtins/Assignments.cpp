@@ -98,7 +98,7 @@ public:
         const std::array<bool, 256>& ends = flag ? valueEnds.flag : valueEnds.assignment;
         const bool known = clear.start <= from && from < clear.end;
         std::size_t at = known ? clear.end : from;
-        while (at < limit && !ends[static_cast<unsigned char>(text[at])]) ++at;
+        at = firstStop(ends, text, at, limit);
         clear = {known ? clear.start : from, at};
         return std::min(at, limit);
     }
