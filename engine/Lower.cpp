@@ -35,36 +35,36 @@ struct Probe {
 };
 constexpr std::size_t maxProbes = 8;
 
+#if defined(__SSE2__)
 // Adds `start` to the probe's list when its marker occurs there; its first
-// and last bytes are known to. Out of line: inlined at each walk, it grew this
+// two bytes are known to. Out of line: inlined at each walk, it grew this
 // file's batch of the build until the compiler inlined less in the others.
 [[gnu::noinline]] void tryStart(std::string_view bytes, std::size_t start, Probe& probe) {
     const std::string_view needle = probe.needle;
     if (start < probe.from) return;
-    for (std::size_t i = 1; i + 1 < needle.size(); ++i)
+    for (std::size_t i = 2; i < needle.size(); ++i)
         if (bytes[start + i] != needle[i]) return;
     probe.found->push_back(start);
     probe.from = start + needle.size();
 }
 
-#if defined(__SSE2__)
 // Walks the text sixteen starts a step, trying only those where a marker's
-// first and last bytes stand, for the markers of probes[P...] (each of two
+// first two bytes stand, for the markers of probes[P...] (each of two
 // bytes or more) at once; returns where the steps stopped, short of the end.
 template <std::size_t... P>
-std::size_t endsStarts(std::string_view bytes, std::array<Probe, maxProbes>& probes, std::index_sequence<P...>) {
+std::size_t pairStarts(std::string_view bytes, std::array<Probe, maxProbes>& probes, std::index_sequence<P...>) {
     const __m128i firsts[] = {_mm_set1_epi8(probes[P].needle.front())...};
-    const __m128i lasts[] = {_mm_set1_epi8(probes[P].needle.back())...};
-    const std::size_t offsets[] = {(probes[P].needle.size() - 1)...};
-    const std::size_t reach = std::max({offsets[P]...});
+    const __m128i seconds[] = {_mm_set1_epi8(probes[P].needle[1])...};
+    // Every marker's whole length stands within the text from each start of a step.
+    const std::size_t reach = std::max({probes[P].needle.size()...}) - 1;
     const auto at = [&](std::size_t offset) {
         return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + offset));
     };
     std::size_t start = 0;
     for (; start + 16 + reach <= bytes.size(); start += 16) {
-        const __m128i here = at(start);
-        const unsigned hits[] = {static_cast<unsigned>(_mm_movemask_epi8(
-            _mm_and_si128(_mm_cmpeq_epi8(here, firsts[P]), _mm_cmpeq_epi8(at(start + offsets[P]), lasts[P]))))...};
+        const __m128i here = at(start), next = at(start + 1);
+        const unsigned hits[] = {static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(here, firsts[P]), _mm_cmpeq_epi8(next, seconds[P]))))...};
         if ((hits[P] | ...) == 0) continue;
         const auto tryEach = [&](unsigned bits, Probe& probe) {
             for (; bits != 0; bits &= bits - 1)
@@ -136,13 +136,13 @@ void Lower::findEach(std::span<const TextMarker> markers, std::span<std::vector<
 #if defined(__SSE2__)
         if (pairs && count > 1) {
             switch (count) {
-            case 2: start = endsStarts(bytes, probes, std::make_index_sequence<2>()); break;
-            case 3: start = endsStarts(bytes, probes, std::make_index_sequence<3>()); break;
-            case 4: start = endsStarts(bytes, probes, std::make_index_sequence<4>()); break;
-            case 5: start = endsStarts(bytes, probes, std::make_index_sequence<5>()); break;
-            case 6: start = endsStarts(bytes, probes, std::make_index_sequence<6>()); break;
-            case 7: start = endsStarts(bytes, probes, std::make_index_sequence<7>()); break;
-            default: start = endsStarts(bytes, probes, std::make_index_sequence<8>()); break;
+            case 2: start = pairStarts(bytes, probes, std::make_index_sequence<2>()); break;
+            case 3: start = pairStarts(bytes, probes, std::make_index_sequence<3>()); break;
+            case 4: start = pairStarts(bytes, probes, std::make_index_sequence<4>()); break;
+            case 5: start = pairStarts(bytes, probes, std::make_index_sequence<5>()); break;
+            case 6: start = pairStarts(bytes, probes, std::make_index_sequence<6>()); break;
+            case 7: start = pairStarts(bytes, probes, std::make_index_sequence<7>()); break;
+            default: start = pairStarts(bytes, probes, std::make_index_sequence<8>()); break;
             }
         }
 #endif
