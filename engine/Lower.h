@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,11 @@ public:
         if (seen_.holds(marker) == false) return std::nullopt;
         return find(textOf(marker), from);
     }
+    // Where each marker occurs, in one walk over the text for all of them: a
+    // search for each walked a long text once a marker. `at[i]` receives the
+    // offsets of markers[i] in order, as successive find()s from after the last
+    // occurrence would give them; `at` holds one list for each marker.
+    void findEach(std::span<const TextMarker> markers, std::span<std::vector<std::size_t>> at) const;
     bool contains(TextMarker marker) const {
         if (const std::optional<bool> held = seen_.holds(marker)) return *held;
         return find(textOf(marker), 0).has_value();

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -104,9 +105,29 @@ bool namesFileOrItself(std::string_view value, std::string_view name, bool ascii
            std::any_of(files.begin(), files.end(), [&](std::string_view file) { return lowered.ends_with(file); });
 }
 
-// The symbols a password is put together with, as a table: asking a string of
-// them about every byte called memchr each time.
-constexpr std::array<bool, 256> passwordSymbols = byteTable("!#$%&*?^~");
+// What each byte is, as bits of one table: a value's bytes are read with a
+// lookup each, their kinds or'ed, instead of a test for each kind.
+constexpr unsigned digitByte = 1; // the lowest bit: a sum of kinds & digitByte counts the digits
+constexpr unsigned lowerByte = 2;
+constexpr unsigned upperByte = 4;
+constexpr unsigned symbolByte = 8; // a symbol a password is put together with
+constexpr unsigned plusByte = 16;
+constexpr unsigned otherByte = 32; // neither a letter nor _ . -
+constexpr std::array<std::uint8_t, 256> byteKinds = [] {
+    std::array<std::uint8_t, 256> kinds{};
+    const std::array<bool, 256> symbols = byteTable("!#$%&*?^~");
+    for (unsigned c = 0; c < kinds.size(); ++c) {
+        const bool digit = c >= '0' && c <= '9', lower = c >= 'a' && c <= 'z', upper = c >= 'A' && c <= 'Z';
+        unsigned kind = digit ? digitByte : 0U;
+        kind |= lower ? lowerByte : 0U;
+        kind |= upper ? upperByte : 0U;
+        kind |= symbols[c] ? symbolByte : 0U;
+        kind |= c == '+' ? plusByte : 0U;
+        kind |= lower || upper || c == '_' || c == '.' || c == '-' ? 0U : otherByte;
+        kinds[c] = static_cast<std::uint8_t>(kind);
+    }
+    return kinds;
+}();
 
 // What a value's bytes hold, read in one pass: the tests below ask about every
 // byte, and each walked the value on its own.
@@ -118,22 +139,36 @@ struct ByteKinds {
     bool symbol = false; // a password's symbol after the first byte
     bool plus = false;
     std::size_t digits = 0;
-    std::size_t firstOther = std::string_view::npos; // the first byte neither a letter nor _ . -
+    bool otherBeforeLast = false; // a byte neither a letter nor _ . - before the last
+    bool lastOther = false;       // the last byte is such a byte
 
     explicit ByteKinds(std::string_view value) {
-        for (std::size_t i = 0; i < value.size(); ++i) {
-            const auto c = static_cast<unsigned char>(value[i]);
-            const bool digit = isAsciiDigit(c);
-            const bool letter = isAsciiLetter(c);
-            letterOrDigit = letterOrDigit || letter || digit;
-            onlyDigits = onlyDigits && digit;
-            lower = lower || isAsciiLower(c);
-            upper = upper || isAsciiUpper(c);
-            symbol = symbol || (i > 0 && passwordSymbols[c]);
-            plus = plus || c == '+';
-            digits += digit ? 1 : 0;
-            if (firstOther == std::string_view::npos && !(letter || c == '_' || c == '.' || c == '-')) firstOther = i;
+        if (value.empty()) return;
+        const auto kindAt = [&](std::size_t i) -> unsigned { return byteKinds[static_cast<unsigned char>(value[i])]; };
+        // The first and the last byte apart: a symbol counts after the first,
+        // and an identifier may end in ? or !.
+        const std::size_t end = value.size() - 1;
+        unsigned middle = 0, all = digitByte;
+        for (std::size_t i = 1; i < end; ++i) {
+            const unsigned kind = kindAt(i);
+            middle |= kind;
+            all &= kind;
+            digits += kind & digitByte;
         }
+        const unsigned first = kindAt(0), last = kindAt(end);
+        const unsigned any = first | middle | last;
+        const unsigned after = end > 0 ? middle | last : 0;   // the bytes after the first
+        const unsigned before = end > 0 ? first | middle : 0; // the bytes before the last
+        all &= first & last;
+        digits += (first & digitByte) + (end > 0 ? last & digitByte : 0);
+        letterOrDigit = (any & (digitByte | lowerByte | upperByte)) != 0;
+        onlyDigits = (all & digitByte) != 0;
+        lower = (any & lowerByte) != 0;
+        upper = (any & upperByte) != 0;
+        symbol = (after & symbolByte) != 0;
+        plus = (any & plusByte) != 0;
+        otherBeforeLast = (before & otherByte) != 0;
+        lastOther = (last & otherByte) != 0;
     }
 };
 
@@ -151,7 +186,7 @@ bool passesIdentifierTest(std::string_view value, const Characters& characters, 
         --count;
     }
     if (characters.bytes()) {
-        if (kinds.firstOther < v.size()) return true;
+        if (kinds.otherBeforeLast || (v.size() == value.size() && kinds.lastOther)) return true;
     } else {
         for (std::size_t i = 0; i < count; ++i) {
             const std::string_view c = characters[i];

@@ -1,9 +1,11 @@
+#include <algorithm>
 #include <array>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "engine/Builtins.h"
+#include "engine/ByteRuns.h"
 #include "engine/LastAnswer.h"
 #include "engine/builtins/AssignmentSyntax.h"
 #include "engine/builtins/Detect.h"
@@ -31,14 +33,21 @@ struct Value {
     bool quoted;
 };
 
+// The bytes that end a name, for the walk forwards from its keyword, eight
+// bytes a step: the names in a line of tokens run on for tens of bytes.
+constexpr std::array<bool, 256> nameEnds = [] {
+    std::array<bool, 256> ends = Setting::nameBytes;
+    for (bool& end : ends) end = !end;
+    return ends;
+}();
+
 // The name around the keyword at k, unless it is no assignable name.
 std::optional<Name> nameAround(std::string_view bytes, std::size_t k, std::size_t wordLength,
                                std::vector<bool>& examined) {
     const std::size_t n = bytes.size();
     std::size_t s = k;
     while (s > 0 && k - s < maxNameBytesBefore && isNameByte(static_cast<unsigned char>(bytes[s - 1]))) --s;
-    std::size_t e = k + wordLength;
-    while (e < n && e < s + maxNameBytes && isNameByte(static_cast<unsigned char>(bytes[e]))) ++e;
+    const std::size_t e = firstStop(nameEnds, bytes, k + wordLength, std::min(n, s + maxNameBytes));
     if (examined[s]) return std::nullopt;
     examined[s] = true;
     // $NAME, ${NAME...}: a reference to a variable.
@@ -89,7 +98,7 @@ public:
         const std::array<bool, 256>& ends = flag ? valueEnds.flag : valueEnds.assignment;
         const bool known = clear.start <= from && from < clear.end;
         std::size_t at = known ? clear.end : from;
-        while (at < limit && !ends[static_cast<unsigned char>(text[at])]) ++at;
+        at = firstStop(ends, text, at, limit);
         clear = {known ? clear.start : from, at};
         return std::min(at, limit);
     }
@@ -214,6 +223,35 @@ bool isShellAssignment(std::string_view bytes, const Name& name) {
            startsLine(blanksBefore(before - command.size()));
 }
 
+// The kinds of the names last asked about, a few of them: a text of settings
+// names the same few again and again, one after another or in turn.
+class RecentKinds {
+public:
+    struct Kind {
+        std::string_view name; // a view into the text, which outlives it
+        std::optional<std::string> kind;
+        std::optional<Found::Name> found; // the kind's name in `found`, once added
+    };
+    // The name's kind when it is among those kept.
+    Kind* known(std::string_view name) {
+        for (std::size_t i = 0; i < size_; ++i)
+            if (kinds_[i].name == name) return &kinds_[i];
+        return nullptr;
+    }
+    Kind& of(std::string_view name) {
+        if (Kind* kind = known(name)) return *kind;
+        Kind& made = kinds_[next_];
+        next_ = (next_ + 1) % kinds_.size();
+        size_ = std::min(size_ + 1, kinds_.size());
+        made = {name, secretWord(name), std::nullopt};
+        return made;
+    }
+
+private:
+    std::array<Kind, 4> kinds_;
+    std::size_t next_ = 0, size_ = 0;
+};
+
 } // namespace
 
 void assignments(std::string_view text, const Lower& lower, Found& found) {
@@ -221,23 +259,30 @@ void assignments(std::string_view text, const Lower& lower, Found& found) {
     std::vector<bool> examined; // made on the first keyword found: most texts have none
     // Keyed by views into the text, which outlives them: copies cost a string's
     // work at each setting, and held the value.
-    LastAnswer<std::optional<std::string>, std::string_view> kinds;
-    // The kind's name in `found`, made again whenever the kind is.
-    std::optional<Found::Name> kindName, assignmentName;
+    RecentKinds kinds;
+    std::optional<Found::Name> assignmentName;
     // The kind is the name's (secretWord): the name in the key stands for it.
     LastAnswer<bool, std::string_view, std::string_view, bool, bool> verdicts;
     ValueEnds valueEnd;
     std::string_view bytes; // the lower-cased text, asked for once a keyword is found
-    for (TextMarker word : assignmentWords) {
-        const std::size_t wordLength = textOf(word).size();
-        for (std::optional<std::size_t> k = lower.find(word, 0); k; k = lower.find(word, *k + wordLength)) {
+    // Found in one walk, read a word at a time: the keyword of a name read
+    // first decides where the name is taken to start and end.
+    std::array<std::vector<std::size_t>, assignmentWords.size()> keywords;
+    lower.findEach(assignmentWords, keywords);
+    for (std::size_t w = 0; w < assignmentWords.size(); ++w) {
+        const std::size_t wordLength = textOf(assignmentWords[w]).size();
+        for (const std::size_t k : keywords[w]) {
             if (examined.empty()) {
                 examined.assign(lower.size() + 1, false);
                 bytes = lower.bytes();
             }
-            const std::optional<Name> name = nameAround(bytes, *k, wordLength, examined);
+            const std::optional<Name> name = nameAround(bytes, k, wordLength, examined);
             // Options are the command reader's.
             if (!name || name->flag) continue;
+            const std::string_view nameText = text.substr(name->start, name->end - name->start);
+            // A name already known to say nothing (Authorization in a line of
+            // headers) needs no value.
+            if (const RecentKinds::Kind* kind = kinds.known(nameText); kind && !kind->kind) continue;
             // The cheap tests of the text first: what the name says is only asked
             // of a name that has a value ($PWD in a path has none).
             const std::optional<Operator> op = Setting::valueStartInline(bytes, *name);
@@ -252,22 +297,18 @@ void assignments(std::string_view text, const Lower& lower, Found& found) {
             if (name->variable && !(value->quoted && bytes[op->valueFrom - 1] == '=')) continue;
             const std::optional<TextRange> range = utf8Range(value->start, value->end, text);
             if (!range) continue;
-            const std::string_view nameText = text.substr(name->start, name->end - name->start);
-            const std::optional<std::string>& kind = kinds.get(std::tuple{nameText}, [&] {
-                kindName.reset();
-                return secretWord(nameText);
-            });
-            if (!kind) continue;
+            RecentKinds::Kind& kind = kinds.of(nameText);
+            if (!kind.kind) continue;
             const std::string_view valueText = slice(text, *range);
             const bool literal = value->quoted || isShellAssignment(bytes, *name);
             const bool accepted = verdicts.get(std::tuple{valueText, nameText, literal, name->flag}, [&] {
-                return isValue(valueText, nameText, literal, name->flag, *kind);
+                return isValue(valueText, nameText, literal, name->flag, *kind.kind);
             });
             if (!accepted) continue;
             // Options went to the command reader above: every finding here is an assignment.
-            if (!kindName) kindName = found.name(*kind);
+            if (!kind.found) kind.found = found.name(*kind.kind);
             if (!assignmentName) assignmentName = found.name("mulvo.assignment");
-            found.add(*kindName, *assignmentName, *range, 2);
+            found.add(*kind.found, *assignmentName, *range, 2);
         }
     }
 }

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "base/Unicode.h"
 #include "engine/Lower.h"
@@ -26,6 +29,70 @@ TEST(Lower, FindsMarkersInEitherCaseAndOnlyWhereTheyOccur) {
         {"", "a", 0, std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(Lower(c.text).find(c.needle, c.from), c.at) << c.text << " / " << c.needle;
+}
+
+// What successive finds from after each occurrence give.
+std::vector<std::size_t> foundOneByOne(const Lower& lower, mulvo::TextMarker marker) {
+    std::vector<std::size_t> at;
+    const std::size_t size = mulvo::textOf(marker).size();
+    for (std::optional<std::size_t> k = lower.find(marker, 0); k; k = lower.find(marker, *k + size)) at.push_back(*k);
+    return at;
+}
+
+// One walk for several markers finds each where finds one by one do: in texts
+// long and short, with markers at their ends, overlapping one another and
+// themselves, of one byte among longer ones, and alone.
+TEST(Lower, FindsEachMarkerOfSeveralAsFindsOneByOne) {
+    using mulvo::TextMarker;
+    const std::vector<std::vector<TextMarker>> markerSets = {
+        {TextMarker::key, TextMarker::secret, TextMarker::token, TextMarker::pass, TextMarker::pw, TextMarker::cred,
+         TextMarker::auth},
+        {TextMarker::key, TextMarker::pw},
+        {TextMarker::pw},
+        {TextMarker::dot, TextMarker::key, TextMarker::at},
+        {TextMarker::schemeSeparator, TextMarker::colon, TextMarker::dashP, TextMarker::pass, TextMarker::pw,
+         TextMarker::authorization, TextMarker::apiKey, TextMarker::dashToken, TextMarker::token},
+    };
+    std::vector<std::string> texts = {"",
+                                      "k",
+                                      "pw",
+                                      "key",
+                                      "Key=1 pw=2 PASSWORD=3",
+                                      "pwpwpwpwpwpwpwpwpwpwpwpw",
+                                      std::string(40, 'x') + "secret",
+                                      "tokenkeypassauthcred" + std::string(13, 'y')};
+    // Random texts of the markers' bytes, where they occur everywhere.
+    std::mt19937 random(7);
+    const std::string_view alphabet = "keyPWasrtoncdhu:/.@-Ai ";
+    for (const std::size_t size : {15, 16, 17, 31, 33, 200, 4000}) {
+        std::string text;
+        for (std::size_t i = 0; i < size; ++i) text += alphabet[random() % alphabet.size()];
+        texts.push_back(text);
+    }
+    for (const std::string& text : texts) {
+        for (const std::vector<TextMarker>& markers : markerSets) {
+            const Lower lower(text);
+            std::vector<std::vector<std::size_t>> at(markers.size());
+            lower.findEach(markers, at);
+            for (std::size_t i = 0; i < markers.size(); ++i)
+                EXPECT_EQ(at[i], foundOneByOne(lower, markers[i])) << text << " / " << mulvo::textOf(markers[i]);
+        }
+    }
+}
+
+// A marker the scan saw nowhere is not looked for.
+TEST(Lower, FindsNoMarkerTheScanSawNowhere) {
+    using mulvo::TextMarker;
+    mulvo::MarkerSet seen(mulvo::MarkerSet::bit(static_cast<std::size_t>(TextMarker::key)) |
+                          mulvo::MarkerSet::bit(static_cast<std::size_t>(TextMarker::pw)));
+    seen.found(static_cast<std::size_t>(TextMarker::pw));
+    const Lower lower("key=1 pw=2 token=3", seen);
+    const std::array markers = {TextMarker::key, TextMarker::pw, TextMarker::token};
+    std::vector<std::vector<std::size_t>> at(markers.size());
+    lower.findEach(markers, at);
+    EXPECT_TRUE(at[0].empty());
+    EXPECT_EQ(at[1], std::vector<std::size_t>{6});
+    EXPECT_EQ(at[2], std::vector<std::size_t>{11});
 }
 
 TEST(Lower, LineHoldingAnOffsetRunsFromAfterTheFeedBeforeItThroughTheFeedAfterIt) {

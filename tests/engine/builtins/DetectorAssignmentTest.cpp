@@ -95,6 +95,7 @@ TEST(AssignmentValues, RejectPathsWordsAndPlaceholders) {
         // A trailing '?' or '!' is no part of an identifier's letters; any other byte is.
         {"QwErTyUiOpAsDfGhJkL!", "Token", false, false, false},
         {"QwErTyUiOpAsDfGhJkL?x", "Token", false, false, true},
+        {"QwErTyUiOpAsDfGhJk#", "Token", false, false, true}, // the last byte, when no '?' or '!'
         {"QwErTyUiOp_AsDf-GhJkLz", "Token", false, false, true},
         {"123456789!", "Password", false, false, true},
         // Put together as passwords are: a symbol after the first byte, or digits in both cases without a '+'.
@@ -152,6 +153,26 @@ TEST(Assignments, FindValuesAfterNamesAndOptions) {
         {"api_key " + random12, "", "", ""}, // no operator
     };
     for (const Case& c : cases) expectOnly(c.text, c.id, c.value, c.kind);
+}
+
+// Names in turn, more of them than are kept in mind at once, each back after
+// others: every value has its own name's kind.
+TEST(Assignments, KindsOfNamesInTurn) {
+    const std::vector<std::pair<std::string, std::string>> names = {{"api_key", "API key"},   {"password", "Password"},
+                                                                    {"token", "Token"},       {"secret", "Secret"},
+                                                                    {"creds", "Credentials"}, {"db_pass", "Password"}};
+    std::string text;
+    std::vector<std::string> kinds;
+    for (const std::size_t at : {0, 1, 0, 2, 1, 3, 4, 5, 0, 5, 2, 3}) {
+        text += names[at].first + "=" + random40.substr(kinds.size(), 12) + "\n";
+        kinds.push_back(names[at].second);
+    }
+    const auto found = scan(text);
+    ASSERT_EQ(found.size(), kinds.size()) << text;
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        EXPECT_EQ(found[i].value, random40.substr(i, 12)) << text;
+        EXPECT_EQ(found[i].kind, kinds[i]) << found[i].value;
+    }
 }
 
 TEST(Assignments, CutLongUnquotedValues) {
