@@ -152,6 +152,19 @@ constexpr std::size_t nearBytes = 16;
 // there, or holds a '-' ("scram-sha-"); a short word is read for them itself.
 constexpr std::array<bool, 256> leadOrDashBytes = byteTable(":=(-");
 constexpr std::size_t shortWord = 64;
+// The first bytes of the marks after a lead: envelopes, crypt ids, schemes, md5.
+constexpr std::array<bool, 256> afterLeadBytes = byteTable("eEvVmM${");
+
+// Whether a short word may hold a mark past its first byte: a lead and the
+// first byte of a mark after it, or a dash. A value's word holds a lead or
+// two (`key=...`, `u:...@`), seldom one followed by such a byte.
+bool mayHoldInnerMark(std::string_view text, TextRange word) {
+    for (std::size_t at = firstStop(leadOrDashBytes, text, word.start, word.end); at < word.end;
+         at = firstStop(leadOrDashBytes, text, at + 1, word.end))
+        if (text[at] == '-' || (at + 1 < word.end && afterLeadBytes[static_cast<unsigned char>(text[at + 1])]))
+            return true;
+    return false;
+}
 
 // A bit for each of 64 bytes of a text (the first lowest) in each class of
 // bytes that the marks start with or need next; letters in either case. The
@@ -221,9 +234,7 @@ bool markedWord(Text& scanned, TextRange word) {
          schemeAt(text, at, word.end) || (md5Digits(text, at) && md5Ends(text, at, word.end))))
         return true;
     // Read only where its first marks are not found yet: the reading saves finding them.
-    if (word.size() <= shortWord && !scanned.marksFoundAt(at) &&
-        firstStop(leadOrDashBytes, text, at, word.end) == word.end)
-        return false;
+    if (word.size() <= shortWord && !scanned.marksFoundAt(at) && !mayHoldInnerMark(text, word)) return false;
     if (scanned.first(Text::Stored, at, word.end) == std::string_view::npos) return false;
     // The marks starting inside the word (before the last bytes a mark needs).
     const auto each = [&](Text::Mark mark, std::size_t from, std::size_t bytes, auto test) {
