@@ -32,6 +32,15 @@ constexpr std::array<bool, 256> alnumBytes =
     byteTable("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", digitBytes);
 constexpr std::array<bool, 256> hexBytes = byteTable("ABCDEFabcdef", digitBytes);
 constexpr std::array<bool, 256> nameBytes = byteTable("_-.", alnumBytes);
+// The bytes of a setting's name, 'p' in either case apart: a name that says
+// "public" holds one, and most names are walked without.
+constexpr unsigned nameByte = 1, nameP = 2;
+constexpr std::array<std::uint8_t, 256> nameClasses = [] {
+    std::array<std::uint8_t, 256> classes{};
+    for (std::size_t c = 0; c < 256; ++c) classes[c] = nameBytes[c] ? nameByte : 0;
+    classes['p'] = classes['P'] = nameByte | nameP;
+    return classes;
+}();
 // What stands between a setting's name and its value.
 constexpr std::array<bool, 256> beforeValueBytes = byteTable("\"' \t:=");
 bool isAlnum(char c) { return alnumBytes[static_cast<unsigned char>(c)]; }
@@ -60,7 +69,10 @@ std::size_t findIn(std::string_view text, std::string_view needle, std::size_t f
     for (const char* at = text.data() + from + key; at <= last; ++at) {
         at = static_cast<const char*>(std::memchr(at, needle[key], static_cast<std::size_t>(last - at) + 1));
         if (at == nullptr) break;
-        if (std::memcmp(at - key, needle.data(), needle.size()) == 0) return offsetIn(text, at - key);
+        // The needle's first byte, before a call to compare the whole: most key bytes stand alone.
+        if (at[-static_cast<std::ptrdiff_t>(key)] == needle[0] &&
+            std::memcmp(at - key, needle.data(), needle.size()) == 0)
+            return offsetIn(text, at - key);
     }
     return std::string_view::npos;
 }
@@ -336,12 +348,17 @@ bool publicMaterial(Text& scanned, TextRange range) {
     std::size_t nameEnd = range.start;
     while (nameEnd > start && beforeValueBytes[static_cast<unsigned char>(text[nameEnd - 1])]) --nameEnd;
     std::size_t nameStart = nameEnd;
-    while (nameStart > start && nameBytes[static_cast<unsigned char>(text[nameStart - 1])]) --nameStart;
+    unsigned classes = 0;
+    for (; nameStart > start; --nameStart) {
+        const unsigned byteClass = nameClasses[static_cast<unsigned char>(text[nameStart - 1])];
+        if (byteClass == 0) break;
+        classes |= byteClass;
+    }
     // A name that says public, unless it also says secret, private or pass. Most
     // names say neither: the others are looked for only in one that says public.
     constexpr std::string_view publicWord = "public";
     bool publicName = false;
-    for (std::size_t at = nameStart; !publicName && at + publicWord.size() <= nameEnd; ++at)
+    for (std::size_t at = nameStart; (classes & nameP) != 0 && !publicName && at + publicWord.size() <= nameEnd; ++at)
         publicName = (text[at] | 0x20) == 'p' && markAt(text, at, nameEnd, publicWord);
     bool secretName = false;
     for (std::size_t at = publicName ? nameStart : nameEnd; at < nameEnd && !secretName; ++at) {
