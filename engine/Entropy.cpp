@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <mutex>
+#include <utility>
 
 #include "engine/SecretScanner.h"
 
@@ -50,23 +51,23 @@ constinit Terms entropyTerms;
 
 double SecretScanner::entropy(std::string_view s) {
     if (s.empty()) return 0.0;
-    // Values are short: only the counts of the bytes they hold are set up and
-    // read, found in byte order from a bitmap, so the sum is taken in the same
-    // order as over all 256.
+    // Values are short: only the counts of the bytes they hold are read,
+    // found in byte order from a bitmap, so the sum is taken in the same order
+    // as over all 256. The counts are the thread's, zero between calls: each
+    // one read is set back, so that none is set up and no count of a value stays.
     std::array<std::uint64_t, 4> present{};
-    std::array<std::size_t, 256> counts; // read only where `present` is set
+    thread_local std::array<std::size_t, 256> counts{};
     for (const unsigned char byte : s) {
-        std::uint64_t& word = present[byte / 64];
-        const std::uint64_t bit = std::uint64_t{1} << (byte % 64);
-        counts[byte] = (word & bit) != 0 ? counts[byte] + 1 : 1;
-        word |= bit;
+        ++counts[byte];
+        present[byte / 64] |= std::uint64_t{1} << (byte % 64);
     }
     const double* terms = s.size() <= Terms::longest ? entropyTerms.row(s.size()) : nullptr;
     const double n = static_cast<double>(s.size());
     double sum = 0.0;
     for (std::size_t index = 0; index < present.size(); ++index) {
         for (std::uint64_t left = present[index]; left != 0; left &= left - 1) {
-            const std::size_t count = counts[index * 64 + static_cast<std::size_t>(std::countr_zero(left))];
+            const std::size_t count =
+                std::exchange(counts[index * 64 + static_cast<std::size_t>(std::countr_zero(left))], 0);
             if (terms != nullptr) {
                 sum -= terms[count - 1];
             } else {

@@ -32,6 +32,15 @@ constexpr std::array<bool, 256> alnumBytes =
     byteTable("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", digitBytes);
 constexpr std::array<bool, 256> hexBytes = byteTable("ABCDEFabcdef", digitBytes);
 constexpr std::array<bool, 256> nameBytes = byteTable("_-.", alnumBytes);
+// The bytes of a setting's name, 'p' in either case apart: a name that says
+// "public" holds one, and most names are walked without.
+constexpr unsigned nameByte = 1, nameP = 2;
+constexpr std::array<std::uint8_t, 256> nameClasses = [] {
+    std::array<std::uint8_t, 256> classes{};
+    for (std::size_t c = 0; c < 256; ++c) classes[c] = nameBytes[c] ? nameByte : 0;
+    classes['p'] = classes['P'] = nameByte | nameP;
+    return classes;
+}();
 // What stands between a setting's name and its value.
 constexpr std::array<bool, 256> beforeValueBytes = byteTable("\"' \t:=");
 bool isAlnum(char c) { return alnumBytes[static_cast<unsigned char>(c)]; }
@@ -60,7 +69,10 @@ std::size_t findIn(std::string_view text, std::string_view needle, std::size_t f
     for (const char* at = text.data() + from + key; at <= last; ++at) {
         at = static_cast<const char*>(std::memchr(at, needle[key], static_cast<std::size_t>(last - at) + 1));
         if (at == nullptr) break;
-        if (std::memcmp(at - key, needle.data(), needle.size()) == 0) return offsetIn(text, at - key);
+        // The needle's first byte, before a call to compare the whole: most key bytes stand alone.
+        if (at[-static_cast<std::ptrdiff_t>(key)] == needle[0] &&
+            std::memcmp(at - key, needle.data(), needle.size()) == 0)
+            return offsetIn(text, at - key);
     }
     return std::string_view::npos;
 }
@@ -152,6 +164,19 @@ constexpr std::size_t nearBytes = 16;
 // there, or holds a '-' ("scram-sha-"); a short word is read for them itself.
 constexpr std::array<bool, 256> leadOrDashBytes = byteTable(":=(-");
 constexpr std::size_t shortWord = 64;
+// The first bytes of the marks after a lead: envelopes, crypt ids, schemes, md5.
+constexpr std::array<bool, 256> afterLeadBytes = byteTable("eEvVmM${");
+
+// Whether a short word may hold a mark past its first byte: a lead and the
+// first byte of a mark after it, or a dash. A value's word holds a lead or
+// two (`key=...`, `u:...@`), seldom one followed by such a byte.
+bool mayHoldInnerMark(std::string_view text, TextRange word) {
+    for (std::size_t at = firstStop(leadOrDashBytes, text, word.start, word.end); at < word.end;
+         at = firstStop(leadOrDashBytes, text, at + 1, word.end))
+        if (text[at] == '-' || (at + 1 < word.end && afterLeadBytes[static_cast<unsigned char>(text[at + 1])]))
+            return true;
+    return false;
+}
 
 // A bit for each of 64 bytes of a text (the first lowest) in each class of
 // bytes that the marks start with or need next; letters in either case. The
@@ -221,9 +246,7 @@ bool markedWord(Text& scanned, TextRange word) {
          schemeAt(text, at, word.end) || (md5Digits(text, at) && md5Ends(text, at, word.end))))
         return true;
     // Read only where its first marks are not found yet: the reading saves finding them.
-    if (word.size() <= shortWord && !scanned.marksFoundAt(at) &&
-        firstStop(leadOrDashBytes, text, at, word.end) == word.end)
-        return false;
+    if (word.size() <= shortWord && !scanned.marksFoundAt(at) && !mayHoldInnerMark(text, word)) return false;
     if (scanned.first(Text::Stored, at, word.end) == std::string_view::npos) return false;
     // The marks starting inside the word (before the last bytes a mark needs).
     const auto each = [&](Text::Mark mark, std::size_t from, std::size_t bytes, auto test) {
@@ -325,12 +348,17 @@ bool publicMaterial(Text& scanned, TextRange range) {
     std::size_t nameEnd = range.start;
     while (nameEnd > start && beforeValueBytes[static_cast<unsigned char>(text[nameEnd - 1])]) --nameEnd;
     std::size_t nameStart = nameEnd;
-    while (nameStart > start && nameBytes[static_cast<unsigned char>(text[nameStart - 1])]) --nameStart;
+    unsigned classes = 0;
+    for (; nameStart > start; --nameStart) {
+        const unsigned byteClass = nameClasses[static_cast<unsigned char>(text[nameStart - 1])];
+        if (byteClass == 0) break;
+        classes |= byteClass;
+    }
     // A name that says public, unless it also says secret, private or pass. Most
     // names say neither: the others are looked for only in one that says public.
     constexpr std::string_view publicWord = "public";
     bool publicName = false;
-    for (std::size_t at = nameStart; !publicName && at + publicWord.size() <= nameEnd; ++at)
+    for (std::size_t at = nameStart; (classes & nameP) != 0 && !publicName && at + publicWord.size() <= nameEnd; ++at)
         publicName = (text[at] | 0x20) == 'p' && markAt(text, at, nameEnd, publicWord);
     bool secretName = false;
     for (std::size_t at = publicName ? nameStart : nameEnd; at < nameEnd && !secretName; ++at) {

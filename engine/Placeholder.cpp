@@ -8,12 +8,17 @@
 #include <set>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "base/Unicode.h"
 #include "engine/ByteRuns.h"
 #include "engine/KeywordAutomaton.h"
 #include "engine/WordList.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace mulvo::Placeholder {
 namespace {
@@ -38,9 +43,35 @@ bool isListedWord(std::string_view lowered) {
     return lowered.size() <= longestWord && set.contains(lowered);
 }
 
+// For each length, the first bytes of the listed words that long, in either
+// case of ASCII letters: most values of a word's length start like none.
+constexpr auto listedStarts = [] {
+    std::array<std::array<std::uint64_t, 4>, longestWord + 1> starts{};
+    const auto set = [&starts](std::size_t length, unsigned char c) {
+        starts[length][c / 64] |= std::uint64_t{1} << (c % 64);
+    };
+    for (std::string_view word : listedWords) {
+        const auto first = static_cast<unsigned char>(word[0]);
+        set(word.size(), first);
+        if (first >= 'a' && first <= 'z') set(word.size(), static_cast<unsigned char>(first - 0x20));
+    }
+    return starts;
+}();
+
+bool mayBeListed(std::string_view bytes) {
+    const auto first = static_cast<unsigned char>(bytes[0]);
+    return bytes.size() <= longestWord && (listedStarts[bytes.size()][first / 64] >> (first % 64) & 1) != 0;
+}
+
 constexpr auto fragments =
     wordList("xxxx", "****", "\u2022\u2022\u2022\u2022", "....", "your", "example", "placeholder", "redacted", "insert",
              "replace", "changeme", "dummy", "<", ">", "{{", "}}", "${", "fake", "sample");
+
+constexpr std::size_t longestFragment = [] {
+    std::size_t longest = 0;
+    for (std::string_view fragment : fragments) longest = std::max(longest, fragment.size());
+    return longest;
+}();
 
 // Whether a lower-cased value holds one of the fragments: one walk, where a
 // search per fragment would stop at every byte some fragment starts with.
@@ -113,6 +144,8 @@ bool isTrimmed(std::string_view character) { return character.size() == 1 && isT
 // blank that a combining mark joins is no blank. In ASCII every byte is a
 // character but CR LF, which is never taken off.
 std::string_view withoutQuotesAndBlanksAscii(std::string_view value) {
+    // Most values have nothing to take off.
+    if (!value.empty() && !isTrimmedByte(value.front()) && !isTrimmedByte(value.back())) return value;
     const auto first = std::find_if_not(value.begin(), value.end(), isTrimmedByte);
     const auto last = std::find_if_not(value.rbegin(), std::make_reverse_iterator(first), isTrimmedByte);
     return {first, last.base()};
@@ -228,6 +261,11 @@ bool dummyByItsStart(std::string_view trimmed) {
     return false;
 }
 
+// dummyByItsStart, its first test inline: most values start with no such byte.
+bool mayStartDummy(std::string_view trimmed) {
+    return starts[static_cast<unsigned char>(trimmed.front())] != 0 && dummyByItsStart(trimmed);
+}
+
 // Whether an ASCII value without a CR is a constant's name, each byte a
 // character: most values show they are not at their first lower-case letter or digit.
 bool isConstantNameAscii(std::string_view text) {
@@ -273,12 +311,77 @@ struct BytePass {
     bool mayHoldFragment = false;
 };
 
+// What readBytes learns of a value's first bytes, sixteen at a time while a
+// byte follows them, where it can: its answers for them, the fragments' a
+// little more often yes.
+struct Chunks {
+    std::size_t end = 0;
+    bool notCharacters = false, mayHoldFragment = false;
+};
+
+#if defined(__SSE2__)
+// The first two bytes of each ASCII fragment of two or more, and the fragments of one.
+constexpr std::size_t asciiFragments = [] {
+    std::size_t count = 0;
+    for (std::string_view fragment : fragments) count += static_cast<unsigned char>(fragment[0]) < 0x80;
+    return count;
+}();
+constexpr auto fragmentHeads = [] {
+    std::array<std::array<char, 2>, asciiFragments> heads{};
+    std::size_t at = 0;
+    for (std::string_view fragment : fragments)
+        if (static_cast<unsigned char>(fragment[0]) < 0x80)
+            heads[at++] = {fragment[0], fragment.size() > 1 ? fragment[1] : '\0'};
+    return heads;
+}();
+
+// Where in sixteen bytes the fragment `Index` may start, given the bytes after them.
+template <std::size_t Index>
+__m128i headsOf(__m128i folded, __m128i next) {
+    constexpr std::array<char, 2> head = fragmentHeads[Index];
+    const __m128i first = _mm_cmpeq_epi8(folded, _mm_set1_epi8(head[0]));
+    if constexpr (head[1] == '\0') return first;
+    return _mm_and_si128(first, _mm_cmpeq_epi8(next, _mm_set1_epi8(head[1])));
+}
+
+template <std::size_t... Index>
+__m128i fragmentHeadsIn(__m128i folded, __m128i next, std::index_sequence<Index...>) {
+    __m128i heads = _mm_setzero_si128();
+    ((heads = _mm_or_si128(heads, headsOf<Index>(folded, next))), ...);
+    return heads;
+}
+
+// Or'ed with 0x20 a letter is its lower case, and a few other bytes fold onto
+// a fragment's byte, which only sends the value to the exact test.
+Chunks readChunks(std::string_view bytes) {
+    const __m128i fold = _mm_set1_epi8(0x20);
+    __m128i heads = _mm_setzero_si128(), odd = _mm_setzero_si128();
+    std::size_t at = 0;
+    for (; at + 16 < bytes.size(); at += 16) {
+        const __m128i raw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + at));
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + at + 1));
+        // A CR, or the top bit: a byte beyond ASCII.
+        odd = _mm_or_si128(odd, _mm_or_si128(raw, _mm_cmpeq_epi8(raw, _mm_set1_epi8('\r'))));
+        heads = _mm_or_si128(heads, fragmentHeadsIn(_mm_or_si128(raw, fold), _mm_or_si128(next, fold),
+                                                    std::make_index_sequence<asciiFragments>()));
+    }
+    return {at, _mm_movemask_epi8(odd) != 0, _mm_movemask_epi8(heads) != 0};
+}
+#endif
+
 BytePass readBytes(std::string_view trimmed) {
+#if defined(__SSE2__)
+    const Chunks chunks = readChunks(trimmed);
+#else
+    const Chunks chunks;
+#endif
+    const std::size_t from = chunks.end;
+    unsigned all = chunks.notCharacters ? notCharacter : 0;
     // No branch per byte: random values mispredict them.
-    unsigned previous = loweredBytes[static_cast<unsigned char>(trimmed[0])];
-    unsigned all = previous;
-    std::uint64_t pairs = 0;
-    for (std::size_t i = 1; i < trimmed.size(); ++i) {
+    unsigned previous = loweredBytes[static_cast<unsigned char>(trimmed[from])];
+    all |= previous;
+    std::uint64_t pairs = chunks.mayHoldFragment;
+    for (std::size_t i = from + 1; i < trimmed.size(); ++i) {
         const unsigned lowered = loweredBytes[static_cast<unsigned char>(trimmed[i])];
         all |= lowered;
         const std::size_t pair = (previous * 128 + lowered) % (128 * 128);
@@ -290,16 +393,22 @@ BytePass readBytes(std::string_view trimmed) {
 
 // `bytes` with their ASCII letters lower-cased, written to `out`, which has room for them.
 std::string_view lowerAscii(std::string_view bytes, char* out) {
-    for (std::size_t i = 0; i < bytes.size(); ++i)
-        out[i] = isAsciiUpper(bytes[i]) ? static_cast<char>(bytes[i] + 0x20) : bytes[i];
+    std::copy(bytes.begin(), bytes.end(), out);
+    Unicode::lowerAsciiLetters({out, bytes.size()});
     return {out, bytes.size()};
 }
 
 // holdsFragment for an ASCII value, lower-cased on the stack: no allocation a value.
 bool holdsFragmentAscii(std::string_view bytes) {
     std::array<char, 256> lowered;
-    if (bytes.size() > lowered.size()) return holdsFragment(Unicode::lower(bytes));
-    return holdsFragment(lowerAscii(bytes, lowered.data()));
+    // A longer value is read in windows that overlap by a fragment's length
+    // less one: each fragment it holds lies whole in one of them.
+    constexpr std::size_t stride = lowered.size() - (longestFragment - 1);
+    for (std::size_t at = 0;; at += stride) {
+        const std::string_view window = bytes.substr(at, lowered.size());
+        if (holdsFragment(lowerAscii(window, lowered.data()))) return true;
+        if (at + window.size() >= bytes.size()) return false;
+    }
 }
 
 } // namespace
@@ -310,11 +419,11 @@ bool matches(std::string_view value) {
     if (bytes.empty()) return true; // the value was all quotes and blanks
     const BytePass pass = readBytes(bytes);
     if (pass.bytesAreCharacters) {
-        if (bytes.size() <= longestWord) {
+        if (mayBeListed(bytes)) {
             std::array<char, longestWord> lowered;
             if (isListedWord(lowerAscii(bytes, lowered.data()))) return true;
         }
-        return dummyByItsStart(bytes) || isConstantNameAscii(bytes) || fewerThanThreeBytesAscii(bytes) ||
+        return mayStartDummy(bytes) || isConstantNameAscii(bytes) || fewerThanThreeBytesAscii(bytes) ||
                (pass.mayHoldFragment && holdsFragmentAscii(bytes));
     }
     const std::string_view trimmed = withoutQuotesAndBlanks(value);

@@ -179,7 +179,8 @@ TEST(NotSecretText, AWordStartsAfterItsLastBreakNearOrFar) {
 // earlier candidate or not, and a word without them is covered by none.
 TEST(NotSecretText, MarksInsideShortWordsWhateverWasAskedBefore) {
     const std::string text =
-        "a abcd=ENC[x9y8z7w6] b x:$6$saltsalt$hashhashhash c pw(scram-sha-256$4096:abc d k9Xw2Lq8-z";
+        "a abcd=ENC[x9y8z7w6] b x:$6$saltsalt$hashhashhash c pw(scram-sha-256$4096:abc d k9Xw2Lq8-z "
+        "q=x:{SSHA}abcdEFGH u=MD50123456789abcdef0123456789abcdef t=Vault:v1:abcd id=x9k2:m4Qz pw=Qx9z=";
     struct Case {
         const char* value;
         bool covered;
@@ -189,6 +190,12 @@ TEST(NotSecretText, MarksInsideShortWordsWhateverWasAskedBefore) {
         {"x:$6$saltsalt$hashhashhash", true},
         {"pw(scram-sha-256$4096:abc", true},
         {"k9Xw2Lq8-z", false},
+        // A mark after a later lead, in either case; leads followed by no mark.
+        {"q=x:{SSHA}abcdEFGH", true},
+        {"u=MD50123456789abcdef0123456789abcdef", true},
+        {"t=Vault:v1:abcd", true},
+        {"id=x9k2:m4Qz", false},
+        {"pw=Qx9z=", false},
     };
     const auto range = [&](const char* value) {
         const std::size_t at = text.find(value);

@@ -92,3 +92,29 @@ TEST(Placeholder, FragmentsAtTheEdgesOfLongValues) {
         EXPECT_TRUE(mulvo::Placeholder::matches("EXAMPLE" + filler)) << size;
     }
 }
+
+// A fragment at every offset of a long value, across the sixteen-byte reads
+// and the windows a value past 256 bytes is lower-cased in.
+TEST(Placeholder, FragmentsAtEveryOffset) {
+    std::string filler;
+    while (filler.size() < 600) filler += "k9Xw2Lq8Zt5R";
+    for (const std::string_view fragment : {"ExAmPlE", "PLACEHOLDER", "<", "${", "...."}) {
+        for (std::size_t at = 0; at + fragment.size() <= 600; ++at) {
+            std::string value = filler.substr(0, 600);
+            value.replace(at, fragment.size(), fragment);
+            EXPECT_TRUE(mulvo::Placeholder::matches(value)) << fragment << " at " << at;
+        }
+    }
+    EXPECT_FALSE(mulvo::Placeholder::matches(filler.substr(0, 600)));
+}
+
+// A CR anywhere makes the bytes no characters of their own: CR LF is one, so
+// "a" and CR LF repeated are two characters, whatever the length.
+TEST(Placeholder, CarriageReturnsAtEveryLength) {
+    std::string value;
+    for (int count = 1; count <= 24; ++count) {
+        value += "a\r\n";
+        EXPECT_TRUE(mulvo::Placeholder::matches(value)) << count;
+        EXPECT_TRUE(mulvo::Placeholder::matches("a" + value)) << count;
+    }
+}
