@@ -1,5 +1,6 @@
 #include "engine/KeywordAutomaton.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -22,6 +23,24 @@ std::int32_t childOf(const Ints& firstChild, const Ints& nextSibling, const Byte
     std::int32_t child = firstChild[at(state)];
     while (child >= 0 && via[at(child)] != cls) child = nextSibling[at(child)];
     return child;
+}
+
+// Walks the complete table over bytes and calls onMarked(row, offset past the
+// byte) at each step onto a state whose chain marks something.
+template <class Table, class OnMarked>
+void walkMarks(const Table& table, std::string_view bytes, OnMarked&& onMarked) {
+    const std::size_t width = table.width;
+    const std::uint8_t* byteColumn = table.byteColumn.data();
+    const std::uint32_t* steps = table.steps.data();
+    const auto* begin = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* const end = begin + bytes.size();
+    std::size_t row = 0;
+    for (const unsigned char* byte = begin; byte != end; ++byte) {
+        row = steps[row + byteColumn[*byte]];
+        if ((row & Table::marks) == 0) continue;
+        row &= ~Table::marks;
+        onMarked(row / width, static_cast<std::size_t>(byte + 1 - begin));
+    }
 }
 
 // An image starts with four counts (classes, states, outputs, zero) and the
@@ -293,6 +312,13 @@ void KeywordAutomaton::mark(std::string_view bytes, std::vector<bool>& flags) co
 
 void KeywordAutomaton::mark(std::string_view bytes, std::vector<bool>& flags,
                             std::vector<std::int32_t>& newlyMarked) const {
+    static const std::vector<bool> none;
+    std::vector<Hit> hits;
+    mark(bytes, flags, newlyMarked, none, hits);
+}
+
+void KeywordAutomaton::mark(std::string_view bytes, std::vector<bool>& flags, std::vector<std::int32_t>& newlyMarked,
+                            const std::vector<bool>& wanted, std::vector<Hit>& hits) const {
     if (bytes.empty() || via_.empty()) return;
     const auto emitRule = [&](std::int32_t rule) {
         const auto number = static_cast<std::size_t>(rule);
@@ -304,10 +330,19 @@ void KeywordAutomaton::mark(std::string_view bytes, std::vector<bool>& flags,
     const auto emitOwn = [&](std::int32_t state) {
         for (std::int32_t o = firstOutput_[at(state)]; o >= 0; o = outputs_[at(o)].next) emitRule(outputs_[at(o)].rule);
     };
+    const auto hitsAt = [&](std::int32_t state, std::size_t end) {
+        if (state == 0) return;
+        for (std::int32_t o = firstOutput_[at(state)]; o >= 0; o = outputs_[at(o)].next) {
+            const auto number = static_cast<std::size_t>(outputs_[at(o)].rule);
+            if (number < wanted.size() && wanted[number])
+                hits.push_back({outputs_[at(o)].rule, static_cast<std::uint32_t>(end)});
+        }
+    };
     const Table* complete = table(bytes.size());
     if (!complete) {
         // Every keyword that occurs is a path down the trie from where it starts;
         // the root's own rules count wherever some path begins.
+        const std::size_t before = hits.size();
         for (std::size_t start = 0; start < bytes.size(); ++start) {
             std::int32_t state = 0;
             for (std::size_t i = start; i < bytes.size(); ++i) {
@@ -317,30 +352,43 @@ void KeywordAutomaton::mark(std::string_view bytes, std::vector<bool>& flags,
                 if (state < 0) break;
                 if (i == start) emitOwn(0);
                 emitOwn(state);
+                if (!wanted.empty()) hitsAt(state, i + 1);
             }
         }
+        std::stable_sort(hits.begin() + static_cast<std::ptrdiff_t>(before), hits.end(),
+                         [](const Hit& a, const Hit& b) { return a.end < b.end; });
         return;
     }
-    const std::size_t width = complete->width;
-    const std::uint8_t* byteColumn = complete->byteColumn.data();
-    const std::uint32_t* steps = complete->steps.data();
     // A state marks the same rules at each visit: on a long text, where keywords
     // recur, each state's chain is followed once.
     std::vector<bool> followed;
     if (bytes.size() >= longText) followed.assign(complete->stateOfRow.size(), false);
-    std::size_t row = 0;
-    for (unsigned char byte : bytes) {
-        row = steps[row + byteColumn[byte]];
-        if ((row & Table::marks) == 0) continue;
-        row &= ~Table::marks;
+    const auto chainOf = [&](std::size_t row, auto&& onState) {
+        for (std::int32_t state = complete->stateOfRow[row]; state >= 0; state = complete->suffixWithOutputs[at(state)])
+            onState(state);
+    };
+    const auto markAt = [&](std::size_t row) {
         if (!followed.empty()) {
-            if (followed[row / width]) continue;
-            followed[row / width] = true;
+            if (followed[row]) return;
+            followed[row] = true;
         }
-        for (std::int32_t state = complete->stateOfRow[row / width]; state >= 0;
-             state = complete->suffixWithOutputs[at(state)])
-            emitOwn(state);
+        chainOf(row, emitOwn);
+    };
+    if (wanted.empty()) {
+        walkMarks(*complete, bytes, [&](std::size_t row, std::size_t) { markAt(row); });
+        return;
     }
+    // Hits are wanted at every visit. Per row: 0 not yet known, 1 no wanted rule
+    // on its chain, 2 some.
+    std::vector<std::uint8_t> wantedOnChain(complete->stateOfRow.size(), 0);
+    walkMarks(*complete, bytes, [&](std::size_t row, std::size_t past) {
+        if (wantedOnChain[row] != 1) {
+            const std::size_t before = hits.size();
+            chainOf(row, [&](std::int32_t state) { hitsAt(state, past); });
+            if (wantedOnChain[row] == 0) wantedOnChain[row] = hits.size() > before ? 2 : 1;
+        }
+        markAt(row);
+    });
 }
 
 } // namespace mulvo

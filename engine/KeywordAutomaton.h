@@ -50,6 +50,16 @@ struct KeywordAutomaton {
     // The same walk; also appends to `newlyMarked` each rule whose flag it set, so a
     // caller can visit the few marked rules without looking at every flag.
     void mark(std::string_view bytes, std::vector<bool>& flags, std::vector<std::int32_t>& newlyMarked) const;
+    // Where a keyword of a wanted rule ends: the offset just past it.
+    struct Hit {
+        std::int32_t rule;
+        std::uint32_t end;
+    };
+    // The same walk; also appends to `hits`, in text order, every place where a
+    // keyword of a rule with wanted[rule] ends (a rule with an empty keyword
+    // counts nowhere).
+    void mark(std::string_view bytes, std::vector<bool>& flags, std::vector<std::int32_t>& newlyMarked,
+              const std::vector<bool>& wanted, std::vector<Hit>& hits) const;
 
 private:
     struct Table;

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "base/Unicode.h"
+#include "engine/LeadingRun.h"
 #include "engine/RequiredLiteral.h"
 
 namespace mulvo {
@@ -95,7 +96,62 @@ std::optional<SplitSearch> splitSearch(const std::vector<std::string>& texts) {
     return split;
 }
 
+// Whether some character of `text` matches no ASCII character, in any case:
+// then no ASCII text holds it. PCRE2 itself says which characters fold onto
+// ASCII ones (U+212A KELVIN SIGN onto k, ...).
+bool neverInAscii(std::string_view text) {
+    for (std::size_t at = 0, end = 0; at < text.size(); at = end) {
+        end = at + 1;
+        while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+        if (static_cast<unsigned char>(text[at]) < 0x80) continue;
+        const std::unique_ptr<Pattern> one =
+            Pattern::compile(alternation({std::string(text.substr(at, end - at))}), Pattern::Options{.caseless = true});
+        if (!one) return false;
+        bool folds = false;
+        for (std::size_t byte = 0; byte < 0x80 && !folds; ++byte) {
+            const char c = static_cast<char>(byte);
+            folds = one->firstMatch(std::string_view(&c, 1), 0, 1).has_value();
+        }
+        if (!folds) return true;
+    }
+    return false;
+}
+
 } // namespace
+
+std::optional<std::size_t> MatchStarts::keywordReach(std::string_view regex, KeywordEnds keywordEnds) {
+    if (leadingRun(regex)) return std::nullopt;
+    const std::optional<RequiredLiteral> literal = requiredLiteral(regex);
+    if (!literal || !literal->lead) return std::nullopt;
+    // A match holds a text, in an ASCII text only in ASCII cases, and so each
+    // keyword the walk finds in it: the first ends at most `reach` characters on.
+    std::size_t reach = 0;
+    std::vector<std::size_t> ends;
+    for (const std::string& text : literal->texts) {
+        if (!Unicode::isASCII(text)) {
+            if (neverInAscii(text)) continue;
+            return std::nullopt;
+        }
+        ends.clear();
+        keywordEnds(text, ends);
+        if (ends.empty()) return std::nullopt;
+        reach = std::max(reach, *std::min_element(ends.begin(), ends.end()));
+    }
+    return *literal->lead + reach;
+}
+
+void MatchStarts::nearKeywords(std::span<const std::size_t> ends, std::size_t reach, std::vector<TextRange>& starts) {
+    starts.clear();
+    for (const std::size_t end : ends) {
+        // A match starts before the keyword's end, and no more than `reach` before it.
+        const std::size_t first = end > reach ? end - reach : 0;
+        if (!starts.empty() && first <= starts.back().end) {
+            starts.back().end = std::max(starts.back().end, end);
+        } else {
+            starts.push_back({first, end});
+        }
+    }
+}
 
 MatchStarts::~MatchStarts() = default;
 

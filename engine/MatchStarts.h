@@ -4,10 +4,12 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
 #include "base/TextRange.h"
+#include "engine/CallableRef.h"
 #include "engine/Pattern.h"
 
 namespace mulvo {
@@ -33,6 +35,18 @@ public:
     // unless it looks for one character in either case, which PCRE2 does
     // vectorised, and the regex's does not.
     bool find(std::string_view text, std::vector<TextRange>& starts, std::size_t regexStartBytes = 256) const;
+
+    // Where a keyword of the rule ends in a text: the offsets just past each.
+    using KeywordEnds = CallableRef<void(std::string_view text, std::vector<std::size_t>& ends)>;
+    // The most characters, in an ASCII text, from where a match starts to the end
+    // of a keyword it holds: each of the literal's texts holds a keyword (as
+    // `keywordEnds` finds them), or cannot occur in an ASCII text at all. None
+    // without such proof. A regex with a leading run gets none: a windowed walk
+    // would lose its quicker search for the rest.
+    static std::optional<std::size_t> keywordReach(std::string_view regex, KeywordEnds keywordEnds);
+    // The windows of an ASCII text in which matches can start, given where the
+    // rule's keywords end in it (in order) and the reach worked out above.
+    static void nearKeywords(std::span<const std::size_t> ends, std::size_t reach, std::vector<TextRange>& starts);
 
 private:
     void prepare() const;

@@ -45,14 +45,16 @@ constexpr std::size_t windowedFrom = 2048;
 SecretScanner::SecretScanner(std::vector<SecretRule> rules)
     : rules_(std::move(rules)),
       automaton_(automatonFor(rules_.all())),
-      searches_(rules_.size()) {
+      searches_(rules_.size()),
+      keywordReach_(std::make_unique<std::atomic<std::uint32_t>[]>(rules_.size())) {
     prepare();
 }
 
 SecretScanner::SecretScanner(RulePack::Pack pack, std::shared_ptr<const void> keep)
     : rules_(pack.rules, std::move(keep)),
       automaton_(std::move(pack.automaton)),
-      searches_(rules_.size()) {
+      searches_(rules_.size()),
+      keywordReach_(std::make_unique<std::atomic<std::uint32_t>[]>(rules_.size())) {
     prepare();
 }
 
@@ -128,13 +130,40 @@ std::vector<SecretMatch> SecretScanner::scanText(std::string_view text, std::ptr
     thread_local std::vector<std::int32_t> marked;
     flags.assign(flagCount_, false);
     marked.clear();
-    automaton_.mark(cut, flags, marked);
+    // In a long ASCII text, the walk also tells where the keywords of the rules
+    // with a keyword reach end: their searches need look only near those.
+    thread_local std::vector<bool> keyed;
+    thread_local std::vector<KeywordAutomaton::Hit> hits;
+    keyed.clear();
+    hits.clear();
+    if (cut.size() >= windowedFrom) {
+        keyed.assign(rules_.size(), false);
+        bool any = false;
+        for (std::size_t number = 0; number < rules_.size(); ++number) {
+            keyed[number] = keywordReach_[number].load(std::memory_order_relaxed) >= 2;
+            any = any || keyed[number];
+        }
+        if (!any || !Unicode::isASCII(cut)) keyed.clear();
+    }
+    automaton_.mark(cut, flags, marked, keyed, hits);
     std::sort(marked.begin(), marked.end()); // phase 1 runs in rule order; markers come last
+    // By rule, each rule's in text order.
+    std::stable_sort(hits.begin(), hits.end(),
+                     [](const KeywordAutomaton::Hit& a, const KeywordAutomaton::Hit& b) { return a.rule < b.rule; });
+    thread_local std::vector<std::size_t> ends;
+    auto nextHit = hits.begin();
     MarkerSet seen(findableMarkers_);
     for (std::int32_t number : marked) {
         const auto index = static_cast<std::size_t>(number);
         if (index < rules_.size()) {
-            if (furtherKeywordsHeld(index, flags)) runRule(index, cut, found);
+            if (!furtherKeywordsHeld(index, flags)) continue;
+            const bool hitsKnown = !keyed.empty() && keyed[index];
+            if (hitsKnown) {
+                ends.clear();
+                while (nextHit != hits.end() && nextHit->rule < number) ++nextHit;
+                for (; nextHit != hits.end() && nextHit->rule == number; ++nextHit) ends.push_back(nextHit->end);
+            }
+            runRule(index, cut, hitsKnown ? &ends : nullptr, found);
         } else if (index < rules_.size() + MarkerSet::size) {
             seen.found(index - rules_.size());
         }
@@ -203,13 +232,53 @@ bool isNextSetting(std::string_view text, std::size_t matchStart, TextRange rang
 
 } // namespace
 
-void SecretScanner::runRule(std::size_t number, std::string_view cut, Found& found) const {
+std::optional<std::size_t> SecretScanner::keywordReach(std::size_t number) const {
+    std::atomic<std::uint32_t>& known = keywordReach_[number];
+    std::uint32_t reach = known.load(std::memory_order_relaxed);
+    if (reach == 0) {
+        reach = 1;
+        const RulePack::Rule rule = rules_[number];
+        const Pattern* pattern = searches_.at(number, rule.regex).pattern.get();
+        // A search that goes from one byte value, vectorised, is quicker than
+        // windows around frequent keywords.
+        if (pattern && pattern->startBytes() > 2) {
+            std::vector<bool> flags(flagCount_);
+            std::vector<std::int32_t> marked;
+            std::vector<bool> wanted(rules_.size());
+            wanted[number] = true;
+            std::vector<KeywordAutomaton::Hit> hits;
+            const std::optional<std::size_t> found =
+                MatchStarts::keywordReach(rule.regex, [&](std::string_view text, std::vector<std::size_t>& ends) {
+                    hits.clear();
+                    automaton_.mark(text, flags, marked, wanted, hits);
+                    for (const KeywordAutomaton::Hit& hit : hits) ends.push_back(hit.end);
+                });
+            if (found && *found < UINT32_MAX - 2) reach = static_cast<std::uint32_t>(*found) + 2;
+        }
+        known.store(reach, std::memory_order_relaxed);
+    }
+    if (reach == 1) return std::nullopt;
+    return reach - 2;
+}
+
+void SecretScanner::runRule(std::size_t number, std::string_view cut, const std::vector<std::size_t>* keywordEnds,
+                            Found& found) const {
     const RulePack::Rule rule = rules_[number];
     const RuleSearch& search = searches_.at(number, rule.regex);
     const Pattern* pattern = search.pattern.get();
     if (!pattern) return;
     thread_local std::vector<TextRange> starts;
-    const bool windowed = cut.size() >= windowedFrom && search.starts.find(cut, starts, pattern->startBytes());
+    bool windowed = false;
+    if (cut.size() >= windowedFrom) {
+        // Worked out on the first long text; its keywords are looked for from the next on.
+        const std::optional<std::size_t> reach = keywordReach(number);
+        if (reach && keywordEnds) {
+            MatchStarts::nearKeywords(*keywordEnds, *reach, starts);
+            windowed = true;
+        } else {
+            windowed = search.starts.find(cut, starts, pattern->startBytes());
+        }
+    }
     if (windowed && starts.empty()) return;
     // A rejected value must not hide a secret after it: it may have run over a
     // separator into the next setting. The search then starts again at that

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -84,8 +85,13 @@ private:
     std::vector<SecretMatch> scanText(std::string_view text, std::ptrdiff_t limit, bool decoded) const;
     // Base64 values whose decoded text holds a secret, on their encoded spans.
     void addEncoded(const std::vector<Builtins::EncodedText>& texts, Found& found) const;
-    // Phase 1 for one marked rule.
-    void runRule(std::size_t ruleNumber, std::string_view cut, Found& found) const;
+    // Phase 1 for one marked rule. `keywordEnds`: where its keywords end in an
+    // ASCII text, when the walk looked for them.
+    void runRule(std::size_t ruleNumber, std::string_view cut, const std::vector<std::size_t>* keywordEnds,
+                 Found& found) const;
+    // How far before a keyword's end the rule's matches can start in an ASCII
+    // text (see MatchStarts::keywordReach), worked out once; none without proof.
+    std::optional<std::size_t> keywordReach(std::size_t ruleNumber) const;
     // Whether the walk that set flags found one keyword of each of the rule's further lists.
     bool furtherKeywordsHeld(std::size_t ruleNumber, const std::vector<bool>& flags) const;
 
@@ -98,6 +104,8 @@ private:
         MatchStarts starts;
     };
     MadeOnUse<RuleSearch> searches_; // by rule number
+    // By rule number: 0 not worked out yet, 1 no keyword reach, else the reach + 2.
+    std::unique_ptr<std::atomic<std::uint32_t>[]> keywordReach_;
     // The markers the keyword walk finds (all, unless the rules use up the byte classes).
     MarkerBits findableMarkers_ = 0;
     // The walk's numbers of the rules' further keyword lists, rule after rule;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/KeywordAutomaton.h"
@@ -167,6 +168,43 @@ TEST(KeywordAutomaton, ALongTextOfRecurringKeywordsMarksEachRuleOnce) {
     EXPECT_EQ(flags, (std::vector<bool>{true, true, true, true, false}));
     std::sort(newlyMarked.begin(), newlyMarked.end());
     EXPECT_EQ(newlyMarked, (std::vector<std::int32_t>{0, 1, 2, 3}));
+}
+
+// Hits tell where each wanted rule's keywords end, every time, in text order:
+// on a short text walked down the trie and on a long one over the table, where
+// a recurring keyword's rules are marked once but its hits still count.
+TEST(KeywordAutomaton, HitsAreWhereTheWantedRulesKeywordsEnd) {
+    using Hit = std::pair<std::int32_t, std::uint32_t>;
+    const auto hitsOf = [](const KeywordAutomaton& automaton, std::string_view text) {
+        std::vector<bool> flags(5, false);
+        std::vector<std::int32_t> newlyMarked;
+        std::vector<KeywordAutomaton::Hit> hits;
+        automaton.mark(text, flags, newlyMarked, {true, true, false, true, false}, hits);
+        EXPECT_EQ(flags, (std::vector<bool>{true, true, true, true, false})) << text.size();
+        std::vector<Hit> out;
+        for (const KeywordAutomaton::Hit& hit : hits) out.emplace_back(hit.rule, hit.end);
+        EXPECT_TRUE(std::is_sorted(out.begin(), out.end(), [](const Hit& a, const Hit& b) {
+            return a.second < b.second;
+        })) << text.size();
+        std::sort(out.begin(), out.end(),
+                  [](const Hit& a, const Hit& b) { return std::tie(a.second, a.first) < std::tie(b.second, b.first); });
+        return out;
+    };
+    const std::vector<std::pair<std::string, std::int32_t>> words = {
+        {"key", 0}, {"apikey", 1}, {"pikey", 2}, {"token", 3}, {"absent", 4}};
+    const std::string line = "ApiKEY tokentoken key";
+    const std::vector<Hit> expected = {{0, 6}, {1, 6}, {3, 12}, {3, 17}, {0, 21}};
+    EXPECT_EQ(hitsOf(KeywordAutomaton(words), line), expected); // trie
+    const KeywordAutomaton shared(words);
+    marked(shared, "prime", 5); // later walks use the complete table
+    EXPECT_EQ(hitsOf(shared, line), expected);
+    std::string text;
+    std::vector<Hit> all;
+    while (text.size() < 4096) {
+        for (const auto& [rule, end] : expected) all.emplace_back(rule, end + text.size());
+        text += line;
+    }
+    EXPECT_EQ(hitsOf(shared, text), all);
 }
 
 TEST(KeywordAutomaton, AViewRefusesAnImageThatDoesNotHoldTogether) {

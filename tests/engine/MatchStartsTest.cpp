@@ -4,11 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/KeywordAutomaton.h"
 #include "engine/MatchStarts.h"
 #include "engine/Pattern.h"
 #include "engine/SecretScanner.h"
 #include "support/WindowedWalks.h"
 
+using mulvo::KeywordAutomaton;
 using mulvo::MatchStarts;
 using mulvo::Pattern;
 using mulvo::SecretRule;
@@ -29,7 +31,90 @@ std::string filler(std::size_t size, unsigned seed) {
     return out;
 }
 
+// Where the keywords end in text, as the scanner's walk finds them.
+std::vector<std::size_t> keywordEnds(const KeywordAutomaton& automaton, std::string_view text) {
+    std::vector<bool> flags(1, false);
+    std::vector<std::int32_t> marked;
+    std::vector<KeywordAutomaton::Hit> hits;
+    automaton.mark(text, flags, marked, {true}, hits);
+    std::vector<std::size_t> ends;
+    for (const KeywordAutomaton::Hit& hit : hits) ends.push_back(hit.end);
+    return ends;
+}
+
+std::optional<std::size_t> keywordReach(const char* regex, const KeywordAutomaton& automaton) {
+    return MatchStarts::keywordReach(
+        regex, [&](std::string_view text, std::vector<std::size_t>& ends) { ends = keywordEnds(automaton, text); });
+}
+
+KeywordAutomaton automatonOf(const std::vector<std::string>& keywords) {
+    KeywordAutomaton::Words words;
+    for (const std::string& keyword : keywords) words.emplace_back(keyword, 0);
+    return KeywordAutomaton(words);
+}
+
 } // namespace
+
+// A reach needs each text every match holds to hold a keyword, or to be one
+// no ASCII text holds; it counts to the end of the first keyword in it.
+TEST(MatchStarts, KeywordReachFromTheTextsEveryMatchHolds) {
+    struct Case {
+        const char* regex;
+        std::vector<std::string> keywords;
+        std::optional<std::size_t> reach;
+    };
+    const Case cases[] = {
+        {R"((?i)(?<![\w$-])(?:geheimzahl|pin)[ \t]*[:=][ \t]*(\d{4,12}))", {"pin", "geheimzahl"}, 10},
+        {R"((?i)(?<![\w$-])(?:geheimzahl|pin)[ \t]*[:=][ \t]*(\d{4,12}))", {"pin"}, std::nullopt},
+        {R"((?i)mypin=(\d+))", {"pin", "my"}, 2},
+        {R"((?i)mypin=(\d+))", {"pin"}, 5},
+        {R"((?i)\b(?:a|bc)?token=(\w+))", {"token"}, 7},
+        // Cyrillic never stands in an ASCII text; U+212A KELVIN SIGN is a k.
+        {"(?i)(?:pin|\u043f\u0456\u043d\u043a\u043e\u0434)=(\\d+)", {"pin"}, 3},
+        {R"((?i)(?:pin|\x{212A}ey)=(\d+))", {"pin", "key"}, std::nullopt},
+        {R"((?i)[\w.-]{0,5}?token=(\w+))", {"token"}, std::nullopt}, // a leading run
+        {R"(\w+token=(\w+))", {"token"}, std::nullopt},              // no bound on the lead
+        {R"(\btoken\b)", {}, std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(keywordReach(c.regex, automatonOf(c.keywords)), c.reach) << c.regex;
+}
+
+// Windows around where the keywords end give the whole walk's matches in ASCII
+// texts: keywords at either end, in runs, next to each other, and matches
+// reaching back their whole lead.
+TEST(MatchStarts, KeywordWindowsFindWhatTheWholeWalkFinds) {
+    const std::string pad = filler(3000, 2);
+    struct Case {
+        const char* regex;
+        std::vector<std::string> keywords;
+        std::string text;
+        std::size_t matches;
+    };
+    const Case cases[] = {
+        {R"((?i)(?<![\w$-])(?:geheimzahl|pin)[ \t]*[:=][ \t]*(\d{4,12}))",
+         {"pin", "geheimzahl"},
+         "PIN: 1234 " + pad + " Geheimzahl=5678 pin:pin: 9876 xpin=1111 " + pad + " pin = 4321",
+         4},
+        {R"((?i)\b(?:a|bc)?token=(\w+))",
+         {"token"},
+         "token=a " + pad + " BCtoken=b atoken=tokentoken=c " + pad + "token=",
+         3},
+        {R"((?i)my.?pin=(\d+))", {"pin"}, pad + " my-pin=1 MYPIN=2mypin=3 " + pad + "mypin=4", 4},
+    };
+    for (const Case& c : cases) {
+        const KeywordAutomaton automaton = automatonOf(c.keywords);
+        const std::optional<std::size_t> reach = keywordReach(c.regex, automaton);
+        ASSERT_TRUE(reach) << c.regex;
+        const auto pattern = Pattern::compile(c.regex);
+        ASSERT_TRUE(pattern) << c.regex;
+        std::vector<TextRange> windows;
+        MatchStarts::nearKeywords(keywordEnds(automaton, c.text), *reach, windows);
+        const Walk whole = wholeWalk(*pattern, c.text, 0);
+        EXPECT_EQ(whole.size(), c.matches) << c.regex;
+        for (const std::size_t from : {std::size_t{0}, std::size_t{1}, c.text.size() / 2})
+            EXPECT_EQ(windowedWalk(*pattern, c.text, from, windows), wholeWalk(*pattern, c.text, from)) << c.regex;
+    }
+}
 
 // Windows must give exactly the whole walk's matches, offsets and groups, from
 // any start, wherever the literal sits: at either end of the text, in overlapping
@@ -119,4 +204,30 @@ TEST(MatchStarts, ScannerFindsTheSameInLongAndShortTexts) {
     ASSERT_EQ(longFound.size(), 1u);
     EXPECT_EQ(longFound[0].range.start, shortFound[0].range.start + pad.size());
     EXPECT_EQ(longFound[0].value, shortFound[0].value);
+}
+
+// The first long text works out a rule's keyword reach and searches as before;
+// from the next on the walk tells where the keywords are. Both find the same,
+// in an ASCII text and in one that is not.
+TEST(MatchStarts, ScannerFindsTheSameNearKeywords) {
+    const SecretScanner scanner({SecretRule{"pin",
+                                            "Password",
+                                            R"((?i)(?<![\w$-])(?:geheimzahl|pin)[ \t]*[:=][ \t]*(\d{4,12}))",
+                                            {"geheimzahl", "pin"},
+                                            1,
+                                            std::nullopt,
+                                            "test",
+                                            {}}});
+    const std::string pad = filler(3000, 3);
+    const auto pins = [&](const std::string& text) {
+        std::vector<TextRange> out;
+        for (const auto& found : scanner.scan(text))
+            if (found.ruleID == "pin") out.push_back(found.range);
+        return out;
+    };
+    const std::string ascii = "pin: 482913 " + pad + " Geheimzahl=550183 pin:pin: 99887 " + pad + " PIN=80417263";
+    const std::vector<TextRange> first = pins(ascii);
+    EXPECT_EQ(first.size(), 4u);
+    EXPECT_EQ(pins(ascii), first);
+    EXPECT_EQ(pins(ascii + " \u00e9 pin=2468").size(), 5u);
 }
