@@ -160,16 +160,21 @@ void findRunStops(const std::string& item, Pattern::Options options, std::array<
     pcre2_code_free(code);
 }
 
-// Where a match of the whole can start at the earliest, given the earliest
-// start by reach (`earliest`) and where the rest matched: its leading run holds
-// only characters the run can take, so it cannot reach back over a stop.
-std::size_t runStart(std::string_view subject, std::size_t earliest, std::size_t restStart,
+// Where a match of the whole can start at the earliest, given where the rest
+// matched: its leading run takes at most `reach` characters, none before
+// `floor`, and only characters the run can take, so it cannot reach back over
+// a stop. One walk back counts the characters and looks for stops: the bytes
+// of a multi-byte character are never stops.
+std::size_t runStart(std::string_view subject, std::size_t floor, std::size_t restStart, std::size_t reach,
                      const std::array<bool, 128>& stops) {
-    for (std::size_t at = restStart; at > earliest; --at) {
+    std::size_t at = restStart;
+    for (std::size_t taken = 0; taken < reach && at > floor; ++taken) {
         const auto byte = static_cast<unsigned char>(subject[at - 1]);
         if (byte < stops.size() && stops[byte]) return at;
+        --at;
+        while (at > floor && (static_cast<unsigned char>(subject[at]) & 0xC0) == 0x80) --at;
     }
-    return earliest;
+    return at;
 }
 
 // The regex with its run look-aheads called out (see RunLookahead.h), or as
@@ -343,8 +348,7 @@ void Pattern::walk(std::string_view subject, std::size_t from, std::size_t to, c
             // On a limit or any other failure the whole regex searches on its own.
             if (found > 0) {
                 const std::size_t restStart = pcre2_get_ovector_pointer(data)[0];
-                searchFrom = runStart(bounded, Unicode::charactersBefore(bounded, restStart, impl.reach, offset),
-                                      restStart, runStops);
+                searchFrom = runStart(bounded, offset, restStart, impl.reach, runStops);
             }
         }
         // Set before every match: a handler's own walks share the context.
