@@ -112,6 +112,18 @@ struct Code {
     const pcre2_code* get(bool jit) const { return jit && jitted ? jitted : interpreted; }
 };
 
+// pcre2_match, through the JIT code's own entry where it may be: that skips the
+// checks of the arguments, which a walk keeps within bounds, and of the UTF-8,
+// which the walk's first match has done. It takes no options but those that
+// flags carry here, except anchoring, which only the interpreter does.
+int search(const pcre2_code* code, bool jitted, std::string_view subject, std::size_t from, std::uint32_t flags,
+           pcre2_match_data* data, pcre2_match_context* context) {
+    const auto* bytes = reinterpret_cast<PCRE2_SPTR>(subject.data());
+    if (jitted && flags == PCRE2_NO_UTF_CHECK && from <= subject.size())
+        return pcre2_jit_match(code, bytes, subject.size(), from, 0, data, context);
+    return pcre2_match(code, bytes, subject.size(), from, flags, data, context);
+}
+
 // `unicode` false: bytes, read with the ASCII tables, for subjects known to be ASCII.
 pcre2_code* compiledCode(std::string_view regex, Pattern::Options options, bool unicode = true) {
     pcre2_compile_context* context = pcre2_compile_context_create(nullptr);
@@ -314,11 +326,13 @@ void Pattern::walk(std::string_view subject, std::size_t from, std::size_t to, c
     const pcre2_code* asciiCode = ascii && starts ? impl.asciiCode() : nullptr;
     const pcre2_code* code = asciiCode ? asciiCode : impl.whole.get(jit);
     const pcre2_code* rest = impl.rest.get(jit);
+    // Read only once built: before that another thread may be building them.
+    const bool codeJitted = asciiCode ? asciiCode == impl.ascii.jitted : jit && code == impl.whole.jitted;
+    const bool restJitted = jit && rest && rest == impl.rest.jitted;
     // Before the JIT code the stops may still be worked out on another thread:
     // none are known, and the run may reach back its whole length.
     static constexpr std::array<bool, 128> noStops{};
     const std::array<bool, 128>& runStops = jit ? impl.runStops : noStops;
-    const auto* bytes = reinterpret_cast<PCRE2_SPTR>(bounded.data());
     // PCRE2 checks the UTF-8 from the start offset on; once checked, later calls skip it.
     std::uint32_t checkFlag = insideCheckedText(bounded) ? PCRE2_NO_UTF_CHECK : 0;
     std::size_t offset = from;
@@ -342,7 +356,7 @@ void Pattern::walk(std::string_view subject, std::size_t from, std::size_t to, c
             // first match of the rest; no match of the rest, none of the whole.
             pcre2_set_offset_limit(thread.context, PCRE2_UNSET);
             setCallout();
-            const int found = pcre2_match(rest, bytes, bounded.size(), offset, checkFlag, data, thread.context);
+            const int found = search(rest, restJitted, bounded, offset, checkFlag, data, thread.context);
             checkFlag = PCRE2_NO_UTF_CHECK;
             if (found == PCRE2_ERROR_NOMATCH) return;
             // On a limit or any other failure the whole regex searches on its own.
@@ -354,8 +368,7 @@ void Pattern::walk(std::string_view subject, std::size_t from, std::size_t to, c
         // Set before every match: a handler's own walks share the context.
         pcre2_set_offset_limit(thread.context, startLimit);
         setCallout();
-        const int rc =
-            pcre2_match(code, bytes, bounded.size(), searchFrom, retryFlags | checkFlag, data, thread.context);
+        const int rc = search(code, codeJitted, bounded, searchFrom, retryFlags | checkFlag, data, thread.context);
         checkFlag = PCRE2_NO_UTF_CHECK;
         if (rc == PCRE2_ERROR_NOMATCH && starts) {
             // Nothing starts in this window: on to the next.
