@@ -205,7 +205,14 @@ void eachInLines(const Pattern& pattern, const HeaderShape& shape, std::string_v
     };
     const std::string_view bytes = lower.bytes();
     std::vector<NameAt> names;
-    std::vector<std::string_view> ending; // of the names that end with a marker, what comes before it
+    // Of the names that end with each marker, what comes before it.
+    std::vector<std::vector<std::string_view>> endings;
+    for (const TextMarker marker : markers) {
+        std::vector<std::string_view>& heads = endings.emplace_back();
+        const std::string_view marked = textOf(marker);
+        for (const std::string_view name : shape.names)
+            if (name.ends_with(marked)) heads.push_back(name.substr(0, name.size() - marked.size()));
+    }
     Pattern::Match match;
     match.groups.resize(2);
     for (const TextRange& window : windows) {
@@ -218,34 +225,34 @@ void eachInLines(const Pattern& pattern, const HeaderShape& shape, std::string_v
             continue;
         }
         // Each match ends its name with a marker, and an optional quote, blanks
-        // and a separator follow: only where a name so ends can one start.
+        // and a separator follow: only where a name so ends can one start. No
+        // match reads past the window, and no search does: each window would
+        // otherwise search on up to a marker's next place, however far.
+        const std::string_view subject = bytes.substr(0, window.end);
         names.clear();
-        for (const TextMarker marker : markers) {
+        for (std::size_t m = 0; m < markers.size(); ++m) {
+            const TextMarker marker = markers.begin()[m];
             if (!lower.contains(marker)) continue;
             const std::string_view marked = textOf(marker);
-            ending.clear();
-            for (const std::string_view name : shape.names)
-                if (name.ends_with(marked)) ending.push_back(name.substr(0, name.size() - marked.size()));
             const std::size_t before = names.size();
             // A long name is found by memmem, a short one by its first and last
             // bytes: Lower::find stops at each of its first letters, every 'a'
             // of a line for "api-key", every dash for "-token".
             const auto next = [&](std::size_t from) {
-                return marked.size() >= longLiteral ? findLiteral(bytes, marked, from)
-                                                    : findByEnds(bytes, marked, from);
+                return marked.size() >= longLiteral ? findLiteral(subject, marked, from)
+                                                    : findByEnds(subject, marked, from);
             };
-            for (std::size_t hit = next(window.start); hit < window.end; hit = next(hit + 1)) {
+            for (std::size_t hit = next(window.start); hit != std::string_view::npos; hit = next(hit + 1)) {
                 const std::size_t end = hit + marked.size();
-                if (!separatorFollows(bytes, end, shape.separators)) continue;
-                for (const std::string_view head : ending)
-                    if (head.size() <= hit - window.start && holdsAt(bytes, hit - head.size(), head))
+                if (!separatorFollows(subject, end, shape.separators)) continue;
+                for (const std::string_view head : endings[m])
+                    if (head.size() <= hit - window.start && holdsAt(subject, hit - head.size(), head))
                         names.push_back({hit - head.size(), end});
             }
             // Each marker's names come in order.
             std::inplace_merge(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(before), names.end());
         }
         // Leftmost first, each after the last one's end, as the regex's walk.
-        const std::string_view subject = bytes.substr(0, window.end);
         std::size_t offset = window.start;
         for (const NameAt name : names) {
             if (name.start < offset) continue;

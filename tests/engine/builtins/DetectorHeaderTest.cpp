@@ -96,8 +96,9 @@ TEST(DetectorHeader, MatcherFindsWhatTheRegexFindsInRandomMixes) {
         const std::size_t headers = 1 + random() % 4;
         for (std::size_t header = 0; header < headers; ++header)
             for (const std::vector<std::string>& slot : slots) text += slot[random() % slot.size()];
-        // One line, or two where an Authorization header may go on to the next:
-        // the line after the last one stays ASCII.
+        // At most one line feed: an Authorization header's window takes the
+        // next line too, so the 'é' sends it to the regex; an API key on the
+        // first of two lines is read by the matcher both times.
         const std::size_t feed = text.find('\n');
         if (feed != std::string::npos)
             std::replace(text.begin() + static_cast<std::ptrdiff_t>(feed) + 1, text.end(), '\n', ' ');
