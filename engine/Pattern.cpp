@@ -112,6 +112,18 @@ struct Code {
     const pcre2_code* get(bool jit) const { return jit && jitted ? jitted : interpreted; }
 };
 
+// pcre2_match, through the JIT code's own entry where it may be: that skips the
+// checks of the arguments, which a walk keeps within bounds, and of the UTF-8,
+// which the walk's first match has done. It takes no options but those that
+// flags carry here, except anchoring, which only the interpreter does.
+int search(const pcre2_code* code, bool jitted, std::string_view subject, std::size_t from, std::uint32_t flags,
+           pcre2_match_data* data, pcre2_match_context* context) {
+    const auto* bytes = reinterpret_cast<PCRE2_SPTR>(subject.data());
+    if (jitted && flags == PCRE2_NO_UTF_CHECK && from <= subject.size())
+        return pcre2_jit_match(code, bytes, subject.size(), from, 0, data, context);
+    return pcre2_match(code, bytes, subject.size(), from, flags, data, context);
+}
+
 // `unicode` false: bytes, read with the ASCII tables, for subjects known to be ASCII.
 pcre2_code* compiledCode(std::string_view regex, Pattern::Options options, bool unicode = true) {
     pcre2_compile_context* context = pcre2_compile_context_create(nullptr);
@@ -160,16 +172,21 @@ void findRunStops(const std::string& item, Pattern::Options options, std::array<
     pcre2_code_free(code);
 }
 
-// Where a match of the whole can start at the earliest, given the earliest
-// start by reach (`earliest`) and where the rest matched: its leading run holds
-// only characters the run can take, so it cannot reach back over a stop.
-std::size_t runStart(std::string_view subject, std::size_t earliest, std::size_t restStart,
+// Where a match of the whole can start at the earliest, given where the rest
+// matched: its leading run takes at most `reach` characters, none before
+// `floor`, and only characters the run can take, so it cannot reach back over
+// a stop. One walk back counts the characters and looks for stops: the bytes
+// of a multi-byte character are never stops.
+std::size_t runStart(std::string_view subject, std::size_t floor, std::size_t restStart, std::size_t reach,
                      const std::array<bool, 128>& stops) {
-    for (std::size_t at = restStart; at > earliest; --at) {
+    std::size_t at = restStart;
+    for (std::size_t taken = 0; taken < reach && at > floor; ++taken) {
         const auto byte = static_cast<unsigned char>(subject[at - 1]);
         if (byte < stops.size() && stops[byte]) return at;
+        --at;
+        while (at > floor && (static_cast<unsigned char>(subject[at]) & 0xC0) == 0x80) --at;
     }
-    return earliest;
+    return at;
 }
 
 // The regex with its run look-aheads called out (see RunLookahead.h), or as
@@ -309,11 +326,13 @@ void Pattern::walk(std::string_view subject, std::size_t from, std::size_t to, c
     const pcre2_code* asciiCode = ascii && starts ? impl.asciiCode() : nullptr;
     const pcre2_code* code = asciiCode ? asciiCode : impl.whole.get(jit);
     const pcre2_code* rest = impl.rest.get(jit);
+    // Read only once built: before that another thread may be building them.
+    const bool codeJitted = asciiCode ? asciiCode == impl.ascii.jitted : jit && code == impl.whole.jitted;
+    const bool restJitted = jit && rest && rest == impl.rest.jitted;
     // Before the JIT code the stops may still be worked out on another thread:
     // none are known, and the run may reach back its whole length.
     static constexpr std::array<bool, 128> noStops{};
     const std::array<bool, 128>& runStops = jit ? impl.runStops : noStops;
-    const auto* bytes = reinterpret_cast<PCRE2_SPTR>(bounded.data());
     // PCRE2 checks the UTF-8 from the start offset on; once checked, later calls skip it.
     std::uint32_t checkFlag = insideCheckedText(bounded) ? PCRE2_NO_UTF_CHECK : 0;
     std::size_t offset = from;
@@ -337,21 +356,19 @@ void Pattern::walk(std::string_view subject, std::size_t from, std::size_t to, c
             // first match of the rest; no match of the rest, none of the whole.
             pcre2_set_offset_limit(thread.context, PCRE2_UNSET);
             setCallout();
-            const int found = pcre2_match(rest, bytes, bounded.size(), offset, checkFlag, data, thread.context);
+            const int found = search(rest, restJitted, bounded, offset, checkFlag, data, thread.context);
             checkFlag = PCRE2_NO_UTF_CHECK;
             if (found == PCRE2_ERROR_NOMATCH) return;
             // On a limit or any other failure the whole regex searches on its own.
             if (found > 0) {
                 const std::size_t restStart = pcre2_get_ovector_pointer(data)[0];
-                searchFrom = runStart(bounded, Unicode::charactersBefore(bounded, restStart, impl.reach, offset),
-                                      restStart, runStops);
+                searchFrom = runStart(bounded, offset, restStart, impl.reach, runStops);
             }
         }
         // Set before every match: a handler's own walks share the context.
         pcre2_set_offset_limit(thread.context, startLimit);
         setCallout();
-        const int rc =
-            pcre2_match(code, bytes, bounded.size(), searchFrom, retryFlags | checkFlag, data, thread.context);
+        const int rc = search(code, codeJitted, bounded, searchFrom, retryFlags | checkFlag, data, thread.context);
         checkFlag = PCRE2_NO_UTF_CHECK;
         if (rc == PCRE2_ERROR_NOMATCH && starts) {
             // Nothing starts in this window: on to the next.

@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <array>
 #include <initializer_list>
+#include <span>
 #include <vector>
 
 #include "base/Unicode.h"
@@ -21,6 +23,47 @@ constinit const LazyPattern apiKeyHeaderPattern{
     R"(\b(?:x-api-key|api-key|x-auth-token|x-access-token|private-token|x-vault-token|x-goog-api-key|ocp-apim-subscription-key|x-figma-token|x-shopify-access-token)["']?\s*:\s*["']?([A-Za-z0-9._~+/=-]{12,}))",
     Pattern::Options{.caseless = true}};
 
+// The language of a header regex above on ASCII text, for the lines where it is
+// read without the regex: \b, one of `names`, an optional quote, blanks, one of
+// `separators`, blanks, an optional quote, where there are schemes one of them
+// and at least one blank, then the value: the longest run of `value` bytes, at
+// least `shortest` of them. Quotes, blanks, separators, letters and value bytes
+// are apart where one part ends and the next begins, and no name or scheme
+// starts another: no part gives back what it took, so the regex never
+// backtracks into one. Each name ends in one of its header's markers.
+struct HeaderShape {
+    std::span<const std::string_view> names; // lower case
+    std::string_view separators;
+    std::span<const std::string_view> schemes; // lower case
+    std::array<bool, 256> value;
+    std::size_t shortest;
+};
+
+// Whether no word of `words` starts another: then at most one stands at a place.
+constexpr bool prefixFree(std::span<const std::string_view> words) {
+    for (const std::string_view word : words)
+        for (const std::string_view other : words)
+            if (word != other && other.starts_with(word)) return false;
+    return true;
+}
+
+constexpr std::string_view alphanumerics = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
+// (?:proxy-)?authorization
+constexpr std::array<std::string_view, 2> authorizationNames{"proxy-authorization", "authorization"};
+constexpr std::array<std::string_view, 8> authorizationSchemes{"bearer", "basic",  "token",   "bot",
+                                                               "digest", "apikey", "sso-key", "ghtoken"};
+constexpr HeaderShape authorizationShape{authorizationNames, ":=", authorizationSchemes,
+                                         byteTable("._~+/:=-", byteTable(alphanumerics)), 8};
+
+constexpr std::array<std::string_view, 10> apiKeyNames{"x-api-key",      "api-key",
+                                                       "x-auth-token",   "x-access-token",
+                                                       "private-token",  "x-vault-token",
+                                                       "x-goog-api-key", "ocp-apim-subscription-key",
+                                                       "x-figma-token",  "x-shopify-access-token"};
+constexpr HeaderShape apiKeyShape{apiKeyNames, ":", {}, byteTable("._~+/=-", byteTable(alphanumerics)), 12};
+static_assert(prefixFree(authorizationNames) && prefixFree(authorizationSchemes) && prefixFree(apiKeyNames));
+
 // The windows an earlier header walk over the same text found ASCII: the next
 // pattern's walk over the same lines does not read them again.
 class AsciiWindows {
@@ -41,27 +84,19 @@ private:
     std::vector<TextRange> known_; // in order and apart
 };
 
-// A header name's marker, and how far before it the name may start.
-struct HeldMarker {
-    TextMarker marker;
-    std::size_t reach;
-};
-
 // Runs pattern only over the merged line windows that hold one of the lower-case
 // markers (plus `extraLines` following lines), matching with transparent bounds.
-// Each match holds one of the markers, at most its `reach` bytes after the match's
-// start, and right after it an optional quote, blanks and one of `separators`.
-void eachInLines(const Pattern& pattern, std::string_view text, const Lower& lower,
-                 std::initializer_list<HeldMarker> markers, std::string_view separators, int extraLines,
-                 AsciiWindows& ascii, CallableRef<void(const Pattern::Match&)> onMatch);
+// Where a window is ASCII, `shape` is read in place of the pattern.
+void eachInLines(const Pattern& pattern, const HeaderShape& shape, std::string_view text, const Lower& lower,
+                 std::initializer_list<TextMarker> markers, int extraLines, AsciiWindows& ascii,
+                 CallableRef<void(const Pattern::Match&)> onMatch);
 
 // Adds group 1 of each header match whose value is no placeholder and random enough.
-void addHeaderValues(const Pattern* pattern, std::string_view text, const Lower& lower,
-                     std::initializer_list<HeldMarker> markers, std::string_view separators, int extraLines,
-                     double minimumEntropy, std::string_view kind, std::string_view id, AsciiWindows& ascii,
-                     Found& found) {
+void addHeaderValues(const Pattern* pattern, const HeaderShape& shape, std::string_view text, const Lower& lower,
+                     std::initializer_list<TextMarker> markers, int extraLines, double minimumEntropy,
+                     std::string_view kind, std::string_view id, AsciiWindows& ascii, Found& found) {
     if (!pattern) return;
-    eachInLines(*pattern, text, lower, markers, separators, extraLines, ascii, [&](const Pattern::Match& match) {
+    eachInLines(*pattern, shape, text, lower, markers, extraLines, ascii, [&](const Pattern::Match& match) {
         if (match.groups.size() < 2 || !match.groups[1]) return;
         const std::optional<TextRange> range = utf8Range(match.groups[1]->start, match.groups[1]->end, text);
         if (!range) return;
@@ -84,22 +119,75 @@ void mergeInOrder(std::vector<TextRange>& ranges) {
     ranges.resize(kept);
 }
 
-constexpr std::size_t searchBytesPerStart = 32;
+// What \s takes in ASCII: ' ', '\t' to '\r'.
+bool isBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-// Whether a name's end at `at` can be followed by its value: an optional
-// quote and ASCII blanks (what \s takes there: ' ', '\t' to '\r'), then one of `separators`.
-bool separatorFollows(std::string_view bytes, std::size_t at, std::string_view separators) {
-    if (at < bytes.size() && (bytes[at] == '"' || bytes[at] == '\'')) ++at;
-    while (at < bytes.size() && (bytes[at] == ' ' || (bytes[at] >= '\t' && bytes[at] <= '\r'))) ++at;
-    return at < bytes.size() && std::find(separators.begin(), separators.end(), bytes[at]) != separators.end();
+bool isQuote(char c) { return c == '"' || c == '\''; }
+
+bool isOneOf(char c, std::string_view set) { return std::find(set.begin(), set.end(), c) != set.end(); }
+
+// Whether `word` stands in `bytes` at `at`. By hand: the words are a few bytes
+// long, shorter than a call to memcmp costs.
+bool holdsAt(std::string_view bytes, std::size_t at, std::string_view word) {
+    if (at > bytes.size() || bytes.size() - at < word.size()) return false;
+    for (std::size_t i = 0; i < word.size(); ++i)
+        if (bytes[at + i] != word[i]) return false;
+    return true;
 }
 
-void eachInLines(const Pattern& pattern, std::string_view text, const Lower& lower,
-                 std::initializer_list<HeldMarker> markers, std::string_view separators, int extraLines,
-                 AsciiWindows& ascii, CallableRef<void(const Pattern::Match&)> onMatch) {
+// Whether a name's end at `at` can be followed by its value: an optional
+// quote and blanks, then one of `separators`.
+bool separatorFollows(std::string_view bytes, std::size_t at, std::string_view separators) {
+    if (at < bytes.size() && isQuote(bytes[at])) ++at;
+    while (at < bytes.size() && isBlank(bytes[at])) ++at;
+    return at < bytes.size() && isOneOf(bytes[at], separators);
+}
+
+// A place where one of a shape's names stands.
+struct NameAt {
+    std::size_t start;
+    std::size_t end;
+    bool operator<(const NameAt& other) const { return start < other.start; }
+};
+
+// The value of the match of `shape` at `name`, if one starts there: `bytes` is
+// the lower-cased subject, ASCII from one byte before the name on, and ends
+// where the subject does.
+std::optional<TextRange> valueAt(const HeaderShape& shape, std::string_view bytes, NameAt name) {
+    // Every name starts with a letter: \b asks for no word byte before it.
+    if (name.start > 0) {
+        const auto before = static_cast<unsigned char>(bytes[name.start - 1]);
+        if (isAsciiLetter(before) || isAsciiDigit(before) || before == '_') return std::nullopt;
+    }
+    const auto blanksFrom = [&](std::size_t i) {
+        while (i < bytes.size() && isBlank(bytes[i])) ++i;
+        return i;
+    };
+    const auto quoteFrom = [&](std::size_t i) { return i < bytes.size() && isQuote(bytes[i]) ? i + 1 : i; };
+    if (name.end > bytes.size()) return std::nullopt;
+    std::size_t i = blanksFrom(quoteFrom(name.end));
+    if (i == bytes.size() || !isOneOf(bytes[i], shape.separators)) return std::nullopt;
+    i = quoteFrom(blanksFrom(i + 1));
+    if (!shape.schemes.empty()) {
+        const auto scheme = std::find_if(shape.schemes.begin(), shape.schemes.end(),
+                                         [&](std::string_view word) { return holdsAt(bytes, i, word); });
+        if (scheme == shape.schemes.end()) return std::nullopt;
+        const std::size_t after = i + scheme->size();
+        i = blanksFrom(after);
+        if (i == after) return std::nullopt;
+    }
+    std::size_t end = i;
+    while (end < bytes.size() && shape.value[static_cast<unsigned char>(bytes[end])]) ++end;
+    if (end - i < shape.shortest) return std::nullopt;
+    return TextRange{i, end};
+}
+
+void eachInLines(const Pattern& pattern, const HeaderShape& shape, std::string_view text, const Lower& lower,
+                 std::initializer_list<TextMarker> markers, int extraLines, AsciiWindows& ascii,
+                 CallableRef<void(const Pattern::Match&)> onMatch) {
     const std::size_t n = lower.size();
     std::vector<TextRange> windows;
-    for (const auto& [marker, reach] : markers) {
+    for (const TextMarker marker : markers) {
         std::size_t position = 0;
         while (position < n) {
             const std::optional<std::size_t> hit = lower.find(marker, position);
@@ -115,41 +203,66 @@ void eachInLines(const Pattern& pattern, std::string_view text, const Lower& low
         onMatch(match);
         return true;
     };
-    std::vector<TextRange> starts;
+    const std::string_view bytes = lower.bytes();
+    std::vector<NameAt> names;
+    // Of the names that end with each marker, what comes before it.
+    std::vector<std::vector<std::string_view>> endings;
+    for (const TextMarker marker : markers) {
+        std::vector<std::string_view>& heads = endings.emplace_back();
+        const std::string_view marked = textOf(marker);
+        for (const std::string_view name : shape.names)
+            if (name.ends_with(marked)) heads.push_back(name.substr(0, name.size() - marked.size()));
+    }
+    Pattern::Match match;
+    match.groups.resize(2);
     for (const TextRange& window : windows) {
-        // A long line of headers is searched from its markers only. In ASCII
-        // the caseless pattern reads its names as the lower-cased copy does;
-        // other text may fold onto them (the Kelvin sign onto 'k').
-        if (!ascii.holds(text, window)) {
+        // In ASCII the caseless pattern reads its names as the lower-cased copy
+        // does; other text may fold onto them (the Kelvin sign onto 'k'), and a
+        // letter before the window may be a word character of its own.
+        if (!ascii.holds(text, window) ||
+            (window.start > 0 && static_cast<unsigned char>(text[window.start - 1]) >= 0x80)) {
             pattern.forEachMatch(text, window.start, window.end, each);
             continue;
         }
-        // Each window of starts is a search of its own, which costs about as
-        // much as searching some tens of bytes: dense markers are searched whole.
-        const std::size_t most = window.size() / searchBytesPerStart;
-        starts.clear();
-        // A marker no separator follows starts no match (each ends its header's
-        // name): the pattern is not tried there.
-        const std::string_view bytes = lower.bytes();
-        for (const auto& [marker, reach] : markers) {
+        // Each match ends its name with a marker, and an optional quote, blanks
+        // and a separator follow: only where a name so ends can one start. No
+        // match reads past the window, and no search does: each window would
+        // otherwise search on up to a marker's next place, however far.
+        const std::string_view subject = bytes.substr(0, window.end);
+        names.clear();
+        for (std::size_t m = 0; m < markers.size(); ++m) {
+            const TextMarker marker = markers.begin()[m];
             if (!lower.contains(marker)) continue;
-            const std::string_view name = textOf(marker);
+            const std::string_view marked = textOf(marker);
+            const std::size_t before = names.size();
             // A long name is found by memmem, a short one by its first and last
             // bytes: Lower::find stops at each of its first letters, every 'a'
             // of a line for "api-key", every dash for "-token".
             const auto next = [&](std::size_t from) {
-                return name.size() >= longLiteral ? findLiteral(bytes, name, from) : findByEnds(bytes, name, from);
+                return marked.size() >= longLiteral ? findLiteral(subject, marked, from)
+                                                    : findByEnds(subject, marked, from);
             };
-            for (std::size_t hit = next(window.start); hit < window.end && starts.size() <= most; hit = next(hit + 1))
-                if (separatorFollows(bytes, hit + name.size(), separators))
-                    starts.push_back({std::max(window.start, hit > reach ? hit - reach : 0), hit + 1});
+            for (std::size_t hit = next(window.start); hit != std::string_view::npos; hit = next(hit + 1)) {
+                const std::size_t end = hit + marked.size();
+                if (!separatorFollows(subject, end, shape.separators)) continue;
+                for (const std::string_view head : endings[m])
+                    if (head.size() <= hit - window.start && holdsAt(subject, hit - head.size(), head))
+                        names.push_back({hit - head.size(), end});
+            }
+            // Each marker's names come in order.
+            std::inplace_merge(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(before), names.end());
         }
-        if (starts.size() > most) {
-            pattern.forEachMatch(text, window.start, window.end, each);
-            continue;
+        // Leftmost first, each after the last one's end, as the regex's walk.
+        std::size_t offset = window.start;
+        for (const NameAt name : names) {
+            if (name.start < offset) continue;
+            const std::optional<TextRange> value = valueAt(shape, subject, name);
+            if (!value) continue;
+            match.groups[0] = TextRange{name.start, value->end};
+            match.groups[1] = value;
+            onMatch(match);
+            offset = value->end;
         }
-        mergeInOrder(starts);
-        pattern.forEachAsciiMatchStartingIn(text.substr(0, window.end), window.start, starts, each);
     }
 }
 
@@ -161,15 +274,13 @@ void authHeaders(std::string_view text, const Lower& lower, Found& found) {
                         lower.contains(TextMarker::subscriptionKey);
     if (!authorization && !apiKey) return;
     AsciiWindows ascii;
-    // How far before its marker each header's name starts: "proxy-" before
-    // "authorization", "x-goog-" before "api-key", "x-shopify-access" before "-token".
     if (authorization)
-        addHeaderValues(authorizationPattern.get(), text, lower, {{TextMarker::authorization, 6}}, ":=", 1, 2.5,
-                        "Authorization header", "mulvo.authorization", ascii, found);
+        addHeaderValues(authorizationPattern.get(), authorizationShape, text, lower, {TextMarker::authorization}, 1,
+                        2.5, "Authorization header", "mulvo.authorization", ascii, found);
     if (apiKey)
-        addHeaderValues(apiKeyHeaderPattern.get(), text, lower,
-                        {{TextMarker::apiKey, 7}, {TextMarker::dashToken, 16}, {TextMarker::subscriptionKey, 9}}, ":",
-                        0, 3.0, "API key", "mulvo.api-key-header", ascii, found);
+        addHeaderValues(apiKeyHeaderPattern.get(), apiKeyShape, text, lower,
+                        {TextMarker::apiKey, TextMarker::dashToken, TextMarker::subscriptionKey}, 0, 3.0, "API key",
+                        "mulvo.api-key-header", ascii, found);
 }
 
 } // namespace mulvo::Builtins
