@@ -279,8 +279,10 @@ private:
     }
 
     // secretName, asked again and again of the same word in a repeated text.
-    const std::optional<std::string>& nameKind(std::string_view name) {
-        return nameKinds_.get(std::tuple{name}, [&] { return secretName(name); });
+    // Option names and bare words each have their own: in a line of both they take turns.
+    using KindCache = LastAnswer<std::optional<std::string>, std::string>;
+    static const std::optional<std::string>& nameKind(KindCache& cache, std::string_view name) {
+        return cache.get(std::tuple{name}, [&] { return secretName(name); });
     }
 
     void add(std::string_view kind, std::string_view id, TextRange range) {
@@ -345,7 +347,7 @@ private:
             const std::string_view w = raw(words[i]);
             if (w == "-u" || w == "-U" || (w.starts_with("-u") && w.size() > 2 && isAsciiLetter(w[2]))) return true;
             if (const std::optional<Option> o = option(words, i);
-                o && w.starts_with("--") && among(userOptions, lowered(o->name)))
+                o && w.starts_with("--") && amongCaseless(userOptions, o->name))
                 return true;
         }
         return false;
@@ -465,7 +467,7 @@ private:
             }
             // A bare secret name before its value: `setx DB_PASSWORD ...`, `config set requirepass ...`.
             if (!w.quoted && mayNamePassword(at(lower_, w.value)) && isPlainName(value)) {
-                const std::optional<std::string>& kind = nameKind(value);
+                const std::optional<std::string>& kind = nameKind(wordKinds_, value);
                 if (kind && *kind == "Password") after = i;
             }
         }
@@ -496,7 +498,6 @@ private:
         const std::optional<Option> o = option(words, i);
         if (!o) return 0;
         const bool longForm = w.starts_with("--");
-        const std::string name = lowered(o->name);
         // Short options: -p beside a user is a password, given apart or glued;
         // so is a password-shaped value of the letters tools give a password
         // (-p, -P, -a for auth, -w for a bind, -N for a new passphrase, -k).
@@ -504,8 +505,8 @@ private:
             const std::string_view value = at(text_, o->value);
             const bool shaped =
                 std::string_view("pPawNk").find(o->name[0]) != std::string_view::npos && passwordShaped(value);
-            if (((user && name == "p" && holdsLetter(value)) || shaped) && o->hasValue && !o->attached &&
-                isSecretValue(value, "", o->quoted, "Password") && !isNameLike(value))
+            if (((user && (o->name == "p" || o->name == "P") && holdsLetter(value)) || shaped) && o->hasValue &&
+                !o->attached && isSecretValue(value, "", o->quoted, "Password") && !isNameLike(value))
                 add("Password", "mulvo.command", o->value);
             if ((o->name == "u" || o->name == "U") && o->hasValue) readPair(o->value);
             return o->consumed;
@@ -513,15 +514,15 @@ private:
         if (!o->hasValue) return o->consumed;
         const std::string_view value = at(text_, o->value);
         if (readSchemeValue(o->value, mayNameSecret(o->name))) return o->consumed;
-        if (among(userOptions, name) || among(pairOptions, name)) {
+        if (amongCaseless(userOptions, o->name) || amongCaseless(pairOptions, o->name)) {
             if (readPair(o->value)) return o->consumed;
         }
-        if (storing && among(valueOptions, name)) {
-            if (isSecretValue(value, name, o->quoted, "Password")) add("Secret", "mulvo.command", o->value);
+        if (storing && amongCaseless(valueOptions, o->name)) {
+            if (isSecretValue(value, lowered(o->name), o->quoted, "Password")) add("Secret", "mulvo.command", o->value);
             return o->consumed;
         }
         if (storing && readStoredPair(o->value)) return o->consumed;
-        const std::optional<std::string>& kind = nameKind(o->name);
+        const std::optional<std::string>& kind = nameKind(optionKinds_, o->name);
         if (kind && isSecretValue(value, o->name, o->quoted, *kind)) {
             add(*kind, "mulvo.flag", o->value);
         }
@@ -653,7 +654,8 @@ private:
     std::string_view text_;
     std::string_view lower_; // the text with its ASCII letters lower-cased
     Found& found_;
-    LastAnswer<std::optional<std::string>, std::string> nameKinds_;
+    KindCache optionKinds_;
+    KindCache wordKinds_;
 };
 
 // Where the logical line holding `at` starts: lines joined by a backslash are one.
