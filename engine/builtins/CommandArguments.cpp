@@ -196,14 +196,14 @@ bool mayNameSecret(std::string_view name) {
     return holdsAnyOf(name, parts);
 }
 
-// Whether a name may say it holds a password: every word secretWord takes for
-// one holds "pass" or "pw". Read in the lower-cased copy: every plain word of a
-// command is asked, and memchr finds its few p's in one call.
-bool mayNamePassword(std::string_view lowerName) {
-    const auto is = [&](std::size_t i, char c) { return i < lowerName.size() && lowerName[i] == c; };
-    for (std::size_t i = lowerName.find('p'); i != std::string_view::npos; i = lowerName.find('p', i + 1))
-        if (is(i + 1, 'w') || (is(i + 1, 'a') && is(i + 2, 's') && is(i + 3, 's'))) return true;
-    return false;
+// The first "pw" or "pass" at or after `from` in the lower-cased text, or an
+// empty range at its end: every word secretWord takes for a password holds one.
+TextRange passwordPart(std::string_view lower, std::size_t from) {
+    for (std::size_t i = lower.find('p', from); i != std::string_view::npos; i = lower.find('p', i + 1)) {
+        if (lower.substr(i + 1, 1) == "w") return {i, i + 2};
+        if (lower.substr(i + 1, 3) == "ass") return {i, i + 4};
+    }
+    return {lower.size(), lower.size()};
 }
 
 bool startsWithCaseless(std::string_view text, std::string_view lowerPrefix) {
@@ -303,6 +303,19 @@ private:
             }
         }
         return i;
+    }
+
+    // Whether a word holds "pw" or "pass", and so may name a password. Every
+    // plain word is asked, and most hold neither: the first part at or after a
+    // word is kept for the words up to it, so the line is searched once.
+    bool mayNamePassword(TextRange range) {
+        if (range.start < partSearchedFrom_ || range.start > part_.start) {
+            partSearchedFrom_ = range.start;
+            part_ = passwordPart(lower_, range.start);
+        }
+        // The first part from the word's start lies within it if any does: a later
+        // one would start inside the first, whose bytes after its 'p' are no 'p'.
+        return !part_.empty() && part_.end <= range.end;
     }
 
     std::optional<Option> option(std::span<const Word> words, std::size_t i) const {
@@ -466,7 +479,7 @@ private:
                 continue;
             }
             // A bare secret name before its value: `setx DB_PASSWORD ...`, `config set requirepass ...`.
-            if (!w.quoted && mayNamePassword(at(lower_, w.value)) && isPlainName(value)) {
+            if (!w.quoted && mayNamePassword(w.value) && isPlainName(value)) {
                 const std::optional<std::string>& kind = nameKind(wordKinds_, value);
                 if (kind && *kind == "Password") after = i;
             }
@@ -656,6 +669,9 @@ private:
     Found& found_;
     KindCache optionKinds_;
     KindCache wordKinds_;
+    // The first password part at or after partSearchedFrom_; nothing searched yet.
+    std::size_t partSearchedFrom_ = std::string_view::npos;
+    TextRange part_;
 };
 
 // Where the logical line holding `at` starts: lines joined by a backslash are one.

@@ -75,6 +75,9 @@ TEST(CommandArguments, ShapesOfAnyTool) {
         {"tool config DbPass Hq7vN2xKp9w", "mulvo.command", "Hq7vN2xKp9w"},
         {"tool config ROOT_PASSPHRASE_OLD Hq7vN2xKp9w", "mulvo.command", "Hq7vN2xKp9w"},
         {"tool config adminPASSWD Hq7vN2xKp9w", "mulvo.command", "Hq7vN2xKp9w"},
+        // ... after words and commands that hold "pw" or "pass" and name none.
+        {"tool config pw-less DbPass Hq7vN2xKp9w", "mulvo.command", "Hq7vN2xKp9w"},
+        {"echo pass; tool 'pw' --pw-file x config up DbPass Hq7vN2xKp9w", "mulvo.command", "Hq7vN2xKp9w"},
     });
 }
 
