@@ -45,8 +45,9 @@ constexpr auto userOptions = wordList("user", "username", "login", "proxy-user",
 constexpr auto pairOptions = wordList("auth", "basic-auth", "credentials", "creds", "user-pass", "userpass");
 // Inline passwords written with their scheme: `-passin pass:...`.
 constexpr auto passwordSchemes = wordList("pass:", "password:", "pwd:", "pw:");
-static_assert(std::all_of(passwordSchemes.begin(), passwordSchemes.end(),
-                          [](std::string_view scheme) { return scheme.starts_with('p'); }));
+static_assert(std::all_of(passwordSchemes.begin(), passwordSchemes.end(), [](std::string_view scheme) {
+    return scheme.starts_with("pa") || scheme.starts_with("pw");
+}));
 // Schemes that say the text after them is the value itself, as options that
 // take a secret from several sources write it (`--secret literal:...`).
 constexpr auto literalSchemes =
@@ -61,7 +62,8 @@ constexpr auto fileExtensions =
     wordList("txt", "pem", "key", "json", "yaml", "yml", "toml", "ini", "conf", "cfg", "env", "p12", "pfx", "jks",
              "crt", "cer", "der", "asc", "gpg", "pub", "ppk", "kdbx", "xml", "keystore");
 
-std::string_view at(std::string_view text, TextRange range) { return text.substr(range.start, range.size()); }
+// Unchecked: every range is one the splitter found in this text, or a part of one.
+std::string_view at(std::string_view text, TextRange range) { return {text.data() + range.start, range.size()}; }
 
 bool isFileName(std::string_view value) {
     const std::size_t dot = value.rfind('.');
@@ -138,6 +140,9 @@ bool holdsLetter(std::string_view value) {
 
 // Stored password hashes, given where a password could be: they open nothing.
 bool isStoredPasswordHash(std::string_view value) {
+    // Every value is asked, and most start with none of the forms' first bytes.
+    const char first = value.empty() ? '\0' : value[0];
+    if (first != '*' && first != 'm' && first != 'S' && first != '{') return false;
     if (value.starts_with("*")) return value.size() == 41 && isHex(value.substr(1));
     if (value.starts_with("md5")) return value.size() == 35 && isHex(value.substr(3));
     return value.starts_with("SCRAM-") || value.starts_with("{SSHA}") || value.starts_with("{SHA}");
@@ -561,8 +566,10 @@ private:
     // pass:..., and literal:... given to an option named for a secret.
     bool readSchemeValue(TextRange range, bool secretOption) {
         // Every word of a command is asked: most start with no password scheme's
-        // 'p', which this test, kept apart from the reading, tells without a call.
-        if (!secretOption && (range.empty() || (text_[range.start] | 0x20) != 'p')) return false;
+        // "pa" or "pw", which this test, kept apart from the reading, tells without a call.
+        if (!secretOption && (range.size() < 2 || lower_[range.start] != 'p' ||
+                              (lower_[range.start + 1] != 'a' && lower_[range.start + 1] != 'w')))
+            return false;
         return readScheme(range, secretOption);
     }
 

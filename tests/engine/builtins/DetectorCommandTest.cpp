@@ -54,6 +54,8 @@ TEST(CommandArguments, ShapesOfAnyTool) {
         {"tool /password:Hq7v&N2xKp9 /server:db", "mulvo.assignment", "Hq7v&N2xKp9"}, // read as a setting too
         // A password written with its scheme; literal text given to an option named for a secret.
         {"tool sign -passin pass:Pkcs12Exp0rt", "mulvo.command", "Pkcs12Exp0rt"},
+        {"tool decrypt -in f.enc PASS:Hq7vN2xKp9w", "mulvo.command", "Hq7vN2xKp9w"}, // a word of its own
+        {"tool decrypt Password:Hq7vN2xKp9w", "mulvo.command", "Hq7vN2xKp9w"},
         {"tool --secret 'literal:M0nkey741&CWh'", "mulvo.command", "M0nkey741&CWh"},
         {"tool --password-source plain:orbit.Cobalt.Maple1315# --user priya", "mulvo.command",
          "orbit.Cobalt.Maple1315#"},
