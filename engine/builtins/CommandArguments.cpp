@@ -228,9 +228,18 @@ bool amongCaseless(const Words& words, std::string_view word) {
            });
 }
 
-std::optional<std::string> secretName(std::string_view name) {
-    return mayNameSecret(name) ? secretWord(name) : std::nullopt;
+// What a name says: whether it may name a secret at all, and which one it names.
+struct NameFacts {
+    bool maySecret = false;
+    std::optional<std::string> kind;
+};
+
+NameFacts nameFacts(std::string_view name) {
+    const bool maySecret = mayNameSecret(name);
+    return {maySecret, maySecret ? secretWord(name) : std::nullopt};
 }
+
+std::optional<std::string> secretName(std::string_view name) { return nameFacts(name).kind; }
 
 std::string lowered(std::string_view text) {
     std::string out(text);
@@ -283,11 +292,11 @@ private:
         return o.size() > 1 && o[0] == '-' && (!w.quoted || o.find_first_of(" \t") == std::string_view::npos);
     }
 
-    // secretName, asked again and again of the same word in a repeated text.
+    // nameFacts, asked again and again of the same word in a repeated text.
     // Option names and bare words each have their own: in a line of both they take turns.
-    using KindCache = LastAnswer<std::optional<std::string>, std::string>;
-    static const std::optional<std::string>& nameKind(KindCache& cache, std::string_view name) {
-        return cache.get(std::tuple{name}, [&] { return secretName(name); });
+    using FactsCache = LastAnswer<NameFacts, std::string>;
+    static const NameFacts& known(FactsCache& cache, std::string_view name) {
+        return cache.get(std::tuple{name}, [&] { return nameFacts(name); });
     }
 
     void add(std::string_view kind, std::string_view id, TextRange range) {
@@ -485,7 +494,7 @@ private:
             }
             // A bare secret name before its value: `setx DB_PASSWORD ...`, `config set requirepass ...`.
             if (!w.quoted && mayNamePassword(w.value) && isPlainName(value)) {
-                const std::optional<std::string>& kind = nameKind(wordKinds_, value);
+                const std::optional<std::string>& kind = known(wordFacts_, value).kind;
                 if (kind && *kind == "Password") after = i;
             }
         }
@@ -531,7 +540,8 @@ private:
         }
         if (!o->hasValue) return o->consumed;
         const std::string_view value = at(text_, o->value);
-        if (readSchemeValue(o->value, mayNameSecret(o->name))) return o->consumed;
+        const NameFacts& facts = known(optionFacts_, o->name);
+        if (readSchemeValue(o->value, facts.maySecret)) return o->consumed;
         if (amongCaseless(userOptions, o->name) || amongCaseless(pairOptions, o->name)) {
             if (readPair(o->value)) return o->consumed;
         }
@@ -540,7 +550,7 @@ private:
             return o->consumed;
         }
         if (storing && readStoredPair(o->value)) return o->consumed;
-        const std::optional<std::string>& kind = nameKind(optionKinds_, o->name);
+        const std::optional<std::string>& kind = facts.kind;
         if (kind && isSecretValue(value, o->name, o->quoted, *kind)) {
             add(*kind, "mulvo.flag", o->value);
         }
@@ -674,8 +684,8 @@ private:
     std::string_view text_;
     std::string_view lower_; // the text with its ASCII letters lower-cased
     Found& found_;
-    KindCache optionKinds_;
-    KindCache wordKinds_;
+    FactsCache optionFacts_;
+    FactsCache wordFacts_;
     // The first password part at or after partSearchedFrom_; nothing searched yet.
     std::size_t partSearchedFrom_ = std::string_view::npos;
     TextRange part_;
