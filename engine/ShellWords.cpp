@@ -127,6 +127,8 @@ public:
             case Role::word:
                 line.words.push_back(readWord());
                 line.words.back().redirect = std::exchange(redirectNext, false);
+                // The blank after a word, most often one space, without a turn of the loop.
+                if (at_ < text_.size() && text_[at_] == ' ') ++at_;
                 break;
             }
         }
