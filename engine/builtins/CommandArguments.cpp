@@ -196,10 +196,12 @@ bool holdsAnyOf(std::string_view name, const Words& parts) {
                        [&](std::string_view part) { return lower.find(part) != std::string_view::npos; });
 }
 
-bool mayNameSecret(std::string_view name) {
-    static constexpr auto parts = wordList("key", "secret", "token", "pass", "pw", "cred", "auth");
-    return holdsAnyOf(name, parts);
-}
+constexpr auto secretParts = wordList("key", "secret", "token", "pass", "pw", "cred", "auth");
+// A word that holds a password part needs no search: it may name a secret.
+static_assert(std::find(secretParts.begin(), secretParts.end(), std::string_view("pass")) != secretParts.end() &&
+              std::find(secretParts.begin(), secretParts.end(), std::string_view("pw")) != secretParts.end());
+
+bool mayNameSecret(std::string_view name) { return holdsAnyOf(name, secretParts); }
 
 // The first "pw" or "pass" at or after `from` in the lower-cased text, or an
 // empty range at its end: every word secretWord takes for a password holds one.
@@ -292,11 +294,9 @@ private:
         return o.size() > 1 && o[0] == '-' && (!w.quoted || o.find_first_of(" \t") == std::string_view::npos);
     }
 
-    // nameFacts, asked again and again of the same word in a repeated text.
-    // Option names and bare words each have their own: in a line of both they take turns.
-    using FactsCache = LastAnswer<NameFacts, std::string>;
-    static const NameFacts& known(FactsCache& cache, std::string_view name) {
-        return cache.get(std::tuple{name}, [&] { return nameFacts(name); });
+    // nameFacts, asked again and again of the same option name in a repeated text.
+    const NameFacts& optionFacts(std::string_view name) {
+        return optionFacts_.get(std::tuple{name}, [&] { return nameFacts(name); });
     }
 
     void add(std::string_view kind, std::string_view id, TextRange range) {
@@ -493,8 +493,10 @@ private:
                 continue;
             }
             // A bare secret name before its value: `setx DB_PASSWORD ...`, `config set requirepass ...`.
+            // It holds a password part, one of secretParts: secretWord answers for secretName.
             if (!w.quoted && mayNamePassword(w.value) && isPlainName(value)) {
-                const std::optional<std::string>& kind = known(wordFacts_, value).kind;
+                const std::optional<std::string>& kind =
+                    wordKinds_.get(std::tuple{value}, [&] { return secretWord(value); });
                 if (kind && *kind == "Password") after = i;
             }
         }
@@ -540,7 +542,7 @@ private:
         }
         if (!o->hasValue) return o->consumed;
         const std::string_view value = at(text_, o->value);
-        const NameFacts& facts = known(optionFacts_, o->name);
+        const NameFacts& facts = optionFacts(o->name);
         if (readSchemeValue(o->value, facts.maySecret)) return o->consumed;
         if (amongCaseless(userOptions, o->name) || amongCaseless(pairOptions, o->name)) {
             if (readPair(o->value)) return o->consumed;
@@ -684,8 +686,9 @@ private:
     std::string_view text_;
     std::string_view lower_; // the text with its ASCII letters lower-cased
     Found& found_;
-    FactsCache optionFacts_;
-    FactsCache wordFacts_;
+    // The last answers for option names and bare words, apart: in a line of both they take turns.
+    LastAnswer<NameFacts, std::string> optionFacts_;
+    LastAnswer<std::optional<std::string>, std::string> wordKinds_;
     // The first password part at or after partSearchedFrom_; nothing searched yet.
     std::size_t partSearchedFrom_ = std::string_view::npos;
     TextRange part_;
