@@ -65,12 +65,35 @@ constexpr auto fileExtensions =
 // Unchecked: every range is one the splitter found in this text, or a part of one.
 std::string_view at(std::string_view text, TextRange range) { return {text.data() + range.start, range.size()}; }
 
+bool startsWithCaseless(std::string_view text, std::string_view lowerPrefix) {
+    if (text.size() < lowerPrefix.size()) return false;
+    for (std::size_t i = 0; i < lowerPrefix.size(); ++i) {
+        const char c = text[i] >= 'A' && text[i] <= 'Z' ? static_cast<char>(text[i] + 0x20) : text[i];
+        if (c != lowerPrefix[i]) return false;
+    }
+    return true;
+}
+
+// among() for a word in any case: compared in place, as most words differ in length.
+template <class Words>
+bool amongCaseless(const Words& words, std::string_view word) {
+    return words.mayHoldLength(word.size()) && std::any_of(words.begin(), words.end(), [&](std::string_view lower) {
+               return lower.size() == word.size() && startsWithCaseless(word, lower);
+           });
+}
+
+constexpr std::size_t longestExtension = [] {
+    std::size_t longest = 0;
+    for (const std::string_view extension : fileExtensions) longest = std::max(longest, extension.size());
+    return longest;
+}();
+
+// Every value is asked: its last dot is looked for only as far back as an extension reaches.
 bool isFileName(std::string_view value) {
-    const std::size_t dot = value.rfind('.');
-    if (dot == std::string_view::npos || dot == 0) return false;
-    std::string extension(value.substr(dot + 1));
-    for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 0x20 : c);
-    return among(fileExtensions, std::string_view(extension));
+    const std::string_view tail = value.substr(value.size() - std::min(value.size(), longestExtension + 1));
+    const std::size_t dot = tail.rfind('.');
+    if (dot == std::string_view::npos || (dot == 0 && tail.size() == value.size())) return false;
+    return amongCaseless(fileExtensions, tail.substr(dot + 1));
 }
 
 bool isHex(std::string_view value) {
@@ -211,23 +234,6 @@ TextRange passwordPart(std::string_view lower, std::size_t from) {
         if (lower.substr(i + 1, 3) == "ass") return {i, i + 4};
     }
     return {lower.size(), lower.size()};
-}
-
-bool startsWithCaseless(std::string_view text, std::string_view lowerPrefix) {
-    if (text.size() < lowerPrefix.size()) return false;
-    for (std::size_t i = 0; i < lowerPrefix.size(); ++i) {
-        const char c = text[i] >= 'A' && text[i] <= 'Z' ? static_cast<char>(text[i] + 0x20) : text[i];
-        if (c != lowerPrefix[i]) return false;
-    }
-    return true;
-}
-
-// among() for a word in any case: compared in place, as most words differ in length.
-template <class Words>
-bool amongCaseless(const Words& words, std::string_view word) {
-    return words.mayHoldLength(word.size()) && std::any_of(words.begin(), words.end(), [&](std::string_view lower) {
-               return lower.size() == word.size() && startsWithCaseless(word, lower);
-           });
 }
 
 // What a name says: whether it may name a secret at all, and which one it names.

@@ -21,6 +21,7 @@ void expectEach(std::initializer_list<CommandCase> cases) {
 TEST(CommandArguments, OptionsNamedForASecret) {
     expectEach({
         {"tool login --password Tr0ub4dor3x --host db", "mulvo.flag", "Tr0ub4dor3x"},
+        {"tool login --password Vault2024.KDBY", "mulvo.flag", "Vault2024.KDBY"},
         {"tool --password=Tr0ub4dor3x", "mulvo.flag", "Tr0ub4dor3x"},
         {"tool --db-pass \"kq8#Lm2zRt\" now", "mulvo.flag", "kq8#Lm2zRt"},
         {"tool --passphrase='horse-Battery9!'", "mulvo.flag", "horse-Battery9!"},
@@ -126,6 +127,7 @@ TEST(CommandArguments, LookAlikesAreNoSecrets) {
              "tool -u alice -p ./profile.json",
              "tool --key-file ~/.ssh/id_rsa --keyfile k --password-file /run/pw",
              "tool --key path.pem",
+             "tool --password Vault2024.KDBX", // a file, in any case
              "tool --ssh-key ~/.ssh/id_ed25519",
              "tool --key-id 3AA5C34371567BD2",
              "gpg --default-key 0x3AA5C34371567BD2 --sign notes.txt",
