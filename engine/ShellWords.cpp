@@ -125,7 +125,8 @@ public:
                 }
                 [[fallthrough]];
             case Role::word:
-                line.words.push_back(readWord());
+                // Read in place: a line of thousands of words copies none.
+                readWord(line.words.emplace_back());
                 line.words.back().redirect = std::exchange(redirectNext, false);
                 // The blank after a word, most often one space, without a turn of the loop.
                 if (at_ < text_.size() && text_[at_] == ' ') ++at_;
@@ -146,8 +147,7 @@ public:
     }
 
 private:
-    Word readWord() {
-        Word word;
+    void readWord(Word& word) {
         word.raw.start = at_;
         std::size_t quotes = 0;
         bool other = false; // anything outside quotes
@@ -187,7 +187,6 @@ private:
             word.mixed = word.mixed || quotes > 0;
             word.value = word.raw;
         }
-        return word;
     }
 
     bool opensSubstitution() const { return at_ + 1 < text_.size() && text_[at_ + 1] == '('; }
