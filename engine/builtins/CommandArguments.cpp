@@ -293,10 +293,10 @@ public:
 private:
     std::string_view word(const Word& w) const { return at(text_, w.value); }
     std::string_view raw(const Word& w) const { return at(text_, w.raw); }
-    // An option, bare or quoted whole ('-pSecret', "--password=x y" is no option).
-    TextRange optionRange(const Word& w) const { return w.quoted ? w.value : w.raw; }
+    // An option, bare or quoted whole ('-pSecret', "--password=x y" is no option):
+    // read in the word's value, which is its raw text unless it is quoted whole.
     bool isOptionWord(const Word& w) const {
-        const std::string_view o = at(text_, optionRange(w));
+        const std::string_view o = word(w);
         return o.size() > 1 && o[0] == '-' && (!w.quoted || o.find_first_of(" \t") == std::string_view::npos);
     }
 
@@ -341,7 +341,7 @@ private:
     std::optional<Option> option(std::span<const Word> words, std::size_t i) const {
         const Word& w = words[i];
         if (!isOptionWord(w) || (w.mixed && raw(w).find('=') == std::string_view::npos)) return std::nullopt;
-        const TextRange range = optionRange(w);
+        const TextRange range = w.value;
         std::string_view body = at(text_, range);
         const std::size_t hyphens = body.starts_with("--") ? 2 : 1;
         body.remove_prefix(hyphens);
@@ -439,7 +439,7 @@ private:
             if (w.redirect || w.mixed || isOptionWord(w) || word(w).starts_with("/")) continue;
             if (i > 0 && isOptionWord(words[i - 1]) && !w.quoted && i - 1 > noun) {
                 // an option's value (-f file) is no positional word
-                const std::string_view o = at(text_, optionRange(words[i - 1]));
+                const std::string_view o = word(words[i - 1]);
                 if (o.size() == 2 && !passwordShaped(word(w))) continue;
             }
             ++positionals;
@@ -511,7 +511,7 @@ private:
     // -pSecret: a single-dash word is a glued password beside a user, or
     // password-shaped, when it is not itself a secret option's name.
     bool readGluedPassword(const Word& word, bool user) {
-        const TextRange range = optionRange(word);
+        const TextRange range = word.value;
         const std::string_view w = at(text_, range);
         // -Pname=value sets a property; "=" further into a password is part of it.
         if (w.size() < 3 || w[0] != '-' || (w[1] != 'p' && w[1] != 'P') ||
@@ -527,7 +527,7 @@ private:
 
     // Returns the number of further words the option took.
     std::size_t readOption(std::span<const Word> words, std::size_t i, bool storing, bool user) {
-        const TextRange range = optionRange(words[i]);
+        const TextRange range = words[i].value;
         const std::string_view w = at(text_, range);
         if (readGluedPassword(words[i], user)) return 0;
         const std::optional<Option> o = option(words, i);
