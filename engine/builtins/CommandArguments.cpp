@@ -300,9 +300,15 @@ private:
         return o.size() > 1 && o[0] == '-' && (!w.quoted || o.find_first_of(" \t") == std::string_view::npos);
     }
 
-    // nameFacts, asked again and again of the same option name in a repeated text.
-    const NameFacts& optionFacts(std::string_view name) {
-        return optionFacts_.get(std::tuple{name}, [&] { return nameFacts(name); });
+    // What an option's name says, asked again and again of the same name in a repeated text.
+    struct OptionFacts {
+        NameFacts name;
+        bool userOrPair = false; // it names a user, or a user:password pair
+    };
+    const OptionFacts& optionFacts(std::string_view name) {
+        return optionFacts_.get(std::tuple{name}, [&] {
+            return OptionFacts{nameFacts(name), amongCaseless(userOptions, name) || amongCaseless(pairOptions, name)};
+        });
     }
 
     void add(std::string_view kind, std::string_view id, TextRange range) {
@@ -548,9 +554,9 @@ private:
         }
         if (!o->hasValue) return o->consumed;
         const std::string_view value = at(text_, o->value);
-        const NameFacts& facts = optionFacts(o->name);
-        if (readSchemeValue(o->value, facts.maySecret)) return o->consumed;
-        if (amongCaseless(userOptions, o->name) || amongCaseless(pairOptions, o->name)) {
+        const OptionFacts& facts = optionFacts(o->name);
+        if (readSchemeValue(o->value, facts.name.maySecret)) return o->consumed;
+        if (facts.userOrPair) {
             if (readPair(o->value)) return o->consumed;
         }
         if (storing && amongCaseless(valueOptions, o->name)) {
@@ -558,7 +564,7 @@ private:
             return o->consumed;
         }
         if (storing && readStoredPair(o->value)) return o->consumed;
-        const std::optional<std::string>& kind = facts.kind;
+        const std::optional<std::string>& kind = facts.name.kind;
         if (kind && isSecretValue(value, o->name, o->quoted, *kind)) {
             add(*kind, "mulvo.flag", o->value);
         }
@@ -693,7 +699,7 @@ private:
     std::string_view lower_; // the text with its ASCII letters lower-cased
     Found& found_;
     // The last answers for option names and bare words, apart: in a line of both they take turns.
-    LastAnswer<NameFacts, std::string> optionFacts_;
+    LastAnswer<OptionFacts, std::string> optionFacts_;
     LastAnswer<std::optional<std::string>, std::string> wordKinds_;
     // The first password part at or after partSearchedFrom_; nothing searched yet.
     std::size_t partSearchedFrom_ = std::string_view::npos;
