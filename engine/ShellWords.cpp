@@ -2,6 +2,8 @@
 
 #include <array>
 #include <bit>
+#include <cstdint>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -11,8 +13,6 @@
 
 namespace mulvo::ShellWords {
 namespace {
-
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
 // Bytes that end a word outside quotes. A backtick ends it too: in notes and
 // chat it marks code, and what it substitutes is no literal anyway. A table:
@@ -25,12 +25,11 @@ bool endsWord(char c) { return wordEnds[static_cast<unsigned char>(c)]; }
 // the rest of the word reads (quotes, a backslash, '$').
 constexpr std::array<bool, 256> runEnds = byteTable("'\"\\$", wordEnds);
 
-} // namespace
-
 // Sixteen bytes a step by what holds every byte of runEnds: the bytes up to
 // ')' and the six above it. A byte it holds is then asked of the table (it also
-// holds '!', '#', '%' and the control bytes).
-std::size_t runEnd(std::string_view text, std::size_t from) {
+// holds '!', '#', '%' and the control bytes). Inline in the splitter, which
+// asks it at every word.
+inline std::size_t plainRunEnd(std::string_view text, std::size_t from) {
 #if defined(__SSE2__)
     for (; from + 16 <= text.size(); from += 16) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + from));
@@ -49,7 +48,22 @@ std::size_t runEnd(std::string_view text, std::size_t from) {
     return firstStop(runEnds, text, from, text.size());
 }
 
-namespace {
+// What a byte does where a word may start: one lookup, as a line of thousands
+// of words meets a blank and a word's first byte for each.
+enum class Role : std::uint8_t { word, blank, lineEnd, redirect, separator, backslash };
+
+constexpr std::array<Role, 256> roles = [] {
+    std::array<Role, 256> table{};
+    const auto set = [&](std::string_view bytes, Role role) {
+        for (const char c : bytes) table[static_cast<unsigned char>(c)] = role;
+    };
+    set(" \t\r", Role::blank);
+    set("\n", Role::lineEnd);
+    set("<>", Role::redirect);
+    set("|;&()`", Role::separator);
+    set("\\", Role::backslash);
+    return table;
+}();
 
 // Where the backslash and line end at `at` end, if they join two lines.
 std::size_t joinedLineEnd(std::string_view text, std::size_t at) {
@@ -58,6 +72,12 @@ std::size_t joinedLineEnd(std::string_view text, std::size_t at) {
     if (text[at + 1] == '\r' && at + 2 < text.size() && text[at + 2] == '\n') return at + 3;
     return 0;
 }
+
+} // namespace
+
+std::size_t runEnd(std::string_view text, std::size_t from) { return plainRunEnd(text, from); }
+
+namespace {
 
 class Splitter {
 public:
@@ -74,20 +94,20 @@ public:
         const auto commandHasWords = [&] { return line.words.size() > line.starts.back(); };
         startCommand();
         bool redirectNext = false;
-        while (at_ < text_.size()) {
+        bool lineEnded = false;
+        while (!lineEnded && at_ < text_.size()) {
             const char c = text_[at_];
-            // Asked of a backslash only: the call cost more than the test at every blank and word.
-            if (const std::size_t joined = c == '\\' ? joinedLineEnd(text_, at_) : 0) {
-                at_ = joined;
-            } else if (isBlank(c)) {
+            switch (roles[static_cast<unsigned char>(c)]) {
+            case Role::blank: ++at_; break;
+            case Role::lineEnd:
                 ++at_;
-            } else if (c == '\n') {
-                ++at_;
+                lineEnded = true;
                 break;
-            } else if (c == '<' || c == '>') {
+            case Role::redirect:
                 while (at_ < text_.size() && (text_[at_] == '<' || text_[at_] == '>' || text_[at_] == '&')) ++at_;
                 redirectNext = true;
-            } else if (c == '|' || c == ';' || c == '&' || c == '(' || c == ')' || c == '`') {
+                break;
+            case Role::separator: {
                 const bool pipe = c == '|' && (at_ + 1 >= text_.size() || text_[at_ + 1] != '|');
                 ++at_;
                 if (at_ < text_.size() && (text_[at_] == '|' || text_[at_] == '&') && text_[at_] == c) ++at_;
@@ -96,11 +116,21 @@ public:
                     startCommand();
                 }
                 redirectNext = false;
-            } else {
-                Word word = readWord();
-                word.redirect = redirectNext;
-                redirectNext = false;
-                line.words.push_back(word);
+                break;
+            }
+            case Role::backslash:
+                if (const std::size_t joined = joinedLineEnd(text_, at_)) {
+                    at_ = joined;
+                    break;
+                }
+                [[fallthrough]];
+            case Role::word:
+                // Read in place: a line of thousands of words copies none.
+                readWord(line.words.emplace_back());
+                line.words.back().redirect = std::exchange(redirectNext, false);
+                // The blank after a word, most often one space, without a turn of the loop.
+                if (at_ < text_.size() && text_[at_] == ' ') ++at_;
+                break;
             }
         }
         if (!commandHasWords()) {
@@ -117,13 +147,20 @@ public:
     }
 
 private:
-    Word readWord() {
-        Word word;
+    void readWord(Word& word) {
         word.raw.start = at_;
         std::size_t quotes = 0;
         bool other = false; // anything outside quotes
-        while (at_ < text_.size() && !endsWord(text_[at_])) {
+        while (at_ < text_.size()) {
             const char c = text_[at_];
+            // Most words are one run of plain bytes: asked first, in one lookup.
+            // A variable's '$' starts one too.
+            if (!runEnds[static_cast<unsigned char>(c)] || (c == '$' && !opensSubstitution())) {
+                other = true;
+                at_ = plainRunEnd(text_, at_ + 1);
+                continue;
+            }
+            if (endsWord(c)) break;
             if (c == '\'' || c == '"') {
                 const std::size_t close = closingQuote(c);
                 if (close == std::string_view::npos) { // unclosed: the rest of the line, as written
@@ -138,13 +175,9 @@ private:
                 if (joinedLineEnd(text_, at_)) break;
                 word.mixed = true;
                 at_ = std::min(at_ + 2, text_.size());
-            } else if (c == '$' && at_ + 1 < text_.size() && text_[at_ + 1] == '(') {
+            } else { // '$('
                 word.mixed = true;
                 skipSubstitution();
-            } else {
-                // A run of plain bytes at once.
-                other = true;
-                at_ = runEnd(text_, at_ + 1);
             }
         }
         word.raw.end = at_;
@@ -154,8 +187,9 @@ private:
             word.mixed = word.mixed || quotes > 0;
             word.value = word.raw;
         }
-        return word;
     }
+
+    bool opensSubstitution() const { return at_ + 1 < text_.size() && text_[at_ + 1] == '('; }
 
     std::size_t closingQuote(char quote) const {
         for (std::size_t i = at_ + 1; i < text_.size(); ++i) {

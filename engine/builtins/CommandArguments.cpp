@@ -45,8 +45,9 @@ constexpr auto userOptions = wordList("user", "username", "login", "proxy-user",
 constexpr auto pairOptions = wordList("auth", "basic-auth", "credentials", "creds", "user-pass", "userpass");
 // Inline passwords written with their scheme: `-passin pass:...`.
 constexpr auto passwordSchemes = wordList("pass:", "password:", "pwd:", "pw:");
-static_assert(std::all_of(passwordSchemes.begin(), passwordSchemes.end(),
-                          [](std::string_view scheme) { return scheme.starts_with('p'); }));
+static_assert(std::all_of(passwordSchemes.begin(), passwordSchemes.end(), [](std::string_view scheme) {
+    return scheme.starts_with("pa") || scheme.starts_with("pw");
+}));
 // Schemes that say the text after them is the value itself, as options that
 // take a secret from several sources write it (`--secret literal:...`).
 constexpr auto literalSchemes =
@@ -61,14 +62,38 @@ constexpr auto fileExtensions =
     wordList("txt", "pem", "key", "json", "yaml", "yml", "toml", "ini", "conf", "cfg", "env", "p12", "pfx", "jks",
              "crt", "cer", "der", "asc", "gpg", "pub", "ppk", "kdbx", "xml", "keystore");
 
-std::string_view at(std::string_view text, TextRange range) { return text.substr(range.start, range.size()); }
+// Unchecked: every range is one the splitter found in this text, or a part of one.
+std::string_view at(std::string_view text, TextRange range) { return {text.data() + range.start, range.size()}; }
 
+bool startsWithCaseless(std::string_view text, std::string_view lowerPrefix) {
+    if (text.size() < lowerPrefix.size()) return false;
+    for (std::size_t i = 0; i < lowerPrefix.size(); ++i) {
+        const char c = text[i] >= 'A' && text[i] <= 'Z' ? static_cast<char>(text[i] + 0x20) : text[i];
+        if (c != lowerPrefix[i]) return false;
+    }
+    return true;
+}
+
+// among() for a word in any case: compared in place, as most words differ in length.
+template <class Words>
+bool amongCaseless(const Words& words, std::string_view word) {
+    return words.mayHoldLength(word.size()) && std::any_of(words.begin(), words.end(), [&](std::string_view lower) {
+               return lower.size() == word.size() && startsWithCaseless(word, lower);
+           });
+}
+
+constexpr std::size_t longestExtension = [] {
+    std::size_t longest = 0;
+    for (const std::string_view extension : fileExtensions) longest = std::max(longest, extension.size());
+    return longest;
+}();
+
+// Every value is asked: its last dot is looked for only as far back as an extension reaches.
 bool isFileName(std::string_view value) {
-    const std::size_t dot = value.rfind('.');
-    if (dot == std::string_view::npos || dot == 0) return false;
-    std::string extension(value.substr(dot + 1));
-    for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 0x20 : c);
-    return among(fileExtensions, std::string_view(extension));
+    const std::string_view tail = value.substr(value.size() - std::min(value.size(), longestExtension + 1));
+    const std::size_t dot = tail.rfind('.');
+    if (dot == std::string_view::npos || (dot == 0 && tail.size() == value.size())) return false;
+    return amongCaseless(fileExtensions, tail.substr(dot + 1));
 }
 
 bool isHex(std::string_view value) {
@@ -138,6 +163,9 @@ bool holdsLetter(std::string_view value) {
 
 // Stored password hashes, given where a password could be: they open nothing.
 bool isStoredPasswordHash(std::string_view value) {
+    // Every value is asked, and most start with none of the forms' first bytes.
+    const char first = value.empty() ? '\0' : value[0];
+    if (first != '*' && first != 'm' && first != 'S' && first != '{') return false;
     if (value.starts_with("*")) return value.size() == 41 && isHex(value.substr(1));
     if (value.starts_with("md5")) return value.size() == 35 && isHex(value.substr(3));
     return value.starts_with("SCRAM-") || value.starts_with("{SSHA}") || value.starts_with("{SHA}");
@@ -191,41 +219,35 @@ bool holdsAnyOf(std::string_view name, const Words& parts) {
                        [&](std::string_view part) { return lower.find(part) != std::string_view::npos; });
 }
 
-bool mayNameSecret(std::string_view name) {
-    static constexpr auto parts = wordList("key", "secret", "token", "pass", "pw", "cred", "auth");
-    return holdsAnyOf(name, parts);
-}
+constexpr auto secretParts = wordList("key", "secret", "token", "pass", "pw", "cred", "auth");
+// A word that holds a password part needs no search: it may name a secret.
+static_assert(std::find(secretParts.begin(), secretParts.end(), std::string_view("pass")) != secretParts.end() &&
+              std::find(secretParts.begin(), secretParts.end(), std::string_view("pw")) != secretParts.end());
 
-// Whether a name may say it holds a password: every word secretWord takes for
-// one holds "pass" or "pw". Read in the lower-cased copy: every plain word of a
-// command is asked, and memchr finds its few p's in one call.
-bool mayNamePassword(std::string_view lowerName) {
-    const auto is = [&](std::size_t i, char c) { return i < lowerName.size() && lowerName[i] == c; };
-    for (std::size_t i = lowerName.find('p'); i != std::string_view::npos; i = lowerName.find('p', i + 1))
-        if (is(i + 1, 'w') || (is(i + 1, 'a') && is(i + 2, 's') && is(i + 3, 's'))) return true;
-    return false;
-}
+bool mayNameSecret(std::string_view name) { return holdsAnyOf(name, secretParts); }
 
-bool startsWithCaseless(std::string_view text, std::string_view lowerPrefix) {
-    if (text.size() < lowerPrefix.size()) return false;
-    for (std::size_t i = 0; i < lowerPrefix.size(); ++i) {
-        const char c = text[i] >= 'A' && text[i] <= 'Z' ? static_cast<char>(text[i] + 0x20) : text[i];
-        if (c != lowerPrefix[i]) return false;
+// The first "pw" or "pass" at or after `from` in the lower-cased text, or an
+// empty range at its end: every word secretWord takes for a password holds one.
+TextRange passwordPart(std::string_view lower, std::size_t from) {
+    for (std::size_t i = lower.find('p', from); i != std::string_view::npos; i = lower.find('p', i + 1)) {
+        if (lower.substr(i + 1, 1) == "w") return {i, i + 2};
+        if (lower.substr(i + 1, 3) == "ass") return {i, i + 4};
     }
-    return true;
+    return {lower.size(), lower.size()};
 }
 
-// among() for a word in any case: compared in place, as most words differ in length.
-template <class Words>
-bool amongCaseless(const Words& words, std::string_view word) {
-    return words.mayHoldLength(word.size()) && std::any_of(words.begin(), words.end(), [&](std::string_view lower) {
-               return lower.size() == word.size() && startsWithCaseless(word, lower);
-           });
+// What a name says: whether it may name a secret at all, and which one it names.
+struct NameFacts {
+    bool maySecret = false;
+    std::optional<std::string> kind;
+};
+
+NameFacts nameFacts(std::string_view name) {
+    const bool maySecret = mayNameSecret(name);
+    return {maySecret, maySecret ? secretWord(name) : std::nullopt};
 }
 
-std::optional<std::string> secretName(std::string_view name) {
-    return mayNameSecret(name) ? secretWord(name) : std::nullopt;
-}
+std::optional<std::string> secretName(std::string_view name) { return nameFacts(name).kind; }
 
 std::string lowered(std::string_view text) {
     std::string out(text);
@@ -271,16 +293,22 @@ public:
 private:
     std::string_view word(const Word& w) const { return at(text_, w.value); }
     std::string_view raw(const Word& w) const { return at(text_, w.raw); }
-    // An option, bare or quoted whole ('-pSecret', "--password=x y" is no option).
-    TextRange optionRange(const Word& w) const { return w.quoted ? w.value : w.raw; }
+    // An option, bare or quoted whole ('-pSecret', "--password=x y" is no option):
+    // read in the word's value, which is its raw text unless it is quoted whole.
     bool isOptionWord(const Word& w) const {
-        const std::string_view o = at(text_, optionRange(w));
+        const std::string_view o = word(w);
         return o.size() > 1 && o[0] == '-' && (!w.quoted || o.find_first_of(" \t") == std::string_view::npos);
     }
 
-    // secretName, asked again and again of the same word in a repeated text.
-    const std::optional<std::string>& nameKind(std::string_view name) {
-        return nameKinds_.get(std::tuple{name}, [&] { return secretName(name); });
+    // What an option's name says, asked again and again of the same name in a repeated text.
+    struct OptionFacts {
+        NameFacts name;
+        bool userOrPair = false; // it names a user, or a user:password pair
+    };
+    const OptionFacts& optionFacts(std::string_view name) {
+        return optionFacts_.get(std::tuple{name}, [&] {
+            return OptionFacts{nameFacts(name), amongCaseless(userOptions, name) || amongCaseless(pairOptions, name)};
+        });
     }
 
     void add(std::string_view kind, std::string_view id, TextRange range) {
@@ -303,10 +331,23 @@ private:
         return i;
     }
 
+    // Whether a word holds "pw" or "pass", and so may name a password. Every
+    // plain word is asked, and most hold neither: the first part at or after a
+    // word is kept for the words up to it, so the line is searched once.
+    bool mayNamePassword(TextRange range) {
+        if (range.start < partSearchedFrom_ || range.start > part_.start) {
+            partSearchedFrom_ = range.start;
+            part_ = passwordPart(lower_, range.start);
+        }
+        // The first part from the word's start lies within it if any does: a later
+        // one would start inside the first, whose bytes after its 'p' are no 'p'.
+        return !part_.empty() && part_.end <= range.end;
+    }
+
     std::optional<Option> option(std::span<const Word> words, std::size_t i) const {
         const Word& w = words[i];
         if (!isOptionWord(w) || (w.mixed && raw(w).find('=') == std::string_view::npos)) return std::nullopt;
-        const TextRange range = optionRange(w);
+        const TextRange range = w.value;
         std::string_view body = at(text_, range);
         const std::size_t hyphens = body.starts_with("--") ? 2 : 1;
         body.remove_prefix(hyphens);
@@ -345,7 +386,7 @@ private:
             const std::string_view w = raw(words[i]);
             if (w == "-u" || w == "-U" || (w.starts_with("-u") && w.size() > 2 && isAsciiLetter(w[2]))) return true;
             if (const std::optional<Option> o = option(words, i);
-                o && w.starts_with("--") && among(userOptions, lowered(o->name)))
+                o && w.starts_with("--") && amongCaseless(userOptions, o->name))
                 return true;
         }
         return false;
@@ -404,7 +445,7 @@ private:
             if (w.redirect || w.mixed || isOptionWord(w) || word(w).starts_with("/")) continue;
             if (i > 0 && isOptionWord(words[i - 1]) && !w.quoted && i - 1 > noun) {
                 // an option's value (-f file) is no positional word
-                const std::string_view o = at(text_, optionRange(words[i - 1]));
+                const std::string_view o = word(words[i - 1]);
                 if (o.size() == 2 && !passwordShaped(word(w))) continue;
             }
             ++positionals;
@@ -464,8 +505,10 @@ private:
                 continue;
             }
             // A bare secret name before its value: `setx DB_PASSWORD ...`, `config set requirepass ...`.
-            if (!w.quoted && mayNamePassword(at(lower_, w.value)) && isPlainName(value)) {
-                const std::optional<std::string>& kind = nameKind(value);
+            // It holds a password part, one of secretParts: secretWord answers for secretName.
+            if (!w.quoted && mayNamePassword(w.value) && isPlainName(value)) {
+                const std::optional<std::string>& kind =
+                    wordKinds_.get(std::tuple{value}, [&] { return secretWord(value); });
                 if (kind && *kind == "Password") after = i;
             }
         }
@@ -474,7 +517,7 @@ private:
     // -pSecret: a single-dash word is a glued password beside a user, or
     // password-shaped, when it is not itself a secret option's name.
     bool readGluedPassword(const Word& word, bool user) {
-        const TextRange range = optionRange(word);
+        const TextRange range = word.value;
         const std::string_view w = at(text_, range);
         // -Pname=value sets a property; "=" further into a password is part of it.
         if (w.size() < 3 || w[0] != '-' || (w[1] != 'p' && w[1] != 'P') ||
@@ -490,13 +533,12 @@ private:
 
     // Returns the number of further words the option took.
     std::size_t readOption(std::span<const Word> words, std::size_t i, bool storing, bool user) {
-        const TextRange range = optionRange(words[i]);
+        const TextRange range = words[i].value;
         const std::string_view w = at(text_, range);
         if (readGluedPassword(words[i], user)) return 0;
         const std::optional<Option> o = option(words, i);
         if (!o) return 0;
         const bool longForm = w.starts_with("--");
-        const std::string name = lowered(o->name);
         // Short options: -p beside a user is a password, given apart or glued;
         // so is a password-shaped value of the letters tools give a password
         // (-p, -P, -a for auth, -w for a bind, -N for a new passphrase, -k).
@@ -504,24 +546,25 @@ private:
             const std::string_view value = at(text_, o->value);
             const bool shaped =
                 std::string_view("pPawNk").find(o->name[0]) != std::string_view::npos && passwordShaped(value);
-            if (((user && name == "p" && holdsLetter(value)) || shaped) && o->hasValue && !o->attached &&
-                isSecretValue(value, "", o->quoted, "Password") && !isNameLike(value))
+            if (((user && (o->name == "p" || o->name == "P") && holdsLetter(value)) || shaped) && o->hasValue &&
+                !o->attached && isSecretValue(value, "", o->quoted, "Password") && !isNameLike(value))
                 add("Password", "mulvo.command", o->value);
             if ((o->name == "u" || o->name == "U") && o->hasValue) readPair(o->value);
             return o->consumed;
         }
         if (!o->hasValue) return o->consumed;
         const std::string_view value = at(text_, o->value);
-        if (readSchemeValue(o->value, mayNameSecret(o->name))) return o->consumed;
-        if (among(userOptions, name) || among(pairOptions, name)) {
+        const OptionFacts& facts = optionFacts(o->name);
+        if (readSchemeValue(o->value, facts.name.maySecret)) return o->consumed;
+        if (facts.userOrPair) {
             if (readPair(o->value)) return o->consumed;
         }
-        if (storing && among(valueOptions, name)) {
-            if (isSecretValue(value, name, o->quoted, "Password")) add("Secret", "mulvo.command", o->value);
+        if (storing && amongCaseless(valueOptions, o->name)) {
+            if (isSecretValue(value, lowered(o->name), o->quoted, "Password")) add("Secret", "mulvo.command", o->value);
             return o->consumed;
         }
         if (storing && readStoredPair(o->value)) return o->consumed;
-        const std::optional<std::string>& kind = nameKind(o->name);
+        const std::optional<std::string>& kind = facts.name.kind;
         if (kind && isSecretValue(value, o->name, o->quoted, *kind)) {
             add(*kind, "mulvo.flag", o->value);
         }
@@ -547,8 +590,10 @@ private:
     // pass:..., and literal:... given to an option named for a secret.
     bool readSchemeValue(TextRange range, bool secretOption) {
         // Every word of a command is asked: most start with no password scheme's
-        // 'p', which this test, kept apart from the reading, tells without a call.
-        if (!secretOption && (range.empty() || (text_[range.start] | 0x20) != 'p')) return false;
+        // "pa" or "pw", which this test, kept apart from the reading, tells without a call.
+        if (!secretOption && (range.size() < 2 || lower_[range.start] != 'p' ||
+                              (lower_[range.start + 1] != 'a' && lower_[range.start + 1] != 'w')))
+            return false;
         return readScheme(range, secretOption);
     }
 
@@ -653,7 +698,12 @@ private:
     std::string_view text_;
     std::string_view lower_; // the text with its ASCII letters lower-cased
     Found& found_;
-    LastAnswer<std::optional<std::string>, std::string> nameKinds_;
+    // The last answers for option names and bare words, apart: in a line of both they take turns.
+    LastAnswer<OptionFacts, std::string> optionFacts_;
+    LastAnswer<std::optional<std::string>, std::string> wordKinds_;
+    // The first password part at or after partSearchedFrom_; nothing searched yet.
+    std::size_t partSearchedFrom_ = std::string_view::npos;
+    TextRange part_;
 };
 
 // Where the logical line holding `at` starts: lines joined by a backslash are one.

@@ -33,6 +33,8 @@ TEST(ShellWords, SplitsCommandsIntoWords) {
         {"a && b || c; d & e", "a, ; b, ; c, ; d, ; e, ; "},
         {"a > out.txt 2>&1 <<< word", "a,>out.txt,2,>1,>word, ; "},
         {"a $(cat f) `b c`", "a,$(cat f)~, ; b,c, ; "},
+        // '$' and a backslash inside a word and first in it
+        {"a$b $c c$(d)e \\f 'g'$h", "a$b,$c,c$(d)e~,\\f~,'g'$h~, ; "},
         {"a \\\n  --b c\nnext", "a,--b,c, ; "}, // joined lines end at the next line feed
         {"a 'unclosed b", "a,'unclosed b~, ; "},
         {"- run: tool --x", "-,run:,tool,--x, ; "},

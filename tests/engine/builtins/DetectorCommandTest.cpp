@@ -21,6 +21,7 @@ void expectEach(std::initializer_list<CommandCase> cases) {
 TEST(CommandArguments, OptionsNamedForASecret) {
     expectEach({
         {"tool login --password Tr0ub4dor3x --host db", "mulvo.flag", "Tr0ub4dor3x"},
+        {"tool login --password Vault2024.KDBY", "mulvo.flag", "Vault2024.KDBY"},
         {"tool --password=Tr0ub4dor3x", "mulvo.flag", "Tr0ub4dor3x"},
         {"tool --db-pass \"kq8#Lm2zRt\" now", "mulvo.flag", "kq8#Lm2zRt"},
         {"tool --passphrase='horse-Battery9!'", "mulvo.flag", "horse-Battery9!"},
@@ -54,6 +55,8 @@ TEST(CommandArguments, ShapesOfAnyTool) {
         {"tool /password:Hq7v&N2xKp9 /server:db", "mulvo.assignment", "Hq7v&N2xKp9"}, // read as a setting too
         // A password written with its scheme; literal text given to an option named for a secret.
         {"tool sign -passin pass:Pkcs12Exp0rt", "mulvo.command", "Pkcs12Exp0rt"},
+        {"tool decrypt -in f.enc PASS:Hq7vN2xKp9w", "mulvo.command", "Hq7vN2xKp9w"}, // a word of its own
+        {"tool decrypt Password:Hq7vN2xKp9w", "mulvo.command", "Hq7vN2xKp9w"},
         {"tool --secret 'literal:M0nkey741&CWh'", "mulvo.command", "M0nkey741&CWh"},
         {"tool --password-source plain:orbit.Cobalt.Maple1315# --user priya", "mulvo.command",
          "orbit.Cobalt.Maple1315#"},
@@ -75,6 +78,9 @@ TEST(CommandArguments, ShapesOfAnyTool) {
         {"tool config DbPass Hq7vN2xKp9w", "mulvo.command", "Hq7vN2xKp9w"},
         {"tool config ROOT_PASSPHRASE_OLD Hq7vN2xKp9w", "mulvo.command", "Hq7vN2xKp9w"},
         {"tool config adminPASSWD Hq7vN2xKp9w", "mulvo.command", "Hq7vN2xKp9w"},
+        // ... after words and commands that hold "pw" or "pass" and name none.
+        {"tool config pw-less DbPass Hq7vN2xKp9w", "mulvo.command", "Hq7vN2xKp9w"},
+        {"echo pass; tool 'pw' --pw-file x config up DbPass Hq7vN2xKp9w", "mulvo.command", "Hq7vN2xKp9w"},
     });
 }
 
@@ -121,6 +127,7 @@ TEST(CommandArguments, LookAlikesAreNoSecrets) {
              "tool -u alice -p ./profile.json",
              "tool --key-file ~/.ssh/id_rsa --keyfile k --password-file /run/pw",
              "tool --key path.pem",
+             "tool --password Vault2024.KDBX", // a file, in any case
              "tool --ssh-key ~/.ssh/id_ed25519",
              "tool --key-id 3AA5C34371567BD2",
              "gpg --default-key 0x3AA5C34371567BD2 --sign notes.txt",
