@@ -8,7 +8,6 @@
 #include <bit>
 #include <utility>
 
-#include "base/Unicode.h"
 #include "engine/LeadingRun.h"
 #include "engine/RunLookahead.h"
 #include "engine/SecondUse.h"
@@ -124,13 +123,12 @@ int search(const pcre2_code* code, bool jitted, std::string_view subject, std::s
     return pcre2_match(code, bytes, subject.size(), from, flags, data, context);
 }
 
-// `unicode` false: bytes, read with the ASCII tables, for subjects known to be ASCII.
-pcre2_code* compiledCode(std::string_view regex, Pattern::Options options, bool unicode = true) {
+pcre2_code* compiledCode(std::string_view regex, Pattern::Options options) {
     pcre2_compile_context* context = pcre2_compile_context_create(nullptr);
     if (!context) return nullptr;
     pcre2_set_newline(context, PCRE2_NEWLINE_ANY);
     // The offset limit bounds where a windowed walk's matches may start.
-    std::uint32_t flags = PCRE2_USE_OFFSET_LIMIT | (unicode ? PCRE2_UTF | PCRE2_UCP : 0);
+    std::uint32_t flags = PCRE2_USE_OFFSET_LIMIT | PCRE2_UTF | PCRE2_UCP;
     if (options.caseless) flags |= PCRE2_CASELESS;
     int error = 0;
     PCRE2_SIZE errorOffset = 0;
@@ -229,25 +227,6 @@ struct Pattern::Impl {
     std::uint32_t minLength = 0;  // in characters, so never more bytes
     std::size_t startBytes = 256; // of the search that finds where to look
     SecondUse jit;
-    // The regex compiled for ASCII subjects, on the first walk that asks for it;
-    // none where it calls out or does not compile so.
-    std::string regex;
-    std::uint32_t lookbehind = 0; // in characters, so bytes where they are ASCII
-    std::once_flag asciiOnce;
-    Code ascii;
-
-    const pcre2_code* asciiCode() {
-        std::call_once(asciiOnce, [this] {
-            if (!runs.empty()) return;
-            ascii.interpreted = compiledCode(regex, options, false);
-            if (ascii.interpreted && captureCount(ascii.interpreted) == groups) {
-                ascii.compileJit();
-            } else {
-                pcre2_code_free(std::exchange(ascii.interpreted, nullptr));
-            }
-        });
-        return ascii.interpreted ? ascii.get(true) : nullptr;
-    }
 };
 
 Pattern::CheckedText::CheckedText(std::string_view text) : previous_(checkedText) { checkedText = text; }
@@ -262,9 +241,7 @@ std::unique_ptr<Pattern> Pattern::compile(std::string_view regex, Options option
     if (!whole) return nullptr;
     impl->whole.interpreted = whole;
     impl->groups = captureCount(whole);
-    impl->regex = regex;
     impl->options = options;
-    pcre2_pattern_info(whole, PCRE2_INFO_MAXLOOKBEHIND, &impl->lookbehind);
     pcre2_pattern_info(whole, PCRE2_INFO_MINLENGTH, &impl->minLength);
     if (const std::optional<LeadingRun> run = leadingRun(regex)) {
         // The rest finds no run look-ahead the whole did not: their numbers agree.
@@ -299,17 +276,8 @@ void Pattern::forEachMatchStartingIn(std::string_view subject, std::size_t from,
     walk(subject, from, subject.size(), impl_->minLength > 0 ? &starts : nullptr, onMatch);
 }
 
-void Pattern::forEachAsciiMatchStartingIn(std::string_view subject, std::size_t from,
-                                          const std::vector<TextRange>& starts,
-                                          CallableRef<bool(const Match&)> onMatch) const {
-    // \b reads the character before a start, as a look-behind of one does.
-    const std::size_t before = std::min<std::size_t>(from, std::max<std::uint32_t>(impl_->lookbehind, 1));
-    const bool ascii = impl_->minLength > 0 && Unicode::isASCII(subject.substr(from - before, before));
-    walk(subject, from, subject.size(), impl_->minLength > 0 ? &starts : nullptr, onMatch, ascii);
-}
-
 void Pattern::walk(std::string_view subject, std::size_t from, std::size_t to, const std::vector<TextRange>* starts,
-                   CallableRef<bool(const Match&)> onMatch, bool ascii) const {
+                   CallableRef<bool(const Match&)> onMatch) const {
     if (to > subject.size()) to = subject.size();
     if (from > to) return;
     const std::string_view bounded = subject.substr(0, to);
@@ -323,11 +291,10 @@ void Pattern::walk(std::string_view subject, std::size_t from, std::size_t to, c
         impl.rest.compileJit();
         if (impl.rest.interpreted) findRunStops(impl.runItem, impl.options, impl.runStops);
     });
-    const pcre2_code* asciiCode = ascii && starts ? impl.asciiCode() : nullptr;
-    const pcre2_code* code = asciiCode ? asciiCode : impl.whole.get(jit);
+    const pcre2_code* code = impl.whole.get(jit);
     const pcre2_code* rest = impl.rest.get(jit);
     // Read only once built: before that another thread may be building them.
-    const bool codeJitted = asciiCode ? asciiCode == impl.ascii.jitted : jit && code == impl.whole.jitted;
+    const bool codeJitted = jit && code == impl.whole.jitted;
     const bool restJitted = jit && rest && rest == impl.rest.jitted;
     // Before the JIT code the stops may still be worked out on another thread:
     // none are known, and the run may reach back its whole length.

@@ -65,12 +65,6 @@ public:
     // in order and apart): only those offsets are tried.
     void forEachMatchStartingIn(std::string_view subject, std::size_t from, const std::vector<TextRange>& starts,
                                 CallableRef<bool(const Match&)> onMatch) const;
-    // forEachMatchStartingIn for a subject whose bytes from `from` on the caller
-    // knows to be ASCII. There the regex compiled without UTF and Unicode
-    // properties matches alike, and its code runs faster; it runs when the bytes a
-    // look-behind reads before `from` are ASCII too.
-    void forEachAsciiMatchStartingIn(std::string_view subject, std::size_t from, const std::vector<TextRange>& starts,
-                                     CallableRef<bool(const Match&)> onMatch) const;
     std::optional<Match> firstMatch(std::string_view subject, std::size_t from, std::size_t to) const;
 
     std::size_t groupCount() const;
@@ -82,7 +76,7 @@ private:
     struct Impl;
     explicit Pattern(std::unique_ptr<Impl> impl);
     void walk(std::string_view subject, std::size_t from, std::size_t to, const std::vector<TextRange>* starts,
-              CallableRef<bool(const Match&)> onMatch, bool ascii = false) const;
+              CallableRef<bool(const Match&)> onMatch) const;
     std::unique_ptr<Impl> impl_;
 };
 
