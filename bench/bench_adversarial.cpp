@@ -230,6 +230,12 @@ std::vector<Input> inputs() {
         all.push_back(repeatedInput(part));
     }
     all.push_back({"many findings", [](std::size_t bytes) { return repeated("pw=k9Xw2Lq8\n", bytes); }, true});
+    // Each header line's search for the other names must stop at its line, not
+    // run on to the one far away.
+    all.push_back({"header lines, a rare name last", [](std::size_t bytes) {
+                       const std::string last = "Ocp-Apim-Subscription-Key: q8Zr2Lw9Xk4Tn7Vb\n";
+                       return repeated("X-API-Key: k9Xw2Lq8Rt5Yp3Mz\nplain line\n", bytes - last.size()) + last;
+                   }});
     return all;
 }
 
