@@ -51,13 +51,16 @@ enum class TextMarker : std::uint8_t {
     user,
     dashA,
     slashP,
+    ssh2Begin,
+    ageKey,
+    untrustedComment,
 };
 
-inline constexpr auto markerTexts =
-    wordList("/api/webhooks/", ".", "sentry", "sbp_", "sb_secret_", "nfp_", ":apa91b", "whsec_", "secret_",
-             "private key", "putty-user-key-file", "eyj", "@", "://", "authorization", "api-key", "-token",
-             "subscription-key", "key", "secret", "token", "pass", "pw", "cred", "-----begin", "-----end", "\"kty\"",
-             "<rsakeyvalue>", "prv", "nsec1", "auth", "variable", "-u", ":", "-p", "user", " -a ", "/p:");
+inline constexpr auto markerTexts = wordList(
+    "/api/webhooks/", ".", "sentry", "sbp_", "sb_secret_", "nfp_", ":apa91b", "whsec_", "secret_", "private key",
+    "putty-user-key-file", "eyj", "@", "://", "authorization", "api-key", "-token", "subscription-key", "key", "secret",
+    "token", "pass", "pw", "cred", "-----begin", "-----end", "\"kty\"", "<rsakeyvalue>", "prv", "nsec1", "auth",
+    "variable", "-u", ":", "-p", "user", " -a ", "/p:", "---- begin ssh2 ", "age-secret-key-1", "untrusted comment: ");
 
 constexpr std::string_view textOf(TextMarker marker) { return markerTexts[static_cast<std::size_t>(marker)]; }
 

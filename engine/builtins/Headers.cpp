@@ -1,13 +1,11 @@
 #include <algorithm>
 #include <array>
-#include <initializer_list>
 #include <span>
 #include <vector>
 
 #include "base/Unicode.h"
 #include "engine/Builtins.h"
 #include "engine/ByteRuns.h"
-#include "engine/EndsSearch.h"
 #include "engine/Placeholder.h"
 #include "engine/SecretScanner.h"
 #include "engine/builtins/Detect.h"
@@ -47,6 +45,14 @@ constexpr bool prefixFree(std::span<const std::string_view> words) {
     return true;
 }
 
+// Whether two of the marker's places may overlap: a proper prefix of it is also a suffix.
+constexpr bool overlapsItself(TextMarker marker) {
+    const std::string_view text = textOf(marker);
+    for (std::size_t size = 1; size < text.size(); ++size)
+        if (text.starts_with(text.substr(text.size() - size))) return true;
+    return false;
+}
+
 constexpr std::string_view alphanumerics = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
 // (?:proxy-)?authorization
@@ -84,19 +90,25 @@ private:
     std::vector<TextRange> known_; // in order and apart
 };
 
-// Runs pattern only over the merged line windows that hold one of the lower-case
-// markers (plus `extraLines` following lines), matching with transparent bounds.
+// Where each of a shape's lower-case markers occurs in the lower-cased text, in order.
+struct MarkerHits {
+    std::span<const TextMarker> markers;
+    std::span<const std::vector<std::size_t>> at; // at[i]: the places of markers[i]
+};
+
+// Runs pattern only over the merged line windows that hold one of the markers
+// (plus `extraLines` following lines), matching with transparent bounds.
 // Where a window is ASCII, `shape` is read in place of the pattern.
 void eachInLines(const Pattern& pattern, const HeaderShape& shape, std::string_view text, const Lower& lower,
-                 std::initializer_list<TextMarker> markers, int extraLines, AsciiWindows& ascii,
+                 MarkerHits hits, int extraLines, AsciiWindows& ascii,
                  CallableRef<void(const Pattern::Match&)> onMatch);
 
 // Adds group 1 of each header match whose value is no placeholder and random enough.
 void addHeaderValues(const Pattern* pattern, const HeaderShape& shape, std::string_view text, const Lower& lower,
-                     std::initializer_list<TextMarker> markers, int extraLines, double minimumEntropy,
-                     std::string_view kind, std::string_view id, AsciiWindows& ascii, Found& found) {
+                     MarkerHits hits, int extraLines, double minimumEntropy, std::string_view kind, std::string_view id,
+                     AsciiWindows& ascii, Found& found) {
     if (!pattern) return;
-    eachInLines(*pattern, shape, text, lower, markers, extraLines, ascii, [&](const Pattern::Match& match) {
+    eachInLines(*pattern, shape, text, lower, hits, extraLines, ascii, [&](const Pattern::Match& match) {
         if (match.groups.size() < 2 || !match.groups[1]) return;
         const std::optional<TextRange> range = utf8Range(match.groups[1]->start, match.groups[1]->end, text);
         if (!range) return;
@@ -183,16 +195,16 @@ std::optional<TextRange> valueAt(const HeaderShape& shape, std::string_view byte
 }
 
 void eachInLines(const Pattern& pattern, const HeaderShape& shape, std::string_view text, const Lower& lower,
-                 std::initializer_list<TextMarker> markers, int extraLines, AsciiWindows& ascii,
+                 MarkerHits hits, int extraLines, AsciiWindows& ascii,
                  CallableRef<void(const Pattern::Match&)> onMatch) {
+    const std::span<const TextMarker> markers = hits.markers;
     const std::size_t n = lower.size();
     std::vector<TextRange> windows;
-    for (const TextMarker marker : markers) {
+    for (const std::vector<std::size_t>& places : hits.at) {
         std::size_t position = 0;
-        while (position < n) {
-            const std::optional<std::size_t> hit = lower.find(marker, position);
-            if (!hit) break;
-            TextRange window = lower.line(*hit);
+        for (const std::size_t hit : places) {
+            if (hit < position) continue;
+            TextRange window = lower.line(hit);
             for (int extra = 0; extra < extraLines && window.end < n; ++extra) window.end = lower.line(window.end).end;
             windows.push_back(window);
             position = window.end;
@@ -231,18 +243,12 @@ void eachInLines(const Pattern& pattern, const HeaderShape& shape, std::string_v
         const std::string_view subject = bytes.substr(0, window.end);
         names.clear();
         for (std::size_t m = 0; m < markers.size(); ++m) {
-            const TextMarker marker = markers.begin()[m];
-            if (!lower.contains(marker)) continue;
-            const std::string_view marked = textOf(marker);
+            const std::string_view marked = textOf(markers[m]);
             const std::size_t before = names.size();
-            // A long name is found by memmem, a short one by its first and last
-            // bytes: Lower::find stops at each of its first letters, every 'a'
-            // of a line for "api-key", every dash for "-token".
-            const auto next = [&](std::size_t from) {
-                return marked.size() >= longLiteral ? findLiteral(subject, marked, from)
-                                                    : findByEnds(subject, marked, from);
-            };
-            for (std::size_t hit = next(window.start); hit != std::string_view::npos; hit = next(hit + 1)) {
+            const std::vector<std::size_t>& places = hits.at[m];
+            for (auto place = std::lower_bound(places.begin(), places.end(), window.start);
+                 place != places.end() && *place + marked.size() <= window.end; ++place) {
+                const std::size_t hit = *place;
                 const std::size_t end = hit + marked.size();
                 if (!separatorFollows(subject, end, shape.separators)) continue;
                 for (const std::string_view head : endings[m])
@@ -273,14 +279,22 @@ void authHeaders(std::string_view text, const Lower& lower, Found& found) {
     const bool apiKey = lower.contains(TextMarker::apiKey) || lower.contains(TextMarker::dashToken) ||
                         lower.contains(TextMarker::subscriptionKey);
     if (!authorization && !apiKey) return;
+    // Every marker's places in one walk: a search for each walked a long text
+    // once a marker. No marker overlaps itself, so those places are all there are.
+    static constexpr std::array<TextMarker, 4> markers{TextMarker::authorization, TextMarker::apiKey,
+                                                       TextMarker::dashToken, TextMarker::subscriptionKey};
+    static_assert(std::none_of(markers.begin(), markers.end(), overlapsItself));
+    std::array<std::vector<std::size_t>, markers.size()> places;
+    lower.findEach(markers, places);
+    const std::span<const TextMarker> all(markers);
+    const std::span<const std::vector<std::size_t>> at(places);
     AsciiWindows ascii;
     if (authorization)
-        addHeaderValues(authorizationPattern.get(), authorizationShape, text, lower, {TextMarker::authorization}, 1,
+        addHeaderValues(authorizationPattern.get(), authorizationShape, text, lower, {all.first(1), at.first(1)}, 1,
                         2.5, "Authorization header", "mulvo.authorization", ascii, found);
     if (apiKey)
-        addHeaderValues(apiKeyHeaderPattern.get(), apiKeyShape, text, lower,
-                        {TextMarker::apiKey, TextMarker::dashToken, TextMarker::subscriptionKey}, 0, 3.0, "API key",
-                        "mulvo.api-key-header", ascii, found);
+        addHeaderValues(apiKeyHeaderPattern.get(), apiKeyShape, text, lower, {all.subspan(1), at.subspan(1)}, 0, 3.0,
+                        "API key", "mulvo.api-key-header", ascii, found);
 }
 
 } // namespace mulvo::Builtins

@@ -121,10 +121,10 @@ void addNamedKeys(std::string_view text, const Lower& lower, Found& found) {
         std::size_t before;
         TextMarker marker;
     };
-    static constexpr std::array<Literal, 4> literals{{{"AGE-SECRET-KEY-1", 0, TextMarker::secret},
+    static constexpr std::array<Literal, 4> literals{{{"AGE-SECRET-KEY-1", 0, TextMarker::ageKey},
                                                       {"prv", 1, TextMarker::extendedKey},
                                                       {"nsec1", 0, TextMarker::nostrKey},
-                                                      {"untrusted comment: ", 0, TextMarker::secret}}};
+                                                      {"untrusted comment: ", 0, TextMarker::untrustedComment}}};
     std::vector<TextRange> starts;
     for (const auto& [literal, before, marker] : literals) {
         if (!lower.mayHoldAny(markerBits(std::array{marker}))) continue;
@@ -162,13 +162,12 @@ void addBlocks(const Pattern* begin, const Pattern* end, std::string_view text, 
 void privateKeys(std::string_view text, const Lower& lower, Found& found) {
     if (lower.contains(TextMarker::privateKey)) {
         addBlocks(pemBegin.get(), pemEnd.get(), text, found);
-        // memmem, not find: find stops memchr at every dash of the text.
-        if (findLiteral(text, "---- BEGIN SSH2 ", 0) != std::string_view::npos)
-            addBlocks(ssh2Begin.get(), ssh2End.get(), text, found);
+        if (lower.contains(TextMarker::ssh2Begin)) addBlocks(ssh2Begin.get(), ssh2End.get(), text, found);
     }
     if (lower.contains(TextMarker::jwk)) addMatches(jwkPattern.get(), text, found, "mulvo.jwk");
     if (lower.contains(TextMarker::xmlKey)) addMatches(xmlKeyPattern.get(), text, found, "mulvo.xml-key");
-    if (lower.mayHoldAny(markerBits(std::array{TextMarker::secret, TextMarker::extendedKey, TextMarker::nostrKey})))
+    if (lower.mayHoldAny(markerBits(std::array{TextMarker::ageKey, TextMarker::extendedKey, TextMarker::nostrKey,
+                                               TextMarker::untrustedComment})))
         addNamedKeys(text, lower, found);
 }
 
