@@ -42,7 +42,8 @@ public:
     // of a keyword it holds: each of the literal's texts holds a keyword (as
     // `keywordEnds` finds them), or cannot occur in an ASCII text at all. None
     // without such proof. A regex with a leading run gets none: a windowed walk
-    // would lose its quicker search for the rest.
+    // would lose its quicker search for the rest, whose own reach bounds that
+    // search instead (see Pattern::forEachMatchWithRestIn).
     static std::optional<std::size_t> keywordReach(std::string_view regex, KeywordEnds keywordEnds);
     // The windows of an ASCII text in which matches can start, given where the
     // rule's keywords end in it (in order) and the reach worked out above.

@@ -266,18 +266,24 @@ std::size_t Pattern::startBytes() const { return impl_->startBytes; }
 
 void Pattern::forEachMatch(std::string_view subject, std::size_t from, std::size_t to,
                            CallableRef<bool(const Match&)> onMatch) const {
-    walk(subject, from, to, nullptr, onMatch);
+    walk(subject, from, to, nullptr, nullptr, onMatch);
 }
 
 void Pattern::forEachMatchStartingIn(std::string_view subject, std::size_t from, const std::vector<TextRange>& starts,
                                      CallableRef<bool(const Match&)> onMatch) const {
     // A pattern that can match empty steps on by itself after each empty match:
     // that walk stays unwindowed.
-    walk(subject, from, subject.size(), impl_->minLength > 0 ? &starts : nullptr, onMatch);
+    walk(subject, from, subject.size(), impl_->minLength > 0 ? &starts : nullptr, nullptr, onMatch);
+}
+
+void Pattern::forEachMatchWithRestIn(std::string_view subject, std::size_t from,
+                                     const std::vector<TextRange>& restStarts,
+                                     CallableRef<bool(const Match&)> onMatch) const {
+    walk(subject, from, subject.size(), nullptr, impl_->minLength > 0 ? &restStarts : nullptr, onMatch);
 }
 
 void Pattern::walk(std::string_view subject, std::size_t from, std::size_t to, const std::vector<TextRange>* starts,
-                   CallableRef<bool(const Match&)> onMatch) const {
+                   const std::vector<TextRange>* restStarts, CallableRef<bool(const Match&)> onMatch) const {
     if (to > subject.size()) to = subject.size();
     if (from > to) return;
     const std::string_view bounded = subject.substr(0, to);
@@ -307,7 +313,35 @@ void Pattern::walk(std::string_view subject, std::size_t from, std::size_t to, c
     Match match;
     RunLookahead::Memo memo(impl.runs);
     const auto setCallout = [&] { pcre2_set_callout(thread.context, impl.runs.empty() ? nullptr : runCallout, &memo); };
+    // A walk that starts again further on (after a rejected match) skips the
+    // windows before its start at once.
+    const std::vector<TextRange>* windows = starts ? starts : restStarts;
     std::size_t window = 0;
+    if (windows) {
+        window = static_cast<std::size_t>(
+            std::partition_point(windows->begin(), windows->end(),
+                                 [from](const TextRange& range) { return range.end <= from; }) -
+            windows->begin());
+    }
+    // The first match of the rest from offset on: within the windows when they are known.
+    const auto searchRest = [&] {
+        if (!restStarts) {
+            pcre2_set_offset_limit(thread.context, PCRE2_UNSET);
+            setCallout();
+            return search(rest, restJitted, bounded, offset, checkFlag, data, thread.context);
+        }
+        for (; window < restStarts->size(); ++window) {
+            const TextRange& range = (*restStarts)[window];
+            if (range.end <= offset) continue;
+            pcre2_set_offset_limit(thread.context, range.end - 1);
+            setCallout();
+            const int found =
+                search(rest, restJitted, bounded, std::max(offset, range.start), checkFlag, data, thread.context);
+            checkFlag = PCRE2_NO_UTF_CHECK;
+            if (found != PCRE2_ERROR_NOMATCH) return found;
+        }
+        return PCRE2_ERROR_NOMATCH;
+    };
     while (offset <= bounded.size()) {
         if (bounded.size() - offset < impl.minLength) return;
         std::size_t searchFrom = offset;
@@ -321,9 +355,7 @@ void Pattern::walk(std::string_view subject, std::size_t from, std::size_t to, c
         } else if (rest && retryFlags == 0) {
             // No match of the whole starts more than `reach` characters before the
             // first match of the rest; no match of the rest, none of the whole.
-            pcre2_set_offset_limit(thread.context, PCRE2_UNSET);
-            setCallout();
-            const int found = search(rest, restJitted, bounded, offset, checkFlag, data, thread.context);
+            const int found = searchRest();
             checkFlag = PCRE2_NO_UTF_CHECK;
             if (found == PCRE2_ERROR_NOMATCH) return;
             // On a limit or any other failure the whole regex searches on its own.

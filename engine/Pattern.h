@@ -65,6 +65,13 @@ public:
     // in order and apart): only those offsets are tried.
     void forEachMatchStartingIn(std::string_view subject, std::size_t from, const std::vector<TextRange>& starts,
                                 CallableRef<bool(const Match&)> onMatch) const;
+    // For a regex that starts with a leading run (see LeadingRun.h): the same
+    // matches as forEachMatch(subject, from, subject.size(), onMatch) for a caller
+    // that knows no match of the rest starts outside `restStarts` (ranges of start
+    // offsets, in order and apart); the rest is searched only there. Any other
+    // pattern walks the whole subject.
+    void forEachMatchWithRestIn(std::string_view subject, std::size_t from, const std::vector<TextRange>& restStarts,
+                                CallableRef<bool(const Match&)> onMatch) const;
     std::optional<Match> firstMatch(std::string_view subject, std::size_t from, std::size_t to) const;
 
     std::size_t groupCount() const;
@@ -75,8 +82,9 @@ public:
 private:
     struct Impl;
     explicit Pattern(std::unique_ptr<Impl> impl);
+    // `starts` bounds where the whole regex's matches start, `restStarts` where the rest's do.
     void walk(std::string_view subject, std::size_t from, std::size_t to, const std::vector<TextRange>* starts,
-              CallableRef<bool(const Match&)> onMatch) const;
+              const std::vector<TextRange>* restStarts, CallableRef<bool(const Match&)> onMatch) const;
     std::unique_ptr<Impl> impl_;
 };
 

@@ -6,6 +6,7 @@
 #include "engine/Builtins.h"
 #include "engine/CredentialPair.h"
 #include "engine/Found.h"
+#include "engine/LeadingRun.h"
 #include "engine/Lower.h"
 #include "engine/Pattern.h"
 #include "engine/Placeholder.h"
@@ -232,7 +233,7 @@ bool isNextSetting(std::string_view text, std::size_t matchStart, TextRange rang
 
 } // namespace
 
-std::optional<std::size_t> SecretScanner::keywordReach(std::size_t number) const {
+std::optional<SecretScanner::KeywordReach> SecretScanner::keywordReach(std::size_t number) const {
     std::atomic<std::uint32_t>& known = keywordReach_[number];
     std::uint32_t reach = known.load(std::memory_order_relaxed);
     if (reach == 0) {
@@ -247,18 +248,23 @@ std::optional<std::size_t> SecretScanner::keywordReach(std::size_t number) const
             std::vector<bool> wanted(rules_.size());
             wanted[number] = true;
             std::vector<KeywordAutomaton::Hit> hits;
+            // A leading run's rest is searched first (see LeadingRun.h): near the
+            // keywords, that search is the one to bound.
+            const std::optional<LeadingRun> run = leadingRun(rule.regex);
             const std::optional<std::size_t> found =
-                MatchStarts::keywordReach(rule.regex, [&](std::string_view text, std::vector<std::size_t>& ends) {
-                    hits.clear();
-                    automaton_.mark(text, flags, marked, wanted, hits);
-                    for (const KeywordAutomaton::Hit& hit : hits) ends.push_back(hit.end);
-                });
-            if (found && *found < UINT32_MAX - 2) reach = static_cast<std::uint32_t>(*found) + 2;
+                MatchStarts::keywordReach(run ? std::string_view(run->rest) : rule.regex,
+                                          [&](std::string_view text, std::vector<std::size_t>& ends) {
+                                              hits.clear();
+                                              automaton_.mark(text, flags, marked, wanted, hits);
+                                              for (const KeywordAutomaton::Hit& hit : hits) ends.push_back(hit.end);
+                                          });
+            if (found && *found < UINT32_MAX / 2 - 2)
+                reach = 2 + 2 * static_cast<std::uint32_t>(*found) + (run ? 1 : 0);
         }
         known.store(reach, std::memory_order_relaxed);
     }
     if (reach == 1) return std::nullopt;
-    return reach - 2;
+    return KeywordReach{(reach - 2) / 2, (reach & 1) != 0};
 }
 
 void SecretScanner::runRule(std::size_t number, std::string_view cut, const std::vector<std::size_t>* keywordEnds,
@@ -269,12 +275,14 @@ void SecretScanner::runRule(std::size_t number, std::string_view cut, const std:
     if (!pattern) return;
     thread_local std::vector<TextRange> starts;
     bool windowed = false;
+    bool restWindowed = false;
     if (cut.size() >= windowedFrom) {
         // Worked out on the first long text; its keywords are looked for from the next on.
-        const std::optional<std::size_t> reach = keywordReach(number);
+        const std::optional<KeywordReach> reach = keywordReach(number);
         if (reach && keywordEnds) {
-            MatchStarts::nearKeywords(*keywordEnds, *reach, starts);
+            MatchStarts::nearKeywords(*keywordEnds, reach->reach, starts);
             windowed = true;
+            restWindowed = reach->ofRest;
         } else {
             windowed = search.starts.find(cut, starts, pattern->startBytes());
         }
@@ -307,7 +315,9 @@ void SecretScanner::runRule(std::size_t number, std::string_view cut, const std:
             found.add(rule.kind, rule.id, *range, 0);
             return true;
         };
-        if (windowed) {
+        if (restWindowed) {
+            pattern->forEachMatchWithRestIn(cut, from, starts, onMatch);
+        } else if (windowed) {
             pattern->forEachMatchStartingIn(cut, from, starts, onMatch);
         } else {
             pattern->forEachMatch(cut, from, cut.size(), onMatch);

@@ -91,7 +91,12 @@ private:
                  Found& found) const;
     // How far before a keyword's end the rule's matches can start in an ASCII
     // text (see MatchStarts::keywordReach), worked out once; none without proof.
-    std::optional<std::size_t> keywordReach(std::size_t ruleNumber) const;
+    // For a regex with a leading run, where the matches of its rest start.
+    struct KeywordReach {
+        std::size_t reach = 0;
+        bool ofRest = false;
+    };
+    std::optional<KeywordReach> keywordReach(std::size_t ruleNumber) const;
     // Whether the walk that set flags found one keyword of each of the rule's further lists.
     bool furtherKeywordsHeld(std::size_t ruleNumber, const std::vector<bool>& flags) const;
 
@@ -104,7 +109,8 @@ private:
         MatchStarts starts;
     };
     MadeOnUse<RuleSearch> searches_; // by rule number
-    // By rule number: 0 not worked out yet, 1 no keyword reach, else the reach + 2.
+    // By rule number: 0 not worked out yet, 1 no keyword reach, else 2 + 2 * the
+    // reach, plus 1 when it is the rest's.
     std::unique_ptr<std::atomic<std::uint32_t>[]> keywordReach_;
     // The markers the keyword walk finds (all, unless the rules use up the byte classes).
     MarkerBits findableMarkers_ = 0;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/KeywordAutomaton.h"
+#include "engine/LeadingRun.h"
 #include "engine/MatchStarts.h"
 #include "engine/Pattern.h"
 #include "engine/SecretScanner.h"
@@ -16,6 +17,7 @@ using mulvo::Pattern;
 using mulvo::SecretRule;
 using mulvo::SecretScanner;
 using mulvo::TextRange;
+using mulvo::test::restWindowedWalk;
 using mulvo::test::Walk;
 using mulvo::test::wholeWalk;
 using mulvo::test::windowedWalk;
@@ -113,6 +115,56 @@ TEST(MatchStarts, KeywordWindowsFindWhatTheWholeWalkFinds) {
         EXPECT_EQ(whole.size(), c.matches) << c.regex;
         for (const std::size_t from : {std::size_t{0}, std::size_t{1}, c.text.size() / 2})
             EXPECT_EQ(windowedWalk(*pattern, c.text, from, windows), wholeWalk(*pattern, c.text, from)) << c.regex;
+    }
+}
+
+// A leading run's rest starts at most its keyword reach before where a keyword
+// ends: searched only there, the rest still leads to every match of the whole,
+// whatever the keyword's case, at either end of the text, with the run reaching
+// back its whole length. Windows one byte short lose a match.
+TEST(MatchStarts, RestWindowsFindWhatTheWholeWalkFinds) {
+    const std::string pad = filler(3000, 4);
+    // The shipped generic rule: its api is matched in three cases only.
+    const char* generic =
+        R"((?i)[\w.-]{0,50}?(?:access|auth|(?-i:[Aa]pi|API)|credential|creds|key|passw(?:or)?d|secret|token))"
+        R"((?=[ \t\w.\-\s'"]{0,23}+[=>:|?,])(?:[ \t\w.-]{0,20})[\s'"]{0,3}(?:=|>|:{1,3}=|\|\||:|=>|\?=|,))"
+        R"([\x60'"\s=]{0,5}((?=(?-i)[A-Za-z0-9_.=\-]{0,150}+(?![A-Za-z0-9_.=\-]))[\w.=-]{10,150}+|)"
+        R"([a-z0-9][a-z0-9+/]{11,}+={0,3}+)(?:[\x60'"\s;]|\\[nr]|$))";
+    struct Case {
+        const char* regex;
+        std::vector<std::string> keywords;
+        std::string text;
+        std::size_t matches;
+    };
+    const Case cases[] = {
+        {R"((?i)[\w.-]{0,50}?token[=:](\w+))",
+         {"token"},
+         "token=first " + pad + " a.b-c_TOKEN:x ToKeN=y " + std::string(50, 'r') + "token=far " + pad + "token=last",
+         5},
+        {generic,
+         {"access", "api", "auth", "credential", "creds", "key", "passwd", "password", "secret", "token"},
+         "Credential=Zq8vW3kP9mLr2Tx7 API_KEY=Zq8vW3kP9mLr2Tx7 " + pad +
+             " aPi=Zq8vW3kP9mLr2Tx7 Api: Zq8vW3kP9mLr2Tx7 x-" + std::string(45, 'a') +
+             "PASSWORD=\"Zq8vW3kP9mLr2Tx7\" " + pad + " secretsecret=Zq8vW3kP9mLr2Tx7",
+         5},
+    };
+    for (const Case& c : cases) {
+        const KeywordAutomaton automaton = automatonOf(c.keywords);
+        const std::optional<mulvo::LeadingRun> run = mulvo::leadingRun(c.regex);
+        ASSERT_TRUE(run) << c.regex;
+        const std::optional<std::size_t> reach = keywordReach(run->rest.c_str(), automaton);
+        ASSERT_TRUE(reach) << c.regex;
+        const auto pattern = Pattern::compile(c.regex);
+        ASSERT_TRUE(pattern) << c.regex;
+        const Walk whole = wholeWalk(*pattern, c.text, 0);
+        EXPECT_EQ(whole.size(), c.matches) << c.regex;
+        std::vector<TextRange> windows;
+        MatchStarts::nearKeywords(keywordEnds(automaton, c.text), *reach, windows);
+        for (const std::size_t from : {std::size_t{0}, std::size_t{1}, c.text.size() / 2})
+            EXPECT_EQ(restWindowedWalk(*pattern, c.text, from, windows), wholeWalk(*pattern, c.text, from))
+                << c.regex << " from " << from;
+        MatchStarts::nearKeywords(keywordEnds(automaton, c.text), *reach - 1, windows);
+        EXPECT_LT(restWindowedWalk(*pattern, c.text, 0, windows).size(), whole.size()) << c.regex;
     }
 }
 
@@ -230,4 +282,24 @@ TEST(MatchStarts, ScannerFindsTheSameNearKeywords) {
     EXPECT_EQ(first.size(), 4u);
     EXPECT_EQ(pins(ascii), first);
     EXPECT_EQ(pins(ascii + " \u00e9 pin=2468").size(), 5u);
+}
+
+// The same for a rule with a leading run, whose rest is searched near the keywords.
+TEST(MatchStarts, ScannerFindsTheSameNearKeywordsAfterALeadingRun) {
+    const SecretScanner scanner({SecretRule{
+        "tok", "Token", R"((?i)[\w.-]{0,20}?(?:token|secret)[=:]([^\s]+))", {"token", "secret"}, 1, 3.5, "test", {}}});
+    const std::string pad = filler(3000, 5);
+    const auto tokens = [&](const std::string& text) {
+        std::vector<TextRange> out;
+        for (const auto& found : scanner.scan(text))
+            if (found.ruleID == "tok") out.push_back(found.range);
+        return out;
+    };
+    const std::string ascii = "my.Token=Zq8vW3kP9mLr2Tx7 " + pad + " " + std::string(20, 'a') +
+                              "SECRET:Zq8vW3kP9mLr2Tx8 " + pad + " token=" + std::string(60, 'a') +
+                              ";x.token=Zq8vW3kP9mLr2Tx9";
+    const std::vector<TextRange> first = tokens(ascii);
+    EXPECT_EQ(first.size(), 3u);
+    EXPECT_EQ(tokens(ascii), first);
+    EXPECT_EQ(tokens(ascii + " \u00e9 secret=Zq8vW3kP9mLr2Tx0").size(), 4u);
 }

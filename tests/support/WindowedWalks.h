@@ -33,6 +33,17 @@ inline Walk windowedWalk(const Pattern& pattern, std::string_view text, std::siz
     return out;
 }
 
+// The walk that searches a leading run's rest only within `restStarts`.
+inline Walk restWindowedWalk(const Pattern& pattern, std::string_view text, std::size_t from,
+                             const std::vector<TextRange>& restStarts) {
+    Walk out;
+    pattern.forEachMatchWithRestIn(text, from, restStarts, [&](const Pattern::Match& match) {
+        out.push_back(match.groups);
+        return true;
+    });
+    return out;
+}
+
 // The windowed walk's matches, or nothing when the regex gives no windows. The
 // start bytes are not weighed: a regex whose own search is quick still has its
 // literal checked.
