@@ -207,7 +207,7 @@ bool composedLikePassword(const ByteKinds& kinds) {
 
 } // namespace
 
-// The tests form one conjunction; the cheap byte tests run first.
+// The tests form one conjunction; the cheap byte tests run first, the entropy after those that read bytes.
 bool isValue(std::string_view value, std::string_view name, bool quoted, bool flag, std::string_view kind) {
     if (value.size() < 6) return false; // fewer bytes, fewer characters
     const FirstWalk walk = firstWalk(value);
@@ -216,7 +216,7 @@ bool isValue(std::string_view value, std::string_view name, bool quoted, bool fl
     const std::size_t count = characters.size();
     if (count < 6 || count > 256) return false;
     const bool password = kind == "Password";
-    if (!password && (count < 8 || SecretScanner::entropy(value) < 3.0)) return false;
+    if (!password && count < 8) return false;
     if (namesFileOrItself(value, name, characters.bytes())) return false;
 
     const ByteKinds kinds(value);
@@ -232,6 +232,8 @@ bool isValue(std::string_view value, std::string_view name, bool quoted, bool fl
     }
     if (!anyLetterOrNumber || (allNumeric && count < 8)) return false;
     if (!passesIdentifierTest(value, characters, kinds)) return false;
+    // After the byte tests: a run of letters fails them for far less than its entropy costs.
+    if (!password && SecretScanner::entropy(value) < 3.0) return false;
     const bool composed = composedLikePassword(kinds);
     // A dotted name holds a dot; most values hold none, and the search costs more than the test.
     const Pattern* dotted = contains(value, ".") ? dottedName.get() : nullptr;
