@@ -357,9 +357,13 @@ Chunks readChunks(std::string_view bytes) {
     const __m128i fold = _mm_set1_epi8(0x20);
     __m128i heads = _mm_setzero_si128(), odd = _mm_setzero_si128();
     std::size_t at = 0;
-    for (; at + 16 < bytes.size(); at += 16) {
+    for (; at + 16 <= bytes.size(); at += 16) {
         const __m128i raw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + at));
-        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + at + 1));
+        // At the value's end no pair starts at its last byte: a zero follows it
+        // there, which no fragment's second byte folds onto.
+        const __m128i next = at + 16 < bytes.size()
+                                 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + at + 1))
+                                 : _mm_srli_si128(raw, 1);
         // A CR, or the top bit: a byte beyond ASCII.
         odd = _mm_or_si128(odd, _mm_or_si128(raw, _mm_cmpeq_epi8(raw, _mm_set1_epi8('\r'))));
         heads = _mm_or_si128(heads, fragmentHeadsIn(_mm_or_si128(raw, fold), _mm_or_si128(next, fold),
@@ -372,6 +376,8 @@ Chunks readChunks(std::string_view bytes) {
 BytePass readBytes(std::string_view trimmed) {
 #if defined(__SSE2__)
     const Chunks chunks = readChunks(trimmed);
+    if (chunks.end == trimmed.size())
+        return {.bytesAreCharacters = !chunks.notCharacters, .mayHoldFragment = chunks.mayHoldFragment};
 #else
     const Chunks chunks;
 #endif
