@@ -57,24 +57,36 @@ double SecretScanner::entropy(std::string_view s) {
     // one read is set back, so that none is set up and no count of a value stays.
     std::array<std::uint64_t, 4> present{};
     thread_local std::array<std::size_t, 256> counts{};
-    for (const unsigned char byte : s) {
+    const auto tally = [&](char c) {
+        const auto byte = static_cast<unsigned char>(c);
         ++counts[byte];
         present[byte / 64] |= std::uint64_t{1} << (byte % 64);
+    };
+    // Four bytes a step: the loop's own test and step cost nearly what a byte's count does.
+    std::size_t at = 0;
+    for (; at + 4 <= s.size(); at += 4) {
+        tally(s[at]);
+        tally(s[at + 1]);
+        tally(s[at + 2]);
+        tally(s[at + 3]);
     }
-    const double* terms = s.size() <= Terms::longest ? entropyTerms.row(s.size()) : nullptr;
-    const double n = static_cast<double>(s.size());
+    for (; at < s.size(); ++at) tally(s[at]);
+    // Each count in byte order, set back to zero.
+    const auto eachCount = [&](auto add) {
+        for (std::size_t index = 0; index < present.size(); ++index)
+            for (std::uint64_t left = present[index]; left != 0; left &= left - 1)
+                add(std::exchange(counts[index * 64 + static_cast<unsigned>(std::countr_zero(left))], 0));
+    };
     double sum = 0.0;
-    for (std::size_t index = 0; index < present.size(); ++index) {
-        for (std::uint64_t left = present[index]; left != 0; left &= left - 1) {
-            const std::size_t count =
-                std::exchange(counts[index * 64 + static_cast<std::size_t>(std::countr_zero(left))], 0);
-            if (terms != nullptr) {
-                sum -= terms[count - 1];
-            } else {
-                const double p = static_cast<double>(count) / n;
-                sum -= p * std::log2(p);
-            }
-        }
+    if (s.size() <= Terms::longest) {
+        const double* terms = entropyTerms.row(s.size());
+        eachCount([&](std::size_t count) { sum -= terms[count - 1]; });
+    } else {
+        const double n = static_cast<double>(s.size());
+        eachCount([&](std::size_t count) {
+            const double p = static_cast<double>(count) / n;
+            sum -= p * std::log2(p);
+        });
     }
     return sum;
 }

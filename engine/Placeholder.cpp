@@ -356,14 +356,30 @@ __m128i fragmentHeadsIn(__m128i folded, __m128i next, std::index_sequence<Index.
 Chunks readChunks(std::string_view bytes) {
     const __m128i fold = _mm_set1_epi8(0x20);
     __m128i heads = _mm_setzero_si128(), odd = _mm_setzero_si128();
-    std::size_t at = 0;
-    for (; at + 16 < bytes.size(); at += 16) {
-        const __m128i raw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + at));
-        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + at + 1));
+    // Sixteen bytes, each with the byte after it.
+    const auto read = [&](__m128i raw, __m128i next) {
         // A CR, or the top bit: a byte beyond ASCII.
         odd = _mm_or_si128(odd, _mm_or_si128(raw, _mm_cmpeq_epi8(raw, _mm_set1_epi8('\r'))));
         heads = _mm_or_si128(heads, fragmentHeadsIn(_mm_or_si128(raw, fold), _mm_or_si128(next, fold),
                                                     std::make_index_sequence<asciiFragments>()));
+    };
+    std::size_t at = 0;
+    if (bytes.size() > 8 && bytes.size() < 16) {
+        // Its first eight bytes and its last eight, which overlap them: the
+        // last has no byte after it, and a zero takes its place (see below).
+        const auto eight = [&](std::size_t from) {
+            return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes.data() + from));
+        };
+        const __m128i last = eight(bytes.size() - 8);
+        read(_mm_unpacklo_epi64(eight(0), last), _mm_unpacklo_epi64(eight(1), _mm_srli_epi64(last, 8)));
+        at = bytes.size();
+    }
+    for (; at + 16 <= bytes.size(); at += 16) {
+        const __m128i raw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + at));
+        // At the value's end no pair starts at its last byte: a zero follows it
+        // there, which no fragment's second byte folds onto.
+        read(raw, at + 16 < bytes.size() ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + at + 1))
+                                         : _mm_srli_si128(raw, 1));
     }
     return {at, _mm_movemask_epi8(odd) != 0, _mm_movemask_epi8(heads) != 0};
 }
@@ -372,6 +388,8 @@ Chunks readChunks(std::string_view bytes) {
 BytePass readBytes(std::string_view trimmed) {
 #if defined(__SSE2__)
     const Chunks chunks = readChunks(trimmed);
+    if (chunks.end == trimmed.size())
+        return {.bytesAreCharacters = !chunks.notCharacters, .mayHoldFragment = chunks.mayHoldFragment};
 #else
     const Chunks chunks;
 #endif

@@ -78,6 +78,39 @@ void eachAsciiWord(std::string_view name, std::string& lowered, Each each) {
     if (name.size() > start) each(words.substr(start));
 }
 
+// The last two words of an ASCII name as eachAsciiWord splits it, read back
+// from its end (a split falls only at a separator or a capital after a small
+// letter), lower-cased in `lowered`; `count` stops at two.
+struct LastWords {
+    std::size_t count = 0;
+    std::string_view last, beforeLast;
+};
+
+LastWords lastAsciiWords(std::string_view name, std::string& lowered) {
+    const auto separator = [](char c) { return c == '_' || c == '-' || c == '.' || c == ' '; };
+    const auto split = [&](std::size_t at) {
+        return name[at] >= 'A' && name[at] <= 'Z' && name[at - 1] >= 'a' && name[at - 1] <= 'z';
+    };
+    std::array<std::size_t, 2> starts{}, ends{};
+    std::size_t count = 0;
+    for (std::size_t end = name.size(); count < 2; ++count) {
+        while (end > 0 && separator(name[end - 1])) --end;
+        if (end == 0) break;
+        std::size_t start = end - 1;
+        while (start > 0 && !separator(name[start - 1]) && !split(start)) --start;
+        starts[count] = start;
+        ends[count] = end;
+        end = start;
+    }
+    if (count == 0) return {};
+    const std::size_t from = starts[count - 1];
+    lowered.assign(name.substr(from));
+    for (char& c : lowered) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 0x20) : c;
+    const std::string_view tail = lowered;
+    const auto word = [&](std::size_t i) { return tail.substr(starts[i] - from, ends[i] - starts[i]); };
+    return {count, word(0), count == 2 ? word(1) : std::string_view()};
+}
+
 // What a name's words say it holds, from whether one says public and its last two.
 std::optional<std::string> kindOfWords(std::size_t count, bool isPublic, std::string_view last,
                                        std::string_view beforeLast) {
@@ -120,16 +153,14 @@ std::vector<std::string> splitName(std::string_view name) {
 std::optional<std::string> secretWord(std::string_view name) {
     bool isPublic = false;
     if (Unicode::isASCII(name)) {
-        // Most names asked about are no secret's: their words are read in place.
+        // Most names asked about are no secret's, which their last two words
+        // tell: only a secret's name is read whole, for a word saying public.
         thread_local std::string lowered;
-        std::size_t count = 0;
-        std::string_view last, beforeLast;
-        eachAsciiWord(name, lowered, [&](std::string_view word) {
-            isPublic = isPublic || listed(publicWords, word);
-            beforeLast = std::exchange(last, word);
-            ++count;
-        });
-        return kindOfWords(count, isPublic, last, beforeLast);
+        const LastWords words = lastAsciiWords(name, lowered);
+        std::optional<std::string> kind = kindOfWords(words.count, false, words.last, words.beforeLast);
+        if (!kind) return kind;
+        eachAsciiWord(name, lowered, [&](std::string_view word) { isPublic = isPublic || listed(publicWords, word); });
+        return isPublic ? std::nullopt : kind;
     }
     const std::vector<std::string> words = splitName(name);
     for (const std::string& word : words) isPublic = isPublic || listed(publicWords, word);

@@ -29,11 +29,13 @@ struct FirstWalk {
     bool plainBytes = true; // ASCII without a CR: each byte is a character
 };
 
-FirstWalk firstWalk(std::string_view value) {
+// `mayStop`: the value holds a byte the walk stops at, which most values lack.
+FirstWalk firstWalk(std::string_view value, bool mayStop) {
     FirstWalk walk;
     if (value.empty()) return walk;
     walk.ruledOut = value[0] == '/' || value[0] == '~' || value[0] == '\\' || value.starts_with("./") ||
                     value.starts_with("../") || value.ends_with(')');
+    if (!mayStop) return walk;
     for (std::size_t at = firstStop(firstWalkStops, value, 0, value.size()); at < value.size() && !walk.ruledOut;
          at = firstStop(firstWalkStops, value, at + 1, value.size())) {
         const char c = value[at];
@@ -113,6 +115,7 @@ constexpr unsigned upperByte = 4;
 constexpr unsigned symbolByte = 8; // a symbol a password is put together with
 constexpr unsigned plusByte = 16;
 constexpr unsigned otherByte = 32; // neither a letter nor _ . -
+constexpr unsigned stopByte = 64;  // one the first walk stops at
 constexpr std::array<std::uint8_t, 256> byteKinds = [] {
     std::array<std::uint8_t, 256> kinds{};
     const std::array<bool, 256> symbols = byteTable("!#$%&*?^~");
@@ -124,6 +127,7 @@ constexpr std::array<std::uint8_t, 256> byteKinds = [] {
         kind |= symbols[c] ? symbolByte : 0U;
         kind |= c == '+' ? plusByte : 0U;
         kind |= lower || upper || c == '_' || c == '.' || c == '-' ? 0U : otherByte;
+        kind |= firstWalkStops[c] ? stopByte : 0U;
         kinds[c] = static_cast<std::uint8_t>(kind);
     }
     return kinds;
@@ -141,6 +145,7 @@ struct ByteKinds {
     std::size_t digits = 0;
     bool otherBeforeLast = false; // a byte neither a letter nor _ . - before the last
     bool lastOther = false;       // the last byte is such a byte
+    bool stops = false;           // a byte the first walk stops at
 
     explicit ByteKinds(std::string_view value) {
         if (value.empty()) return;
@@ -169,6 +174,7 @@ struct ByteKinds {
         plus = (any & plusByte) != 0;
         otherBeforeLast = (before & otherByte) != 0;
         lastOther = (last & otherByte) != 0;
+        stops = (any & stopByte) != 0;
     }
 };
 
@@ -207,19 +213,20 @@ bool composedLikePassword(const ByteKinds& kinds) {
 
 } // namespace
 
-// The tests form one conjunction; the cheap byte tests run first.
+// The tests form one conjunction; the cheap byte tests run first, the entropy after those that read bytes.
 bool isValue(std::string_view value, std::string_view name, bool quoted, bool flag, std::string_view kind) {
     if (value.size() < 6) return false; // fewer bytes, fewer characters
-    const FirstWalk walk = firstWalk(value);
+    // Its bytes read once: whether the first walk has a byte to stop at, and what the tests below ask.
+    const ByteKinds kinds(value);
+    const FirstWalk walk = firstWalk(value, kinds.stops);
     if (walk.ruledOut) return false;
     const Characters characters(value, walk.plainBytes);
     const std::size_t count = characters.size();
     if (count < 6 || count > 256) return false;
     const bool password = kind == "Password";
-    if (!password && (count < 8 || SecretScanner::entropy(value) < 3.0)) return false;
+    if (!password && count < 8) return false;
     if (namesFileOrItself(value, name, characters.bytes())) return false;
 
-    const ByteKinds kinds(value);
     bool anyLetterOrNumber = kinds.letterOrDigit;
     bool allNumeric = kinds.onlyDigits;
     if (!characters.bytes()) {
@@ -232,6 +239,8 @@ bool isValue(std::string_view value, std::string_view name, bool quoted, bool fl
     }
     if (!anyLetterOrNumber || (allNumeric && count < 8)) return false;
     if (!passesIdentifierTest(value, characters, kinds)) return false;
+    // After the byte tests: a run of letters fails them for far less than its entropy costs.
+    if (!password && SecretScanner::entropy(value) < 3.0) return false;
     const bool composed = composedLikePassword(kinds);
     // A dotted name holds a dot; most values hold none, and the search costs more than the test.
     const Pattern* dotted = contains(value, ".") ? dottedName.get() : nullptr;

@@ -108,6 +108,24 @@ TEST(Placeholder, FragmentsAtEveryOffset) {
     EXPECT_FALSE(mulvo::Placeholder::matches(filler.substr(0, 600)));
 }
 
+// Values read in halves of eight, whose last sixteen-byte read ends where they
+// do, and those a byte shorter.
+TEST(Placeholder, FragmentsAtEveryOffsetOfShortValues) {
+    std::string filler;
+    while (filler.size() < 64) filler += "k9Xw2Lq8Zt5R";
+    for (const std::size_t size : {7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 31, 32, 47, 48, 63, 64}) {
+        const std::string plain = filler.substr(0, size);
+        EXPECT_FALSE(mulvo::Placeholder::matches(plain)) << size;
+        for (const std::string_view fragment : {"xXxX", "<", ">", "}}", "${", "...."}) {
+            for (std::size_t at = 0; at + fragment.size() <= size; ++at) {
+                std::string value = plain;
+                value.replace(at, fragment.size(), fragment);
+                EXPECT_TRUE(mulvo::Placeholder::matches(value)) << fragment << " at " << at << " of " << size;
+            }
+        }
+    }
+}
+
 // A CR anywhere makes the bytes no characters of their own: CR LF is one, so
 // "a" and CR LF repeated are two characters, whatever the length.
 TEST(Placeholder, CarriageReturnsAtEveryLength) {

@@ -38,6 +38,24 @@ TEST(AssignmentNames, NameTheKindOfTheirValue) {
         EXPECT_EQ(Builtins::secretWord(name), std::nullopt) << name;
 }
 
+// The last words are found back from the end, and a word saying public anywhere still wins.
+TEST(AssignmentNames, AreSplitTheSameWayFromTheirEnd) {
+    const std::pair<std::string, std::optional<std::string>> kinds[] = {
+        {"db_password__", "Password"},
+        {"x9Token-", "Token"},
+        {"myPASSWORD", "Password"},
+        {"PASSword", "Password"},
+        {"rootPass.2", "Password"},
+        {"PUBLIC_DB_PASSWORD", std::nullopt},
+        {"pubSecretKeyProd", std::nullopt},
+        {"PassWord", std::nullopt},
+        {"apiTokenV", std::nullopt},
+        {"._-", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& [name, kind] : kinds) EXPECT_EQ(Builtins::secretWord(name), kind) << name;
+}
+
 TEST(AssignmentValues, RejectPathsWordsAndPlaceholders) {
     struct Case {
         std::string value;
