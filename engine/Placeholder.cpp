@@ -393,7 +393,9 @@ BytePass readBytes(std::string_view trimmed) {
 #else
     const Chunks chunks;
 #endif
-    const std::size_t from = chunks.end;
+    // The rest is read from the chunks' last byte on: a fragment of one byte
+    // that starts the rest shows only in its pair with the byte before it.
+    const std::size_t from = chunks.end > 0 ? chunks.end - 1 : 0;
     unsigned all = chunks.notCharacters ? notCharacter : 0;
     // No branch per byte: random values mispredict them.
     unsigned previous = loweredBytes[static_cast<unsigned char>(trimmed[from])];

@@ -108,12 +108,12 @@ TEST(Placeholder, FragmentsAtEveryOffset) {
     EXPECT_FALSE(mulvo::Placeholder::matches(filler.substr(0, 600)));
 }
 
-// Values read in halves of eight, whose last sixteen-byte read ends where they
-// do, and those a byte shorter.
+// Every length of a few sixteen-byte reads: values read in halves of eight,
+// those whose last read ends where they do, and those with a byte or a few after it.
 TEST(Placeholder, FragmentsAtEveryOffsetOfShortValues) {
     std::string filler;
     while (filler.size() < 64) filler += "k9Xw2Lq8Zt5R";
-    for (const std::size_t size : {7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 31, 32, 47, 48, 63, 64}) {
+    for (std::size_t size = 7; size <= 64; ++size) {
         const std::string plain = filler.substr(0, size);
         EXPECT_FALSE(mulvo::Placeholder::matches(plain)) << size;
         for (const std::string_view fragment : {"xXxX", "<", ">", "}}", "${", "...."}) {
