@@ -55,6 +55,14 @@ KeywordAutomaton automatonOf(const std::vector<std::string>& keywords) {
     return KeywordAutomaton(words);
 }
 
+// A regex, its rule's keywords, a text and how many matches the whole walk finds in it.
+struct WalkCase {
+    const char* regex;
+    std::vector<std::string> keywords;
+    std::string text;
+    std::size_t matches;
+};
+
 } // namespace
 
 // A reach needs each text every match holds to hold a keyword, or to be one
@@ -86,13 +94,7 @@ TEST(MatchStarts, KeywordReachFromTheTextsEveryMatchHolds) {
 // reaching back their whole lead.
 TEST(MatchStarts, KeywordWindowsFindWhatTheWholeWalkFinds) {
     const std::string pad = filler(3000, 2);
-    struct Case {
-        const char* regex;
-        std::vector<std::string> keywords;
-        std::string text;
-        std::size_t matches;
-    };
-    const Case cases[] = {
+    const WalkCase cases[] = {
         {R"((?i)(?<![\w$-])(?:geheimzahl|pin)[ \t]*[:=][ \t]*(\d{4,12}))",
          {"pin", "geheimzahl"},
          "PIN: 1234 " + pad + " Geheimzahl=5678 pin:pin: 9876 xpin=1111 " + pad + " pin = 4321",
@@ -103,7 +105,7 @@ TEST(MatchStarts, KeywordWindowsFindWhatTheWholeWalkFinds) {
          3},
         {R"((?i)my.?pin=(\d+))", {"pin"}, pad + " my-pin=1 MYPIN=2mypin=3 " + pad + "mypin=4", 4},
     };
-    for (const Case& c : cases) {
+    for (const WalkCase& c : cases) {
         const KeywordAutomaton automaton = automatonOf(c.keywords);
         const std::optional<std::size_t> reach = keywordReach(c.regex, automaton);
         ASSERT_TRUE(reach) << c.regex;
@@ -130,13 +132,7 @@ TEST(MatchStarts, RestWindowsFindWhatTheWholeWalkFinds) {
         R"((?=[ \t\w.\-\s'"]{0,23}+[=>:|?,])(?:[ \t\w.-]{0,20})[\s'"]{0,3}(?:=|>|:{1,3}=|\|\||:|=>|\?=|,))"
         R"([\x60'"\s=]{0,5}((?=(?-i)[A-Za-z0-9_.=\-]{0,150}+(?![A-Za-z0-9_.=\-]))[\w.=-]{10,150}+|)"
         R"([a-z0-9][a-z0-9+/]{11,}+={0,3}+)(?:[\x60'"\s;]|\\[nr]|$))";
-    struct Case {
-        const char* regex;
-        std::vector<std::string> keywords;
-        std::string text;
-        std::size_t matches;
-    };
-    const Case cases[] = {
+    const WalkCase cases[] = {
         {R"((?i)[\w.-]{0,50}?token[=:](\w+))",
          {"token"},
          "token=first " + pad + " a.b-c_TOKEN:x ToKeN=y " + std::string(50, 'r') + "token=far " + pad + "token=last",
@@ -148,7 +144,7 @@ TEST(MatchStarts, RestWindowsFindWhatTheWholeWalkFinds) {
              "PASSWORD=\"Zq8vW3kP9mLr2Tx7\" " + pad + " secretsecret=Zq8vW3kP9mLr2Tx7",
          5},
     };
-    for (const Case& c : cases) {
+    for (const WalkCase& c : cases) {
         const KeywordAutomaton automaton = automatonOf(c.keywords);
         const std::optional<mulvo::LeadingRun> run = mulvo::leadingRun(c.regex);
         ASSERT_TRUE(run) << c.regex;
