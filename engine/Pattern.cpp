@@ -226,6 +226,7 @@ struct Pattern::Impl {
     std::uint32_t groups = 0;
     std::uint32_t minLength = 0;  // in characters, so never more bytes
     std::size_t startBytes = 256; // of the search that finds where to look
+    bool looksAhead = false;      // that search looks ahead for a byte each match needs
     SecondUse jit;
 };
 
@@ -256,13 +257,19 @@ std::unique_ptr<Pattern> Pattern::compile(std::string_view regex, Options option
             pcre2_code_free(rest);
         }
     }
-    impl->startBytes = startByteCount(impl->rest.interpreted ? impl->rest.interpreted : whole);
+    const pcre2_code* searched = impl->rest.interpreted ? impl->rest.interpreted : whole;
+    impl->startBytes = startByteCount(searched);
+    std::uint32_t lastUnit = 0;
+    pcre2_pattern_info(searched, PCRE2_INFO_LASTCODETYPE, &lastUnit);
+    impl->looksAhead = lastUnit != 0;
     return std::unique_ptr<Pattern>(new Pattern(std::move(impl)));
 }
 
 std::size_t Pattern::groupCount() const { return impl_->groups; }
 
 std::size_t Pattern::startBytes() const { return impl_->startBytes; }
+
+bool Pattern::looksAhead() const { return impl_->looksAhead; }
 
 void Pattern::forEachMatch(std::string_view subject, std::size_t from, std::size_t to,
                            CallableRef<bool(const Match&)> onMatch) const {

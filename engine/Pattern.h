@@ -78,6 +78,11 @@ public:
     // How many byte values a search takes as a candidate start (at most 256):
     // PCRE2 skips the other bytes quickly. With a leading run, those of the rest.
     std::size_t startBytes() const;
+    // Whether that search first looks for a byte every match holds further on
+    // (PCRE2's required code unit). The look runs from each search's start to
+    // that byte or the subject's end, whatever the offset limit: searched in
+    // many windows, a text without the byte is read again for each.
+    bool looksAhead() const;
 
 private:
     struct Impl;

@@ -242,7 +242,9 @@ std::optional<SecretScanner::KeywordReach> SecretScanner::keywordReach(std::size
         const Pattern* pattern = searches_.at(number, rule.regex).pattern.get();
         // A search that goes from one byte value, vectorised, is quicker than
         // windows around frequent keywords.
-        if (pattern && pattern->startBytes() > 2) {
+        // Nor one whose search looks ahead for a byte: windows close together
+        // would each look to the end of a text without it.
+        if (pattern && pattern->startBytes() > 2 && !pattern->looksAhead()) {
             std::vector<bool> flags(flagCount_);
             std::vector<std::int32_t> marked;
             std::vector<bool> wanted(rules_.size());

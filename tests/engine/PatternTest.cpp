@@ -177,3 +177,23 @@ TEST(Pattern, RunLookAheadsMatchAsWritten) {
         }
     }
 }
+
+// The search that finds where to look, the rest's after a leading run, tells
+// whether it first looks ahead for a byte every match holds.
+TEST(Pattern, TellsWhetherItsSearchLooksAheadForAByte) {
+    const struct {
+        const char* regex;
+        bool looksAhead;
+    } cases[] = {
+        {R"((?:token|bootstrap).{0,8}\b([a-z0-9]{6}\.[a-z0-9]{16})\b)", true},
+        {R"((?i)(?<![a-z])key=(\w+))", true},
+        {R"((?i)(?<![\w$-])(?:geheimzahl|pin)[ \t]*[:=][ \t]*(\d{4,12}))", false},
+        {R"((?i)[\w.-]{0,50}?token[=:](\w+))", true},
+        {R"((?i)[\w.-]{0,50}?(?:key|token)(?:=|:)(\w+))", false},
+    };
+    for (const auto& c : cases) {
+        const auto pattern = Pattern::compile(c.regex);
+        ASSERT_TRUE(pattern) << c.regex;
+        EXPECT_EQ(pattern->looksAhead(), c.looksAhead) << c.regex;
+    }
+}
