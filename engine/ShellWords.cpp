@@ -1,13 +1,8 @@
 #include "engine/ShellWords.h"
 
 #include <array>
-#include <bit>
 #include <cstdint>
 #include <utility>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "engine/ByteRuns.h"
 
@@ -25,27 +20,10 @@ bool endsWord(char c) { return wordEnds[static_cast<unsigned char>(c)]; }
 // the rest of the word reads (quotes, a backslash, '$').
 constexpr std::array<bool, 256> runEnds = byteTable("'\"\\$", wordEnds);
 
-// Sixteen bytes a step by what holds every byte of runEnds: the bytes up to
-// ')' and the six above it. A byte it holds is then asked of the table (it also
-// holds '!', '#', '%' and the control bytes). Inline in the splitter, which
-// asks it at every word.
+// The bytes of runEnds are those up to ')' and six above it. Inline in the
+// splitter, which asks it at every word.
 inline std::size_t plainRunEnd(std::string_view text, std::size_t from) {
-#if defined(__SSE2__)
-    for (; from + 16 <= text.size(); from += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + from));
-        const auto is = [&](char c) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); };
-        // Unsigned: no byte of a UTF-8 sequence is a candidate.
-        const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(')')), bytes);
-        const __m128i high = _mm_or_si128(_mm_or_si128(_mm_or_si128(is(';'), is('<')), _mm_or_si128(is('>'), is('\\'))),
-                                          _mm_or_si128(is('`'), is('|')));
-        for (auto candidates = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(low, high))); candidates != 0;
-             candidates &= candidates - 1) {
-            const std::size_t at = from + static_cast<std::size_t>(std::countr_zero(candidates));
-            if (runEnds[static_cast<unsigned char>(text[at])]) return at;
-        }
-    }
-#endif
-    return firstStop(runEnds, text, from, text.size());
+    return firstStopOfFew<')', ';', '<', '>', '\\', '`', '|'>(runEnds, text, from);
 }
 
 // What a byte does where a word may start: one lookup, as a line of thousands

@@ -4,10 +4,6 @@
 #include <string>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "base/Unicode.h"
 #include "engine/Base64Url.h"
 #include "engine/ByteRuns.h"
@@ -75,29 +71,13 @@ bool markAt(std::string_view chunk, std::size_t at) {
 
 #if defined(__SSE2__)
 // A bit for each of the 16 bytes at `at` that may be a delimiter: the bytes up
-// to ')' and '<', '>', '`'. The table then tells (the bytes up to ')' hold '!',
-// '#' to '&' and the control bytes too).
-unsigned delimiterCandidates(const char* at) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-    const auto is = [&](char c) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); };
-    // Unsigned: no byte of a UTF-8 sequence is a candidate.
-    const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(')')), bytes);
-    const __m128i high = _mm_or_si128(_mm_or_si128(is('<'), is('>')), is('`'));
-    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(low, high)));
-}
+// to ')' and '<', '>', '`'.
+unsigned delimiterCandidates(const char* at) { return stopCandidates<')', '<', '>', '`'>(at); }
 #endif
 
 // The first delimiter at or after `from`, or the text's size: sixteen bytes a step.
 std::size_t nextDelimiter(std::string_view text, std::size_t from) {
-#if defined(__SSE2__)
-    for (; from + 16 <= text.size(); from += 16)
-        for (unsigned candidates = delimiterCandidates(text.data() + from); candidates != 0;
-             candidates &= candidates - 1) {
-            const std::size_t at = from + static_cast<std::size_t>(std::countr_zero(candidates));
-            if (isDelimiter(static_cast<unsigned char>(text[at]))) return at;
-        }
-#endif
-    return firstStop(delimiters, text, from, text.size());
+    return firstStopOfFew<')', '<', '>', '`'>(delimiters, text, from);
 }
 
 // The offset after the last delimiter among the minTokenBytes bytes at `at`, or
