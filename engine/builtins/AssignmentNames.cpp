@@ -56,24 +56,34 @@ std::optional<std::string> kindOfWord(std::string_view word) {
     return std::nullopt;
 }
 
+// How an ASCII name splits into words: at a separator, and before a capital
+// that follows a small letter.
+bool separatesWords(char c) { return c == '_' || c == '-' || c == '.' || c == ' '; }
+
+bool capitalStartsWord(std::string_view name, std::size_t at) {
+    return name[at] >= 'A' && name[at] <= 'Z' && at > 0 && name[at - 1] >= 'a' && name[at - 1] <= 'z';
+}
+
+// `name` with its ASCII capitals lower-cased, into `lowered`.
+void lowerInto(std::string& lowered, std::string_view name) {
+    lowered.assign(name);
+    for (char& c : lowered) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 0x20) : c;
+}
+
 // The words of an ASCII name, lower-cased, each handed to `each` as a view
 // into `lowered`, which holds the name lower-cased: a byte a character (CR LF,
 // one character, has no case either way).
 template <class Each>
 void eachAsciiWord(std::string_view name, std::string& lowered, Each each) {
-    lowered.assign(name);
-    for (char& c : lowered) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 0x20) : c;
+    lowerInto(lowered, name);
     const std::string_view words = lowered;
     std::size_t start = 0;
-    bool previousLower = false;
     for (std::size_t i = 0; i < name.size(); ++i) {
-        const char c = name[i];
-        const bool upper = c >= 'A' && c <= 'Z';
-        if (c == '_' || c == '-' || c == '.' || c == ' ' || (upper && previousLower)) {
+        const bool capital = capitalStartsWord(name, i);
+        if (capital || separatesWords(name[i])) {
             if (i > start) each(words.substr(start, i - start));
-            start = upper ? i : i + 1;
+            start = capital ? i : i + 1;
         }
-        previousLower = c >= 'a' && c <= 'z';
     }
     if (name.size() > start) each(words.substr(start));
 }
@@ -87,25 +97,20 @@ struct LastWords {
 };
 
 LastWords lastAsciiWords(std::string_view name, std::string& lowered) {
-    const auto separator = [](char c) { return c == '_' || c == '-' || c == '.' || c == ' '; };
-    const auto split = [&](std::size_t at) {
-        return name[at] >= 'A' && name[at] <= 'Z' && name[at - 1] >= 'a' && name[at - 1] <= 'z';
-    };
     std::array<std::size_t, 2> starts{}, ends{};
     std::size_t count = 0;
     for (std::size_t end = name.size(); count < 2; ++count) {
-        while (end > 0 && separator(name[end - 1])) --end;
+        while (end > 0 && separatesWords(name[end - 1])) --end;
         if (end == 0) break;
         std::size_t start = end - 1;
-        while (start > 0 && !separator(name[start - 1]) && !split(start)) --start;
+        while (start > 0 && !separatesWords(name[start - 1]) && !capitalStartsWord(name, start)) --start;
         starts[count] = start;
         ends[count] = end;
         end = start;
     }
     if (count == 0) return {};
     const std::size_t from = starts[count - 1];
-    lowered.assign(name.substr(from));
-    for (char& c : lowered) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 0x20) : c;
+    lowerInto(lowered, name.substr(from));
     const std::string_view tail = lowered;
     const auto word = [&](std::size_t i) { return tail.substr(starts[i] - from, ends[i] - starts[i]); };
     return {count, word(0), count == 2 ? word(1) : std::string_view()};
