@@ -147,18 +147,19 @@ bool holdsAt(std::string_view bytes, std::size_t at, std::string_view word) {
     return true;
 }
 
-// Whether a name's end at `at` can be followed by its value: an optional
-// quote and blanks, then one of `separators`.
-bool separatorFollows(std::string_view bytes, std::size_t at, std::string_view separators) {
+// Where the separator after a name's end at `at` stands, if its value can
+// follow: an optional quote and blanks, then one of `separators`.
+std::optional<std::size_t> separatorAfter(std::string_view bytes, std::size_t at, std::string_view separators) {
     if (at < bytes.size() && isQuote(bytes[at])) ++at;
     while (at < bytes.size() && isBlank(bytes[at])) ++at;
-    return at < bytes.size() && isOneOf(bytes[at], separators);
+    if (at < bytes.size() && isOneOf(bytes[at], separators)) return at;
+    return std::nullopt;
 }
 
-// A place where one of a shape's names stands.
+// A place where one of a shape's names stands, and the separator after it.
 struct NameAt {
     std::size_t start;
-    std::size_t end;
+    std::size_t separator;
     bool operator<(const NameAt& other) const { return start < other.start; }
 };
 
@@ -176,10 +177,7 @@ std::optional<TextRange> valueAt(const HeaderShape& shape, std::string_view byte
         return i;
     };
     const auto quoteFrom = [&](std::size_t i) { return i < bytes.size() && isQuote(bytes[i]) ? i + 1 : i; };
-    if (name.end > bytes.size()) return std::nullopt;
-    std::size_t i = blanksFrom(quoteFrom(name.end));
-    if (i == bytes.size() || !isOneOf(bytes[i], shape.separators)) return std::nullopt;
-    i = quoteFrom(blanksFrom(i + 1));
+    std::size_t i = quoteFrom(blanksFrom(name.separator + 1));
     if (!shape.schemes.empty()) {
         const auto scheme = std::find_if(shape.schemes.begin(), shape.schemes.end(),
                                          [&](std::string_view word) { return holdsAt(bytes, i, word); });
@@ -250,10 +248,11 @@ void eachInLines(const Pattern& pattern, const HeaderShape& shape, std::string_v
                  place != places.end() && *place + marked.size() <= window.end; ++place) {
                 const std::size_t hit = *place;
                 const std::size_t end = hit + marked.size();
-                if (!separatorFollows(subject, end, shape.separators)) continue;
+                const std::optional<std::size_t> separator = separatorAfter(subject, end, shape.separators);
+                if (!separator) continue;
                 for (const std::string_view head : endings[m])
                     if (head.size() <= hit - window.start && holdsAt(subject, hit - head.size(), head))
-                        names.push_back({hit - head.size(), end});
+                        names.push_back({hit - head.size(), *separator});
             }
             // Each marker's names come in order.
             std::inplace_merge(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(before), names.end());
