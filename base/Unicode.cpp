@@ -87,14 +87,20 @@ bool hasCase(std::string_view character, UProperty property, bool upper) {
 } // namespace
 
 bool isASCII(std::string_view text) {
-    // Eight bytes at a time: the scan measures every candidate it compares.
+    // Eight bytes at a time: the scan measures every candidate it compares. A
+    // long text stops at the first block of 256 bytes with a byte beyond ASCII.
     std::size_t at = 0;
     std::uint64_t high = 0;
-    for (; at + 8 <= text.size(); at += 8) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, text.data() + at, sizeof word);
-        high |= word;
+    const auto word = [&text](std::size_t offset) {
+        std::uint64_t bytes = 0;
+        std::memcpy(&bytes, text.data() + offset, sizeof bytes);
+        return bytes;
+    };
+    for (; at + 256 <= text.size(); at += 256) {
+        for (std::size_t i = 0; i < 256; i += 8) high |= word(at + i);
+        if ((high & 0x8080808080808080U) != 0) return false;
     }
+    for (; at + 8 <= text.size(); at += 8) high |= word(at);
     if ((high & 0x8080808080808080U) != 0) return false;
     for (; at < text.size(); ++at)
         if (static_cast<unsigned char>(text[at]) >= 0x80) return false;

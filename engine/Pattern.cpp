@@ -17,6 +17,7 @@ namespace mulvo {
 namespace {
 
 thread_local std::string_view checkedText;
+thread_local bool checkedAscii = false;
 
 bool insideCheckedText(std::string_view subject) {
     const char* begin = checkedText.data();
@@ -108,7 +109,6 @@ struct Code {
             pcre2_code_free(copy);
         }
     }
-    const pcre2_code* get(bool jit) const { return jit && jitted ? jitted : interpreted; }
 };
 
 // pcre2_match, through the JIT code's own entry where it may be: that skips the
@@ -123,12 +123,16 @@ int search(const pcre2_code* code, bool jitted, std::string_view subject, std::s
     return pcre2_match(code, bytes, subject.size(), from, flags, data, context);
 }
 
-pcre2_code* compiledCode(std::string_view regex, Pattern::Options options) {
+// Without `ucp`, \d, \s, \w, \b and the POSIX classes go by PCRE2's ASCII
+// tables, at a fraction of the cost of a Unicode property lookup per character.
+// On ASCII characters they take just what they take with it, but for caseless
+// [:lower:] and [:upper:].
+pcre2_code* compiledCode(std::string_view regex, Pattern::Options options, bool ucp = true) {
     pcre2_compile_context* context = pcre2_compile_context_create(nullptr);
     if (!context) return nullptr;
     pcre2_set_newline(context, PCRE2_NEWLINE_ANY);
     // The offset limit bounds where a windowed walk's matches may start.
-    std::uint32_t flags = PCRE2_USE_OFFSET_LIMIT | PCRE2_UTF | PCRE2_UCP;
+    std::uint32_t flags = PCRE2_USE_OFFSET_LIMIT | PCRE2_UTF | (ucp ? PCRE2_UCP : 0);
     if (options.caseless) flags |= PCRE2_CASELESS;
     int error = 0;
     PCRE2_SIZE errorOffset = 0;
@@ -188,18 +192,22 @@ std::size_t runStart(std::string_view subject, std::size_t floor, std::size_t re
 }
 
 // The regex with its run look-aheads called out (see RunLookahead.h), or as
-// written where the callouts would not land where they were put.
-pcre2_code* compiledWithCallouts(std::string_view regex, Pattern::Options options, std::vector<RunLookahead>& runs) {
+// written where the callouts would not land where they were put. `compiled`
+// is the text compiled, with its callouts' places.
+pcre2_code* compiledWithCallouts(std::string_view regex, Pattern::Options options, std::vector<RunLookahead>& runs,
+                                 RunLookahead::Rewritten& compiled) {
     std::vector<RunLookahead> found = runs;
-    const RunLookahead::Rewritten rewritten = RunLookahead::withCallouts(regex, found);
+    RunLookahead::Rewritten rewritten = RunLookahead::withCallouts(regex, found);
     if (!rewritten.callouts.empty()) {
         pcre2_code* code = compiledCode(rewritten.regex, options);
         if (code && RunLookahead::calloutsAt(code, rewritten.callouts)) {
             runs = std::move(found);
+            compiled = std::move(rewritten);
             return code;
         }
         pcre2_code_free(code);
     }
+    compiled = {std::string(regex), {}};
     return compiledCode(regex, options);
 }
 
@@ -228,17 +236,64 @@ struct Pattern::Impl {
     std::size_t startBytes = 256; // of the search that finds where to look
     bool looksAhead = false;      // that search looks ahead for a byte each match needs
     SecondUse jit;
+    // The JIT code, built on first need: for subjects all ASCII, both codes
+    // compiled again without UCP, which run quicker and match alike there;
+    // otherwise, or where those would not be the same regex, the codes as they are.
+    RunLookahead::Rewritten wholeText, restText; // what the codes were compiled from
+    Code asciiWhole, asciiRest;
+    std::once_flag unicodeOnce, asciiOnce;
+
+    struct Jitted {
+        const pcre2_code* whole = nullptr;
+        const pcre2_code* rest = nullptr;
+    };
+    Jitted jitted(bool ascii) {
+        if (ascii) {
+            std::call_once(asciiOnce, [this] {
+                compileAscii(asciiWhole, wholeText);
+                if (rest.interpreted) compileAscii(asciiRest, restText);
+            });
+            if (asciiWhole.jitted && (asciiRest.jitted || !rest.interpreted))
+                return {asciiWhole.jitted, asciiRest.jitted};
+        }
+        std::call_once(unicodeOnce, [this] {
+            whole.compileJit();
+            rest.compileJit();
+        });
+        return {whole.jitted, rest.jitted};
+    }
+
+    void compileAscii(Code& ascii, const RunLookahead::Rewritten& text) const {
+        // Caseless, UCP's [:lower:] and [:upper:] take only their own case.
+        if (text.regex.find("lower:]") != std::string::npos || text.regex.find("upper:]") != std::string::npos) return;
+        pcre2_code* code = compiledCode(text.regex, options, false);
+        if (code && captureCount(code) == groups &&
+            (text.callouts.empty() || RunLookahead::calloutsAt(code, text.callouts))) {
+            ascii.interpreted = code;
+            ascii.compileJit();
+        } else {
+            pcre2_code_free(code);
+        }
+    }
 };
 
-Pattern::CheckedText::CheckedText(std::string_view text) : previous_(checkedText) { checkedText = text; }
-Pattern::CheckedText::~CheckedText() { checkedText = previous_; }
+Pattern::CheckedText::CheckedText(std::string_view text, bool ascii)
+    : previous_(checkedText),
+      previousAscii_(checkedAscii) {
+    checkedText = text;
+    checkedAscii = ascii;
+}
+Pattern::CheckedText::~CheckedText() {
+    checkedText = previous_;
+    checkedAscii = previousAscii_;
+}
 
 Pattern::Pattern(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Pattern::~Pattern() = default;
 
 std::unique_ptr<Pattern> Pattern::compile(std::string_view regex, Options options) {
     auto impl = std::make_unique<Impl>();
-    pcre2_code* whole = compiledWithCallouts(regex, options, impl->runs);
+    pcre2_code* whole = compiledWithCallouts(regex, options, impl->runs, impl->wholeText);
     if (!whole) return nullptr;
     impl->whole.interpreted = whole;
     impl->groups = captureCount(whole);
@@ -246,11 +301,13 @@ std::unique_ptr<Pattern> Pattern::compile(std::string_view regex, Options option
     pcre2_pattern_info(whole, PCRE2_INFO_MINLENGTH, &impl->minLength);
     if (const std::optional<LeadingRun> run = leadingRun(regex)) {
         // The rest finds no run look-ahead the whole did not: their numbers agree.
+        RunLookahead::Rewritten restText{run->rest, {}};
         pcre2_code* rest = impl->runs.empty() ? compiledCode(run->rest, options)
-                                              : compiledWithCallouts(run->rest, options, impl->runs);
+                                              : compiledWithCallouts(run->rest, options, impl->runs, restText);
         // Group numbers must agree, or the rest is not the same regex.
         if (rest && captureCount(rest) == impl->groups) {
             impl->rest.interpreted = rest;
+            impl->restText = std::move(restText);
             impl->reach = run->reach;
             impl->runItem = run->item;
         } else {
@@ -300,21 +357,20 @@ void Pattern::walk(std::string_view subject, std::size_t from, std::size_t to, c
     pcre2_match_data* data = owned.data;
     if (!data) return;
     const bool jit = impl.jit.built(to - from, [&impl] {
-        impl.whole.compileJit();
-        impl.rest.compileJit();
         if (impl.rest.interpreted) findRunStops(impl.runItem, impl.options, impl.runStops);
     });
-    const pcre2_code* code = impl.whole.get(jit);
-    const pcre2_code* rest = impl.rest.get(jit);
-    // Read only once built: before that another thread may be building them.
-    const bool codeJitted = jit && code == impl.whole.jitted;
-    const bool restJitted = jit && rest && rest == impl.rest.jitted;
+    // PCRE2 checks the UTF-8 from the start offset on; once checked, later calls skip it.
+    const bool checked = insideCheckedText(bounded);
+    const Impl::Jitted jitted = jit ? impl.jitted(checked && checkedAscii) : Impl::Jitted{};
+    const pcre2_code* code = jitted.whole ? jitted.whole : impl.whole.interpreted;
+    const pcre2_code* rest = jitted.rest ? jitted.rest : impl.rest.interpreted;
+    const bool codeJitted = jitted.whole != nullptr;
+    const bool restJitted = jitted.rest != nullptr;
     // Before the JIT code the stops may still be worked out on another thread:
     // none are known, and the run may reach back its whole length.
     static constexpr std::array<bool, 128> noStops{};
     const std::array<bool, 128>& runStops = jit ? impl.runStops : noStops;
-    // PCRE2 checks the UTF-8 from the start offset on; once checked, later calls skip it.
-    std::uint32_t checkFlag = insideCheckedText(bounded) ? PCRE2_NO_UTF_CHECK : 0;
+    std::uint32_t checkFlag = checked ? PCRE2_NO_UTF_CHECK : 0;
     std::size_t offset = from;
     std::uint32_t retryFlags = 0;
     Match match;

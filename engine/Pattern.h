@@ -25,16 +25,18 @@ public:
     static constexpr std::uint32_t depthLimit = 100'000;
 
     // While alive, matches on this thread over subjects inside `text` skip PCRE2's
-    // own UTF-8 check: the caller has checked the text once.
+    // own UTF-8 check: the caller has checked the text once. A caller that has
+    // found it all ASCII says so, and the JIT code for such subjects runs.
     class CheckedText {
     public:
-        explicit CheckedText(std::string_view text);
+        explicit CheckedText(std::string_view text, bool ascii = false);
         ~CheckedText();
         CheckedText(const CheckedText&) = delete;
         CheckedText& operator=(const CheckedText&) = delete;
 
     private:
         std::string_view previous_;
+        bool previousAscii_;
     };
 
     struct Options {

@@ -116,13 +116,15 @@ std::vector<SecretMatch> SecretScanner::scanText(std::string_view text, std::ptr
     // Offsets are UTF-8 offsets into the caller's text. A text that is not valid
     // UTF-8 is scanned with each byte of its bad sequences read as '?', so the
     // offsets still hold and matching stays well-defined.
+    // Most texts are ASCII, which is valid UTF-8.
+    const bool ascii = Unicode::isASCII(text);
     std::string blanked;
-    if (!Unicode::isValidUTF8(text)) {
+    if (!ascii && !Unicode::isValidUTF8(text)) {
         blanked = Unicode::blankInvalidUTF8(text);
         text = blanked;
     }
     const std::string_view cut = capped(text);
-    const Pattern::CheckedText checked(cut);
+    const Pattern::CheckedText checked(cut, ascii);
 
     Found found(text);
     // Kept per thread: most scans are of one short line, where two allocations
@@ -144,7 +146,7 @@ std::vector<SecretMatch> SecretScanner::scanText(std::string_view text, std::ptr
             keyed[number] = keywordReach_[number].load(std::memory_order_relaxed) >= 2;
             any = any || keyed[number];
         }
-        if (!any || !Unicode::isASCII(cut)) keyed.clear();
+        if (!any || !ascii) keyed.clear();
     }
     automaton_.mark(cut, flags, marked, keyed, hits);
     std::sort(marked.begin(), marked.end()); // phase 1 runs in rule order; markers come last

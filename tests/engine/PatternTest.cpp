@@ -197,3 +197,48 @@ TEST(Pattern, TellsWhetherItsSearchLooksAheadForAByte) {
         EXPECT_EQ(pattern->looksAhead(), c.looksAhead) << c.regex;
     }
 }
+
+// Over a text its caller has found all ASCII, JIT code compiled without UCP
+// runs: every class that UCP changes takes the same ASCII characters, in
+// either case mode, for the whole regex and for the rest after a leading run.
+// (Caseless, [:lower:] and [:upper:] would not: those regexes keep UCP.)
+TEST(Pattern, AsciiTextsMatchAsUnderUnicodeRules) {
+    std::string text;
+    std::mt19937 random(7);
+    const char* const words[] = {"key", "Token", "=", ": ", " ", "\t", "\r\n", "_", "-", ".", "KEY"};
+    while (text.size() < 6000) {
+        if (random() % 3 == 0) {
+            text += words[random() % std::size(words)];
+        } else {
+            text += static_cast<char>(random() % 128);
+        }
+    }
+    for (int c = 0; c < 128; ++c) text += static_cast<char>(c);
+    const std::string items[] = {"\\d",          "\\D",         "\\s",         "\\S",         "\\w",
+                                 "\\W",          ".\\b",        ".\\B",        "[[:alpha:]]", "[[:lower:]]",
+                                 "[[:upper:]]",  "[[:punct:]]", "[[:space:]]", "[[:word:]]",  "[[:graph:]]",
+                                 "[[:print:]]",  "[[:cntrl:]]", "[[:blank:]]", "[[:alnum:]]", "[[:xdigit:]]",
+                                 "[[:^alpha:]]", "[^\\w\\s]",   "\\h",         "\\v",         "\\R"};
+    std::vector<std::string> regexes;
+    for (const std::string& item : items) {
+        regexes.push_back(item);
+        regexes.push_back("(?i)" + item);
+        regexes.push_back("(?i)[\\w.-]{0,20}?(?:key|token)(?:" + item + ")+");
+    }
+    regexes.push_back("(?i)[\\w.-]{0,50}?(?:key|token)(?=[ \\t\\w.\\-\\s'\"]{0,23}+[=:])[ \\t\\w.-]{0,20}[=:]\\s*"
+                      "((?=(?-i)[A-Za-z0-9_.=\\-]{0,150}+(?![A-Za-z0-9_.=\\-]))[\\w.=-]{2,150}+)");
+    for (const std::string& regex : regexes) {
+        const auto pattern = compiled(regex);
+        std::vector<TextRange> unicode, ascii;
+        {
+            const Pattern::CheckedText checked(text, false);
+            unicode = wholeMatches(*pattern, text);
+        }
+        {
+            const Pattern::CheckedText checked(text, true);
+            ascii = wholeMatches(*pattern, text);
+        }
+        EXPECT_FALSE(unicode.empty()) << regex;
+        EXPECT_EQ(ascii, unicode) << regex;
+    }
+}
