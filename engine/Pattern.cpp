@@ -8,6 +8,7 @@
 #include <bit>
 #include <utility>
 
+#include "base/Unicode.h"
 #include "engine/LeadingRun.h"
 #include "engine/RunLookahead.h"
 #include "engine/SecondUse.h"
@@ -127,12 +128,12 @@ int search(const pcre2_code* code, bool jitted, std::string_view subject, std::s
 // tables, at a fraction of the cost of a Unicode property lookup per character.
 // On ASCII characters they take just what they take with it, but for caseless
 // [:lower:] and [:upper:].
-pcre2_code* compiledCode(std::string_view regex, Pattern::Options options, bool ucp = true) {
+pcre2_code* compiledCode(std::string_view regex, Pattern::Options options, bool ucp = true, bool utf = true) {
     pcre2_compile_context* context = pcre2_compile_context_create(nullptr);
     if (!context) return nullptr;
     pcre2_set_newline(context, PCRE2_NEWLINE_ANY);
     // The offset limit bounds where a windowed walk's matches may start.
-    std::uint32_t flags = PCRE2_USE_OFFSET_LIMIT | PCRE2_UTF | (ucp ? PCRE2_UCP : 0);
+    std::uint32_t flags = PCRE2_USE_OFFSET_LIMIT | (utf ? PCRE2_UTF : 0) | (ucp ? PCRE2_UCP : 0);
     if (options.caseless) flags |= PCRE2_CASELESS;
     int error = 0;
     PCRE2_SIZE errorOffset = 0;
@@ -266,7 +267,8 @@ struct Pattern::Impl {
     void compileAscii(Code& ascii, const RunLookahead::Rewritten& text) const {
         // Caseless, UCP's [:lower:] and [:upper:] take only their own case.
         if (text.regex.find("lower:]") != std::string::npos || text.regex.find("upper:]") != std::string::npos) return;
-        pcre2_code* code = compiledCode(text.regex, options, false);
+        pcre2_code* code = Unicode::isASCII(text.regex) ? compiledCode(text.regex, options, false, false) : nullptr;
+        if (!code) code = compiledCode(text.regex, options, false);
         if (code && captureCount(code) == groups &&
             (text.callouts.empty() || RunLookahead::calloutsAt(code, text.callouts))) {
             ascii.interpreted = code;

@@ -198,10 +198,12 @@ TEST(Pattern, TellsWhetherItsSearchLooksAheadForAByte) {
     }
 }
 
-// Over a text its caller has found all ASCII, JIT code compiled without UCP
-// runs: every class that UCP changes takes the same ASCII characters, in
-// either case mode, for the whole regex and for the rest after a leading run.
-// (Caseless, [:lower:] and [:upper:] would not: those regexes keep UCP.)
+// Over a text its caller has found all ASCII, JIT code compiled without UCP,
+// and without UTF for a regex all ASCII, runs: every class that UCP changes
+// takes the same ASCII characters, in either case mode, for the whole regex
+// and for the rest after a leading run. (Caseless, [:lower:] and [:upper:]
+// would not: those regexes keep UCP.) A regex with a character beyond ASCII
+// keeps UTF: without it `ה?` would ask for the character's first byte.
 TEST(Pattern, AsciiTextsMatchAsUnderUnicodeRules) {
     std::string text;
     std::mt19937 random(7);
@@ -227,6 +229,8 @@ TEST(Pattern, AsciiTextsMatchAsUnderUnicodeRules) {
     }
     regexes.push_back("(?i)[\\w.-]{0,50}?(?:key|token)(?=[ \\t\\w.\\-\\s'\"]{0,23}+[=:])[ \\t\\w.-]{0,20}[=:]\\s*"
                       "((?=(?-i)[A-Za-z0-9_.=\\-]{0,150}+(?![A-Za-z0-9_.=\\-]))[\\w.=-]{2,150}+)");
+    regexes.push_back("(?i)(?<![\\w$-])(?:ה?(?:key|ключ))[:=]\\s*(\\w+)");
+    regexes.push_back("(?i)[\\w.-]{0,20}?(?:token|токен)[:=][^\\x{80}-\\x{10ffff}\\s]+");
     for (const std::string& regex : regexes) {
         const auto pattern = compiled(regex);
         std::vector<TextRange> unicode, ascii;
