@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 
 #include "base/Unicode.h"
 #include "engine/LeadingRun.h"
@@ -107,12 +108,13 @@ bool neverInAscii(std::string_view text) {
         const std::unique_ptr<Pattern> one =
             Pattern::compile(alternation({std::string(text.substr(at, end - at))}), Pattern::Options{.caseless = true});
         if (!one) return false;
-        bool folds = false;
-        for (std::size_t byte = 0; byte < 0x80 && !folds; ++byte) {
-            const char c = static_cast<char>(byte);
-            folds = one->firstMatch(std::string_view(&c, 1), 0, 1).has_value();
-        }
-        if (!folds) return true;
+        // One walk over every ASCII character: its first use runs no JIT compiler.
+        static const std::string ascii = [] {
+            std::string all;
+            for (int byte = 0; byte < 0x80; ++byte) all += static_cast<char>(byte);
+            return all;
+        }();
+        if (!one->firstMatch(ascii, 0, ascii.size())) return true;
     }
     return false;
 }
@@ -121,22 +123,32 @@ bool neverInAscii(std::string_view text) {
 
 std::optional<std::size_t> MatchStarts::keywordReach(std::string_view regex, KeywordEnds keywordEnds) {
     if (leadingRun(regex)) return std::nullopt;
-    const std::optional<RequiredLiteral> literal = requiredLiteral(regex);
+    // Where the first keyword in a text ends, if it holds one, or 0 when no
+    // ASCII text holds the text; none when neither.
+    // Asked of each text again as the analysis weighs the sets it is in: kept.
+    std::vector<std::size_t> ends;
+    std::map<std::string, std::optional<std::size_t>, std::less<>> known;
+    const auto firstEnd = [&](const std::string& text) -> std::optional<std::size_t> {
+        const auto [at, added] = known.try_emplace(text);
+        if (!added) return at->second;
+        if (!Unicode::isASCII(text)) {
+            if (neverInAscii(text)) at->second = 0;
+        } else {
+            ends.clear();
+            keywordEnds(text, ends);
+            if (!ends.empty()) at->second = *std::min_element(ends.begin(), ends.end());
+        }
+        return at->second;
+    };
+    // Of the texts that each hold a keyword, the best.
+    const std::optional<RequiredLiteral> literal = requiredLiteral(regex, [&](const std::vector<std::string>& texts) {
+        return std::all_of(texts.begin(), texts.end(), [&](const std::string& text) { return firstEnd(text); });
+    });
     if (!literal || !literal->lead) return std::nullopt;
     // A match holds a text, in an ASCII text only in ASCII cases, and so each
     // keyword the walk finds in it: the first ends at most `reach` characters on.
     std::size_t reach = 0;
-    std::vector<std::size_t> ends;
-    for (const std::string& text : literal->texts) {
-        if (!Unicode::isASCII(text)) {
-            if (neverInAscii(text)) continue;
-            return std::nullopt;
-        }
-        ends.clear();
-        keywordEnds(text, ends);
-        if (ends.empty()) return std::nullopt;
-        reach = std::max(reach, *std::min_element(ends.begin(), ends.end()));
-    }
+    for (const std::string& text : literal->texts) reach = std::max(reach, firstEnd(text).value_or(0));
     return *literal->lead + reach;
 }
 

@@ -15,6 +15,8 @@ namespace {
 constexpr std::size_t maxTexts = 32;
 constexpr std::size_t maxTextBytes = 64;
 constexpr std::size_t maxClassLetters = 8;
+// A rule's words, each in a form or two, begin its matches: more may be told apart.
+constexpr std::size_t maxStartTexts = 1024;
 
 using Texts = std::vector<std::string>;
 using Count = std::optional<std::size_t>; // absent: unbounded
@@ -28,13 +30,21 @@ struct Lead {
     Items items;    // what takes each of them
 };
 
+// How every match of a part begins (ASCII folded): it is one of `done`, or it
+// begins with one of `open`.
+struct Starts {
+    Texts done;
+    Texts open;
+};
+
 // What one part of a regex can match.
 struct Shape {
     Count most = 0;             // characters
     std::optional<Texts> exact; // every text it can match (ASCII folded), when few
     std::optional<RequiredLiteral> required;
-    bool bare = false; // a comment or option setting: nothing a quantifier may follow
-    Items items;       // the one-character items that take its characters
+    bool bare = false;            // a comment or option setting: nothing a quantifier may follow
+    Items items;                  // the one-character items that take its characters
+    std::optional<Starts> starts; // when known
 };
 
 Count plus(Count a, Count b) { return a && b ? Count(*a + *b) : std::nullopt; }
@@ -81,6 +91,32 @@ Texts united(Texts first, const Texts& second) {
     return first;
 }
 
+Texts allOf(const Starts& starts) { return united(starts.done, starts.open); }
+
+// How a match of a part, then a match of the next, begins. A text grown past
+// the bound is cut there: it still begins every match that began with it.
+std::optional<Starts> then(const Starts& first, const Starts& next) {
+    if (first.done.size() * (next.done.size() + next.open.size()) + first.open.size() > maxStartTexts)
+        return std::nullopt;
+    Starts out{{}, first.open};
+    for (const std::string& a : first.done) {
+        for (const Texts* texts : {&next.done, &next.open}) {
+            for (const std::string& b : *texts) {
+                std::string text = a + b;
+                const bool cut = text.size() > maxTextBytes;
+                if (cut) text.resize(maxTextBytes); // may split a character: still a byte prefix
+                (texts == &next.done && !cut ? out.done : out.open).push_back(std::move(text));
+            }
+        }
+    }
+    sortUnique(out.done);
+    sortUnique(out.open);
+    return out;
+}
+
+// A match that goes on with what is not known begins with what began it.
+Starts goingOn(const Starts& starts) { return {{}, allOf(starts)}; }
+
 double rarity(const Texts& texts) {
     double least = 2.0 * maxTextBytes;
     for (const std::string& text : texts) {
@@ -93,31 +129,42 @@ double rarity(const Texts& texts) {
 
 // Texts worth looking for before the others; then a bounded lead before none;
 // then the rarer; then the nearer.
-void keepBetter(std::optional<RequiredLiteral>& best, const Texts& texts, const Lead& lead) {
+void keepBetter(std::optional<RequiredLiteral>& best, const Texts& texts, const Lead& lead, TextsCheck accept) {
     if (!usable(texts)) return;
-    RequiredLiteral candidate{texts, lead.most, rarity(texts), lead.items};
+    const double points = rarity(texts);
     if (best) {
-        const auto rank = [](const RequiredLiteral& literal) {
-            return std::tuple(literal.rarity >= usefulRarity, literal.lead.has_value(), literal.rarity);
+        const auto rank = [](double seldom, const Count& most) {
+            return std::tuple(seldom >= usefulRarity, most.has_value(), seldom);
         };
-        if (rank(candidate) < rank(*best)) return;
-        if (rank(candidate) == rank(*best) && (!candidate.lead || *candidate.lead >= *best->lead)) return;
+        const auto mine = rank(points, lead.most);
+        const auto theirs = rank(best->rarity, best->lead);
+        if (mine < theirs) return;
+        if (mine == theirs && (!lead.most || *lead.most >= *best->lead)) return;
     }
-    best = std::move(candidate);
+    // The dearest test last: only a set that would win is asked about.
+    if (!accept(texts)) return;
+    best = RequiredLiteral{texts, lead.most, points, lead.items};
 }
 
-Shape finished(Shape shape) {
-    if (shape.exact) keepBetter(shape.required, *shape.exact, Lead{});
+constexpr auto anyTexts = [](const Texts&) { return true; };
+
+Shape finished(Shape shape, TextsCheck accept) {
+    if (shape.exact) {
+        keepBetter(shape.required, *shape.exact, Lead{}, accept);
+        shape.starts = Starts{*shape.exact, {}};
+    }
     return shape;
 }
 
-Shape anyOne() { return Shape{1, std::nullopt, std::nullopt, false, {}}; }
-Shape nothing(bool bare = false) { return Shape{0, Texts{""}, std::nullopt, bare, {}}; }
+Shape anyOne() { return Shape{1, std::nullopt, std::nullopt, false, {}, std::nullopt}; }
+Shape nothing(bool bare = false) {
+    return finished(Shape{0, Texts{""}, std::nullopt, bare, {}, std::nullopt}, anyTexts);
+}
 
-Shape literal(std::string text) {
+Shape literal(std::string text, TextsCheck accept = anyTexts) {
     for (char& c : text)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return finished(Shape{1, Texts{std::move(text)}, std::nullopt, false, {}});
+    return finished(Shape{1, Texts{std::move(text)}, std::nullopt, false, {}, std::nullopt}, accept);
 }
 
 std::string utf8(std::uint32_t code) {
@@ -146,7 +193,7 @@ bool isAlnum(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') |
 // does not model exactly.
 class Parser {
 public:
-    explicit Parser(std::string_view regex) : regex_(regex) {}
+    Parser(std::string_view regex, TextsCheck accept) : regex_(regex), accept_(accept) {}
 
     std::optional<Shape> run() {
         Shape shape = alternation();
@@ -197,17 +244,21 @@ private:
         Lead before;   // ahead of the current item
         Texts run{""}; // the texts of the current run of exact items
         Lead runLead;  // ahead of that run
+        // How the items from a place on begin, and what is ahead of that place.
+        Starts starts{{""}, {}};
+        Lead startsLead;
+        bool fromStart = true;
         std::optional<RequiredLiteral> best;
         for (;;) {
             skipSpace();
             if (!ok_ || atEnd() || peek() == '|' || peek() == ')') break;
             const Shape item = quantified();
             if (!ok_) return {};
-            if (item.required) keepBetter(best, item.required->texts, plus(before, *item.required));
+            if (item.required) keepBetter(best, item.required->texts, plus(before, *item.required), accept_);
             std::optional<Texts> longer;
             if (item.exact) longer = joined(run, *item.exact);
             if (!longer) {
-                keepBetter(best, run, runLead);
+                keepBetter(best, run, runLead, accept_);
                 run = item.exact.value_or(Texts{""});
                 runLead = before;
             } else {
@@ -219,19 +270,35 @@ private:
             before.most = plus(before.most, item.most);
             before.items = joinedItems(std::move(before.items), item.items);
             if (!item.exact) runLead = before;
+            const std::optional<Starts> grown = item.starts ? then(starts, *item.starts) : std::nullopt;
+            starts = grown ? *grown : goingOn(starts);
+            if (starts.done.empty()) {
+                // Every match of the items so far goes on from one of these: on afresh after them.
+                keepBetter(best, starts.open, startsLead, accept_);
+                if (fromStart) whole.starts = starts;
+                fromStart = false;
+                starts = Starts{{""}, {}};
+                startsLead = before;
+            }
         }
-        keepBetter(best, run, runLead);
+        keepBetter(best, run, runLead, accept_);
+        keepBetter(best, allOf(starts), startsLead, accept_);
+        if (fromStart) whole.starts = starts;
         whole.required = best;
-        return finished(std::move(whole));
+        return finished(std::move(whole), accept_);
     }
 
-    static Shape either(const Shape& a, const Shape& b) {
+    Shape either(const Shape& a, const Shape& b) const {
         Shape out;
         out.most = a.most && b.most ? Count(std::max(*a.most, *b.most)) : std::nullopt;
         out.items = joinedItems(a.items, b.items);
         if (a.exact && b.exact) {
             Texts both = united(*a.exact, *b.exact);
             if (both.size() <= maxTexts) out.exact = std::move(both);
+        }
+        if (a.starts && b.starts) {
+            Starts both{united(a.starts->done, b.starts->done), united(a.starts->open, b.starts->open)};
+            if (both.done.size() + both.open.size() <= maxStartTexts) out.starts = std::move(both);
         }
         if (a.required && b.required) {
             Texts texts = united(a.required->texts, b.required->texts);
@@ -241,7 +308,7 @@ private:
             out.required =
                 RequiredLiteral{std::move(texts), lead, points, joinedItems(a.required->before, b.required->before)};
         }
-        return finished(std::move(out));
+        return finished(std::move(out), accept_);
     }
 
     Shape quantified() {
@@ -293,7 +360,7 @@ private:
         return true;
     }
 
-    static Shape repeated(const Shape& item, std::size_t least, std::size_t most) {
+    Shape repeated(const Shape& item, std::size_t least, std::size_t most) const {
         Shape out;
         if (most == 0 || item.most == Count(0)) {
             out.most = 0;
@@ -310,8 +377,17 @@ private:
             }
         }
         if (least >= 1) out.required = item.required; // the first repeat holds it
+        if (most == 0 || item.most == Count(0)) {
+            out.starts = Starts{{""}, {}};
+        } else if (item.starts) {
+            // A match is empty, or begins with the item's match; after a last
+            // repeat it is one of the item's.
+            const bool once = most == 1;
+            out.starts = Starts{once ? item.starts->done : Texts{}, once ? item.starts->open : allOf(*item.starts)};
+            if (least == 0) out.starts->done = united(out.starts->done, Texts{""});
+        }
         if (out.most != Count(0)) out.items = item.items;
-        return finished(std::move(out));
+        return finished(std::move(out), accept_);
     }
 
     // One item; one that takes a single character keeps its own regex in `items`.
@@ -341,7 +417,7 @@ private:
         case '*':
         case '+':
         case '{': return fail();
-        default: ++i_; return literal(std::string(1, c));
+        default: ++i_; return literal(std::string(1, c), accept_);
         }
     }
 
@@ -353,7 +429,7 @@ private:
         if (length == 0 || i_ + length > regex_.size()) return fail();
         std::string text(regex_.substr(i_, length));
         i_ += length;
-        return literal(std::move(text));
+        return literal(std::move(text), accept_);
     }
 
     // A hex escape's value, i_ just after the 'x'.
@@ -403,21 +479,22 @@ private:
         if (c == 'E') return nothing(true);
         if (c == 'x') {
             const std::optional<std::uint32_t> code = hexEscape();
-            return code ? literal(utf8(*code)) : fail();
+            return code ? literal(utf8(*code), accept_) : fail();
         }
         static constexpr std::string_view named = "tnrfea";
         static constexpr std::string_view meant = "\t\n\r\f\x1b\x07";
         if (const std::size_t at = named.find(c); at != std::string_view::npos)
-            return literal(std::string(1, meant[at]));
-        if (static_cast<unsigned char>(c) < 0x80 && !isAlnum(c)) return literal(std::string(1, c));
+            return literal(std::string(1, meant[at]), accept_);
+        if (static_cast<unsigned char>(c) < 0x80 && !isAlnum(c)) return literal(std::string(1, c), accept_);
         return fail(); // back references, \K, \G, \R, \X, \Q, octal, ...
     }
 
-    // A class: one character. A few plain ASCII members give exact texts.
+    // A class: one character. A few plain members give exact texts.
     Shape characterClass() {
         ++i_;
         bool plain = !next('^');
         std::string members;
+        Texts wide; // members beyond ASCII, a character each
         bool first = true;
         for (;;) {
             if (atEnd()) return fail();
@@ -461,18 +538,23 @@ private:
                 } else {
                     return fail();
                 }
+            } else if (static_cast<unsigned char>(c) >= 0x80 && !extended_) {
+                const std::optional<Texts> character = this->character().exact;
+                if (!ok_ || !character) return fail();
+                wide.push_back(character->front());
             } else {
-                if (c == '-' || static_cast<unsigned char>(c) >= 0x80) plain = false; // ranges, wide members
+                // Ranges; under (?x), members beyond ASCII are read byte by byte.
+                if (c == '-' || static_cast<unsigned char>(c) >= 0x80) plain = false;
                 members += c;
                 ++i_;
             }
         }
         if (!plain) return anyOne();
-        Texts letters;
+        Texts letters = std::move(wide);
         for (char c : members) letters.push_back(literal(std::string(1, c)).exact->front());
         sortUnique(letters);
         if (letters.size() > maxClassLetters) return anyOne();
-        return finished(Shape{1, std::move(letters), std::nullopt, false, {}});
+        return finished(Shape{1, std::move(letters), std::nullopt, false, {}, std::nullopt}, accept_);
     }
 
     Shape group() {
@@ -537,6 +619,7 @@ private:
     }
 
     std::string_view regex_;
+    TextsCheck accept_;
     std::size_t i_ = 0;
     bool extended_ = false;
     bool dotAll_ = false; // whether a dot takes line ends too
@@ -545,8 +628,10 @@ private:
 
 } // namespace
 
-std::optional<RequiredLiteral> requiredLiteral(std::string_view regex) {
-    const std::optional<Shape> shape = Parser(regex).run();
+std::optional<RequiredLiteral> requiredLiteral(std::string_view regex) { return requiredLiteral(regex, anyTexts); }
+
+std::optional<RequiredLiteral> requiredLiteral(std::string_view regex, TextsCheck accept) {
+    const std::optional<Shape> shape = Parser(regex, accept).run();
     if (!shape || !shape->required) return std::nullopt;
     return shape->required;
 }

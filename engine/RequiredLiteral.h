@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/CallableRef.h"
+
 namespace mulvo {
 
 // Texts one of which every match of a regex holds: `mysql|mariadb` in
@@ -36,5 +38,10 @@ struct RequiredLiteral {
 // recursion, conditionals, \K, \G, \R, backtracking verbs, ...): the caller then
 // searches the whole text.
 std::optional<RequiredLiteral> requiredLiteral(std::string_view regex);
+// The same, of the texts `accept` takes: whether each of a set of texts is
+// held by something the caller looks for, so that any union of taken sets is
+// taken too.
+using TextsCheck = CallableRef<bool(const std::vector<std::string>& texts)>;
+std::optional<RequiredLiteral> requiredLiteral(std::string_view regex, TextsCheck accept);
 
 } // namespace mulvo

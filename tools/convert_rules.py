@@ -397,7 +397,9 @@ def keywords_of_word(word):
     """The longest blank-free part of a word, lower-cased; without its first
     letter when that has a case outside ASCII, which the keyword pass does not
     fold; and the same part in capitals, as a heading writes it, where those
-    are letters outside ASCII."""
+    are letters outside ASCII. A word of several parts in ASCII also gives its
+    first part with each blank after it: with those, the scanner sees that a
+    match starts just before a keyword, and searches a long text only there."""
     parts = []
     for part in word.lower().split():
         if not part[0].isascii() and part[0].upper() != part[0].lower() and len(part) > 2:
@@ -405,7 +407,9 @@ def keywords_of_word(word):
         parts.append(part)
     keyword = max(parts, key=lambda p: (len(p.encode()), p))
     capitals = "".join(c.lower() if c.isascii() else c for c in keyword.upper())
-    return {keyword, capitals}
+    first = word.lower().split()[0]
+    starts = {first + " ", first + "\t"} if len(parts) > 1 and first.isascii() and first != keyword else set()
+    return {keyword, capitals} | starts
 
 
 def own_rules(folder):

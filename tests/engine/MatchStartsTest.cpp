@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/KeywordAutomaton.h"
 #include "engine/LeadingRun.h"
 #include "engine/MatchStarts.h"
 #include "engine/Pattern.h"
@@ -17,6 +16,8 @@ using mulvo::Pattern;
 using mulvo::SecretRule;
 using mulvo::SecretScanner;
 using mulvo::TextRange;
+using mulvo::test::automatonOf;
+using mulvo::test::keywordEnds;
 using mulvo::test::restWindowedWalk;
 using mulvo::test::Walk;
 using mulvo::test::wholeWalk;
@@ -33,27 +34,13 @@ std::string filler(std::size_t size, unsigned seed) {
     return out;
 }
 
-// Where the keywords end in text, as the scanner's walk finds them.
-std::vector<std::size_t> keywordEnds(const KeywordAutomaton& automaton, std::string_view text) {
-    std::vector<bool> flags(1, false);
-    std::vector<std::int32_t> marked;
-    std::vector<KeywordAutomaton::Hit> hits;
-    automaton.mark(text, flags, marked, {true}, hits);
-    std::vector<std::size_t> ends;
-    for (const KeywordAutomaton::Hit& hit : hits) ends.push_back(hit.end);
-    return ends;
-}
-
 std::optional<std::size_t> keywordReach(const char* regex, const KeywordAutomaton& automaton) {
     return MatchStarts::keywordReach(
         regex, [&](std::string_view text, std::vector<std::size_t>& ends) { ends = keywordEnds(automaton, text); });
 }
 
-KeywordAutomaton automatonOf(const std::vector<std::string>& keywords) {
-    KeywordAutomaton::Words words;
-    for (const std::string& keyword : keywords) words.emplace_back(keyword, 0);
-    return KeywordAutomaton(words);
-}
+// A match begins "pw" and a blank or a colon, or "wifi" and a blank.
+constexpr const char* pwRegex = "(?i)(?:pw|wifi[ \\t]+key)(?:[ \\t]*[:\uff1a]|[ \\t]+is)[ \\t]*(\\w+)";
 
 // A regex, its rule's keywords, a text and how many matches the whole walk finds in it.
 struct WalkCase {
@@ -85,6 +72,10 @@ TEST(MatchStarts, KeywordReachFromTheTextsEveryMatchHolds) {
         {R"((?i)[\w.-]{0,5}?token=(\w+))", {"token"}, std::nullopt}, // a leading run
         {R"(\w+token=(\w+))", {"token"}, std::nullopt},              // no bound on the lead
         {R"(\btoken\b)", {}, std::nullopt},
+        // Of the texts matches begin with, those that hold keywords, though rarer ones do not.
+        {R"((?i)(?:teny[ \t]+fanalahidy|mdp)[:=](\w+))", {"fanalahidy", "mdp"}, std::nullopt},
+        {R"((?i)(?:teny[ \t]+fanalahidy|mdp)[:=](\w+))", {"fanalahidy", "mdp", "teny ", "teny\t"}, 5},
+        {pwRegex, {"pw ", "pw\t", "pw:", "wifi"}, 4},
     };
     for (const Case& c : cases) EXPECT_EQ(keywordReach(c.regex, automatonOf(c.keywords)), c.reach) << c.regex;
 }
@@ -104,6 +95,10 @@ TEST(MatchStarts, KeywordWindowsFindWhatTheWholeWalkFinds) {
          "token=a " + pad + " BCtoken=b atoken=tokentoken=c " + pad + "token=",
          3},
         {R"((?i)my.?pin=(\d+))", {"pin"}, pad + " my-pin=1 MYPIN=2mypin=3 " + pad + "mypin=4", 4},
+        {pwRegex,
+         {"pw ", "pw\t", "pw:", "wifi"},
+         "PW: a1 " + pad + " pw is b2 wifi\t key:c3 pw\t:d4 " + pad + " pwx: no pw:",
+         4},
     };
     for (const WalkCase& c : cases) {
         const KeywordAutomaton automaton = automatonOf(c.keywords);

@@ -41,6 +41,10 @@ TEST(RequiredLiteral, TextsAndLeadFromTheRegexParts) {
         {R"([[:alpha:]_]{0,4}token)", {"token"}, 4},
         {R"([[:]x:]token)", {}, 0},    // "[:" that is no POSIX class
         {R"(x(?#note)+token)", {}, 0}, // a quantifier after a comment
+        // How matches begin: a word cut short by what follows, and a repeat between.
+        {R"(a(?:nahtar[ \t]+parola|dgangsfrase)\w)", {"adgangsfrase", "anahtar\t", "anahtar "}, 0},
+        {R"(x(?:ab)*cd)", {"xab", "xcd"}, 0},
+        {"pw[:\uff1a](\\w+)", {"pw:", "pw\uff1a"}, 0}, // class members beyond ASCII
     };
     for (const Case& c : cases) {
         const auto literal = requiredLiteral(c.regex);

@@ -13,6 +13,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/Unicode.h"
+#include "engine/KeywordAutomaton.h"
 #include "engine/MatchStarts.h"
 #include "engine/Pattern.h"
 #include "engine/Placeholder.h"
@@ -303,6 +305,34 @@ TEST(RuleSet, WindowedWalksFindWhatWholeWalksFind) {
         }
         EXPECT_GT(windowed, shippedRules().size() / 2);
     }
+}
+
+// Each rule whose matches begin within a reach before where a keyword ends,
+// run only there, finds exactly what the whole walk finds, over the examples
+// in ASCII in one long text. The prose password rule is one: its words, cut
+// where a blank follows, are keywords too.
+TEST(RuleSet, KeywordWindowsFindWhatWholeWalksFind) {
+    std::string text;
+    for (const Examples& entry : upstreamExamples()) {
+        for (const std::vector<std::string>* examples : {&entry.positive, &entry.negative})
+            for (const std::string& example : *examples)
+                if (Unicode::isASCII(example)) text += example + (text.size() % 3 ? "\n" : " ");
+    }
+    std::set<std::string> windowed;
+    for (const SecretRule& rule : shippedRules()) {
+        const KeywordAutomaton automaton = test::automatonOf(rule.keywords);
+        const std::optional<std::size_t> reach =
+            MatchStarts::keywordReach(rule.regex, [&](std::string_view piece, std::vector<std::size_t>& ends) {
+                ends = test::keywordEnds(automaton, piece);
+            });
+        const auto pattern = Pattern::compile(rule.regex);
+        if (!reach || !pattern) continue;
+        windowed.insert(rule.id);
+        std::vector<TextRange> windows;
+        MatchStarts::nearKeywords(test::keywordEnds(automaton, text), *reach, windows);
+        EXPECT_EQ(test::windowedWalk(*pattern, text, 0, windows), test::wholeWalk(*pattern, text)) << rule.id;
+    }
+    EXPECT_TRUE(windowed.contains("mulvo.rule.prose-password"));
 }
 
 // Rules whose patterns the converter rewrote so that a failing search ends

@@ -1,9 +1,12 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/KeywordAutomaton.h"
 #include "engine/MatchStarts.h"
 #include "engine/Pattern.h"
 #include "base/TextRange.h"
@@ -51,6 +54,23 @@ inline std::optional<Walk> windowedWalk(const Pattern& pattern, const MatchStart
     std::vector<TextRange> windows;
     if (!starts.find(text, windows, 512)) return std::nullopt;
     return windowedWalk(pattern, text, 0, windows);
+}
+
+// One rule's keywords, and where they end in a text, as the scanner's walk finds them.
+inline KeywordAutomaton automatonOf(const std::vector<std::string>& keywords) {
+    KeywordAutomaton::Words words;
+    for (const std::string& keyword : keywords) words.emplace_back(keyword, 0);
+    return KeywordAutomaton(words);
+}
+
+inline std::vector<std::size_t> keywordEnds(const KeywordAutomaton& automaton, std::string_view text) {
+    std::vector<bool> flags(1, false);
+    std::vector<std::int32_t> marked;
+    std::vector<KeywordAutomaton::Hit> hits;
+    automaton.mark(text, flags, marked, {true}, hits);
+    std::vector<std::size_t> ends;
+    for (const KeywordAutomaton::Hit& hit : hits) ends.push_back(hit.end);
+    return ends;
 }
 
 } // namespace mulvo::test
