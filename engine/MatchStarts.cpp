@@ -99,22 +99,29 @@ std::optional<SplitSearch> splitSearch(const std::vector<std::string>& texts) {
 
 // Whether some character of `text` matches no ASCII character, in any case:
 // then no ASCII text holds it. PCRE2 itself says which characters fold onto
-// ASCII ones (U+212A KELVIN SIGN onto k, ...).
-bool neverInAscii(std::string_view text) {
+// ASCII ones (U+212A KELVIN SIGN onto k, ...). Each character's answer is kept
+// in `never` (none where it could not be told): the same characters come back
+// in many texts.
+using NeverInAscii = std::map<std::string, std::optional<bool>, std::less<>>;
+bool neverInAscii(std::string_view text, NeverInAscii& never) {
     for (std::size_t at = 0, end = 0; at < text.size(); at = end) {
         end = at + 1;
         while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
         if (static_cast<unsigned char>(text[at]) < 0x80) continue;
-        const std::unique_ptr<Pattern> one =
-            Pattern::compile(alternation({std::string(text.substr(at, end - at))}), Pattern::Options{.caseless = true});
-        if (!one) return false;
-        // One walk over every ASCII character: its first use runs no JIT compiler.
-        static const std::string ascii = [] {
-            std::string all;
-            for (int byte = 0; byte < 0x80; ++byte) all += static_cast<char>(byte);
-            return all;
-        }();
-        if (!one->firstMatch(ascii, 0, ascii.size())) return true;
+        const auto [known, added] = never.try_emplace(std::string(text.substr(at, end - at)));
+        if (added) {
+            const std::unique_ptr<Pattern> one =
+                Pattern::compile(alternation({known->first}), Pattern::Options{.caseless = true});
+            // One walk over every ASCII character: its first use runs no JIT compiler.
+            static const std::string ascii = [] {
+                std::string all;
+                for (int byte = 0; byte < 0x80; ++byte) all += static_cast<char>(byte);
+                return all;
+            }();
+            if (one) known->second = !one->firstMatch(ascii, 0, ascii.size());
+        }
+        if (!known->second) return false;
+        if (*known->second) return true;
     }
     return false;
 }
@@ -128,11 +135,12 @@ std::optional<std::size_t> MatchStarts::keywordReach(std::string_view regex, Key
     // Asked of each text again as the analysis weighs the sets it is in: kept.
     std::vector<std::size_t> ends;
     std::map<std::string, std::optional<std::size_t>, std::less<>> known;
+    NeverInAscii never;
     const auto firstEnd = [&](const std::string& text) -> std::optional<std::size_t> {
         const auto [at, added] = known.try_emplace(text);
         if (!added) return at->second;
         if (!Unicode::isASCII(text)) {
-            if (neverInAscii(text)) at->second = 0;
+            if (neverInAscii(text, never)) at->second = 0;
         } else {
             ends.clear();
             keywordEnds(text, ends);

@@ -269,10 +269,11 @@ struct Pattern::Impl {
         if (text.regex.find("lower:]") != std::string::npos || text.regex.find("upper:]") != std::string::npos) return;
         pcre2_code* code = Unicode::isASCII(text.regex) ? compiledCode(text.regex, options, false, false) : nullptr;
         if (!code) code = compiledCode(text.regex, options, false);
+        // Only ever run as JIT code: compiled in place, with no interpreted copy kept.
         if (code && captureCount(code) == groups &&
-            (text.callouts.empty() || RunLookahead::calloutsAt(code, text.callouts))) {
-            ascii.interpreted = code;
-            ascii.compileJit();
+            (text.callouts.empty() || RunLookahead::calloutsAt(code, text.callouts)) &&
+            pcre2_jit_compile(code, PCRE2_JIT_COMPLETE) == 0) {
+            ascii.jitted = code;
         } else {
             pcre2_code_free(code);
         }

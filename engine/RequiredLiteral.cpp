@@ -377,7 +377,7 @@ private:
             }
         }
         if (least >= 1) out.required = item.required; // the first repeat holds it
-        if (most == 0 || item.most == Count(0)) {
+        if (out.most == Count(0)) {
             out.starts = Starts{{""}, {}};
         } else if (item.starts) {
             // A match is empty, or begins with the item's match; after a last
