@@ -39,6 +39,14 @@ std::optional<std::size_t> keywordReach(const char* regex, const KeywordAutomato
         regex, [&](std::string_view text, std::vector<std::size_t>& ends) { ends = keywordEnds(automaton, text); });
 }
 
+// Where one rule's findings stand in a scan of the text.
+std::vector<TextRange> rangesOf(const SecretScanner& scanner, const std::string& text, std::string_view ruleID) {
+    std::vector<TextRange> out;
+    for (const auto& found : scanner.scan(text))
+        if (found.ruleID == ruleID) out.push_back(found.range);
+    return out;
+}
+
 // A match begins "pw" and a blank or a colon, or "wifi" and a blank.
 constexpr const char* pwRegex = "(?i)(?:pw|wifi[ \\t]+key)(?:[ \\t]*[:\uff1a]|[ \\t]+is)[ \\t]*(\\w+)";
 
@@ -262,12 +270,7 @@ TEST(MatchStarts, ScannerFindsTheSameNearKeywords) {
                                             "test",
                                             {}}});
     const std::string pad = filler(3000, 3);
-    const auto pins = [&](const std::string& text) {
-        std::vector<TextRange> out;
-        for (const auto& found : scanner.scan(text))
-            if (found.ruleID == "pin") out.push_back(found.range);
-        return out;
-    };
+    const auto pins = [&](const std::string& text) { return rangesOf(scanner, text, "pin"); };
     const std::string ascii = "pin: 482913 " + pad + " Geheimzahl=550183 pin:pin: 99887 " + pad + " PIN=80417263";
     const std::vector<TextRange> first = pins(ascii);
     EXPECT_EQ(first.size(), 4u);
@@ -280,12 +283,7 @@ TEST(MatchStarts, ScannerFindsTheSameNearKeywordsAfterALeadingRun) {
     const SecretScanner scanner({SecretRule{
         "tok", "Token", R"((?i)[\w.-]{0,20}?(?:token|secret)[=:]([^\s]+))", {"token", "secret"}, 1, 3.5, "test", {}}});
     const std::string pad = filler(3000, 5);
-    const auto tokens = [&](const std::string& text) {
-        std::vector<TextRange> out;
-        for (const auto& found : scanner.scan(text))
-            if (found.ruleID == "tok") out.push_back(found.range);
-        return out;
-    };
+    const auto tokens = [&](const std::string& text) { return rangesOf(scanner, text, "tok"); };
     const std::string ascii = "my.Token=Zq8vW3kP9mLr2Tx7 " + pad + " " + std::string(20, 'a') +
                               "SECRET:Zq8vW3kP9mLr2Tx8 " + pad + " token=" + std::string(60, 'a') +
                               ";x.token=Zq8vW3kP9mLr2Tx9";

@@ -17,34 +17,30 @@ namespace mulvo::test {
 
 using Walk = std::vector<std::vector<std::optional<TextRange>>>;
 
-inline Walk wholeWalk(const Pattern& pattern, std::string_view text, std::size_t from = 0) {
+// The groups of every match one way of walking finds.
+template <typename Walker>
+Walk collected(Walker walker) {
     Walk out;
-    pattern.forEachMatch(text, from, text.size(), [&](const Pattern::Match& match) {
+    walker([&](const Pattern::Match& match) {
         out.push_back(match.groups);
         return true;
     });
     return out;
 }
 
+inline Walk wholeWalk(const Pattern& pattern, std::string_view text, std::size_t from = 0) {
+    return collected([&](const auto& onMatch) { pattern.forEachMatch(text, from, text.size(), onMatch); });
+}
+
 inline Walk windowedWalk(const Pattern& pattern, std::string_view text, std::size_t from,
                          const std::vector<TextRange>& starts) {
-    Walk out;
-    pattern.forEachMatchStartingIn(text, from, starts, [&](const Pattern::Match& match) {
-        out.push_back(match.groups);
-        return true;
-    });
-    return out;
+    return collected([&](const auto& onMatch) { pattern.forEachMatchStartingIn(text, from, starts, onMatch); });
 }
 
 // The walk that searches a leading run's rest only within `restStarts`.
 inline Walk restWindowedWalk(const Pattern& pattern, std::string_view text, std::size_t from,
                              const std::vector<TextRange>& restStarts) {
-    Walk out;
-    pattern.forEachMatchWithRestIn(text, from, restStarts, [&](const Pattern::Match& match) {
-        out.push_back(match.groups);
-        return true;
-    });
-    return out;
+    return collected([&](const auto& onMatch) { pattern.forEachMatchWithRestIn(text, from, restStarts, onMatch); });
 }
 
 // The windowed walk's matches, or nothing when the regex gives no windows. The
